@@ -1,0 +1,404 @@
+#include "value/Value.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "value/Registry.h"
+
+namespace value {
+
+const char* kindName(Kind kind) {
+  switch (kind) {
+    case Kind::Null: return "Null";
+    case Kind::Bool: return "Bool";
+    case Kind::Int: return "Int";
+    case Kind::Float: return "Float";
+    case Kind::String: return "String";
+    case Kind::Array: return "Array";
+    case Kind::List: return "List";
+    case Kind::StringMap: return "StringMap";
+    case Kind::IntMap: return "IntMap";
+    case Kind::ObjectMap: return "ObjectMap";
+    case Kind::EnumValueMap: return "EnumValueMap";
+    case Kind::Object: return "Object";
+    case Kind::Function: return "Function";
+    case Kind::Class: return "Class";
+    case Kind::Enum: return "Enum";
+    case Kind::EnumValue: return "EnumValue";
+    case Kind::Bytes: return "Bytes";
+    case Kind::Date: return "Date";
+    case Kind::Host: return "Host";
+  }
+  return "?";
+}
+
+// ---- Value ----------------------------------------------------------------
+
+Value::Value(double d) noexcept {
+  if (d >= -1.0 && d < 256.0 && d == std::trunc(d)) {
+    kind_ = Kind::Int;
+    u_.i = static_cast<std::int32_t>(d);
+  } else {
+    kind_ = Kind::Float;
+    u_.d = d;
+  }
+}
+
+Value Value::rawFloat(double d) noexcept {
+  Value v;
+  v.kind_ = Kind::Float;
+  v.u_.d = d;
+  return v;
+}
+
+Value::Value(const char* s) : Value(Kind::String, new String(s ? std::string(s) : std::string())) {}
+Value::Value(std::string_view s) : Value(Kind::String, new String(std::string(s))) {}
+Value::Value(std::string s) : Value(Kind::String, new String(std::move(s))) {}
+
+Value Value::array(std::vector<Value> items) { return Value(Kind::Array, new Array(std::move(items))); }
+Value Value::list(std::vector<Value> items) { return Value(Kind::List, new Array(std::move(items))); }
+Value Value::object() { return Value(Kind::Object, new Object()); }
+Value Value::stringMap() { return map(Kind::StringMap); }
+Value Value::intMap() { return map(Kind::IntMap); }
+Value Value::objectMap() { return map(Kind::ObjectMap); }
+Value Value::enumValueMap() { return map(Kind::EnumValueMap); }
+Value Value::map(Kind kind) {
+  if (kind < Kind::StringMap || kind > Kind::EnumValueMap) fail(std::string("Not a map kind: ") + kindName(kind));
+  return Value(kind, new Map(kind));
+}
+Value Value::bytes(std::vector<std::uint8_t> data) { return Value(Kind::Bytes, new Bytes(std::move(data))); }
+Value Value::date(double ms) { return Value(Kind::Date, new Date(ms)); }
+Value Value::function(Ref<Function> f) { return f ? Value(Kind::Function, f.get()) : Value(); }
+Value Value::classValue(Ref<ClassInfo> c) { return c ? Value(Kind::Class, c.get()) : Value(); }
+Value Value::enumType(Ref<EnumInfo> e) { return e ? Value(Kind::Enum, e.get()) : Value(); }
+Value Value::enumValue(Ref<EnumValue> e) { return e ? Value(Kind::EnumValue, e.get()) : Value(); }
+Value Value::host(Ref<HostObject> h) { return h ? Value(Kind::Host, h.get()) : Value(); }
+
+void Value::wrongKind(const char* wanted) const {
+  fail(std::string("Expected ") + wanted + ", got " + kindName(kind_));
+}
+
+bool Value::asBool() const {
+  if (kind_ != Kind::Bool) wrongKind("Bool");
+  return u_.b;
+}
+std::int32_t Value::asInt() const {
+  if (kind_ != Kind::Int) wrongKind("Int");
+  return u_.i;
+}
+double Value::asFloat() const {
+  if (kind_ != Kind::Float) wrongKind("Float");
+  return u_.d;
+}
+double Value::asNumber() const {
+  if (kind_ == Kind::Int) return u_.i;
+  if (kind_ != Kind::Float) wrongKind("number");
+  return u_.d;
+}
+const std::string& Value::asString() const {
+  if (kind_ != Kind::String) wrongKind("String");
+  return static_cast<String*>(u_.h)->text;
+}
+Array& Value::asArray() const {
+  if (kind_ != Kind::Array && kind_ != Kind::List) wrongKind("Array");
+  return *static_cast<Array*>(u_.h);
+}
+Map& Value::asMap() const {
+  if (!isMap()) wrongKind("map");
+  return *static_cast<Map*>(u_.h);
+}
+Object& Value::asObject() const {
+  if (kind_ != Kind::Object) wrongKind("Object");
+  return *static_cast<Object*>(u_.h);
+}
+Function& Value::asFunction() const {
+  if (kind_ != Kind::Function) wrongKind("Function");
+  return *static_cast<Function*>(u_.h);
+}
+ClassInfo& Value::asClass() const {
+  if (kind_ != Kind::Class) wrongKind("Class");
+  return *static_cast<ClassInfo*>(u_.h);
+}
+EnumInfo& Value::asEnum() const {
+  if (kind_ != Kind::Enum) wrongKind("Enum");
+  return *static_cast<EnumInfo*>(u_.h);
+}
+EnumValue& Value::asEnumValue() const {
+  if (kind_ != Kind::EnumValue) wrongKind("EnumValue");
+  return *static_cast<EnumValue*>(u_.h);
+}
+Bytes& Value::asBytes() const {
+  if (kind_ != Kind::Bytes) wrongKind("Bytes");
+  return *static_cast<Bytes*>(u_.h);
+}
+Date& Value::asDate() const {
+  if (kind_ != Kind::Date) wrongKind("Date");
+  return *static_cast<Date*>(u_.h);
+}
+HostObject& Value::asHost() const {
+  if (kind_ != Kind::Host) wrongKind("Host");
+  return *static_cast<HostObject*>(u_.h);
+}
+
+Array* Value::getArray() const noexcept {
+  return kind_ == Kind::Array || kind_ == Kind::List ? static_cast<Array*>(u_.h) : nullptr;
+}
+Map* Value::getMap() const noexcept { return isMap() ? static_cast<Map*>(u_.h) : nullptr; }
+Object* Value::getObject() const noexcept { return kind_ == Kind::Object ? static_cast<Object*>(u_.h) : nullptr; }
+HostObject* Value::getHost() const noexcept {
+  return kind_ == Kind::Host ? static_cast<HostObject*>(u_.h) : nullptr;
+}
+EnumValue* Value::getEnumValue() const noexcept {
+  return kind_ == Kind::EnumValue ? static_cast<EnumValue*>(u_.h) : nullptr;
+}
+
+bool Value::same(const Value& o) const noexcept {
+  if (kind_ != o.kind_) return false;
+  switch (kind_) {
+    case Kind::Null: return true;
+    case Kind::Bool: return u_.b == o.u_.b;
+    case Kind::Int: return u_.i == o.u_.i;
+    case Kind::Float: return std::memcmp(&u_.d, &o.u_.d, sizeof(double)) == 0;
+    default: return u_.h == o.u_.h;
+  }
+}
+
+Thrown::Thrown(Value v) : value_(std::move(v)), text_(toText(value_)) {}
+
+void fail(std::string message) { throw Thrown(Value(std::move(message))); }
+
+// ---- Array ----------------------------------------------------------------
+
+Value Array::get(std::int64_t index) const {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= items.size()) return {};
+  return items[static_cast<std::size_t>(index)];
+}
+
+void Array::set(std::int64_t index, Value v) {
+  if (index < 0) return;
+  auto i = static_cast<std::size_t>(index);
+  if (i >= items.size()) items.resize(i + 1);
+  items[i] = std::move(v);
+}
+
+// ---- Object ---------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kIndexFrom = 8;  // objects with more fields get a hash index
+}
+
+std::ptrdiff_t Object::indexOf(std::string_view name) const {
+  if (index_) {
+    auto it = index_->find(name);
+    return it == index_->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].first == name) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+const Value* Object::find(std::string_view name) const {
+  auto i = indexOf(name);
+  return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)].second;
+}
+
+Value* Object::find(std::string_view name) {
+  auto i = indexOf(name);
+  return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)].second;
+}
+
+Value Object::get(std::string_view name) const {
+  const Value* v = find(name);
+  return v ? *v : Value();
+}
+
+void Object::set(std::string_view name, Value v) {
+  if (Value* slot = find(name)) {
+    *slot = std::move(v);
+    return;
+  }
+  fields_.emplace_back(std::string(name), std::move(v));
+  if (index_) {
+    index_->emplace(fields_.back().first, fields_.size() - 1);
+  } else if (fields_.size() > kIndexFrom) {
+    rebuildIndex();
+  }
+}
+
+bool Object::remove(std::string_view name) {
+  auto i = indexOf(name);
+  if (i < 0) return false;
+  fields_.erase(fields_.begin() + i);
+  if (index_) rebuildIndex();
+  return true;
+}
+
+void Object::rebuildIndex() {
+  index_ = std::make_unique<std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>>();
+  for (std::size_t i = 0; i < fields_.size(); ++i) index_->emplace(fields_[i].first, i);
+}
+
+std::vector<std::string> Object::fieldNames() const {
+  std::vector<std::string> names;
+  names.reserve(fields_.size());
+  for (const auto& f : fields_) names.push_back(f.first);
+  return names;
+}
+
+// ---- Map ------------------------------------------------------------------
+
+Map::Map(Kind kind) : kind_(kind), index_(8, KeyHash{kind}, KeyEq{kind}) {}
+
+std::size_t Map::KeyHash::operator()(const Value& k) const noexcept {
+  switch (k.kind()) {
+    case Kind::Null: return 0;
+    case Kind::Bool: return k.asBool() ? 1 : 2;
+    case Kind::Int: return std::hash<std::int32_t>{}(k.asInt());
+    case Kind::Float: return std::hash<double>{}(k.asFloat());
+    case Kind::String: return std::hash<std::string_view>{}(k.asString());
+    case Kind::EnumValue:
+      if (kind == Kind::EnumValueMap) {
+        const EnumValue& e = k.asEnumValue();
+        return std::hash<const void*>{}(e.type.get()) ^ (static_cast<std::size_t>(e.index) * 0x9e3779b97f4a7c15ull);
+      }
+      [[fallthrough]];
+    default: return std::hash<const void*>{}(k.heap());
+  }
+}
+
+bool Map::KeyEq::operator()(const Value& a, const Value& b) const noexcept {
+  if (kind == Kind::StringMap && a.isString() && b.isString()) return a.asString() == b.asString();
+  if (kind == Kind::EnumValueMap && a.kind() == Kind::EnumValue && b.kind() == Kind::EnumValue) {
+    try {
+      return equals(a, b);
+    } catch (...) {
+      return false;
+    }
+  }
+  return a.same(b);
+}
+
+Value Map::normaliseKey(const Value& key) const {
+  if (kind_ == Kind::StringMap && !key.isString()) return Value(toText(key));
+  if (kind_ == Kind::IntMap && !key.isInt()) return Value(toInt(key));
+  return key;
+}
+
+const Value* Map::find(const Value& key) const {
+  auto it = index_.find(normaliseKey(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+Value Map::get(const Value& key) const {
+  const Value* v = find(key);
+  return v ? *v : Value();
+}
+
+void Map::set(const Value& key, Value v) {
+  Value k = normaliseKey(key);
+  auto it = index_.find(k);
+  if (it != index_.end()) {
+    entries_[it->second].second = std::move(v);
+    return;
+  }
+  index_.emplace(k, entries_.size());
+  entries_.emplace_back(std::move(k), std::move(v));
+}
+
+bool Map::remove(const Value& key) {
+  auto it = index_.find(normaliseKey(key));
+  if (it == index_.end()) return false;
+  std::size_t at = it->second;
+  index_.erase(it);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [k, i] : index_)
+    if (i > at) --i;
+  return true;
+}
+
+std::vector<Value> Map::keys() const {
+  std::vector<Value> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.push_back(e.first);
+  return out;
+}
+
+void Map::clear() {
+  index_.clear();
+  entries_.clear();
+}
+
+// ---- Host objects and enumerations ----------------------------------------
+
+Value HostObject::getProperty(std::string_view) { return {}; }
+bool HostObject::setProperty(std::string_view, const Value&) { return false; }
+std::string HostObject::toText() const {
+  auto name = className();
+  return name.empty() ? std::string("[object]") : std::string(name);
+}
+
+EnumInfo::EnumInfo(std::string name, std::vector<std::string> constructors)
+    : name_(std::move(name)), constructors_(std::move(constructors)) {}
+
+int EnumInfo::indexOf(std::string_view constructor) const {
+  for (std::size_t i = 0; i < constructors_.size(); ++i)
+    if (constructors_[i] == constructor) return static_cast<int>(i);
+  return -1;
+}
+
+Value EnumInfo::make(int index, std::vector<Value> args) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= constructors_.size())
+    fail("Unknown enum index " + name_ + "@" + std::to_string(index));
+  auto self = Ref<EnumInfo>(const_cast<EnumInfo*>(this));
+  return Value::enumValue(value::make<EnumValue>(std::move(self), index, std::move(args)));
+}
+
+Value EnumInfo::make(std::string_view constructor, std::vector<Value> args) const {
+  int i = indexOf(constructor);
+  if (i < 0) fail("Unknown enum constructor " + name_ + "." + std::string(constructor));
+  return make(i, std::move(args));
+}
+
+std::string EnumInfo::render(const EnumValue& v) const {
+  std::string s = v.constructorName();
+  if (v.args.empty()) return s;
+  s += '(';
+  for (std::size_t i = 0; i < v.args.size(); ++i) {
+    if (i) s += ',';
+    s += toText(v.args[i]);
+  }
+  s += ')';
+  return s;
+}
+
+// ---- Registry -------------------------------------------------------------
+
+Registry& Registry::global() {
+  static Registry* registry = new Registry();  // kept for the whole run
+  return *registry;
+}
+
+void Registry::addClass(Ref<ClassInfo> c) {
+  if (c) classes_.insert_or_assign(c->name(), std::move(c));
+}
+void Registry::addEnum(Ref<EnumInfo> e) {
+  if (e) enums_.insert_or_assign(e->name(), std::move(e));
+}
+Ref<ClassInfo> Registry::findClass(std::string_view name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : it->second;
+}
+Ref<EnumInfo> Registry::findEnum(std::string_view name) const {
+  auto it = enums_.find(name);
+  return it == enums_.end() ? nullptr : it->second;
+}
+void Registry::removeClass(std::string_view name) {
+  auto it = classes_.find(name);
+  if (it != classes_.end()) classes_.erase(it);
+}
+void Registry::removeEnum(std::string_view name) {
+  auto it = enums_.find(name);
+  if (it != enums_.end()) enums_.erase(it);
+}
+
+}  // namespace value

@@ -1,0 +1,255 @@
+// The one dynamic value of the program: the expression interpreter computes
+// with it, the save text format reads and writes it, and the YAML layer builds
+// documents of it.
+//
+// Scalars (null, bool, int, float) live inline in the 16-byte Value; every
+// other kind is a reference-counted heap object shared between copies. The
+// count is not atomic: a value tree belongs to one thread at a time (a worker
+// may build a tree and hand the whole of it to the main thread).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace value {
+
+enum class Kind : std::uint8_t {
+  Null,
+  Bool,
+  Int,
+  Float,
+  // Heap kinds from here on.
+  String,
+  Array,
+  List,
+  StringMap,
+  IntMap,
+  ObjectMap,
+  EnumValueMap,
+  Object,
+  Function,
+  Class,
+  Enum,
+  EnumValue,
+  Bytes,
+  Date,
+  Host,
+};
+
+// A short name of the kind for messages ("Int", "StringMap", ...).
+const char* kindName(Kind kind);
+
+// Base of every heap kind: an intrusive reference count.
+class Heap {
+ public:
+  Heap() = default;
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+  virtual ~Heap() = default;
+
+  void retain() const noexcept { ++refs_; }
+  void release() const noexcept {
+    if (--refs_ == 0) delete this;
+  }
+  std::uint32_t useCount() const noexcept { return refs_; }
+
+ private:
+  mutable std::uint32_t refs_ = 0;
+};
+
+// Owning pointer to a heap object.
+template <class T>
+class Ref {
+ public:
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}
+  explicit Ref(T* p) noexcept : p_(p) {
+    if (p_) p_->retain();
+  }
+  Ref(const Ref& o) noexcept : Ref(o.p_) {}
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U>
+    requires std::convertible_to<U*, T*>
+  Ref(const Ref<U>& o) noexcept : Ref(o.get()) {}
+  ~Ref() {
+    if (p_) p_->release();
+  }
+  Ref& operator=(Ref o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.p_ == b.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T, class... A>
+Ref<T> make(A&&... args) {
+  return Ref<T>(new T(std::forward<A>(args)...));
+}
+
+class String;
+class Array;
+class Map;
+class Object;
+class Function;
+class ClassInfo;
+class EnumInfo;
+class EnumValue;
+class Bytes;
+class Date;
+class HostObject;
+
+class Value {
+ public:
+  Value() noexcept : kind_(Kind::Null) { u_.h = nullptr; }
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(bool b) noexcept : kind_(Kind::Bool) { u_.b = b; }
+  Value(std::int32_t i) noexcept : kind_(Kind::Int) { u_.i = i; }
+  // Other integer types become an Int, wrapping to 32 bits.
+  template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, std::int32_t> && !std::same_as<T, char>)
+  Value(T i) noexcept : Value(static_cast<std::int32_t>(i)) {}
+  // A float that becomes a value and is a whole number from -1 to 255 (-0.0
+  // included) is stored as an Int; every other float stays a Float.
+  Value(double d) noexcept;
+  Value(float f) noexcept : Value(static_cast<double>(f)) {}
+  Value(const char* s);
+  Value(std::string_view s);
+  Value(std::string s);
+
+  Value(const Value& o) noexcept : kind_(o.kind_), u_(o.u_) {
+    if (isHeap()) u_.h->retain();
+  }
+  Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) {
+    o.kind_ = Kind::Null;
+    o.u_.h = nullptr;
+  }
+  Value& operator=(const Value& o) noexcept {
+    Value copy(o);
+    swap(copy);
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    Value moved(std::move(o));
+    swap(moved);
+    return *this;
+  }
+  ~Value() {
+    if (isHeap()) u_.h->release();
+  }
+  void swap(Value& o) noexcept {
+    std::swap(kind_, o.kind_);
+    std::swap(u_, o.u_);
+  }
+
+  // A Float kept as it is, without the whole-number rule (for code that
+  // must see the raw double, such as tests of the rule itself).
+  static Value rawFloat(double d) noexcept;
+
+  static Value array(std::vector<Value> items = {});
+  static Value list(std::vector<Value> items = {});
+  static Value object();
+  static Value stringMap();
+  static Value intMap();
+  static Value objectMap();
+  static Value enumValueMap();
+  // A map of the given map kind (StringMap, IntMap, ObjectMap, EnumValueMap).
+  static Value map(Kind kind);
+  static Value bytes(std::vector<std::uint8_t> data = {});
+  static Value date(double millisecondsSince1970);
+  static Value function(Ref<Function> f);
+  static Value classValue(Ref<ClassInfo> c);
+  static Value enumType(Ref<EnumInfo> e);
+  static Value enumValue(Ref<EnumValue> e);
+  static Value host(Ref<HostObject> h);
+
+  Kind kind() const noexcept { return kind_; }
+  bool isHeap() const noexcept { return kind_ >= Kind::String; }
+  bool isNull() const noexcept { return kind_ == Kind::Null; }
+  bool isBool() const noexcept { return kind_ == Kind::Bool; }
+  bool isInt() const noexcept { return kind_ == Kind::Int; }
+  bool isFloat() const noexcept { return kind_ == Kind::Float; }
+  bool isNumber() const noexcept { return kind_ == Kind::Int || kind_ == Kind::Float; }
+  bool isString() const noexcept { return kind_ == Kind::String; }
+  bool isMap() const noexcept { return kind_ >= Kind::StringMap && kind_ <= Kind::EnumValueMap; }
+
+  // Checked reads: each throws value::Thrown when the kind does not match.
+  bool asBool() const;
+  std::int32_t asInt() const;
+  double asFloat() const;   // Float only
+  double asNumber() const;  // Int or Float
+  const std::string& asString() const;
+  Array& asArray() const;  // Array or List
+  Map& asMap() const;      // any map kind
+  Object& asObject() const;
+  Function& asFunction() const;
+  ClassInfo& asClass() const;
+  EnumInfo& asEnum() const;
+  EnumValue& asEnumValue() const;
+  Bytes& asBytes() const;
+  Date& asDate() const;
+  HostObject& asHost() const;
+
+  // Unchecked-kind reads: null when the kind does not match.
+  Array* getArray() const noexcept;
+  Map* getMap() const noexcept;
+  Object* getObject() const noexcept;
+  HostObject* getHost() const noexcept;
+  EnumValue* getEnumValue() const noexcept;
+
+  // The heap object of a heap kind (identity), or null for scalars.
+  Heap* heap() const noexcept { return isHeap() ? u_.h : nullptr; }
+  // Same kind and same scalar or same heap object.
+  bool same(const Value& o) const noexcept;
+
+ private:
+  Value(Kind k, Heap* h) noexcept : kind_(k) {
+    u_.h = h;
+    h->retain();
+  }
+  [[noreturn]] void wrongKind(const char* wanted) const;
+
+  Kind kind_;
+  union {
+    bool b;
+    std::int32_t i;
+    double d;
+    Heap* h;
+  } u_;
+};
+
+// An error carrying a value; errors of the program are raised as messages,
+// which are String values, and a script's `throw` can raise any value.
+class Thrown : public std::exception {
+ public:
+  explicit Thrown(Value v);
+  const Value& value() const noexcept { return value_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  Value value_;
+  std::string text_;
+};
+
+// Raises a message as a Thrown String.
+[[noreturn]] void fail(std::string message);
+
+}  // namespace value
+
+// Every heap kind, and the rules that work on values.
+#include "value/Objects.h"  // IWYU pragma: export
+#include "value/Dynamic.h"  // IWYU pragma: export
