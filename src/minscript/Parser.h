@@ -1,0 +1,123 @@
+// Parser of the expression language: reads a text into one syntax tree.
+//
+// The reading half (token(), the string, number and comment rules and the
+// preprocessor) is in Tokenizer.cpp, expressions and operator re-association in
+// Parser.cpp, keyword statements, functions and types in ParserStatements.cpp.
+// One parser serves any number of texts, one after the other; every failure is
+// a thrown minscript::Error and leaves the parser ready for the next text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "minscript/Ast.h"
+
+namespace minscript {
+
+class Parser {
+ public:
+  Parser();
+
+  // Fields that callers may set between parses.
+  int line = 1;
+  bool allowJSON = false;
+  bool allowTypes = false;
+  bool allowMetadata = false;
+  // Names the preprocessor counts as defined. Nothing in the game fills it.
+  std::unordered_set<std::string> preprocesorValues;
+
+  // Parses the whole text. `origin` only labels the source; errors carry no position.
+  ExprPtr parseString(std::string_view text, std::string_view origin = "minscript");
+
+  // ---- tokenizer ----
+  // Starts reading `text` from a clean per-parse state (as a parse does).
+  void setInput(std::string_view text);
+  Token token();
+  void push(Token t) { tokens_.push_back(std::move(t)); }
+  [[noreturn]] void unexpected(const Token& t) const;
+  [[noreturn]] void invalidChar(int c) const;
+
+  // ---- grammar ----
+  void parseFullExpr(ExprList& exprs);
+  ExprPtr parseExpr();
+  ExprPtr parseExprNext(ExprPtr e1);
+  ExprPtr makeBinop(Symbol op, ExprPtr e1, ExprPtr e);
+  ExprPtr makeUnop(Symbol op, ExprPtr e);
+  static bool isBlock(const Expr* e);
+
+ private:
+  struct PreprocEntry {
+    bool r;           // the branch being read is taken
+    bool done;        // a branch of this chain has been taken already
+    uint64_t serial;  // entries are compared by identity
+  };
+  struct FunctionDecl {
+    std::vector<FunctionArg> args;
+    CTypePtr ret;
+    ExprPtr body;
+  };
+
+  void initParser();
+  int readChar();
+  std::string readString(int until);
+  Token readNumber(int c);
+  Token readFraction(int firstDigit);
+  Token tokenComment(const std::string& op, int d);
+  Token preprocess(const std::string& id);
+  void skipTokens();
+  ExprPtr parsePreproCond();
+  bool evalPreproCond(const Expr* e);
+
+  ExprPtr mapCompr(Symbol tmp, const ExprPtr& e);
+  ExprList parseExprList(Token::Kind end);
+  ExprPtr parseObject();
+  ExprPtr parseLambda(std::vector<FunctionArg> args);
+  std::optional<ExprList> parseMetaArgs();
+  std::string getIdent();
+  bool maybe(const Token& t);
+  void expect(Token::Kind k);
+  ExprPtr parseVarRest();
+
+  ExprPtr parseStructure(const std::string& id);
+  FunctionDecl parseFunctionDecl();
+  std::vector<FunctionArg> parseFunctionArgs();
+  CTypePtr parseType();
+  CTypePtr parseTypeNext(CTypePtr t);
+  std::vector<std::string> parsePath();
+
+  // Nesting of expressions, types and preprocessor conditions being read. A
+  // text nested deeper than kMaxNesting fails instead of exhausting the stack.
+  static constexpr int kMaxNesting = 1000;
+  struct NestingGuard {
+    explicit NestingGuard(Parser& p);
+    ~NestingGuard() { --parser.nesting_; }
+    Parser& parser;
+  };
+
+  int priority(Symbol op) const;  // -1 when the operator has none
+  bool rightAssoc(Symbol op) const;
+
+  // tables
+  std::unordered_map<Symbol, int> opPriority_;
+  std::unordered_set<Symbol> opRightAssoc_;
+  std::unordered_map<std::string, bool> unops_;
+  bool ops_[256] = {};
+  bool idents_[256] = {};
+
+  // per-parse state
+  std::string_view input_;
+  size_t pos_ = 0;
+  int char_ = -1;
+  std::vector<Token> tokens_;
+  std::vector<PreprocEntry> preprocStack_;
+  uint64_t preprocSerial_ = 0;
+  int uid_ = 0;
+  int nesting_ = 0;
+};
+
+}  // namespace minscript
