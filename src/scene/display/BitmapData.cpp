@@ -1,0 +1,247 @@
+#include "scene/display/BitmapData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "scene/gl/TextureRelease.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace scene::display {
+
+uint32_t unpremultiply(const uint8_t* p) {
+  uint32_t a = p[3];
+  if (a == 0) return 0;
+  auto un = [a](uint32_t v) { return std::min<uint32_t>(255, (v * 255 + a / 2) / a); };
+  return (a << 24) | (un(p[0]) << 16) | (un(p[1]) << 8) | un(p[2]);
+}
+
+void premultiply(uint32_t argb, uint8_t* p) {
+  uint32_t a = argb >> 24;
+  auto pm = [a](uint32_t v) { return uint8_t((v * a + 127) / 255); };
+  p[0] = pm((argb >> 16) & 0xFF);
+  p[1] = pm((argb >> 8) & 0xFF);
+  p[2] = pm(argb & 0xFF);
+  p[3] = uint8_t(a);
+}
+
+namespace {
+
+// src over dst, both premultiplied.
+inline void blendOver(const uint8_t* s, uint8_t* d) {
+  uint32_t inv = 255 - s[3];
+  for (int i = 0; i < 4; ++i) d[i] = uint8_t(std::min<uint32_t>(255, s[i] + (d[i] * inv + 127) / 255));
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
+    : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
+  pixels_.resize(size_t(width_) * height_ * 4);
+  fillRect(get_rect(), fillColor);
+}
+
+BitmapData::~BitmapData() { gl::releaseTexture(textureName); }
+
+std::shared_ptr<BitmapData> BitmapData::fromBytes(const uint8_t* bytes, size_t size) {
+  if (!bytes || size == 0 || size > size_t(INT32_MAX)) return nullptr;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+  if (!data) return nullptr;
+  std::vector<uint8_t> rgba(data, data + size_t(w) * h * 4);
+  stbi_image_free(data);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    uint32_t a = rgba[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
+  }
+  return fromPremultiplied(w, h, std::move(rgba), true);
+}
+
+std::shared_ptr<BitmapData> BitmapData::fromPremultiplied(int width, int height, std::vector<uint8_t> rgba,
+                                                          bool transparent) {
+  auto bd = std::make_shared<BitmapData>(0, 0, transparent);
+  bd->width_ = std::max(0, width);
+  bd->height_ = std::max(0, height);
+  rgba.resize(size_t(bd->width_) * bd->height_ * 4);
+  bd->pixels_ = std::move(rgba);
+  ++bd->version_;
+  return bd;
+}
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return unpremultiply(&pixels_[(size_t(y) * width_ + x) * 4]);
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!transparent_) argb |= 0xFF000000;
+  premultiply(argb, &pixels_[(size_t(y) * width_ + x) * 4]);
+  ++version_;
+}
+
+void BitmapData::setPixel(int x, int y, uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint32_t a = getPixel32(x, y) & 0xFF000000;
+  if (!transparent_) a = 0xFF000000;
+  if (a == 0) {  // a transparent pixel keeps no colour once premultiplied
+    ++version_;
+    return;
+  }
+  setPixel32(x, y, a | (rgb & 0xFFFFFF));
+}
+
+void BitmapData::clampRect(const geom::Rectangle& r, int& x0, int& y0, int& x1, int& y1) const {
+  x0 = std::clamp(int(std::floor(r.x)), 0, width_);
+  y0 = std::clamp(int(std::floor(r.y)), 0, height_);
+  x1 = std::clamp(int(std::floor(r.x + r.width)), x0, width_);
+  y1 = std::clamp(int(std::floor(r.y + r.height)), y0, height_);
+}
+
+void BitmapData::fillRect(const geom::Rectangle& rect, uint32_t argb) {
+  if (!transparent_) argb |= 0xFF000000;
+  uint8_t px[4];
+  premultiply(argb, px);
+  int x0, y0, x1, y1;
+  clampRect(rect, x0, y0, x1, y1);
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* row = &pixels_[(size_t(y) * width_) * 4];
+    for (int x = x0; x < x1; ++x) std::memcpy(row + x * 4, px, 4);
+  }
+  ++version_;
+}
+
+void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sourceRect,
+                            const geom::Point& destPoint, bool mergeAlpha) {
+  int sx0, sy0, sx1, sy1;
+  source.clampRect(sourceRect, sx0, sy0, sx1, sy1);
+  // A source rectangle reaching outside the source shifts the destination accordingly.
+  int dx = int(std::floor(destPoint.x)) + (sx0 - int(std::floor(sourceRect.x)));
+  int dy = int(std::floor(destPoint.y)) + (sy0 - int(std::floor(sourceRect.y)));
+  // Work on a copy when source and destination are the same bitmap.
+  std::vector<uint8_t> copy;
+  const std::vector<uint8_t>* src = &source.pixels_;
+  if (&source == this) {
+    copy = pixels_;
+    src = &copy;
+  }
+  for (int sy = sy0; sy < sy1; ++sy) {
+    int ty = dy + (sy - sy0);
+    if (ty < 0 || ty >= height_) continue;
+    for (int sx = sx0; sx < sx1; ++sx) {
+      int tx = dx + (sx - sx0);
+      if (tx < 0 || tx >= width_) continue;
+      const uint8_t* s = &(*src)[(size_t(sy) * source.width_ + sx) * 4];
+      uint8_t* d = &pixels_[(size_t(ty) * width_ + tx) * 4];
+      if (mergeAlpha && transparent_) {
+        blendOver(s, d);
+      } else if (mergeAlpha) {
+        blendOver(s, d);
+        d[3] = 255;
+      } else {
+        std::memcpy(d, s, 4);
+        if (!transparent_) d[3] = 255;
+      }
+    }
+  }
+  ++version_;
+}
+
+void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, const geom::Rectangle* clipRect,
+                      bool smoothing) {
+  if (source.width_ == 0 || source.height_ == 0) return;
+  geom::Matrix m = matrix ? *matrix : geom::Matrix();
+  geom::Rectangle area = m.transformRect(source.get_rect());
+  if (clipRect) area = area.intersection(*clipRect);
+  // Destination pixels whose centres fall inside the transformed source.
+  int x0 = std::clamp(int(std::floor(area.x)), 0, width_);
+  int y0 = std::clamp(int(std::floor(area.y)), 0, height_);
+  int x1 = std::clamp(int(std::ceil(area.x + area.width)), x0, width_);
+  int y1 = std::clamp(int(std::ceil(area.y + area.height)), y0, height_);
+  geom::Matrix inv = m;
+  inv.invert();
+  std::vector<uint8_t> copy;
+  const std::vector<uint8_t>* src = &source.pixels_;
+  if (&source == this) {
+    copy = pixels_;
+    src = &copy;
+  }
+  const int sw = source.width_, sh = source.height_;
+  auto texel = [&](int x, int y, uint8_t* out) {
+    std::memcpy(out, &(*src)[(size_t(y) * sw + x) * 4], 4);
+  };
+  for (int y = y0; y < y1; ++y) {
+    double cy = y + 0.5;
+    if (clipRect && (cy < clipRect->y || cy >= clipRect->y + clipRect->height)) continue;
+    for (int x = x0; x < x1; ++x) {
+      double cx = x + 0.5;
+      if (clipRect && (cx < clipRect->x || cx >= clipRect->x + clipRect->width)) continue;
+      geom::Point p = inv.transformPoint({cx, cy});
+      if (p.x < 0 || p.y < 0 || p.x >= sw || p.y >= sh) continue;
+      uint8_t s[4];
+      if (!smoothing) {
+        texel(int(p.x), int(p.y), s);
+      } else {
+        double fx = p.x - 0.5, fy = p.y - 0.5;
+        int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+        double wx = fx - ix, wy = fy - iy;
+        double acc[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+          int qx = std::clamp(ix + (k & 1), 0, sw - 1), qy = std::clamp(iy + (k >> 1), 0, sh - 1);
+          double w = ((k & 1) ? wx : 1 - wx) * ((k >> 1) ? wy : 1 - wy);
+          uint8_t t[4];
+          texel(qx, qy, t);
+          for (int c = 0; c < 4; ++c) acc[c] += t[c] * w;
+        }
+        for (int c = 0; c < 4; ++c) s[c] = uint8_t(std::clamp(std::lround(acc[c]), 0L, 255L));
+      }
+      uint8_t* d = &pixels_[(size_t(y) * width_ + x) * 4];
+      blendOver(s, d);
+      if (!transparent_) d[3] = 255;
+    }
+  }
+  ++version_;
+}
+
+void BitmapData::colorTransform(const geom::Rectangle& rect, const geom::ColorTransform& transform) {
+  int x0, y0, x1, y1;
+  clampRect(rect, x0, y0, x1, y1);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
+      uint32_t c = transform.apply(unpremultiply(p));
+      if (!transparent_) c |= 0xFF000000;
+      premultiply(c, p);
+    }
+  }
+  ++version_;
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const {
+  return fromPremultiplied(width_, height_, pixels_, transparent_);
+}
+
+void BitmapData::dispose() {
+  gl::releaseTexture(textureName);
+  textureName = 0;
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  width_ = height_ = 0;
+  disposed_ = true;
+  ++version_;
+}
+
+}  // namespace scene::display

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scene/geom/ColorTransform.h"
+#include "scene/geom/Matrix.h"
+#include "scene/geom/Point.h"
+#include "scene/geom/Rectangle.h"
+
+namespace scene::display {
+
+// A rectangle of pixels held in memory as premultiplied RGBA bytes, with a GPU texture that the
+// renderer uploads lazily whenever the pixels changed. Colours at the interface are unpremultiplied
+// 0xAARRGGBB. Shared by std::shared_ptr: display objects, shaders and the asset cache may all hold it.
+class BitmapData {
+ public:
+  // A width x height bitmap filled with fillColor. Negative sizes count as 0. A bitmap that is not
+  // transparent keeps every pixel opaque.
+  BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+  ~BitmapData();
+  BitmapData(const BitmapData&) = delete;
+  BitmapData& operator=(const BitmapData&) = delete;
+
+  // Decodes an encoded image (PNG); null when the bytes are not an image.
+  static std::shared_ptr<BitmapData> fromBytes(const uint8_t* bytes, size_t size);
+  // Takes over premultiplied RGBA bytes (width * height * 4 of them).
+  static std::shared_ptr<BitmapData> fromPremultiplied(int width, int height, std::vector<uint8_t> rgba,
+                                                       bool transparent = true);
+
+  int get_width() const { return width_; }
+  int get_height() const { return height_; }
+  bool get_transparent() const { return transparent_; }
+  geom::Rectangle get_rect() const { return {0, 0, double(width_), double(height_)}; }
+  bool isDisposed() const { return disposed_; }
+
+  // Unpremultiplied 0xAARRGGBB; 0 outside the bitmap.
+  uint32_t getPixel32(int x, int y) const;
+  // 0xRRGGBB of the pixel.
+  uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+  // Writes one pixel; outside the bitmap nothing happens.
+  void setPixel32(int x, int y, uint32_t argb);
+  // Writes the colour of one pixel and keeps its alpha.
+  void setPixel(int x, int y, uint32_t rgb);
+
+  void fillRect(const geom::Rectangle& rect, uint32_t argb);
+  // Copies sourceRect of source to destPoint; with mergeAlpha the source is laid over the destination
+  // by its alpha, otherwise it replaces it.
+  void copyPixels(const BitmapData& source, const geom::Rectangle& sourceRect, const geom::Point& destPoint,
+                  bool mergeAlpha = false);
+  // Lays source over this bitmap through matrix (null: identity), limited to clipRect (null: no
+  // limit), sampling bilinearly when smoothing. Each destination pixel centre is mapped back into the
+  // source, so every affine matrix works; right angles and whole-pixel offsets copy exactly.
+  void draw(const BitmapData& source, const geom::Matrix* matrix = nullptr, const geom::Rectangle* clipRect = nullptr,
+            bool smoothing = false);
+  // Applies a colour transform to the pixels inside rect.
+  void colorTransform(const geom::Rectangle& rect, const geom::ColorTransform& transform);
+
+  std::shared_ptr<BitmapData> clone() const;
+  // Frees the pixels and the texture; the bitmap becomes 0 x 0.
+  void dispose();
+  void lock() {}
+  void unlock() {}
+
+  // Premultiplied RGBA rows, top row first.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Mutable access marks the texture out of date.
+  std::vector<uint8_t>& mutablePixels() { ++version_; return pixels_; }
+  // Grows with every change of the pixels.
+  uint64_t version() const { return version_; }
+
+  // Renderer bookkeeping: the GL texture name and the pixel version it holds.
+  unsigned textureName = 0;
+  uint64_t textureVersion = 0;
+  int textureFilter = -1;
+
+ private:
+  void clampRect(const geom::Rectangle& r, int& x0, int& y0, int& x1, int& y1) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  bool transparent_ = true;
+  bool disposed_ = false;
+  std::vector<uint8_t> pixels_;
+  uint64_t version_ = 1;
+};
+
+using BitmapDataPtr = std::shared_ptr<BitmapData>;
+
+// Colour helpers shared by the kit: one pixel between premultiplied RGBA bytes and 0xAARRGGBB.
+uint32_t unpremultiply(const uint8_t* rgba);
+void premultiply(uint32_t argb, uint8_t* rgba);
+
+}  // namespace scene::display

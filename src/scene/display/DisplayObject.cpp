@@ -1,0 +1,182 @@
+#include "scene/display/DisplayObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/display/DisplayObjectContainer.h"
+#include "scene/display/Stage.h"
+#include "scene/gl/Renderer.h"
+
+namespace scene::display {
+
+DisplayObject::DisplayObject() = default;
+DisplayObject::~DisplayObject() = default;
+
+double DisplayObject::set_alpha(double v) {
+  if (std::isnan(v)) v = 0;
+  return alpha_ = std::clamp(v, 0.0, 1.0);
+}
+
+geom::Matrix DisplayObject::localMatrix() const {
+  geom::Matrix m;
+  if (scrollRect_) m.translate(-scrollRect_->x, -scrollRect_->y);
+  m.scale(scaleX_, scaleY_);
+  m.translate(x_, y_);
+  return m;
+}
+
+geom::Matrix DisplayObject::concatenatedMatrix() const {
+  geom::Matrix m = localMatrix();
+  for (const DisplayObject* p = parent_; p; p = p->parent_) m.concat(p->localMatrix());
+  return m;
+}
+
+geom::Point DisplayObject::localToGlobal(const geom::Point& p) const {
+  return concatenatedMatrix().transformPoint(p);
+}
+
+geom::Point DisplayObject::globalToLocal(const geom::Point& p) const {
+  geom::Matrix m = concatenatedMatrix();
+  m.invert();
+  return m.transformPoint(p);
+}
+
+double DisplayObject::get_mouseX() {
+  Stage* s = stage_;
+  geom::Point g = s ? geom::Point(s->pointerX(), s->pointerY()) : geom::Point();
+  return globalToLocal(g).x;
+}
+
+double DisplayObject::get_mouseY() {
+  Stage* s = stage_;
+  geom::Point g = s ? geom::Point(s->pointerX(), s->pointerY()) : geom::Point();
+  return globalToLocal(g).y;
+}
+
+geom::Rectangle DisplayObject::subtreeBounds() { return contentBounds(); }
+
+geom::Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) {
+  geom::Rectangle local = scrollRect_ ? geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width,
+                                                        scrollRect_->height)
+                                      : subtreeBounds();
+  if (local.width <= 0 && local.height <= 0 && local.x == 0 && local.y == 0) {
+    // Nothing to measure: an empty rectangle at the object's origin.
+    geom::Point o = concatenatedMatrix().transformPoint({scrollRect_ ? scrollRect_->x : 0,
+                                                         scrollRect_ ? scrollRect_->y : 0});
+    if (targetSpace) o = targetSpace->globalToLocal(o);
+    return {o.x, o.y, 0, 0};
+  }
+  geom::Matrix m = concatenatedMatrix();
+  if (targetSpace) {
+    geom::Matrix inv = targetSpace->concatenatedMatrix();
+    inv.invert();
+    m.concat(inv);
+  }
+  return m.transformRect(local);
+}
+
+double DisplayObject::get_width() {
+  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height)
+                                  : subtreeBounds();
+  return r.width * std::abs(scaleX_);
+}
+
+double DisplayObject::get_height() {
+  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height)
+                                  : subtreeBounds();
+  return r.height * std::abs(scaleY_);
+}
+
+double DisplayObject::set_width(double v) {
+  double w = scrollRect_ ? scrollRect_->width : subtreeBounds().width;
+  if (w != 0) set_scaleX(v / w);
+  return v;
+}
+
+double DisplayObject::set_height(double v) {
+  double h = scrollRect_ ? scrollRect_->height : subtreeBounds().height;
+  if (h != 0) set_scaleY(v / h);
+  return v;
+}
+
+bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) {
+  if (!shapeFlag) return getBounds(nullptr).contains(stageX, stageY);
+  geom::Point p = globalToLocal({stageX, stageY});
+  if (scrollRect_ && !geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height)
+                          .contains(p.x, p.y))
+    return false;
+  if (hitContent(p.x, p.y)) return true;
+  if (auto* c = dynamic_cast<DisplayObjectContainer*>(this)) {
+    for (int i = 0; i < c->get_numChildren(); ++i)
+      if (c->getChildAt(i)->hitTestPoint(stageX, stageY, true)) return true;
+  }
+  return false;
+}
+
+bool DisplayObject::dispatchEvent(events::Event& event) {
+  // The path from the stage (or the topmost ancestor) down to the parent, kept alive while the
+  // listeners run.
+  std::vector<std::shared_ptr<DisplayObject>> path;
+  for (DisplayObject* p = parent_; p; p = p->parent_) path.push_back(p->shared_from_this());
+  std::shared_ptr<DisplayObject> self;
+  if (!weak_from_this().expired()) self = shared_from_this();
+
+  setTarget(event, this);
+  for (auto it = path.rbegin(); it != path.rend() && !event.propagationStopped(); ++it)
+    (*it)->invokeListeners(event, events::EventPhase::CAPTURING_PHASE);
+  if (!event.propagationStopped()) invokeListeners(event, events::EventPhase::AT_TARGET);
+  if (event.get_bubbles()) {
+    for (auto& p : path) {
+      if (event.propagationStopped()) break;
+      p->invokeListeners(event, events::EventPhase::BUBBLING_PHASE);
+    }
+  }
+  return !event.isDefaultPrevented();
+}
+
+void DisplayObject::setStage(Stage* stage) {
+  if (stage_ == stage) return;
+  if (stage_) {
+    events::Event e(events::Event::REMOVED_FROM_STAGE);
+    dispatchEvent(e);
+  }
+  stage_ = stage;
+  if (stage_) {
+    events::Event e(events::Event::ADDED_TO_STAGE);
+    dispatchEvent(e);
+  }
+}
+
+void DisplayObject::renderTree(gl::RenderContext& parent) {
+  if (!visible_) return;
+  gl::RenderContext ctx = parent;
+  geom::Matrix local = localMatrix();
+  local.concat(parent.matrix);
+  ctx.matrix = local;
+  ctx.alpha = parent.alpha * alpha_;
+  if (!colorTransform_.isIdentity()) {
+    geom::ColorTransform ct = parent.colorTransform;
+    ct.concat(colorTransform_);
+    ctx.colorTransform = ct;
+  }
+  if (blendMode_ != BlendMode::NORMAL) ctx.blend = blendMode_;
+  if (scrollRect_) {
+    geom::Matrix m;
+    m.scale(scaleX_, scaleY_);
+    m.translate(x_, y_);
+    m.concat(parent.matrix);
+    geom::Rectangle r = m.transformRect({0, 0, scrollRect_->width, scrollRect_->height});
+    gl::Clip c;
+    c.enabled = true;
+    c.x = int(std::lround(r.x));
+    c.y = int(std::lround(r.y));
+    c.width = std::max(0, int(std::lround(r.x + r.width)) - c.x);
+    c.height = std::max(0, int(std::lround(r.y + r.height)) - c.y);
+    ctx.clip = parent.clip.intersect(c);
+    if (ctx.clip.width == 0 || ctx.clip.height == 0) return;
+  }
+  renderContent(ctx);
+  renderChildren(ctx);
+}
+
+}  // namespace scene::display

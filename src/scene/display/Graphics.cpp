@@ -1,0 +1,398 @@
+#include "scene/display/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scene::display {
+
+namespace {
+
+double cross(const geom::Point& o, const geom::Point& a, const geom::Point& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool inTriangle(const geom::Point& p, const geom::Point& a, const geom::Point& b, const geom::Point& c) {
+  double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+  bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+
+// Ear clipping of a simple polygon; appends triangles as vertex triples.
+void triangulate(std::vector<geom::Point> poly, std::vector<geom::Point>& tris) {
+  // Drop repeated points and the closing point.
+  std::vector<geom::Point> p;
+  for (auto& q : poly)
+    if (p.empty() || !(p.back() == q)) p.push_back(q);
+  while (p.size() > 1 && p.front() == p.back()) p.pop_back();
+  if (p.size() < 3) return;
+  double area = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area < 0) std::reverse(p.begin(), p.end());  // counter-clockwise in y-up terms
+  std::vector<size_t> idx(p.size());
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+  size_t guard = 0;
+  while (idx.size() > 3 && guard < 4 * p.size() * p.size()) {
+    ++guard;
+    bool clipped = false;
+    for (size_t i = 0; i < idx.size(); ++i) {
+      size_t ia = idx[(i + idx.size() - 1) % idx.size()], ib = idx[i], ic = idx[(i + 1) % idx.size()];
+      const auto &a = p[ia], &b = p[ib], &c = p[ic];
+      double cr = cross(a, b, c);
+      if (cr <= 0) {
+        if (cr == 0) {  // collinear: drop the middle point
+          idx.erase(idx.begin() + i);
+          clipped = true;
+          break;
+        }
+        continue;
+      }
+      bool ear = true;
+      for (size_t j : idx) {
+        if (j == ia || j == ib || j == ic) continue;
+        if (inTriangle(p[j], a, b, c)) {
+          ear = false;
+          break;
+        }
+      }
+      if (!ear) continue;
+      tris.push_back(a);
+      tris.push_back(b);
+      tris.push_back(c);
+      idx.erase(idx.begin() + i);
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // not simple: fill what is left as a fan
+  }
+  for (size_t i = 1; i + 1 < idx.size(); ++i) {
+    tris.push_back(p[idx[0]]);
+    tris.push_back(p[idx[i]]);
+    tris.push_back(p[idx[i + 1]]);
+  }
+}
+
+}  // namespace
+
+uint32_t Graphics::argb(uint32_t rgb, double alpha) {
+  double a = std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0);
+  return (uint32_t(std::lround(a * 255)) << 24) | (rgb & 0xFFFFFF);
+}
+
+void Graphics::include(double x, double y) {
+  if (!hasBounds_) {
+    minX_ = maxX_ = x;
+    minY_ = maxY_ = y;
+    hasBounds_ = true;
+    return;
+  }
+  minX_ = std::min(minX_, x);
+  maxX_ = std::max(maxX_, x);
+  minY_ = std::min(minY_, y);
+  maxY_ = std::max(maxY_, y);
+}
+
+geom::Rectangle Graphics::bounds() const {
+  if (!hasBounds_) return {};
+  return {minX_, minY_, maxX_ - minX_, maxY_ - minY_};
+}
+
+bool Graphics::hitTest(double x, double y) const {
+  return hasBounds_ && x >= minX_ && x <= maxX_ && y >= minY_ && y <= maxY_;
+}
+
+void Graphics::clear() {
+  items_.clear();
+  pending_.clear();
+  fill_ = FillKind::NONE;
+  fillBitmap_.reset();
+  fillShader_ = nullptr;
+  lineThickness_ = std::nan("");
+  pen_ = {};
+  hasBounds_ = false;
+}
+
+void Graphics::beginFill(uint32_t color, double alpha) {
+  flushFill();
+  fill_ = FillKind::SOLID;
+  fillColor_ = argb(color, alpha);
+}
+
+void Graphics::beginBitmapFill(BitmapDataPtr bitmap, const geom::Matrix* matrix, bool repeat, bool smooth) {
+  flushFill();
+  fill_ = bitmap ? FillKind::BITMAP : FillKind::NONE;
+  fillBitmap_ = std::move(bitmap);
+  fillMatrix_ = matrix ? *matrix : geom::Matrix();
+  fillRepeat_ = repeat;
+  fillSmooth_ = smooth;
+}
+
+void Graphics::beginShaderFill(Shader* shader, const geom::Matrix* matrix) {
+  flushFill();
+  fill_ = shader ? FillKind::SHADER : FillKind::NONE;
+  fillShader_ = shader;
+  fillMatrix_ = matrix ? *matrix : geom::Matrix();
+}
+
+void Graphics::endFill() {
+  flushFill();
+  fill_ = FillKind::NONE;
+  fillBitmap_.reset();
+  fillShader_ = nullptr;
+}
+
+void Graphics::lineStyle(double thickness, uint32_t color, double alpha) {
+  lineThickness_ = thickness;
+  lineColor_ = argb(color, alpha);
+}
+
+void Graphics::addSubpathPoint(double x, double y) {
+  if (fill_ == FillKind::NONE) return;
+  if (pending_.empty()) pending_.push_back({pen_});
+  pending_.back().push_back({x, y});
+}
+
+void Graphics::moveTo(double x, double y) {
+  pen_ = {x, y};
+  if (fill_ != FillKind::NONE) pending_.push_back({pen_});
+}
+
+void Graphics::lineTo(double x, double y) {
+  if (!std::isnan(lineThickness_)) strokeSegment(pen_.x, pen_.y, x, y);
+  addSubpathPoint(x, y);
+  pen_ = {x, y};
+}
+
+void Graphics::strokeSegment(double x0, double y0, double x1, double y1) {
+  double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+  if (len == 0) return;
+  double half = std::max(lineThickness_, 1.0) / 2;
+  double nx = -dy / len * half, ny = dx / len * half;
+  // Extend by half the thickness at both ends so that joined segments leave no notch.
+  double ex = dx / len * half, ey = dy / len * half;
+  geom::Point a{x0 - ex + nx, y0 - ey + ny}, b{x1 + ex + nx, y1 + ey + ny}, c{x1 + ex - nx, y1 + ey - ny},
+      d{x0 - ex - nx, y0 - ey - ny};
+  Item it{Item::SOLID};
+  it.color = lineColor_;
+  for (const auto& q : {a, b, c, a, c, d}) {
+    it.xy.push_back(float(q.x));
+    it.xy.push_back(float(q.y));
+    include(q.x, q.y);
+  }
+  items_.push_back(std::move(it));
+}
+
+void Graphics::drawRect(double x, double y, double width, double height) {
+  if (fill_ != FillKind::NONE) pending_.push_back({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
+  if (!std::isnan(lineThickness_)) {
+    strokeSegment(x, y, x + width, y);
+    strokeSegment(x + width, y, x + width, y + height);
+    strokeSegment(x + width, y + height, x, y + height);
+    strokeSegment(x, y + height, x, y);
+  }
+  include(x, y);
+  include(x + width, y + height);
+  pen_ = {x, y};
+}
+
+void Graphics::drawCircle(double x, double y, double radius) {
+  int n = std::clamp(int(std::ceil(radius * 0.75)) * 4, 12, 256);
+  std::vector<geom::Point> pts;
+  for (int i = 0; i < n; ++i) {
+    double t = 2 * M_PI * i / n;
+    pts.push_back({x + radius * std::cos(t), y + radius * std::sin(t)});
+  }
+  if (fill_ != FillKind::NONE) pending_.push_back(pts);
+  if (!std::isnan(lineThickness_))
+    for (int i = 0; i < n; ++i) strokeSegment(pts[i].x, pts[i].y, pts[(i + 1) % n].x, pts[(i + 1) % n].y);
+  include(x - radius, y - radius);
+  include(x + radius, y + radius);
+  pen_ = {x + radius, y};
+}
+
+void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) const {
+  std::vector<geom::Point> tris;
+  triangulate(poly, tris);
+  if (tris.empty()) return;
+  if (fill_ == FillKind::SOLID) {
+    Item it{Item::SOLID};
+    it.color = fillColor_;
+    for (auto& q : tris) {
+      it.xy.push_back(float(q.x));
+      it.xy.push_back(float(q.y));
+    }
+    out.push_back(std::move(it));
+  } else if (fill_ == FillKind::BITMAP && fillBitmap_ && fillBitmap_->get_width() > 0 && fillBitmap_->get_height() > 0) {
+    geom::Matrix inv = fillMatrix_;
+    inv.invert();
+    Item it{Item::BITMAP_TRIS};
+    it.bitmap = fillBitmap_;
+    it.smooth = fillSmooth_;
+    it.repeat = fillRepeat_;
+    for (auto& q : tris) {
+      geom::Point uv = inv.transformPoint(q);
+      it.xy.insert(it.xy.end(), {float(q.x), float(q.y), float(uv.x / fillBitmap_->get_width()),
+                                 float(uv.y / fillBitmap_->get_height())});
+    }
+    out.push_back(std::move(it));
+  }
+}
+
+void Graphics::flushFill() {
+  for (auto& poly : pending_) {
+    for (auto& q : poly) include(q.x, q.y);
+    fillPolygon(poly, items_);
+  }
+  pending_.clear();
+}
+
+void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vector<int>* indices,
+                             const std::vector<double>* uvtData, TriangleCulling culling) {
+  flushFill();
+  if (fill_ == FillKind::NONE || fill_ == FillKind::SHADER) return;
+  size_t nv = vertices.size() / 2;
+  std::vector<int> seq;
+  if (!indices) {
+    for (size_t i = 0; i < nv; ++i) seq.push_back(int(i));
+    seq.resize(seq.size() - seq.size() % 3);
+    indices = &seq;
+  }
+  int uvStride = 2;
+  if (uvtData && nv > 0 && uvtData->size() >= nv * 3 && uvtData->size() % 3 == 0 && uvtData->size() / 3 == nv) uvStride = 3;
+  Item it{fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS};
+  it.color = fillColor_;
+  it.bitmap = fillBitmap_;
+  it.smooth = fillSmooth_;
+  it.repeat = fillRepeat_;
+  geom::Matrix inv = fillMatrix_;
+  inv.invert();
+  for (size_t t = 0; t + 2 < indices->size(); t += 3) {
+    int v[3] = {(*indices)[t], (*indices)[t + 1], (*indices)[t + 2]};
+    bool ok = true;
+    for (int k : v) ok = ok && k >= 0 && size_t(k) < nv;
+    if (!ok) continue;
+    geom::Point p[3];
+    for (int k = 0; k < 3; ++k) p[k] = {vertices[2 * v[k]], vertices[2 * v[k] + 1]};
+    double cr = cross(p[0], p[1], p[2]);
+    if ((culling == TriangleCulling::POSITIVE && cr > 0) || (culling == TriangleCulling::NEGATIVE && cr < 0)) continue;
+    for (int k = 0; k < 3; ++k) {
+      include(p[k].x, p[k].y);
+      it.xy.push_back(float(p[k].x));
+      it.xy.push_back(float(p[k].y));
+      if (it.kind == Item::BITMAP_TRIS) {
+        double u, w;
+        if (uvtData && uvtData->size() >= size_t(v[k]) * uvStride + 2) {
+          u = (*uvtData)[v[k] * uvStride];
+          w = (*uvtData)[v[k] * uvStride + 1];
+        } else {
+          geom::Point uv = inv.transformPoint(p[k]);
+          u = uv.x / std::max(1, fillBitmap_->get_width());
+          w = uv.y / std::max(1, fillBitmap_->get_height());
+        }
+        it.xy.push_back(float(u));
+        it.xy.push_back(float(w));
+      }
+    }
+  }
+  if (!it.xy.empty()) items_.push_back(std::move(it));
+}
+
+void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
+                         const std::vector<double>* transforms) {
+  flushFill();
+  if (fill_ == FillKind::NONE) return;
+  size_t nrects = rects.size() / 4;
+  size_t count = indices ? indices->size() : nrects;
+  bool full = false, translateOnly = false;
+  if (transforms) {
+    if (transforms->size() >= count * 6) full = true;
+    else if (transforms->size() >= count * 2) translateOnly = true;
+  }
+  Item it{Item::SHADER_QUADS};
+  it.rects.reserve(count * 4);
+  it.matrices.reserve(count * 6);
+  for (size_t i = 0; i < count; ++i) {
+    size_t r = indices ? size_t((*indices)[i]) : i;
+    if (r >= nrects) continue;
+    double rx = rects[4 * r], ry = rects[4 * r + 1], rw = rects[4 * r + 2], rh = rects[4 * r + 3];
+    geom::Matrix m;
+    if (full) m.setTo((*transforms)[6 * i], (*transforms)[6 * i + 1], (*transforms)[6 * i + 2],
+                      (*transforms)[6 * i + 3], (*transforms)[6 * i + 4], (*transforms)[6 * i + 5]);
+    else if (translateOnly) m.translate((*transforms)[2 * i], (*transforms)[2 * i + 1]);
+    geom::Rectangle b = m.transformRect({0, 0, rw, rh});
+    include(b.x, b.y);
+    include(b.x + b.width, b.y + b.height);
+    it.rects.insert(it.rects.end(), {rx, ry, rw, rh});
+    it.matrices.insert(it.matrices.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
+  }
+  if (it.rects.empty()) return;
+  if (fill_ == FillKind::SHADER) {
+    it.shader = fillShader_->snapshot();
+    items_.push_back(std::move(it));
+  } else if (fill_ == FillKind::BITMAP) {
+    static GraphicsShader standard;
+    standard.bitmap->input = fillBitmap_;
+    standard.bitmap->filter = fillSmooth_ ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
+    standard.bitmap->repeat = fillRepeat_;
+    it.shader = standard.snapshot();
+    standard.bitmap->input.reset();
+    items_.push_back(std::move(it));
+  } else {
+    // A colour fill: each quad becomes two triangles of that colour.
+    Item solid{Item::SOLID};
+    solid.color = fillColor_;
+    for (size_t q = 0; q < it.rects.size() / 4; ++q) {
+      geom::Matrix m(it.matrices[6 * q], it.matrices[6 * q + 1], it.matrices[6 * q + 2], it.matrices[6 * q + 3],
+                     it.matrices[6 * q + 4], it.matrices[6 * q + 5]);
+      double w = it.rects[4 * q + 2], h = it.rects[4 * q + 3];
+      geom::Point c[4] = {m.transformPoint({0, 0}), m.transformPoint({w, 0}), m.transformPoint({0, h}),
+                          m.transformPoint({w, h})};
+      for (int k : {0, 1, 2, 1, 3, 2}) {
+        solid.xy.push_back(float(c[k].x));
+        solid.xy.push_back(float(c[k].y));
+      }
+    }
+    items_.push_back(std::move(solid));
+  }
+}
+
+void Graphics::render(const gl::RenderContext& ctx) {
+  if (!ctx.renderer) return;
+  std::vector<Item> open;
+  for (auto& poly : pending_) fillPolygon(poly, open);
+  std::vector<float> xy;
+  for (const std::vector<Item>* list : {&items_, &open}) {
+    for (const Item& it : *list) {
+      switch (it.kind) {
+        case Item::SOLID: {
+          xy.resize(it.xy.size());
+          for (size_t i = 0; i + 1 < it.xy.size(); i += 2) {
+            geom::Point p = ctx.matrix.transformPoint({it.xy[i], it.xy[i + 1]});
+            xy[i] = float(p.x);
+            xy[i + 1] = float(p.y);
+          }
+          ctx.renderer->fillTriangles(xy, it.color, ctx.alpha, ctx);
+          break;
+        }
+        case Item::BITMAP_TRIS: {
+          xy = it.xy;
+          for (size_t i = 0; i + 3 < xy.size(); i += 4) {
+            geom::Point p = ctx.matrix.transformPoint({it.xy[i], it.xy[i + 1]});
+            xy[i] = float(p.x);
+            xy[i + 1] = float(p.y);
+          }
+          ctx.renderer->bitmapTriangles(xy, it.bitmap, it.smooth, it.repeat, ctx);
+          break;
+        }
+        case Item::SHADER_QUADS:
+          ctx.renderer->shaderQuads(it.shader, it.rects, it.matrices, ctx);
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace scene::display

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scene/display/BitmapData.h"
+#include "scene/display/Shader.h"
+#include "scene/geom/Matrix.h"
+#include "scene/geom/Point.h"
+#include "scene/geom/Rectangle.h"
+#include "scene/gl/Renderer.h"
+
+namespace scene::display {
+
+enum class TriangleCulling { NONE, POSITIVE, NEGATIVE };
+
+// A vector drawing surface: fills of one colour, of a bitmap or of a shader, and lines. Commands are
+// turned into triangles (or shader quads) in the owner's coordinates when they are issued; the
+// drawing is shown every frame until clear(). Fills are simple polygons; each subpath of a fill
+// (started by moveTo, drawRect or drawCircle) is filled on its own.
+class Graphics {
+ public:
+  Graphics() = default;
+
+  void clear();
+  void beginFill(uint32_t color = 0, double alpha = 1);
+  // The bitmap is mapped through matrix (bitmap pixels to local coordinates; null: identity).
+  void beginBitmapFill(BitmapDataPtr bitmap, const geom::Matrix* matrix = nullptr, bool repeat = true,
+                       bool smooth = false);
+  // Fills with the shader; drawQuads copies its parameter values when it is called. The shader must
+  // stay alive until the fill ends.
+  void beginShaderFill(Shader* shader, const geom::Matrix* matrix = nullptr);
+  // Lines drawn by lineTo from now on; a thickness of NaN (the default) draws no lines.
+  void lineStyle(double thickness = std::nan(""), uint32_t color = 0, double alpha = 1);
+  void moveTo(double x, double y);
+  void lineTo(double x, double y);
+  void drawRect(double x, double y, double width, double height);
+  void drawCircle(double x, double y, double radius);
+  // Triangles of (x, y) pairs; indices name three vertices per triangle (null: consecutive);
+  // uvtData gives (u, v) or (u, v, t) per vertex for a bitmap fill.
+  void drawTriangles(const std::vector<double>& vertices, const std::vector<int>* indices = nullptr,
+                     const std::vector<double>* uvtData = nullptr, TriangleCulling culling = TriangleCulling::NONE);
+  // Quads: rects holds (x, y, width, height) source rectangles in the fill's bitmap; quad i uses
+  // rectangle indices[i] (null: rectangle i) through transforms (6 numbers a, b, c, d, tx, ty per
+  // quad, or 2 numbers tx, ty per quad; null: identity).
+  void drawQuads(const std::vector<double>& rects, const std::vector<int>* indices = nullptr,
+                 const std::vector<double>* transforms = nullptr);
+  void endFill();
+
+  // Bounds of everything drawn, in the owner's coordinates; empty when nothing is drawn.
+  geom::Rectangle bounds() const;
+  bool empty() const { return items_.empty() && pending_.empty(); }
+  bool hitTest(double x, double y) const;
+  void render(const gl::RenderContext& ctx);
+
+ private:
+  enum class FillKind { NONE, SOLID, BITMAP, SHADER };
+  struct Item {
+    enum Kind { SOLID, BITMAP_TRIS, SHADER_QUADS } kind;
+    std::vector<float> xy;    // SOLID: 2 per vertex; BITMAP_TRIS: 4 per vertex (x, y, u, v)
+    uint32_t color = 0;       // SOLID: 0xAARRGGBB
+    BitmapDataPtr bitmap;     // BITMAP_TRIS
+    bool smooth = false, repeat = false;
+    gl::ShaderSnapshot shader;  // SHADER_QUADS
+    std::vector<double> rects, matrices;
+  };
+
+  void flushFill();
+  void addSubpathPoint(double x, double y);
+  void include(double x, double y);
+  void fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) const;
+  void strokeSegment(double x0, double y0, double x1, double y1);
+  static uint32_t argb(uint32_t rgb, double alpha);
+
+  std::vector<Item> items_;
+  // Subpaths of the open fill.
+  std::vector<std::vector<geom::Point>> pending_;
+  FillKind fill_ = FillKind::NONE;
+  uint32_t fillColor_ = 0;
+  BitmapDataPtr fillBitmap_;
+  geom::Matrix fillMatrix_;
+  bool fillRepeat_ = true, fillSmooth_ = false;
+  Shader* fillShader_ = nullptr;
+  double lineThickness_ = std::nan("");
+  uint32_t lineColor_ = 0;
+  geom::Point pen_;
+  bool hasBounds_ = false;
+  double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+};
+
+}  // namespace scene::display

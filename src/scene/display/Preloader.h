@@ -1,0 +1,32 @@
+#pragma once
+
+#include "scene/display/DisplayObject.h"
+#include "scene/events/EventDispatcher.h"
+
+namespace scene::display {
+
+// Shows a loading display while the application loads, and says when both loading and the display
+// are done. The display is added to the root clip (Lib::get_current); update() sends it "progress";
+// start() (loading is complete) sends it a cancelable "complete" and, unless its default is prevented,
+// "unload". When the display dispatches "unload" it is taken off the display list and forgotten.
+// Once loading is complete and the display is gone, the preloader dispatches "complete" on itself.
+class Preloader : public events::EventDispatcher {
+ public:
+  explicit Preloader(DisplayObjectPtr display = nullptr);
+  ~Preloader() override;
+
+  void update(double loaded, double total);
+  void start();
+  bool isComplete() const { return completeSent_; }
+
+ private:
+  void onUnload();
+  void maybeComplete();
+
+  DisplayObjectPtr display_;
+  events::ListenerId unloadListener_ = 0;
+  bool loaded_ = false;
+  bool completeSent_ = false;
+};
+
+}  // namespace scene::display

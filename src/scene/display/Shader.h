@@ -1,0 +1,118 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene/display/BitmapData.h"
+#include "scene/gl/Renderer.h"
+
+namespace scene::display {
+
+// One `attribute` or `uniform` declaration of a shader's texts. Attribute values are per vertex
+// (components of vertex 0, then vertex 1, ...); uniform values are the components of the one value.
+class ShaderParameterBase {
+ public:
+  virtual ~ShaderParameterBase() = default;
+  const std::string& get_name() const { return name_; }
+  // The GLSL type, e.g. "float", "vec4", "bool".
+  const std::string& get_type() const { return type_; }
+  bool isAttribute() const { return attribute_; }
+  // Number of floats that make one value of the type (vec4: 4, mat3: 9).
+  int components() const;
+  virtual void copyValues(std::vector<float>& out) const = 0;
+
+ protected:
+  friend class Shader;
+  std::string name_;
+  std::string type_;
+  bool attribute_ = false;
+};
+
+template <typename T>
+class ShaderParameter : public ShaderParameterBase {
+ public:
+  // Absent until the caller gives values.
+  std::optional<std::vector<T>> value;
+
+  void copyValues(std::vector<float>& out) const override {
+    out.clear();
+    if (!value) return;
+    out.reserve(value->size());
+    for (const T& v : *value) out.push_back(float(v));
+  }
+};
+
+enum class ShaderFilter { NEAREST, LINEAR };
+
+// A `uniform sampler2D` declaration: the bitmap to sample and how.
+class ShaderInput {
+ public:
+  const std::string& get_name() const { return name_; }
+  BitmapDataPtr input;
+  ShaderFilter filter = ShaderFilter::NEAREST;
+  bool repeat = false;
+
+ private:
+  friend class Shader;
+  std::string name_;
+};
+
+// A GPU program given by its vertex and fragment texts (GLSL 1.20 without a #version line; the kit
+// adds the header that the context needs). initGL() reads the `attribute <type> <name>;` and
+// `uniform <type> <name>;` declarations of both texts and creates one parameter object for each;
+// names beginning with "scene_" are filled by the kit itself and get none.
+class Shader {
+ public:
+  Shader() = default;
+  Shader(std::string vertexSource, std::string fragmentSource);
+  virtual ~Shader() = default;
+
+  std::string glVertexSource;
+  std::string glFragmentSource;
+  bool isGenerated = false;
+
+  // Creates the parameter objects from the current texts (again when the texts changed).
+  void initGL();
+
+  // The parameter of that name and value type, or null. Booleans: bool; floats, vectors and
+  // matrices: double; ints: int.
+  ShaderParameter<double>* floatParameter(const std::string& name);
+  ShaderParameter<bool>* boolParameter(const std::string& name);
+  ShaderParameter<int>* intParameter(const std::string& name);
+  ShaderInput* input(const std::string& name);
+  const std::vector<std::unique_ptr<ShaderParameterBase>>& parameters() const { return params_; }
+
+  // Copies the texts and every parameter value as they are now.
+  gl::ShaderSnapshot snapshot() const;
+
+ private:
+  std::vector<std::unique_ptr<ShaderParameterBase>> params_;
+  std::vector<std::unique_ptr<ShaderInput>> inputs_;
+  mutable std::shared_ptr<const std::string> frozenVertex_;
+  mutable std::shared_ptr<const std::string> frozenFragment_;
+  std::string scannedVertex_;
+  std::string scannedFragment_;
+};
+
+// The shader of bitmap and shader fills. Its standard texts sample the texture `bitmap` at the
+// kit's texture coordinate and apply the kit's per-vertex alpha and colour transform. Derived
+// shaders compose their own texts from the standard declarations and bodies below.
+class GraphicsShader : public Shader {
+ public:
+  // Empty texts are replaced by the standard ones; then the parameters are created.
+  explicit GraphicsShader(std::string vertexSource = {}, std::string fragmentSource = {});
+
+  ShaderInput* bitmap = nullptr;
+
+  static const char* const VERTEX_HEADER;
+  static const char* const VERTEX_BODY;
+  static const char* const FRAGMENT_HEADER;
+  static const char* const FRAGMENT_BODY;
+  static std::string standardVertexSource();
+  static std::string standardFragmentSource();
+};
+
+}  // namespace scene::display

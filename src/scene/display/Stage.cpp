@@ -1,0 +1,128 @@
+#include "scene/display/Stage.h"
+
+#include <algorithm>
+
+#include "scene/events/MouseEvent.h"
+#include "scene/gl/Renderer.h"
+
+namespace scene::display {
+
+Stage::Stage(int width, int height, std::optional<uint32_t> color)
+    : stageWidth_(std::max(0, width)), stageHeight_(std::max(0, height)), color_(color) {
+  stage_ = this;
+}
+
+Stage::~Stage() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  children_.clear();
+}
+
+double Stage::set_frameRate(double fps) {
+  frameRate_ = fps;
+  if (onFrameRateChange) onFrameRateChange(fps);
+  return fps;
+}
+
+StageDisplayState Stage::set_displayState(StageDisplayState s) {
+  displayState_ = s;
+  if (onDisplayStateChange) onDisplayStateChange(s);
+  return s;
+}
+
+void Stage::resize(int width, int height, bool force) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (!force && width == stageWidth_ && height == stageHeight_) return;
+  stageWidth_ = width;
+  stageHeight_ = height;
+  events::Event e(events::Event::RESIZE);
+  dispatchEvent(e);
+}
+
+void Stage::setActive(bool active) {
+  active_ = active;
+  events::EventDispatcher::broadcast(active ? events::Event::ACTIVATE : events::Event::DEACTIVATE);
+}
+
+void Stage::enterFrame() { events::EventDispatcher::broadcast(events::Event::ENTER_FRAME); }
+
+void Stage::render(gl::Renderer& renderer) {
+  renderer.beginFrame(stageWidth_, stageHeight_, color_);
+  gl::RenderContext ctx;
+  ctx.renderer = &renderer;
+  renderChildren(ctx);
+  renderer.endFrame();
+}
+
+DisplayObject* Stage::pick(double x, double y) {
+  DisplayObject* hit = hitTestObject(x, y);
+  return hit ? hit : this;
+}
+
+void Stage::sendMouse(const char* type, DisplayObject* target, double x, double y, int delta) {
+  events::MouseEvent e(type, true, false, x, y, buttonDown_, delta);
+  geom::Point local = target->globalToLocal({x, y});
+  e.localX = local.x;
+  e.localY = local.y;
+  target->dispatchEvent(e);
+}
+
+void Stage::updateHover(double x, double y) {
+  DisplayObject* now = pick(x, y);
+  auto before = hover_.lock();
+  if (before.get() == now) return;
+  std::shared_ptr<DisplayObject> keepNow = now->shared_from_this();
+  hover_ = keepNow;
+  if (before && before->get_stage() == this) sendMouse(events::MouseEvent::MOUSE_OUT, before.get(), x, y);
+  sendMouse(events::MouseEvent::MOUSE_OVER, keepNow.get(), x, y);
+}
+
+void Stage::mouseMove(double x, double y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  updateHover(x, y);
+  DisplayObject* target = pick(x, y);
+  auto keep = target->shared_from_this();
+  sendMouse(events::MouseEvent::MOUSE_MOVE, target, x, y);
+}
+
+void Stage::mouseButton(double x, double y, int button, bool down) {
+  pointerX_ = x;
+  pointerY_ = y;
+  updateHover(x, y);
+  if (button == 0) buttonDown_ = down;
+  const char* type;
+  switch (button) {
+    case 1: type = down ? events::MouseEvent::MIDDLE_MOUSE_DOWN : events::MouseEvent::MIDDLE_MOUSE_UP; break;
+    case 2: type = down ? events::MouseEvent::RIGHT_MOUSE_DOWN : events::MouseEvent::RIGHT_MOUSE_UP; break;
+    default: type = down ? events::MouseEvent::MOUSE_DOWN : events::MouseEvent::MOUSE_UP; break;
+  }
+  DisplayObject* target = pick(x, y);
+  auto keep = target->shared_from_this();
+  sendMouse(type, target, x, y);
+}
+
+void Stage::mouseWheel(double x, double y, int delta) {
+  DisplayObject* target = pick(x, y);
+  auto keep = target->shared_from_this();
+  sendMouse(events::MouseEvent::MOUSE_WHEEL, target, x, y, delta);
+}
+
+void Stage::dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift, bool ctrl, bool alt) {
+  std::shared_ptr<DisplayObject> target = focus_.lock();
+  if (!target || target->get_stage() != this) target = shared_from_this();
+  events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true,
+                          charCode, keyCode);
+  e.shiftKey = shift;
+  e.ctrlKey = ctrl;
+  e.altKey = alt;
+  target->dispatchEvent(e);
+}
+
+void Stage::handleError(std::exception_ptr error) {
+  events::Event e(events::Event::UNCAUGHT_ERROR, true, true);
+  dispatchEvent(e);
+  if (!e.isDefaultPrevented() && error) std::rethrow_exception(error);
+}
+
+}  // namespace scene::display

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "scene/display/DisplayObjectContainer.h"
+
+namespace scene::gl {
+class Renderer;
+}
+
+namespace scene::display {
+
+enum class StageDisplayState { FULL_SCREEN = 0, FULL_SCREEN_INTERACTIVE = 1, NORMAL = 2 };
+// Numbering of the stage's scale modes and alignments.
+namespace StageScaleMode {
+constexpr int EXACT_FIT = 0, NO_BORDER = 1, NO_SCALE = 2, SHOW_ALL = 3;
+}
+namespace StageAlign {
+constexpr int BOTTOM = 0, BOTTOM_LEFT = 1, BOTTOM_RIGHT = 2, LEFT = 3, RIGHT = 4, TOP = 5, TOP_LEFT = 6, TOP_RIGHT = 7;
+}
+
+// The root of a window's display tree. It knows the window's size, background colour, frame rate and
+// display state, turns input into events on the display tree, and draws the tree. The window side
+// (the platform) calls resize(), setActive(), the pointer and key entries and render(); it learns
+// about frame-rate and display-state changes through the two handlers.
+class Stage : public DisplayObjectContainer {
+ public:
+  // Background: 0xRRGGBB, or none for a transparent stage.
+  Stage(int width, int height, std::optional<uint32_t> color = 0xFFFFFF);
+  ~Stage() override;
+
+  int get_stageWidth() const { return stageWidth_; }
+  int get_stageHeight() const { return stageHeight_; }
+  std::optional<uint32_t> get_color() const { return color_; }
+  void set_color(std::optional<uint32_t> c) { color_ = c; }
+  double get_frameRate() const { return frameRate_; }
+  double set_frameRate(double fps);
+  StageDisplayState get_displayState() const { return displayState_; }
+  StageDisplayState set_displayState(StageDisplayState s);
+  int get_scaleMode() const { return scaleMode_; }
+  void set_scaleMode(int m) { scaleMode_ = m; }
+  int get_align() const { return align_; }
+  void set_align(int a) { align_ = a; }
+  // The render context type of the window: "opengl".
+  std::string get_contextType() const { return "opengl"; }
+
+  std::function<void(double)> onFrameRateChange;
+  std::function<void(StageDisplayState)> onDisplayStateChange;
+
+  // --- Platform side ---
+  // New window size; dispatches "resize" when it changed (or always, with force).
+  void resize(int width, int height, bool force = false);
+  // Window focus: broadcasts "activate" or "deactivate".
+  void setActive(bool active);
+  bool isActive() const { return active_; }
+  // Broadcasts "enterFrame".
+  void enterFrame();
+  // Draws the display tree into the current GL context with the renderer.
+  void render(gl::Renderer& renderer);
+  // Pointer: moves, presses (button 0 left, 1 middle, 2 right), wheel steps.
+  void mouseMove(double x, double y);
+  void mouseButton(double x, double y, int button, bool down);
+  void mouseWheel(double x, double y, int delta);
+  // A key went down or up: "keyDown"/"keyUp" with the kit's key code and character code, sent to the
+  // focused object (the stage itself when none) and bubbling to the stage.
+  void dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift = false, bool ctrl = false,
+                   bool alt = false);
+  // Errors raised while handling platform events: dispatches a cancelable "uncaughtError" and, unless
+  // a listener prevented its default, raises the error again.
+  void handleError(std::exception_ptr error);
+
+  double pointerX() const { return pointerX_; }
+  double pointerY() const { return pointerY_; }
+  DisplayObject* get_focus() const { return focus_.lock().get(); }
+  void set_focus(const std::shared_ptr<DisplayObject>& o) { focus_ = o; }
+
+ private:
+  DisplayObject* pick(double x, double y);
+  void updateHover(double x, double y);
+  void sendMouse(const char* type, DisplayObject* target, double x, double y, int delta = 0);
+
+  int stageWidth_;
+  int stageHeight_;
+  std::optional<uint32_t> color_;
+  double frameRate_ = 60;
+  StageDisplayState displayState_ = StageDisplayState::NORMAL;
+  int scaleMode_ = StageScaleMode::SHOW_ALL;
+  int align_ = StageAlign::TOP_LEFT;
+  bool active_ = true;
+  double pointerX_ = 0, pointerY_ = 0;
+  bool buttonDown_ = false;
+  std::weak_ptr<DisplayObject> hover_;
+  std::weak_ptr<DisplayObject> focus_;
+};
+
+}  // namespace scene::display

@@ -1,0 +1,112 @@
+#include "scene/events/EventDispatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace scene::events {
+
+ListenerId EventDispatcher::nextId_ = 1;
+
+namespace {
+
+// Dispatchers listening to each broadcast type, in the order they started listening.
+struct BroadcastRegistry {
+  std::map<std::string, std::vector<EventDispatcher*>> byType;
+  std::unordered_set<EventDispatcher*> alive;
+};
+
+BroadcastRegistry& registry() {
+  static BroadcastRegistry r;
+  return r;
+}
+
+}  // namespace
+
+bool EventDispatcher::isBroadcastType(const std::string& type) {
+  return type == Event::ENTER_FRAME || type == Event::ACTIVATE || type == Event::DEACTIVATE;
+}
+
+EventDispatcher::~EventDispatcher() {
+  auto& r = registry();
+  if (r.alive.erase(this)) {
+    for (auto& [type, list] : r.byType) list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  for (auto& [type, list] : listeners_)
+    for (auto& e : list) e->removed = true;
+}
+
+ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener, bool useCapture,
+                                             int priority) {
+  auto entry = std::make_shared<Entry>(Entry{nextId_++, std::move(listener), useCapture, priority});
+  auto& list = listeners_[type];
+  // Keep the list ordered by priority, stable for equal priorities.
+  auto pos = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e->priority < priority; });
+  list.insert(pos, entry);
+  if (isBroadcastType(type)) {
+    auto& r = registry();
+    auto& reg = r.byType[type];
+    if (std::find(reg.begin(), reg.end(), this) == reg.end()) reg.push_back(this);
+    r.alive.insert(this);
+  }
+  return entry->id;
+}
+
+void EventDispatcher::removeEventListener(const std::string& type, ListenerId id) {
+  auto it = listeners_.find(type);
+  if (it == listeners_.end()) return;
+  auto& list = it->second;
+  for (auto e = list.begin(); e != list.end(); ++e) {
+    if ((*e)->id == id) {
+      (*e)->removed = true;
+      list.erase(e);
+      break;
+    }
+  }
+  if (list.empty() && isBroadcastType(type)) {
+    auto& reg = registry().byType[type];
+    reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
+  }
+}
+
+bool EventDispatcher::hasEventListener(const std::string& type) const {
+  auto it = listeners_.find(type);
+  return it != listeners_.end() && !it->second.empty();
+}
+
+void EventDispatcher::invokeListeners(Event& event, EventPhase phase) {
+  auto it = listeners_.find(event.get_type());
+  if (it == listeners_.end()) return;
+  bool wantCapture = phase == EventPhase::CAPTURING_PHASE;
+  // Copy: listeners may add or remove listeners, or destroy this dispatcher.
+  std::vector<std::shared_ptr<Entry>> snapshot = it->second;
+  setCurrent(event, this, phase);
+  for (auto& e : snapshot) {
+    if (e->removed || e->capture != wantCapture) continue;
+    e->fn(event);
+    if (event.immediatePropagationStopped()) break;
+  }
+}
+
+bool EventDispatcher::dispatchEvent(Event& event) {
+  setTarget(event, this);
+  invokeListeners(event, EventPhase::AT_TARGET);
+  return !event.isDefaultPrevented();
+}
+
+void EventDispatcher::broadcast(const std::string& type) {
+  auto& r = registry();
+  auto it = r.byType.find(type);
+  if (it == r.byType.end()) return;
+  std::vector<EventDispatcher*> snapshot = it->second;
+  for (EventDispatcher* d : snapshot) {
+    // Skip dispatchers destroyed or unregistered by an earlier listener of this broadcast.
+    if (!r.alive.count(d)) continue;
+    auto& now = r.byType[type];
+    if (std::find(now.begin(), now.end(), d) == now.end()) continue;
+    Event e(type);
+    d->EventDispatcher::dispatchEvent(e);
+  }
+}
+
+}  // namespace scene::events

@@ -1,0 +1,536 @@
+#include "scene/gl/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "scene/display/Shader.h"
+#include "scene/gl/TextureRelease.h"
+
+namespace scene::gl {
+
+namespace {
+
+std::vector<unsigned>& releasedTextures() {
+  static std::vector<unsigned> names;
+  return names;
+}
+
+Renderer* g_active = nullptr;
+
+constexpr int kMaxAttribs = 16;
+
+const char* const kSolidVertex =
+    "attribute vec4 scene_Position;\n"
+    "attribute vec4 scene_Color;\n"
+    "uniform mat4 scene_Matrix;\n"
+    "varying vec4 scene_Colorv;\n"
+    "void main(void) {\n"
+    "  scene_Colorv = scene_Color;\n"
+    "  gl_Position = scene_Matrix * scene_Position;\n"
+    "}\n";
+const char* const kSolidFragment =
+    "varying vec4 scene_Colorv;\n"
+    "void main(void) {\n"
+    "  gl_FragColor = scene_Colorv;\n"
+    "}\n";
+
+}  // namespace
+
+void releaseTexture(unsigned name) {
+  if (name) releasedTextures().push_back(name);
+}
+
+Clip Clip::intersect(const Clip& o) const {
+  if (!enabled) return o;
+  if (!o.enabled) return *this;
+  Clip c;
+  c.enabled = true;
+  c.x = std::max(x, o.x);
+  c.y = std::max(y, o.y);
+  c.width = std::max(0, std::min(x + width, o.x + o.width) - c.x);
+  c.height = std::max(0, std::min(y + height, o.y + o.height) - c.y);
+  return c;
+}
+
+struct Renderer::Program {
+  GLuint id = 0;
+  GLint aPosition = -1, aTexCoord = -1, aAlpha = -1, aColorMultiplier = -1, aColorOffset = -1, aColor = -1;
+  GLint uMatrix = -1, uHasColorTransform = -1, uTextureSize = -1;
+  struct Param {
+    GLint location = -1;
+    bool attribute = false;
+    int components = 1;
+    std::string type;
+  };
+  std::unordered_map<std::string, Param> params;
+};
+
+struct Renderer::Op {
+  Program* program = nullptr;
+  int kind = 0;  // 0 solid, 1 standard bitmap, 2 shader quads
+  size_t firstFloat = 0;
+  int stride = 0;
+  int vertexCount = 0;
+  int quads = 0;  // > 0: drawn with the shared quad index buffer
+  struct AttribPtr {
+    GLint location;
+    int components;
+    int offset;
+  };
+  std::vector<AttribPtr> attribs;
+  struct ConstAttrib {
+    GLint location;
+    float v[4];
+  };
+  std::vector<ConstAttrib> consts;
+  struct Uniform {
+    GLint location;
+    std::string type;
+    std::vector<float> values;
+  };
+  std::vector<Uniform> uniforms;
+  struct Tex {
+    GLint location;
+    display::BitmapDataPtr bitmap;
+    bool linear, repeat;
+  };
+  std::vector<Tex> textures;
+  bool hasColorTransform = false;
+  display::BlendMode blend = display::BlendMode::NORMAL;
+  Clip clip;
+  // For merging consecutive bitmap draws.
+  float alpha = 1;
+  geom::ColorTransform colorTransform;
+};
+
+Renderer::Renderer() = default;
+
+// Programs and buffers are freed with the GL context; the renderer may outlive it.
+Renderer::~Renderer() {
+  if (g_active == this) g_active = nullptr;
+}
+
+Renderer* Renderer::active() { return g_active; }
+
+Renderer::Program* Renderer::compile(const std::string& vertex, const std::string& fragment) {
+  std::string key = vertex + '\x01' + fragment;
+  auto found = programs_.find(key);
+  if (found != programs_.end()) return found->second.get();
+  bool desktop = epoxy_is_desktop_gl();
+  std::string header = desktop ? "#version 120\n" : "#version 100\nprecision mediump float;\n";
+  auto build = [&](GLenum type, const std::string& text) {
+    GLuint s = glCreateShader(type);
+    std::string full = header + text;
+    const char* src = full.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048] = {0};
+      glGetShaderInfoLog(s, sizeof log, nullptr, log);
+      glDeleteShader(s);
+      throw std::runtime_error(std::string("Shader compile error: ") + log);
+    }
+    return s;
+  };
+  GLuint vs = build(GL_VERTEX_SHADER, vertex);
+  GLuint fs = build(GL_FRAGMENT_SHADER, fragment);
+  auto p = std::make_unique<Program>();
+  p->id = glCreateProgram();
+  glAttachShader(p->id, vs);
+  glAttachShader(p->id, fs);
+  glBindAttribLocation(p->id, 0, "scene_Position");
+  glLinkProgram(p->id);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {0};
+    glGetProgramInfoLog(p->id, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("Shader link error: ") + log);
+  }
+  p->aPosition = glGetAttribLocation(p->id, "scene_Position");
+  p->aTexCoord = glGetAttribLocation(p->id, "scene_TextureCoord");
+  p->aAlpha = glGetAttribLocation(p->id, "scene_Alpha");
+  p->aColorMultiplier = glGetAttribLocation(p->id, "scene_ColorMultiplier");
+  p->aColorOffset = glGetAttribLocation(p->id, "scene_ColorOffset");
+  p->aColor = glGetAttribLocation(p->id, "scene_Color");
+  p->uMatrix = glGetUniformLocation(p->id, "scene_Matrix");
+  p->uHasColorTransform = glGetUniformLocation(p->id, "scene_HasColorTransform");
+  p->uTextureSize = glGetUniformLocation(p->id, "scene_TextureSize");
+  GLint count = 0;
+  char name[256];
+  glGetProgramiv(p->id, GL_ACTIVE_ATTRIBUTES, &count);
+  for (GLint i = 0; i < count; ++i) {
+    GLint size;
+    GLenum type;
+    glGetActiveAttrib(p->id, i, sizeof name, nullptr, &size, &type, name);
+    Program::Param pr;
+    pr.location = glGetAttribLocation(p->id, name);
+    pr.attribute = true;
+    p->params[name] = pr;
+  }
+  glGetProgramiv(p->id, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    GLint size;
+    GLenum type;
+    glGetActiveUniform(p->id, i, sizeof name, nullptr, &size, &type, name);
+    Program::Param pr;
+    pr.location = glGetUniformLocation(p->id, name);
+    p->params[name] = pr;
+  }
+  Program* raw = p.get();
+  programs_[key] = std::move(p);
+  return raw;
+}
+
+Renderer::Program* Renderer::builtin(int which) {
+  if (!builtins_[which]) {
+    if (which == 0) builtins_[0] = compile(kSolidVertex, kSolidFragment);
+    else builtins_[1] = compile(display::GraphicsShader::standardVertexSource(),
+                                display::GraphicsShader::standardFragmentSource());
+  }
+  return builtins_[which];
+}
+
+Renderer::Program* Renderer::programFor(const ShaderSnapshot& s) {
+  if (!s.vertexSource || !s.fragmentSource) return builtin(1);
+  return compile(*s.vertexSource, *s.fragmentSource);
+}
+
+void Renderer::beginFrame(int width, int height, std::optional<uint32_t> background) {
+  g_active = this;
+  inFrame_ = true;
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  stream_.clear();
+  ops_.clear();
+  drawCalls_ = 0;
+  auto& released = releasedTextures();
+  if (!released.empty()) {
+    glDeleteTextures(GLsizei(released.size()), released.data());
+    released.clear();
+  }
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_SCISSOR_TEST);
+  if (background) {
+    uint32_t c = *background;
+    glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+  } else {
+    glClearColor(0, 0, 0, 0);
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx) {
+  if (xy.size() < 6) return;
+  uint32_t c = ctx.colorTransform.isIdentity() ? argb : ctx.colorTransform.apply(argb);
+  float a = float(((c >> 24) & 0xFF) / 255.0 * std::clamp(alpha, 0.0, 1.0));
+  float rgba[4] = {float(((c >> 16) & 0xFF) / 255.0) * a, float(((c >> 8) & 0xFF) / 255.0) * a,
+                   float((c & 0xFF) / 255.0) * a, a};
+  Op* op = ops_.empty() ? nullptr : &ops_.back();
+  bool merge = op && op->kind == 0 && op->blend == ctx.blend && op->clip.enabled == ctx.clip.enabled &&
+               (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
+                                      op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
+  if (!merge) {
+    Op o;
+    o.kind = 0;
+    o.program = builtin(0);
+    o.firstFloat = stream_.size();
+    o.stride = 6;
+    o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
+    o.blend = ctx.blend;
+    o.clip = ctx.clip;
+    ops_.push_back(std::move(o));
+    op = &ops_.back();
+  }
+  size_t n = xy.size() / 2;
+  stream_.reserve(stream_.size() + n * 6);
+  for (size_t i = 0; i < n; ++i) stream_.insert(stream_.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
+  op->vertexCount += int(n);
+}
+
+void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth,
+                               bool repeat, const RenderContext& ctx) {
+  if (!bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0 || xyuv.size() < 12) return;
+  float alpha = float(std::clamp(ctx.alpha, 0.0, 1.0));
+  Op* op = ops_.empty() ? nullptr : &ops_.back();
+  bool merge = op && op->kind == 1 && op->textures.size() == 1 && op->textures[0].bitmap == bitmap &&
+               op->textures[0].linear == smooth && op->textures[0].repeat == repeat && op->alpha == alpha &&
+               op->colorTransform == ctx.colorTransform && op->blend == ctx.blend &&
+               op->clip.enabled == ctx.clip.enabled &&
+               (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
+                                      op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
+  if (!merge) {
+    Op o;
+    o.kind = 1;
+    Program* p = o.program = builtin(1);
+    o.firstFloat = stream_.size();
+    o.stride = 4;
+    o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
+    const geom::ColorTransform& ct = ctx.colorTransform;
+    o.hasColorTransform = !ct.isIdentity();
+    o.consts = {{p->aAlpha, {alpha, 0, 0, 0}},
+                {p->aColorMultiplier, {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier),
+                                       float(ct.alphaMultiplier)}},
+                {p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}}};
+    auto it = p->params.find("bitmap");
+    o.textures.push_back({it == p->params.end() ? -1 : it->second.location, bitmap, smooth, repeat});
+    o.alpha = alpha;
+    o.colorTransform = ct;
+    o.blend = ctx.blend;
+    o.clip = ctx.clip;
+    ops_.push_back(std::move(o));
+    op = &ops_.back();
+  }
+  size_t n = xyuv.size() / 4;
+  stream_.insert(stream_.end(), xyuv.begin(), xyuv.begin() + n * 4);
+  op->vertexCount += int(n);
+}
+
+void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<double>& rects,
+                           const std::vector<double>& matrices, const RenderContext& ctx) {
+  size_t quads = std::min(rects.size() / 4, matrices.size() / 6);
+  if (quads == 0) return;
+  // The texture whose size the rectangles are measured in: "bitmap", else the first input.
+  const TextureSnapshot* main = nullptr;
+  for (auto& t : shader.textures)
+    if (t.name == "bitmap") main = &t;
+  if (!main && !shader.textures.empty()) main = &shader.textures[0];
+  double tw = 1, th = 1;
+  if (main && main->bitmap && main->bitmap->get_width() > 0 && main->bitmap->get_height() > 0) {
+    tw = main->bitmap->get_width();
+    th = main->bitmap->get_height();
+  }
+  Op o;
+  o.kind = 2;
+  Program* p = o.program = programFor(shader);
+  o.firstFloat = stream_.size();
+  o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
+  int stride = 4;
+  // Per-vertex shader attributes follow position and texture coordinate.
+  struct VertexParam {
+    const ParamSnapshot* param;
+    int components;
+    int offset;
+  };
+  std::vector<VertexParam> perVertex;
+  for (auto& ps : shader.params) {
+    auto it = p->params.find(ps.name);
+    if (it == p->params.end() || it->second.location < 0) continue;
+    int comps = 1;
+    static const std::unordered_map<std::string, int> sizes = {
+        {"float", 1}, {"vec2", 2}, {"vec3", 3}, {"vec4", 4}, {"bool", 1}, {"int", 1}, {"bvec2", 2},
+        {"bvec3", 3}, {"bvec4", 4}, {"ivec2", 2}, {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4}, {"mat3", 9}, {"mat4", 16}};
+    if (auto s = sizes.find(ps.glslType); s != sizes.end()) comps = s->second;
+    if (ps.attribute) {
+      size_t needed = quads * 4 * size_t(comps);
+      if (comps <= 4 && ps.values.size() >= needed) {
+        perVertex.push_back({&ps, comps, stride});
+        o.attribs.push_back({it->second.location, comps, stride});
+        stride += comps;
+      } else {
+        // Too few values for every vertex: one value for all vertices (zeros when absent).
+        Op::ConstAttrib c{it->second.location, {0, 0, 0, 0}};
+        for (int k = 0; k < std::min(comps, 4) && size_t(k) < ps.values.size(); ++k) c.v[k] = ps.values[k];
+        o.consts.push_back(c);
+      }
+    } else {
+      Op::Uniform u{it->second.location, ps.glslType, ps.values};
+      u.values.resize(size_t(comps), 0.0f);
+      o.uniforms.push_back(std::move(u));
+    }
+  }
+  for (auto& t : shader.textures) {
+    auto it = p->params.find(t.name);
+    if (it == p->params.end() || !t.bitmap || t.bitmap->get_width() == 0) continue;
+    o.textures.push_back({it->second.location, t.bitmap, t.linear, t.repeat});
+  }
+  o.stride = stride;
+  const geom::ColorTransform& ct = ctx.colorTransform;
+  o.hasColorTransform = !ct.isIdentity();
+  o.consts.push_back({p->aAlpha, {float(std::clamp(ctx.alpha, 0.0, 1.0)), 0, 0, 0}});
+  o.consts.push_back({p->aColorMultiplier, {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier),
+                                            float(ct.alphaMultiplier)}});
+  o.consts.push_back({p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}});
+  o.blend = ctx.blend;
+  o.clip = ctx.clip;
+  o.quads = int(quads);
+  o.vertexCount = int(quads * 4);
+
+  size_t base = stream_.size();
+  stream_.resize(base + quads * 4 * size_t(stride));
+  float* out = stream_.data() + base;
+  const geom::Matrix& cm = ctx.matrix;
+  for (size_t q = 0; q < quads; ++q) {
+    const double* r = &rects[4 * q];
+    const double* m = &matrices[6 * q];
+    // Quad matrix followed by the context matrix.
+    double a = m[0] * cm.a + m[1] * cm.c, b = m[0] * cm.b + m[1] * cm.d;
+    double c = m[2] * cm.a + m[3] * cm.c, d = m[2] * cm.b + m[3] * cm.d;
+    double tx = m[4] * cm.a + m[5] * cm.c + cm.tx, ty = m[4] * cm.b + m[5] * cm.d + cm.ty;
+    double w = r[2], h = r[3];
+    const double cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h};
+    for (int k = 0; k < 4; ++k) {
+      float* v = out + (q * 4 + k) * size_t(stride);
+      v[0] = float(a * cx[k] + c * cy[k] + tx);
+      v[1] = float(b * cx[k] + d * cy[k] + ty);
+      v[2] = float((r[0] + cx[k]) / tw);
+      v[3] = float((r[1] + cy[k]) / th);
+      for (auto& pv : perVertex) {
+        const float* src = pv.param->values.data() + (q * 4 + k) * size_t(pv.components);
+        std::copy(src, src + pv.components, v + pv.offset);
+      }
+    }
+  }
+  ops_.push_back(std::move(o));
+}
+
+void Renderer::ensureQuadIndices(size_t quads) {
+  if (!ibo_) glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  if (quads <= iboQuads_) return;
+  size_t n = std::max(quads, iboQuads_ * 2);
+  std::vector<GLuint> idx(n * 6);
+  for (size_t q = 0; q < n; ++q) {
+    GLuint b = GLuint(q * 4);
+    GLuint* o = &idx[q * 6];
+    o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b + 1; o[4] = b + 3; o[5] = b + 2;
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+  iboQuads_ = n;
+}
+
+void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) {
+  if (!bd.textureName) glGenTextures(1, &bd.textureName);
+  glBindTexture(GL_TEXTURE_2D, bd.textureName);
+  if (bd.textureVersion != bd.version()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bd.get_width(), bd.get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bd.pixels().data());
+    bd.textureVersion = bd.version();
+  }
+  GLint f = linear ? GL_LINEAR : GL_NEAREST;
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void Renderer::endFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_BLEND);
+  if (!vbo_) glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // The frame's one upload.
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(float)), stream_.empty() ? nullptr : stream_.data(),
+               GL_STREAM_DRAW);
+  size_t maxQuads = 0;
+  for (auto& op : ops_) maxQuads = std::max(maxQuads, size_t(op.quads));
+  if (maxQuads) ensureQuadIndices(maxQuads);
+
+  const float proj[16] = {2.0f / width_, 0, 0, 0, 0, -2.0f / height_, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+  bool enabled[kMaxAttribs] = {false};
+  Program* current = nullptr;
+  for (auto& op : ops_) {
+    if (op.vertexCount == 0) continue;
+    if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
+    Program* p = op.program;
+    if (p != current) {
+      glUseProgram(p->id);
+      current = p;
+      if (p->uMatrix >= 0) glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, proj);
+    }
+    if (p->uHasColorTransform >= 0) glUniform1i(p->uHasColorTransform, op.hasColorTransform ? 1 : 0);
+    // Textures.
+    for (size_t unit = 0; unit < op.textures.size(); ++unit) {
+      auto& t = op.textures[unit];
+      glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+      uploadTexture(*t.bitmap, t.linear, t.repeat);
+      if (t.location >= 0) glUniform1i(t.location, GLint(unit));
+      if (unit == 0 && p->uTextureSize >= 0)
+        glUniform2f(p->uTextureSize, float(t.bitmap->get_width()), float(t.bitmap->get_height()));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    // Uniform parameters.
+    for (auto& u : op.uniforms) {
+      if (u.location < 0) continue;
+      const float* v = u.values.data();
+      const std::string& t = u.type;
+      if (t == "bool" || t == "int") glUniform1i(u.location, GLint(v[0]));
+      else if (t == "bvec2" || t == "ivec2") glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
+      else if (t == "bvec3" || t == "ivec3") glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
+      else if (t == "bvec4" || t == "ivec4") glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
+      else if (t == "float") glUniform1f(u.location, v[0]);
+      else if (t == "vec2") glUniform2fv(u.location, 1, v);
+      else if (t == "vec3") glUniform3fv(u.location, 1, v);
+      else if (t == "vec4") glUniform4fv(u.location, 1, v);
+      else if (t == "mat2") glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
+      else if (t == "mat3") glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
+      else if (t == "mat4") glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
+    }
+    // Attributes: arrays from the stream, constants for the rest.
+    bool want[kMaxAttribs] = {false};
+    for (auto& a : op.attribs) {
+      if (a.location < 0 || a.location >= kMaxAttribs) continue;
+      want[a.location] = true;
+      glVertexAttribPointer(GLuint(a.location), a.components, GL_FLOAT, GL_FALSE, GLsizei(op.stride * sizeof(float)),
+                            reinterpret_cast<const void*>((op.firstFloat + size_t(a.offset)) * sizeof(float)));
+    }
+    for (int i = 0; i < kMaxAttribs; ++i) {
+      if (want[i] && !enabled[i]) glEnableVertexAttribArray(GLuint(i));
+      if (!want[i] && enabled[i]) glDisableVertexAttribArray(GLuint(i));
+      enabled[i] = want[i];
+    }
+    for (auto& c : op.consts)
+      if (c.location >= 0 && c.location < kMaxAttribs && !want[c.location]) glVertexAttrib4fv(GLuint(c.location), c.v);
+    // Blending: colours are premultiplied.
+    if (op.blend == display::BlendMode::SCREEN)
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (op.clip.enabled) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(op.clip.x, height_ - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    if (op.quads > 0) glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
+    else glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
+    ++drawCalls_;
+  }
+  for (int i = 0; i < kMaxAttribs; ++i)
+    if (enabled[i]) glDisableVertexAttribArray(GLuint(i));
+  glDisable(GL_SCISSOR_TEST);
+  glUseProgram(0);
+  // Drop the frame's references to bitmaps and shader values.
+  ops_.clear();
+}
+
+display::BitmapDataPtr Renderer::readPixels(int x, int y, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  std::vector<uint8_t> rows(size_t(width) * height * 4);
+  if (width > 0 && height > 0) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height_ - (y + height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  }
+  // GL rows run bottom-up.
+  std::vector<uint8_t> flipped(rows.size());
+  size_t stride = size_t(width) * 4;
+  for (int r = 0; r < height; ++r)
+    std::copy(rows.begin() + r * stride, rows.begin() + (r + 1) * stride, flipped.begin() + (height - 1 - r) * stride);
+  return display::BitmapData::fromPremultiplied(width, height, std::move(flipped), true);
+}
+
+}  // namespace scene::gl

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/display/BitmapData.h"
+#include "scene/display/BlendMode.h"
+#include "scene/geom/ColorTransform.h"
+#include "scene/geom/Matrix.h"
+
+namespace scene::display {
+class Shader;
+}
+
+namespace scene::gl {
+
+// A clip rectangle in whole stage pixels, top-left origin; disabled clips nothing.
+struct Clip {
+  bool enabled = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  Clip intersect(const Clip& o) const;
+};
+
+// Values of one shader parameter, copied when a drawing command is issued.
+struct ParamSnapshot {
+  std::string name;
+  bool attribute = false;
+  std::string glslType;
+  std::vector<float> values;
+};
+struct TextureSnapshot {
+  std::string name;
+  display::BitmapDataPtr bitmap;
+  bool linear = false;
+  bool repeat = false;
+};
+struct ShaderSnapshot {
+  // The program texts; each distinct pair is compiled once per renderer.
+  std::shared_ptr<const std::string> vertexSource;
+  std::shared_ptr<const std::string> fragmentSource;
+  std::vector<ParamSnapshot> params;
+  std::vector<TextureSnapshot> textures;
+};
+
+// What the display tree hands down while it is drawn.
+struct RenderContext {
+  class Renderer* renderer = nullptr;
+  geom::Matrix matrix;              // object space to stage pixels
+  double alpha = 1;                 // combined opacity
+  geom::ColorTransform colorTransform;  // combined colour transform (alpha multiplier kept at 1)
+  Clip clip;
+  display::BlendMode blend = display::BlendMode::NORMAL;
+};
+
+// Turns drawing requests into GL work. During a frame every request adds vertices to one CPU-side
+// stream and one recorded draw; endFrame() uploads the stream into a single vertex buffer and runs the
+// draws in order. Needs a current GL 2.1 (GLSL 1.20) or GLES 2 context from beginFrame to endFrame.
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Starts a frame of width x height pixels, cleared to the opaque background (0xRRGGBB) or to
+  // transparent black when there is none.
+  void beginFrame(int width, int height, std::optional<uint32_t> background);
+  // Uploads the stream and runs the recorded draws.
+  void endFrame();
+
+  // Triangles of one colour: xy holds 2 floats per vertex in stage pixels; argb is unpremultiplied.
+  void fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx);
+  // Triangles sampling a bitmap with the kit's standard program: 4 floats per vertex (x, y, u, v).
+  void bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth,
+                       bool repeat, const RenderContext& ctx);
+  // Quads through a shader: quad i takes the source rectangle rects[4i..4i+3] of the shader's
+  // texture (pixels) through matrices[6i..6i+5] and then the context matrix. Vertices per quad are
+  // top-left, top-right, bottom-left, bottom-right; per-vertex attribute values are read in that order.
+  void shaderQuads(const ShaderSnapshot& shader, const std::vector<double>& rects,
+                   const std::vector<double>& matrices, const RenderContext& ctx);
+
+  // Reads back pixels of the frame just drawn (premultiplied, top row first).
+  display::BitmapDataPtr readPixels(int x, int y, int width, int height);
+
+  // GL draw calls made by the last endFrame().
+  int drawCalls() const { return drawCalls_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // The renderer that is drawing now, if any.
+  static Renderer* active();
+
+ private:
+  struct Program;
+  struct Op;
+  Program* programFor(const ShaderSnapshot& shader);
+  Program* builtin(int which);
+  Program* compile(const std::string& vertex, const std::string& fragment);
+  void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
+  void ensureQuadIndices(size_t quads);
+
+  std::vector<float> stream_;
+  std::vector<Op> ops_;
+  std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
+  Program* builtins_[2] = {nullptr, nullptr};
+  unsigned vbo_ = 0;
+  unsigned ibo_ = 0;
+  size_t iboQuads_ = 0;
+  int width_ = 0, height_ = 0;
+  int drawCalls_ = 0;
+  bool inFrame_ = false;
+};
+
+}  // namespace scene::gl

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "scene/display/BitmapData.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+using scene::display::BitmapData;
+using scene::geom::Matrix;
+using scene::geom::Point;
+using scene::geom::Rectangle;
+
+namespace {
+
+// Channels of two ARGB colours differ by at most tolerance.
+::testing::AssertionResult sameColor(uint32_t got, uint32_t want, int tolerance = 0) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
+    if (std::abs(g - w) > tolerance)
+      return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<unsigned char> encodePng(int w, int h, const std::vector<uint8_t>& rgba) {
+  std::vector<unsigned char> out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* v = static_cast<std::vector<unsigned char>*>(ctx);
+        v->insert(v->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+      },
+      &out, w, h, 4, rgba.data(), w * 4);
+  return out;
+}
+
+}  // namespace
+
+TEST(BitmapData, PixelsKeepTheirColourThroughPremultiplication) {
+  BitmapData bd(4, 3, true, 0x00000000);
+  EXPECT_EQ(bd.get_width(), 4);
+  EXPECT_EQ(bd.get_height(), 3);
+  struct Case {
+    uint32_t color;
+    int tolerance;
+  } cases[] = {{0xFF123456, 0}, {0x00FFFFFF, 0}, {0x80FF0000, 0}, {0x40336699, 3}, {0x01FFFFFF, 0}};
+  for (auto& c : cases) {
+    bd.setPixel32(1, 2, c.color);
+    // A fully transparent pixel keeps no colour.
+    uint32_t want = (c.color >> 24) == 0 ? 0 : c.color;
+    EXPECT_TRUE(sameColor(bd.getPixel32(1, 2), want, c.tolerance));
+  }
+  // Outside the bitmap: reads give 0, writes change nothing.
+  bd.setPixel32(-1, 0, 0xFFFFFFFF);
+  bd.setPixel32(4, 0, 0xFFFFFFFF);
+  EXPECT_EQ(bd.getPixel32(-1, 0), 0u);
+  EXPECT_EQ(bd.getPixel32(4, 0), 0u);
+  EXPECT_EQ(bd.getPixel32(3, 0), 0u);
+
+  // An opaque bitmap stays opaque whatever is written.
+  BitmapData opaque(2, 2, false, 0x00FF0000);
+  EXPECT_EQ(opaque.getPixel32(0, 0), 0xFFFF0000u);
+  opaque.setPixel32(1, 1, 0x10000000);
+  EXPECT_EQ(opaque.getPixel32(1, 1), 0xFF000000u);
+  opaque.setPixel(0, 1, 0x00FF00);
+  EXPECT_EQ(opaque.getPixel32(0, 1), 0xFF00FF00u);
+}
+
+TEST(BitmapData, FillRectIsClippedToTheBitmap) {
+  BitmapData bd(4, 4, true, 0);
+  bd.fillRect({2, -5, 10, 7}, 0xFF00FF00);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(bd.getPixel32(x, y), (x >= 2 && y < 2) ? 0xFF00FF00u : 0u) << x << "," << y;
+}
+
+TEST(BitmapData, CopyPixelsReplacesOrMergesByAlpha) {
+  BitmapData src(2, 1, true, 0);
+  src.setPixel32(0, 0, 0x800000FF);  // half-transparent blue
+  src.setPixel32(1, 0, 0x00000000);  // transparent
+
+  BitmapData replaced(3, 1, true, 0xFFFF0000);
+  replaced.copyPixels(src, src.get_rect(), {1, 0}, false);
+  EXPECT_EQ(replaced.getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_TRUE(sameColor(replaced.getPixel32(1, 0), 0x800000FF));
+  EXPECT_EQ(replaced.getPixel32(2, 0), 0u);
+
+  BitmapData merged(3, 1, true, 0xFFFF0000);
+  merged.copyPixels(src, src.get_rect(), {1, 0}, true);
+  EXPECT_TRUE(sameColor(merged.getPixel32(1, 0), 0xFF7F0080, 1));  // blue over red, half each
+  EXPECT_EQ(merged.getPixel32(2, 0), 0xFFFF0000u);                  // transparent source leaves red
+
+  // A source rectangle reaching outside the source moves the copy with it.
+  BitmapData dst(4, 4, true, 0);
+  BitmapData one(1, 1, true, 0xFFFFFFFF);
+  dst.copyPixels(one, {-2, -1, 4, 4}, {0, 0});
+  EXPECT_EQ(dst.getPixel32(2, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(dst.getPixel32(0, 0), 0u);
+}
+
+TEST(BitmapData, DrawMapsPixelsThroughRightAngleMatricesAndClips) {
+  // Source row: red, green, blue.
+  BitmapData src(3, 1, true, 0);
+  src.setPixel32(0, 0, 0xFFFF0000);
+  src.setPixel32(1, 0, 0xFF00FF00);
+  src.setPixel32(2, 0, 0xFF0000FF);
+
+  // Rotated by +90 degrees and moved right by 1: the row becomes a column at x 0.
+  BitmapData dst(3, 3, true, 0);
+  Matrix rot(0, 1, -1, 0, 1, 0);
+  dst.draw(src, &rot);
+  EXPECT_EQ(dst.getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(dst.getPixel32(0, 1), 0xFF00FF00u);
+  EXPECT_EQ(dst.getPixel32(0, 2), 0xFF0000FFu);
+  EXPECT_EQ(dst.getPixel32(1, 0), 0u);
+
+  // Mirrored in x, limited to the clip: only what falls inside x 1..2 is written.
+  BitmapData flipped(3, 1, true, 0);
+  Matrix mirror(-1, 0, 0, 1, 3, 0);
+  Rectangle clip(1, 0, 2, 1);
+  flipped.draw(src, &mirror, &clip);
+  EXPECT_EQ(flipped.getPixel32(0, 0), 0u);
+  EXPECT_EQ(flipped.getPixel32(1, 0), 0xFF00FF00u);
+  EXPECT_EQ(flipped.getPixel32(2, 0), 0xFFFF0000u);
+
+  // Drawing lays the source over what is there.
+  BitmapData over(1, 1, true, 0xFFFFFFFF);
+  BitmapData half(1, 1, true, 0x80000000);
+  over.draw(half);
+  EXPECT_TRUE(sameColor(over.getPixel32(0, 0), 0xFF7F7F7F, 1));
+}
+
+TEST(BitmapData, CloneColorTransformAndDispose) {
+  BitmapData bd(2, 2, true, 0xFF336699);
+  auto copy = bd.clone();
+  bd.colorTransform({0, 0, 1, 2}, scene::geom::ColorTransform(0, 1, 1, 0.5, 255, 0, 0, 0));
+  EXPECT_TRUE(sameColor(bd.getPixel32(0, 0), 0x80FF6699, 1));
+  EXPECT_EQ(bd.getPixel32(1, 0), 0xFF336699u);
+  EXPECT_EQ(copy->getPixel32(0, 0), 0xFF336699u);
+  bd.dispose();
+  EXPECT_TRUE(bd.isDisposed());
+  EXPECT_EQ(bd.get_width(), 0);
+  EXPECT_EQ(bd.getPixel32(0, 0), 0u);
+}
+
+TEST(BitmapData, DecodesPngIntoPremultipliedPixels) {
+  std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+  auto png = encodePng(2, 2, rgba);
+  auto bd = BitmapData::fromBytes(png.data(), png.size());
+  ASSERT_TRUE(bd);
+  EXPECT_EQ(bd->get_width(), 2);
+  EXPECT_EQ(bd->get_height(), 2);
+  EXPECT_EQ(bd->getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(bd->getPixel32(1, 0), 0x8000FF00u);
+  EXPECT_EQ(bd->getPixel32(0, 1), 0u);
+  EXPECT_EQ(bd->getPixel32(1, 1), 0xFF0A141Eu);
+  const auto& raw = bd->pixels();
+  EXPECT_EQ(raw[5], 128);  // green stored premultiplied by its alpha
+
+  const uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(BitmapData::fromBytes(junk, sizeof junk), nullptr);
+  EXPECT_EQ(BitmapData::fromBytes(nullptr, 0), nullptr);
+}
