@@ -1,0 +1,51 @@
+#pragma once
+// The engine's seeded generator: Park-Miller's minimal standard generator with
+// multiplier 48271 and modulus 2^31 - 1. A generator built with a seed repeats
+// its sequence exactly; one built without a seed draws its seed from the
+// platform's random source.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace gx::math {
+
+class GxRandom {
+ public:
+  static constexpr double MULTIPLIER = 48271.0;
+  static constexpr double MODULUS = 2147483647.0;
+  static constexpr int MAX_SEED = 2147483646;
+
+  GxRandom();
+  explicit GxRandom(int initialSeed);
+
+  // The seed the generator started from (1 .. 2147483646).
+  int initialSeed = 1;
+  // The generator's state, a whole number in 1 .. 2147483646.
+  double internalSeed = 1;
+
+  int get_currentSeed() const { return static_cast<int>(internalSeed); }
+
+  // A value from min to max inclusive (either order) that is not in excludes.
+  // Throws std::invalid_argument when excludes leave no value of the range.
+  int int_(int min = 0, int max = 2147483647, std::span<const int> excludes = {});
+  // A value between min and max (either order) that is not in excludes.
+  double float_(double min = 0, double max = 1, std::span<const double> excludes = {});
+  // A 0xAARRGGBB colour; channels drawn red, green, blue, then alpha unless given.
+  std::uint32_t color(std::optional<std::uint32_t> min = std::nullopt,
+                      std::optional<std::uint32_t> max = std::nullopt,
+                      std::optional<int> alpha = std::nullopt, bool greyScale = false);
+
+  // Puts seed into 1 .. 2147483646.
+  static int rangeBound(double seed);
+  // A seed drawn from the platform's random source (not from any GxRandom).
+  static int platformSeed();
+
+  // Sets both seeds.
+  void resetSeed(int seed);
+
+ private:
+  double generate();
+};
+
+}  // namespace gx::math
