@@ -1,0 +1,57 @@
+#include "gx/GxG.h"
+
+#include <cmath>
+
+#include "gx/system/GxQuadTree.h"
+
+namespace gx {
+
+namespace {
+
+// The object or group that overlap() tests when given none: the current state,
+// once the game object exists.
+GxBasic* currentState() { return nullptr; }
+
+}  // namespace
+
+void GxG::initStatics() {
+  timeScale = 1.0;
+  autoPause = true;
+  fixedTimestep = true;
+  worldDivisions = 6;
+  elapsed = 0;
+  maxElapsed = 0.1;
+  if (worldBounds == nullptr) worldBounds = math::GxRect::get();
+  if (random == nullptr) random = new math::GxRandom();  // lives for the whole run
+}
+
+void GxG::reset() {
+  random->resetSeed(math::GxRandom::platformSeed());
+  maxElapsed = 0.1;
+  timeScale = 1.0;
+  elapsed = 0;
+  autoPause = true;
+  fixedTimestep = true;
+  worldBounds->x = -10;
+  worldBounds->y = -10;
+  worldBounds->width = width + 20;
+  worldBounds->height = height + 20;
+  worldDivisions = 6;
+}
+
+bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2,
+                  const NotifyCallback& notifyCallback, const ProcessCallback& processCallback) {
+  if (objectOrGroup1 == nullptr) objectOrGroup1 = currentState();
+  if (objectOrGroup2 == objectOrGroup1) objectOrGroup2 = nullptr;
+  if (objectOrGroup1 == nullptr) return false;
+  system::GxQuadTree::divisions = worldDivisions;
+  system::GxQuadTree* root = system::GxQuadTree::recycle(worldBounds->x, worldBounds->y,
+                                                         worldBounds->width, worldBounds->height);
+  root->load(objectOrGroup1, objectOrGroup2, notifyCallback ? &notifyCallback : nullptr,
+             processCallback ? &processCallback : nullptr);
+  bool result = root->execute();
+  root->destroy();
+  return result;
+}
+
+}  // namespace gx

@@ -1,0 +1,32 @@
+#include "gx/system/GxLinkedList.h"
+
+namespace gx::system {
+
+GxLinkedList* GxLinkedList::recycle() {
+  if (_cachedListsHead != nullptr) {
+    GxLinkedList* cell = _cachedListsHead;
+    _cachedListsHead = cell->next;
+    --_NUM_CACHED_GX_LIST;
+    cell->exists = true;
+    cell->next = nullptr;
+    return cell;
+  }
+  // Cells are never freed: they stay reachable from a tree or the free list.
+  return new GxLinkedList();
+}
+
+void GxLinkedList::destroy() {
+  // Iterative, so long lists cannot exhaust the stack.
+  GxLinkedList* cell = this;
+  while (cell != nullptr && cell->exists) {
+    GxLinkedList* following = cell->next;
+    cell->object = nullptr;
+    cell->exists = false;
+    cell->next = _cachedListsHead;
+    _cachedListsHead = cell;
+    ++_NUM_CACHED_GX_LIST;
+    cell = following;
+  }
+}
+
+}  // namespace gx::system

@@ -1,0 +1,31 @@
+#pragma once
+// A cell of the singly linked object lists of the overlap quad tree. Cells come
+// from a class-wide free list and go back to it, so rebuilding trees allocates
+// nothing once the free list is warm.
+
+#include "gx/util/IGxDestroyable.h"
+
+namespace gx {
+class GxObject;
+}
+
+namespace gx::system {
+
+class GxLinkedList : public util::IGxDestroyable {
+ public:
+  // The object of this cell; null only in the single cell of an empty list.
+  GxObject* object = nullptr;
+  GxLinkedList* next = nullptr;
+  // True while the cell is in use, false while it lies in the free list.
+  bool exists = true;
+
+  // A cell from the free list, else a new one.
+  static GxLinkedList* recycle();
+  // Returns this cell and every cell after it to the free list.
+  void destroy() override;
+
+  static inline GxLinkedList* _cachedListsHead = nullptr;
+  static inline int _NUM_CACHED_GX_LIST = 0;
+};
+
+}  // namespace gx::system

@@ -1,0 +1,108 @@
+#pragma once
+// Broad phase of the engine's overlap test. For one test a root node covering
+// the world bounds is taken with recycle, loaded with one or two groups,
+// executed and destroyed again. Executing finds every pair of objects whose
+// swept hulls (the box covering the previous and current position) overlap and
+// hands each pair once to the callbacks.
+//
+// All the state of a pass is class-wide: one test at a time, and no overlap
+// test may start inside an overlap callback.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "gx/math/GxRect.h"
+#include "gx/system/GxLinkedList.h"
+
+namespace gx {
+class GxBasic;
+class GxObject;
+}  // namespace gx
+
+namespace gx::system {
+
+class GxQuadTree : public math::GxRect {
+ public:
+  using NotifyCallback = std::function<void(GxObject*, GxObject*)>;
+  using ProcessCallback = std::function<bool(GxObject*, GxObject*)>;
+
+  static constexpr int A_LIST = 0;
+  static constexpr int B_LIST = 1;
+
+  GxQuadTree(double x, double y, double width, double height, GxQuadTree* parent = nullptr);
+
+  // A node from the free list reset to these bounds, else a new one.
+  static GxQuadTree* recycle(double x, double y, double width, double height,
+                             GxQuadTree* parent = nullptr);
+
+  void reset(double x, double y, double width, double height, GxQuadTree* parent = nullptr);
+  // Fills list A with group1 and, when given, list B with group2. The callbacks
+  // are referenced, not copied: they must outlive the test.
+  void load(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2 = nullptr,
+            const NotifyCallback* notifyCallback = nullptr,
+            const ProcessCallback* processCallback = nullptr);
+  void add(GxBasic* objectOrGroup, int list);
+  // Tests the pairs of this node and its children; true when any was accepted.
+  bool execute();
+  // Returns the whole tree and its cells to the free lists.
+  void destroy() override;
+
+  bool exists = false;
+  bool _canSubdivide = false;
+  GxLinkedList* _headA = nullptr;
+  GxLinkedList* _tailA = nullptr;
+  GxLinkedList* _headB = nullptr;
+  GxLinkedList* _tailB = nullptr;
+  GxQuadTree* _northWestTree = nullptr;
+  GxQuadTree* _northEastTree = nullptr;
+  GxQuadTree* _southEastTree = nullptr;
+  GxQuadTree* _southWestTree = nullptr;
+  double _leftEdge = 0, _rightEdge = 0, _topEdge = 0, _bottomEdge = 0;
+  double _halfWidth = 0, _halfHeight = 0;
+  double _midpointX = 0, _midpointY = 0;
+  GxQuadTree* next = nullptr;
+
+  static inline int divisions = 6;
+  static inline int _min = 0;
+  static inline int _list = A_LIST;
+  static inline bool _useBothLists = false;
+  static inline GxObject* _object = nullptr;
+  static inline double _objectLeftEdge = 0, _objectTopEdge = 0, _objectRightEdge = 0,
+                       _objectBottomEdge = 0;
+  static inline double _objectHullX = 0, _objectHullY = 0, _objectHullWidth = 0,
+                       _objectHullHeight = 0;
+  static inline double _checkObjectHullX = 0, _checkObjectHullY = 0, _checkObjectHullWidth = 0,
+                       _checkObjectHullHeight = 0;
+  static inline GxLinkedList* _iterator = nullptr;
+  static inline const NotifyCallback* _notifyCallback = nullptr;
+  static inline const ProcessCallback* _processingCallback = nullptr;
+  static inline GxQuadTree* _cachedTreesHead = nullptr;
+  static inline int _NUM_CACHED_QUAD_TREES = 0;
+
+ private:
+  void addObject();
+  void addToList();
+  void addToChild(GxQuadTree*& child, double x, double y);
+  bool overlapNode();
+  static void measureAndAdd(GxQuadTree* root, GxObject* object);
+  static bool firstReport(GxObject* a, GxObject* b);
+
+  // Pairs already reported in this test: a pair whose objects share several
+  // nodes is found in each of them but reported once.
+  struct PairSet {
+    struct Slot {
+      const void* a = nullptr;
+      const void* b = nullptr;
+      std::uint32_t stamp = 0;
+    };
+    std::vector<Slot> slots;
+    std::uint32_t stamp = 1;
+    std::size_t used = 0;
+    void clear();
+    bool insert(const void* a, const void* b);  // false when already present
+  };
+  static PairSet& reported();
+};
+
+}  // namespace gx::system
