@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gx/util/GxPropertyTable.h"
 #include "gx/util/IGxDestroyable.h"
 
 namespace gx {
@@ -21,7 +22,7 @@ struct GxBasicKind {
   static constexpr int KIND_SPRITE_GROUP = 4;
 };
 
-class GxBasic : public util::IGxDestroyable {
+class GxBasic : public util::IGxDestroyable, public util::IGxPropertyHost {
  public:
   GxBasic() = default;
   GxBasic(const GxBasic&) = delete;
@@ -58,6 +59,10 @@ class GxBasic : public util::IGxDestroyable {
   // The list that objects without cameras of their own are drawn on. The camera
   // front end points it at its list of default cameras.
   static GxCameraList*& defaultCameras();
+
+  // Members by name: ID and the four life flags (written through their setters).
+  static const util::GxPropertyTable& classProperties();
+  const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
 
  private:
   bool _active = true;

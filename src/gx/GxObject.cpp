@@ -77,6 +77,36 @@ GxObject::GxObject(double x, double y, double width, double height) {
 
 GxObject::~GxObject() { releasePoints(); }
 
+const util::GxPropertyTable& GxObject::classProperties() {
+  static const util::GxPropertyTable table =
+      util::GxProperties<GxObject>(&GxBasic::classProperties())
+          .number("x", &GxObject::get_x, &GxObject::set_x)
+          .number("y", &GxObject::get_y, &GxObject::set_y)
+          .number("width", &GxObject::get_width, &GxObject::set_width)
+          .number("height", &GxObject::get_height, &GxObject::set_height)
+          .number("angle", &GxObject::get_angle, &GxObject::set_angle)
+          .number("moves", &GxObject::get_moves, &GxObject::set_moves)
+          .number("immovable", &GxObject::get_immovable, &GxObject::set_immovable)
+          .number("allowCollisions", &GxObject::get_allowCollisions,
+                  &GxObject::set_allowCollisions)
+          .field("mass", &GxObject::mass)
+          .field("elasticity", &GxObject::elasticity)
+          .field("angularVelocity", &GxObject::angularVelocity)
+          .field("angularAcceleration", &GxObject::angularAcceleration)
+          .field("angularDrag", &GxObject::angularDrag)
+          .field("maxAngular", &GxObject::maxAngular)
+          .field("health", &GxObject::health)
+          .field("touching", &GxObject::touching)
+          .field("wasTouching", &GxObject::wasTouching)
+          .object("scrollFactor", &GxObject::scrollFactor)
+          .object("velocity", &GxObject::velocity)
+          .object("acceleration", &GxObject::acceleration)
+          .object("drag", &GxObject::drag)
+          .object("maxVelocity", &GxObject::maxVelocity)
+          .object("last", &GxObject::last);
+  return table;
+}
+
 void GxObject::initVars() {
   gxType = GxBasicKind::KIND_OBJECT;
   last = GxPoint::get(_x, _y);

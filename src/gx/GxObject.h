@@ -105,6 +105,11 @@ class GxObject : public GxBasic {
   static double computeOverlapX(GxObject* object1, GxObject* object2, bool checkMaxOverlap = true);
   static double computeOverlapY(GxObject* object1, GxObject* object2, bool checkMaxOverlap = true);
 
+  // Members by name: position, size, angle, flags, motion points and physical
+  // properties; members with setters are written through them.
+  static const util::GxPropertyTable& classProperties();
+  const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
+
   // Scratch rectangles of the overlap computation, shared by all objects.
   static math::GxRect* _firstSeparateGxRect();
   static math::GxRect* _secondSeparateGxRect();

@@ -23,6 +23,13 @@ double fastSin(double n) {
 
 GxPoint::GxPoint(double x, double y) { GxPoint::set(x, y); }
 
+const util::GxPropertyTable& GxPoint::classProperties() {
+  static const util::GxPropertyTable table = util::GxProperties<GxPoint>()
+      .number("x", &GxPoint::get_x, &GxPoint::set_x)
+      .number("y", &GxPoint::get_y, &GxPoint::set_y);
+  return table;
+}
+
 util::GxPool<GxPoint>& GxPoint::get_pool() {
   // Never destroyed: points may be given back during exit.
   static auto* pool = new util::GxPool<GxPoint>();

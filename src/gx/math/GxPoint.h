@@ -4,11 +4,12 @@
 // operation that takes it as an argument, after that operation has read it.
 
 #include "gx/util/GxPool.h"
+#include "gx/util/GxPropertyTable.h"
 #include "gx/util/IGxPooled.h"
 
 namespace gx::math {
 
-class GxPoint : public util::IGxPooled {
+class GxPoint : public util::IGxPooled, public util::IGxPropertyHost {
  public:
   explicit GxPoint(double x = 0, double y = 0);
   GxPoint(const GxPoint&) = delete;
@@ -39,6 +40,10 @@ class GxPoint : public util::IGxPooled {
   // Turns this point about pivot by angle degrees (clockwise on the screen) with
   // fast approximations of sine and cosine.
   GxPoint* rotate(GxPoint* pivot, double angle);
+
+  // Members by name: x and y, written through their setters.
+  static const util::GxPropertyTable& classProperties();
+  const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
 
   bool _weak = false;
   bool _inPool = false;

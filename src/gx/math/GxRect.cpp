@@ -34,6 +34,15 @@ void GxRect::put() {
 
 void GxRect::destroy() {}
 
+const util::GxPropertyTable& GxRect::classProperties() {
+  static const util::GxPropertyTable table = util::GxProperties<GxRect>()
+      .field("x", &GxRect::x)
+      .field("y", &GxRect::y)
+      .field("width", &GxRect::width)
+      .field("height", &GxRect::height);
+  return table;
+}
+
 GxRect* GxRect::intersection(GxRect* rect, GxRect* result) {
   if (result == nullptr) result = get();
   double x0 = rect->x > x ? rect->x : x;

@@ -3,11 +3,12 @@
 // GxPoint (get, weak, put) and one geometric operation, intersection.
 
 #include "gx/util/GxPool.h"
+#include "gx/util/GxPropertyTable.h"
 #include "gx/util/IGxPooled.h"
 
 namespace gx::math {
 
-class GxRect : public util::IGxPooled {
+class GxRect : public util::IGxPooled, public util::IGxPropertyHost {
  public:
   explicit GxRect(double x = 0, double y = 0, double width = 0, double height = 0)
       : x(x), y(y), width(width), height(height) {}
@@ -23,6 +24,10 @@ class GxRect : public util::IGxPooled {
   double y;
   double width;
   double height;
+  // Members by name: x, y, width and height.
+  static const util::GxPropertyTable& classProperties();
+  const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
+
   bool _weak = false;
   bool _inPool = false;
 

@@ -1,5 +1,6 @@
 #include "gx/system/GxQuadTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -109,10 +110,14 @@ void GxQuadTree::add(GxBasic* objectOrGroup, int list) {
 void GxQuadTree::measureAndAdd(GxQuadTree* root, GxObject* object) {
   _object = object;
   if (!object->get_exists() || object->get_allowCollisions() == 0) return;
-  _objectLeftEdge = object->get_x();
-  _objectTopEdge = object->get_y();
-  _objectRightEdge = object->get_x() + object->get_width();
-  _objectBottomEdge = object->get_y() + object->get_height();
+  // Placed by its swept hull, the box that the pair test uses: two objects
+  // whose hulls overlap then always share a node.
+  double x = object->get_x(), y = object->get_y();
+  double lastX = object->last->get_x(), lastY = object->last->get_y();
+  _objectLeftEdge = std::min(x, lastX);
+  _objectTopEdge = std::min(y, lastY);
+  _objectRightEdge = std::max(x, lastX) + object->get_width();
+  _objectBottomEdge = std::max(y, lastY) + object->get_height();
   root->addObject();
 }
 
