@@ -1,6 +1,22 @@
-// Program entry. The start-up sequence grows here as the layers arrive.
+// Program entry.
+#include <string>
+#include <vector>
+
+#include "hostkit/system/FatalError.h"
+#include "main/ApplicationMain.h"
+
+// Asks drivers of machines with two graphics processors to run the program on the faster one.
+extern "C" {
+#if defined(_WIN32)
+__declspec(dllexport) int NvOptimusEnablement = 1;
+__declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
+#else
+__attribute__((visibility("default"), used)) int NvOptimusEnablement = 1;
+__attribute__((visibility("default"), used)) int AmdPowerXpressRequestHighPerformance = 1;
+#endif
+}
+
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The application: meta values, the window and the event loop.
+//
+// One application exists at a time (`current()`). Creating it starts SDL's video and event
+// subsystems (they stay up for the rest of the run, so a later application starts quickly) and
+// makes the calling thread the main thread. `exec()` runs the event loop until
+// `quit` is called or the window is closed, and returns the exit code.
+//
+// Each frame of the loop, at the window's frame rate:
+//   1. pending SDL events are read: every one goes to `onSdlEvent`; window events also become
+//      `onResize`, `onFocusLost`, `onFocusGained`, and a close request ends the loop;
+//   2. worker completions and due timers run (MainThread::pump);
+//   3. `onUpdate(deltaMs)`, with the milliseconds since the previous update;
+//   4. the window is cleared with its background colour, `onRender()`, the frame is presented.
+// Frames are paced by the clock (the frame rate is kept also when vsync would allow more), and
+// a frame that comes too late is not made up for. The loop keeps reading events while it waits.
+// When the loop ends, `onExit(code)` is dispatched, then the window is closed.
+//
+// Exceptions thrown by listeners leave `exec` (the program's top-level handler reports them).
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostkit/app/Event.h"
+#include "hostkit/app/FramePacer.h"
+#include "hostkit/app/Window.h"
+#include "hostkit/app/WindowAttributes.h"
+
+namespace hostkit::app {
+
+class Application {
+ public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  static Application* current();
+
+  // Meta values ("company", "file", "name", "version", ...) in the order they were first set.
+  void setMeta(const std::string& key, const std::string& value);
+  std::string meta(const std::string& key) const;  // "" when absent
+  const std::vector<std::pair<std::string, std::string>>& metaValues() const { return meta_; }
+
+  // Opens the window; the loop's frame rate becomes the attributes' frame rate.
+  Window& createWindow(const WindowAttributes& attributes);
+  Window* window() const { return window_.get(); }
+
+  // Frames per second of the event loop; 0 or less means no pacing (vsync alone, if on).
+  double frameRate() const { return pacer_.frameRate(); }
+  void setFrameRate(double framesPerSecond) { pacer_.setFrameRate(framesPerSecond); }
+
+  int exec();
+  // Ends the loop after the current frame; `exec` returns `exitCode`.
+  void quit(int exitCode = 0);
+  bool running() const { return running_; }
+  // Frames run by `exec` so far.
+  long frameCount() const { return frames_; }
+
+  Event<const SDL_Event&> onSdlEvent;
+  Event<int> onUpdate;  // milliseconds since the previous update
+  Event<> onRender;
+  Event<int, int> onResize;  // new client size in pixels
+  Event<> onFocusLost;
+  Event<> onFocusGained;
+  Event<int> onExit;  // the exit code
+
+ private:
+  void pollEvents();
+  void handle(const SDL_Event& event);
+  void frame();
+  void waitForNextFrame();
+
+  std::vector<std::pair<std::string, std::string>> meta_;
+  std::unique_ptr<Window> window_;
+  FramePacer pacer_;
+  bool running_ = false;
+  bool quitRequested_ = false;
+  int exitCode_ = 0;
+  long frames_ = 0;
+  std::int32_t lastUpdate_ = 0;
+};
+
+}  // namespace hostkit::app

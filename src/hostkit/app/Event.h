@@ -1,0 +1,84 @@
+#pragma once
+// A list of listeners called in turn when the event is dispatched.
+//
+// Listeners run in priority order (higher first); equal priorities run in the order they were
+// added. A listener added with `once` is removed before it runs. Listeners may add or remove
+// listeners (of this event too) while it is being dispatched: a listener added during a
+// dispatch first runs at the next dispatch, and a listener removed during a dispatch no longer
+// runs in it. `cancel()` from inside a listener stops the current dispatch.
+// Single-threaded: use an event only from the thread that owns it (normally the main thread).
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace hostkit::app {
+
+template <typename... Args>
+class Event {
+ public:
+  using Listener = std::function<void(Args...)>;
+  using Id = std::uint64_t;
+
+  // Adds a listener and returns its id for `remove`.
+  Id add(Listener listener, bool once = false, int priority = 0) {
+    auto entry = std::make_shared<Entry>(Entry{++lastId_, std::move(listener), once, priority});
+    auto at = std::upper_bound(entries_.begin(), entries_.end(), priority,
+                               [](int p, const std::shared_ptr<Entry>& e) { return p > e->priority; });
+    entries_.insert(at, std::move(entry));
+    return lastId_;
+  }
+
+  // Removes the listener with this id; false when there is none.
+  bool remove(Id id) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+    if (it == entries_.end()) return false;
+    (*it)->removed = true;
+    entries_.erase(it);
+    return true;
+  }
+
+  void removeAll() {
+    for (auto& e : entries_) e->removed = true;
+    entries_.clear();
+  }
+
+  bool has(Id id) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+  }
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+
+  // Stops the dispatch in progress after the current listener.
+  void cancel() { canceled_ = true; }
+
+  void dispatch(Args... args) {
+    auto snapshot = entries_;
+    bool outerCanceled = canceled_;
+    canceled_ = false;
+    for (auto& entry : snapshot) {
+      if (entry->removed) continue;
+      if (entry->once) remove(entry->id);
+      entry->listener(args...);
+      if (canceled_) break;
+    }
+    canceled_ = outerCanceled;
+  }
+
+ private:
+  struct Entry {
+    Id id;
+    Listener listener;
+    bool once;
+    int priority;
+    bool removed = false;
+  };
+  std::vector<std::shared_ptr<Entry>> entries_;
+  Id lastId_ = 0;
+  bool canceled_ = false;
+};
+
+}  // namespace hostkit::app

@@ -1,0 +1,130 @@
+#include "hostkit/app/MainThread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "hostkit/system/System.h"
+
+namespace hostkit::app {
+
+namespace {
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<std::function<void()>> calls;
+};
+
+Queue& queue() {
+  static Queue q;
+  return q;
+}
+
+std::atomic<std::thread::id> mainThreadId{};
+
+// Due time (ms, then id to keep the start order of equal times) -> timer. Main thread only.
+std::map<std::pair<double, Timer::Id>, std::function<void()>>& timers() {
+  static std::map<std::pair<double, Timer::Id>, std::function<void()>> t;
+  return t;
+}
+Timer::Id lastTimerId = 0;
+
+}  // namespace
+
+void MainThread::adopt() { mainThreadId = std::this_thread::get_id(); }
+
+bool MainThread::isCurrent() { return mainThreadId.load() == std::this_thread::get_id(); }
+
+void MainThread::post(std::function<void()> call) {
+  auto& q = queue();
+  {
+    std::lock_guard lock(q.mutex);
+    q.calls.push_back(std::move(call));
+  }
+  q.posted.notify_all();
+}
+
+int MainThread::pump() {
+  if (mainThreadId.load() == std::thread::id{}) adopt();
+  auto& q = queue();
+  int ran = 0;
+  std::size_t count;
+  {
+    std::lock_guard lock(q.mutex);
+    count = q.calls.size();
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::function<void()> call;
+    {
+      std::lock_guard lock(q.mutex);
+      if (q.calls.empty()) break;
+      call = std::move(q.calls.front());
+      q.calls.pop_front();
+    }
+    ++ran;
+    call();
+  }
+  // Timers due now; a timer started by one of them waits for a later pump.
+  const double now = system::System::getTimerPrecise();
+  auto& t = timers();
+  const Timer::Id newest = lastTimerId;
+  for (;;) {
+    auto it = t.begin();
+    while (it != t.end() && it->first.first <= now && it->first.second > newest) ++it;
+    if (it == t.end() || it->first.first > now) break;
+    auto call = std::move(it->second);
+    t.erase(it);
+    ++ran;
+    call();
+  }
+  return ran;
+}
+
+int MainThread::waitAndPump(std::chrono::milliseconds maxWait) {
+  auto& q = queue();
+  auto deadline = std::chrono::steady_clock::now() + maxWait;
+  if (!timers().empty()) {
+    double untilTimer = timers().begin()->first.first - system::System::getTimerPrecise();
+    auto timerAt = std::chrono::steady_clock::now() +
+                   std::chrono::microseconds(static_cast<long long>(std::max(0.0, untilTimer) * 1000.0));
+    deadline = std::min(deadline, timerAt);
+  }
+  {
+    std::unique_lock lock(q.mutex);
+    q.posted.wait_until(lock, deadline, [&] { return !q.calls.empty(); });
+  }
+  return pump();
+}
+
+std::size_t MainThread::pendingCalls() {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  return q.calls.size();
+}
+
+std::size_t MainThread::pendingTimers() { return timers().size(); }
+
+Timer::Id Timer::start(double delayMs, std::function<void()> call) {
+  Id id = ++lastTimerId;
+  timers().emplace(std::make_pair(system::System::getTimerPrecise() + std::max(0.0, delayMs), id),
+                   std::move(call));
+  return id;
+}
+
+bool Timer::cancel(Id id) {
+  auto& t = timers();
+  for (auto it = t.begin(); it != t.end(); ++it) {
+    if (it->first.second == id) {
+      t.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace hostkit::app

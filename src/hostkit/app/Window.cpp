@@ -1,0 +1,160 @@
+#include "hostkit/app/Window.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace hostkit::app {
+
+namespace {
+
+constexpr unsigned kColorBufferBit = 0x4000;
+constexpr unsigned kDepthBufferBit = 0x0100;
+constexpr unsigned kStencilBufferBit = 0x0400;
+constexpr unsigned kScissorTest = 0x0C11;
+
+struct ContextRequest {
+  bool gles;
+  bool full;  // false: without multisampling and alpha, for drivers that refuse them
+};
+
+void setAttributes(const RenderContextAttributes& context, ContextRequest request) {
+  SDL_GL_ResetAttributes();
+  if (request.gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (context.colorDepth == 16) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    if (request.full && context.colorDepth >= 32) SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, context.depth ? 24 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, context.stencil ? 8 : 0);
+  if (request.full && context.antialiasing > 0) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, context.antialiasing);
+  }
+}
+
+Uint32 windowFlags(const WindowAttributes& a) {
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (a.allowHighDPI) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  if (a.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (a.borderless) flags |= SDL_WINDOW_BORDERLESS;
+  if (a.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (a.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (a.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  if (a.minimized) flags |= SDL_WINDOW_MINIMIZED;
+  if (a.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  return flags;
+}
+
+}  // namespace
+
+Window::Window(const WindowAttributes& attributes) : attributes_(attributes) {
+  const auto& a = attributes_;
+  const int width = a.width > 0 ? a.width : 800;
+  const int height = a.height > 0 ? a.height : 600;
+  const int x = a.x ? *a.x : SDL_WINDOWPOS_UNDEFINED;
+  const int y = a.y ? *a.y : SDL_WINDOWPOS_UNDEFINED;
+  const bool preferGles = a.context.type && a.context.type->starts_with("opengles");
+
+  std::vector<ContextRequest> requests = {{preferGles, true}, {!preferGles, true}, {preferGles, false},
+                                          {!preferGles, false}};
+  std::string errors;
+  for (ContextRequest request : requests) {
+    setAttributes(a.context, request);
+    window_ = SDL_CreateWindow(a.title.c_str(), x, y, width, height, windowFlags(a));
+    if (window_) {
+      context_ = SDL_GL_CreateContext(window_);
+      if (context_) {
+        gles_ = request.gles;
+        break;
+      }
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+    errors += std::string(errors.empty() ? "" : "; ") + SDL_GetError();
+  }
+  if (!window_) throw std::runtime_error("Cannot create the window: " + errors);
+
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(a.context.vsync ? 1 : 0);
+  glClearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+  glClear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
+  glDisable_ = reinterpret_cast<GlDisable>(SDL_GL_GetProcAddress("glDisable"));
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+int Window::width() const {
+  int w = 0;
+  SDL_GL_GetDrawableSize(window_, &w, nullptr);
+  return w;
+}
+
+int Window::height() const {
+  int h = 0;
+  SDL_GL_GetDrawableSize(window_, nullptr, &h);
+  return h;
+}
+
+void Window::resize(int width, int height) {
+  if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
+}
+
+int Window::x() const {
+  int x = 0;
+  SDL_GetWindowPosition(window_, &x, nullptr);
+  return x;
+}
+
+int Window::y() const {
+  int y = 0;
+  SDL_GetWindowPosition(window_, nullptr, &y);
+  return y;
+}
+
+void Window::move(int x, int y) { SDL_SetWindowPosition(window_, x, y); }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Window::setFullscreen(bool fullscreen) {
+  SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::setTitle(const std::string& title) {
+  attributes_.title = title;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Window::beginFrame() {
+  SDL_GL_MakeCurrent(window_, context_);
+  if (!attributes_.context.background || !glClear_ || !glClearColor_) return;
+  const int rgb = *attributes_.context.background;
+  if (glDisable_) glDisable_(kScissorTest);
+  glClearColor_(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f);
+  glClear_(kColorBufferBit | kDepthBufferBit | kStencilBufferBit);
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace hostkit::app

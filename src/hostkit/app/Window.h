@@ -1,0 +1,66 @@
+#pragma once
+// The application's window with its OpenGL context.
+//
+// The context is OpenGL 2.1 (compatibility) where the driver offers it, else OpenGL ES 2.0;
+// `isGLES()` tells which. It is current on the main thread from creation on. The display layer
+// draws with it in the application's render event; the application clears the window with the
+// background colour before that event and presents the frame after it.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "hostkit/app/WindowAttributes.h"
+
+struct SDL_Window;
+
+namespace hostkit::app {
+
+class Window {
+ public:
+  explicit Window(const WindowAttributes& attributes);  // throws std::runtime_error on failure
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdlWindow() const { return window_; }
+  void* glContext() const { return context_; }  // an SDL_GLContext
+  bool isGLES() const { return gles_; }
+  const WindowAttributes& attributes() const { return attributes_; }
+  std::uint32_t id() const;
+
+  // Size of the window's client area in pixels, as drawn into.
+  int width() const;
+  int height() const;
+  void resize(int width, int height);
+  int x() const;
+  int y() const;
+  void move(int x, int y);
+
+  bool fullscreen() const;
+  // Full screen at the desktop's resolution, or back to the windowed size.
+  void setFullscreen(bool fullscreen);
+  void setTitle(const std::string& title);
+
+  std::optional<int> background() const { return attributes_.context.background; }
+  void setBackground(std::optional<int> rgb) { attributes_.context.background = rgb; }
+
+  // Makes the context current and, when there is a background colour, clears the whole window
+  // with it (colour, depth and stencil; the scissor test is switched off). Called by the loop.
+  void beginFrame();
+  // Presents the frame. Called by the event loop.
+  void present();
+
+ private:
+  WindowAttributes attributes_;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool gles_ = false;
+  using GlClearColor = void (*)(float, float, float, float);
+  using GlClear = void (*)(unsigned);
+  using GlDisable = void (*)(unsigned);
+  GlClearColor glClearColor_ = nullptr;
+  GlClear glClear_ = nullptr;
+  GlDisable glDisable_ = nullptr;
+};
+
+}  // namespace hostkit::app

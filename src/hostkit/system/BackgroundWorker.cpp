@@ -1,0 +1,85 @@
+#include "hostkit/system/BackgroundWorker.h"
+
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "hostkit/app/MainThread.h"
+
+namespace hostkit::system {
+
+namespace {
+
+std::atomic<int> activeRuns{0};
+
+// Worker threads are joined when their completion reaches the main thread, or at exit.
+struct Threads {
+  std::mutex mutex;
+  std::unordered_map<std::uint64_t, std::thread> running;
+  std::uint64_t lastId = 0;
+  ~Threads() {
+    for (auto& [id, thread] : running)
+      if (thread.joinable()) thread.join();
+  }
+};
+
+Threads& threads() {
+  static Threads t;
+  return t;
+}
+
+void join(std::uint64_t id) {
+  std::thread thread;
+  {
+    std::lock_guard lock(threads().mutex);
+    auto it = threads().running.find(id);
+    if (it == threads().running.end()) return;
+    thread = std::move(it->second);
+    threads().running.erase(it);
+  }
+  if (thread.joinable()) thread.join();
+}
+
+}  // namespace
+
+std::string WorkerResult::message() const {
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
+std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion completion) {
+  std::shared_ptr<BackgroundWorker> worker(new BackgroundWorker());
+  ++activeRuns;
+  std::lock_guard lock(threads().mutex);
+  const std::uint64_t id = ++threads().lastId;
+  threads().running.emplace(
+      id, std::thread([worker, id, job = std::move(job), completion = std::move(completion)]() mutable {
+        WorkerResult result;
+        try {
+          if (job) result.value = job();
+        } catch (...) {
+          result.value.reset();
+          result.error = std::current_exception();
+        }
+        app::MainThread::post(
+            [worker, id, completion = std::move(completion), result = std::move(result)]() mutable {
+              join(id);
+              --activeRuns;
+              worker->completed_ = true;
+              if (!worker->canceled_ && completion) completion(std::move(result));
+            });
+      }));
+  return worker;
+}
+
+void BackgroundWorker::cancel() { canceled_ = true; }
+
+int BackgroundWorker::active() { return activeRuns.load(); }
+
+}  // namespace hostkit::system

@@ -1,0 +1,32 @@
+#pragma once
+// Process-wide services: the clock, the command line and the per-user storage directory.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostkit/app/WindowAttributes.h"
+
+namespace hostkit::system {
+
+class System {
+ public:
+  // Milliseconds since the program started.
+  static std::int32_t getTimer();
+  // The same clock in fractions of a millisecond, for frame pacing.
+  static double getTimerPrecise();
+
+  // Applies the command-line arguments (without the program name) to window attributes:
+  // "key=value" arguments are read (a value wrapped in single or double quotes loses them);
+  // "--window-<name>=<value>" sets a window or render-context attribute, any other key goes
+  // into `parameters` unless it is already there. Arguments without "=", or starting with
+  // "=", are ignored; so are unknown window options and values that do not fit the option
+  // (a size that is not a positive integer, a number that is not an integer).
+  static void parseArguments(app::WindowAttributes& attributes, const std::vector<std::string>& args);
+
+  // The per-user storage directory of an application (created when missing), ending with a
+  // directory separator. Asked of the platform once per (company, file) and kept. Throws
+  // std::runtime_error when the platform cannot give one.
+  static std::string applicationStorageDirectory(const std::string& company, const std::string& file);
+};
+
+}  // namespace hostkit::system

@@ -1,0 +1,121 @@
+#include "hostkit/utils/Assets.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostkit/utils/EmbeddedAssets.h"
+
+using hostkit::utils::AssetLibrary;
+using hostkit::utils::Assets;
+using hostkit::utils::AssetType;
+using hostkit::utils::EmbeddedAsset;
+
+namespace {
+std::span<const unsigned char> bytesOf(const char* text) {
+  return {reinterpret_cast<const unsigned char*>(text), std::char_traits<char>::length(text)};
+}
+}  // namespace
+
+TEST(AssetLibrary, FindsAssetsByIdAndType) {
+  AssetLibrary library;
+  library.addStatic("assets/data/stages.yaml", AssetType::TEXT, bytesOf("stage_1: {}\n"));
+  library.add("assets/music/title.ogg", AssetType::MUSIC, {1, 2, 3});
+
+  EXPECT_TRUE(library.exists("assets/data/stages.yaml"));
+  EXPECT_TRUE(library.exists("assets/data/stages.yaml", AssetType::TEXT));
+  EXPECT_FALSE(library.exists("assets/data/stages.yaml", AssetType::IMAGE));
+  EXPECT_TRUE(library.exists("assets/music/title.ogg", AssetType::MUSIC));
+  EXPECT_FALSE(library.exists("assets/music/title.ogg", AssetType::SOUND)) << "the type must match exactly";
+  EXPECT_FALSE(library.exists("assets/data/Stages.yaml")) << "ids are case-sensitive";
+  EXPECT_EQ(library.getText("assets/data/stages.yaml"), "stage_1: {}\n");
+  auto bytes = library.getBytes("assets/music/title.ogg");
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_THROW(library.getText("assets/data/none.yaml"), std::runtime_error);
+  EXPECT_EQ(library.list(AssetType::MUSIC), std::vector<std::string>{"assets/music/title.ogg"});
+}
+
+TEST(Assets, LooksUpTheDefaultLibraryOrANamedOne) {
+  auto main = std::make_shared<AssetLibrary>();
+  main->addStatic("assets/a.txt", AssetType::TEXT, bytesOf("main"));
+  auto extra = std::make_shared<AssetLibrary>();
+  extra->addStatic("assets/a.txt", AssetType::TEXT, bytesOf("extra"));
+  Assets::registerLibrary("default", main);
+  Assets::registerLibrary("extra", extra);
+
+  EXPECT_EQ(Assets::getText("assets/a.txt"), "main");
+  EXPECT_EQ(Assets::getText("extra:assets/a.txt"), "extra");
+  EXPECT_TRUE(Assets::exists("assets/a.txt", AssetType::TEXT));
+  EXPECT_FALSE(Assets::exists("nolibrary:assets/a.txt"));
+  EXPECT_THROW(Assets::getBytes("nolibrary:assets/a.txt"), std::runtime_error);
+  EXPECT_EQ(Assets::getLibrary("extra"), extra);
+  Assets::unregisterLibrary("extra");
+  Assets::unregisterLibrary("default");
+  EXPECT_EQ(Assets::getLibrary("extra"), nullptr);
+  EXPECT_FALSE(Assets::exists("assets/a.txt"));
+}
+
+TEST(Assets, CanBeReadFromWorkersWhileTheMainThreadRegisters) {
+  auto library = std::make_shared<AssetLibrary>();
+  library->addStatic("assets/data/music.yaml", AssetType::TEXT, bytesOf("title_bgm: {}"));
+  Assets::registerLibrary("default", library);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        if (!Assets::exists("assets/data/music.yaml", AssetType::TEXT) ||
+            Assets::getText("assets/data/music.yaml") != "title_bgm: {}")
+          ++wrong;
+      }
+    });
+  }
+  for (int i = 0; i < 300; ++i) {
+    library->add("assets/generated/" + std::to_string(i) + ".txt", AssetType::TEXT, {'x'});
+    if (i % 30 == 0) Assets::registerLibrary("other", std::make_shared<AssetLibrary>());
+  }
+  stop = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(library->size(), 301u);
+  Assets::unregisterLibrary("default");
+  Assets::unregisterLibrary("other");
+}
+
+TEST(EmbeddedAssets, EveryFileIsThereWithItsIdTypeAndBytes) {
+  auto embedded = hostkit::utils::embeddedAssets();
+  auto library = AssetLibrary::fromEmbedded();
+  EXPECT_EQ(library->size(), embedded.size());
+  for (const EmbeddedAsset& asset : embedded) {
+    const std::string id = asset.id;
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(id.starts_with("assets/") || id.starts_with("gx/"));
+    EXPECT_EQ(asset.end[0], 0) << "embedded bytes are followed by a zero byte";
+    EXPECT_TRUE(library->exists(id, asset.type));
+    EXPECT_EQ(library->getBytes(id).data(), asset.begin) << "the library hands out the embedded bytes";
+    const bool music = id.starts_with("assets/music/") && id.ends_with(".ogg");
+    AssetType expected = AssetType::BINARY;
+    if (id.ends_with(".png")) expected = AssetType::IMAGE;
+    if (id.ends_with(".wav") || id.ends_with(".ogg")) expected = AssetType::SOUND;
+    if (id.ends_with(".ttf")) expected = AssetType::FONT;
+    if (id.ends_with(".yaml") || id.ends_with(".txt")) expected = AssetType::TEXT;
+    if (music) {
+      EXPECT_TRUE(asset.type == AssetType::MUSIC || asset.type == AssetType::SOUND);
+    } else {
+      EXPECT_EQ(asset.type, expected);
+    }
+    // The bytes are the file's.
+    const std::string file = id.starts_with("gx/") ? std::string(KESTRUNE_SOURCE_DIR) + "/src/gx/assets/" + id.substr(3)
+                                                   : std::string(KESTRUNE_SOURCE_DIR) + "/" + id;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    EXPECT_EQ(static_cast<size_t>(std::ftell(f)), asset.size());
+    std::fclose(f);
+  }
+}

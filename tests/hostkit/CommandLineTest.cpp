@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hostkit/system/System.h"
+
+using hostkit::app::WindowAttributes;
+using hostkit::system::System;
+
+namespace {
+
+WindowAttributes programDefaults() {
+  WindowAttributes a;
+  a.width = 720;
+  a.height = 960;
+  a.context.background = 0xEEEEF0;
+  a.context.vsync = true;
+  return a;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const WindowAttributes&)> check;
+};
+
+const WindowAttributes kDefaults = programDefaults();
+
+void unchanged(const WindowAttributes& a) {
+  EXPECT_EQ(a.width, kDefaults.width);
+  EXPECT_EQ(a.height, kDefaults.height);
+  EXPECT_EQ(a.x, kDefaults.x);
+  EXPECT_EQ(a.fullscreen, kDefaults.fullscreen);
+  EXPECT_EQ(a.context.background, kDefaults.context.background);
+  EXPECT_EQ(a.context.antialiasing, kDefaults.context.antialiasing);
+  EXPECT_EQ(a.context.colorDepth, kDefaults.context.colorDepth);
+  EXPECT_TRUE(a.parameters.empty());
+}
+
+const Case kCases[] = {
+    {"no arguments", {}, unchanged},
+    {"width", {"--window-width=640"}, [](auto& a) { EXPECT_EQ(a.width, 640); }},
+    {"height quoted", {"--window-height=\"930\""}, [](auto& a) { EXPECT_EQ(a.height, 930); }},
+    {"single quotes", {"--window-width='500'"}, [](auto& a) { EXPECT_EQ(a.width, 500); }},
+    {"fullscreen true", {"--window-fullscreen=true"}, [](auto& a) { EXPECT_TRUE(a.fullscreen); }},
+    {"fullscreen other values stay off",
+     {"--window-fullscreen=1", "--window-fullscreen=yes", "--window-fullscreen=TRUE"},
+     [](auto& a) { EXPECT_FALSE(a.fullscreen); }},
+    {"boolean false switches off", {"--window-resizable=false", "--window-vsync=no"},
+     [](auto& a) {
+       EXPECT_FALSE(a.resizable);
+       EXPECT_FALSE(a.context.vsync);
+     }},
+    {"background null removes it", {"--window-background=null"},
+     [](auto& a) { EXPECT_FALSE(a.context.background.has_value()); }},
+    {"background hexadecimal", {"--window-background=0x112233"},
+     [](auto& a) { EXPECT_EQ(a.context.background, 0x112233); }},
+    {"buffers by either name", {"--window-depth-buffer=false", "--window-stencil=false"},
+     [](auto& a) {
+       EXPECT_FALSE(a.context.depth);
+       EXPECT_FALSE(a.context.stencil);
+     }},
+    {"renderer texts", {"--window-renderer=opengles", "--window-render-version=2"},
+     [](auto& a) {
+       EXPECT_EQ(a.context.type, "opengles");
+       EXPECT_EQ(a.context.version, "2");
+     }},
+    {"position may be negative", {"--window-x=-20", "--window-y=0"},
+     [](auto& a) {
+       EXPECT_EQ(a.x, -20);
+       EXPECT_EQ(a.y, 0);
+     }},
+    {"other keys become parameters, first one kept", {"lang=ja", "mode=\"demo\"", "lang=en"},
+     [](auto& a) {
+       EXPECT_EQ(a.parameters.size(), 2u);
+       EXPECT_EQ(a.parameters.at("lang"), "ja");
+       EXPECT_EQ(a.parameters.at("mode"), "demo");
+     }},
+    {"value may hold '='", {"expr=a=b"}, [](auto& a) { EXPECT_EQ(a.parameters.at("expr"), "a=b"); }},
+    {"empty value", {"flag="}, [](auto& a) { EXPECT_EQ(a.parameters.at("flag"), ""); }},
+    {"without '=' or starting with '=' ignored", {"--window-width", "640", "=x", "--fullscreen"}, unchanged},
+    {"unknown window option ignored", {"--window-colour=red"}, unchanged},
+    {"size that is not a positive integer ignored",
+     {"--window-width=0", "--window-height=-5", "--window-width=abc", "--window-height=12px",
+      "--window-width=", "--window-height=99999999999"},
+     unchanged},
+    {"other numbers that are not integers ignored",
+     {"--window-x=left", "--window-antialiasing=-1", "--window-colorDepth=0", "--window-background=blue",
+      "--window-background=0x1000000"},
+     unchanged},
+    {"last valid value wins", {"--window-width=640", "--window-width=oops", "--window-width=600"},
+     [](auto& a) { EXPECT_EQ(a.width, 600); }},
+};
+
+}  // namespace
+
+TEST(CommandLine, AppliesArgumentsToWindowAttributes) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WindowAttributes attributes = programDefaults();
+    System::parseArguments(attributes, c.args);
+    c.check(attributes);
+  }
+}
