@@ -1,0 +1,68 @@
+#pragma once
+// What the pattern runtime requires of an actor. Any object that offers these
+// operations can run patterns; the game's implementation is ActorAdapter.
+
+#include <string>
+#include <vector>
+
+#include "bloc/element/Element.h"
+
+namespace minscript {
+class Interp;
+}
+
+namespace bloc {
+
+class Command;
+class Gun;
+class StateManager;
+class Vector;
+
+namespace element {
+class GlobalShot;
+class Shot;
+}  // namespace element
+
+// Marks the objects that may be bound to the expression variable `this`.
+class ActorAccessor {
+ public:
+  virtual ~ActorAccessor() = default;
+};
+
+class Actor {
+ public:
+  virtual ~Actor() = default;
+
+  // Turn rates in radians per frame: one-element cells owned by the actor,
+  // written by elements and applied by the actor every step.
+  virtual double* get_directionAngularVelocity() = 0;
+  virtual double* get_bearingAngularVelocity() = 0;
+  // The actor's own live vectors, never copies.
+  virtual Vector& get_velocity() = 0;
+  virtual Vector& get_position() = 0;
+  virtual StateManager& getStateManager() = 0;
+  virtual void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
+                    const std::string& category) = 0;
+  virtual void vanish() = 0;
+  virtual bool hasGun(const element::Shot& shot) = 0;
+  virtual Gun* getGun(const element::Shot& shot) = 0;
+  virtual void addGun(const element::Shot& shot, Vector& position, Vector& velocity) = 0;
+  virtual void removeGun(const element::Shot& shot) = 0;
+  virtual void updateInterpreter(element::Element& element) = 0;
+  virtual void sendCommand(const Command& command) = 0;
+  virtual bool hasReceivedCommand(const std::string& commandText) = 0;
+  virtual void addSubThreadPattern(const PatternPtr& pattern) = 0;
+  virtual void triggerEvent(const std::string& eventName, const std::vector<std::string>& arguments) = 0;
+
+  // Read by the runtime, never written by it.
+  virtual Actor& target() = 0;
+  virtual minscript::Interp& expressionInterpreter() = 0;
+  virtual element::GlobalShot& globalElement() = 0;
+};
+
+// The gun that elements of the given shot element work on: its own gun, or,
+// for a pattern that outlived it (started by an async element), the actor's
+// root gun; null when the actor holds neither.
+Gun* gunFor(Actor& actor, element::Shot& shot);
+
+}  // namespace bloc

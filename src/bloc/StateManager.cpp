@@ -1,0 +1,108 @@
+#include "bloc/StateManager.h"
+
+#include <stdexcept>
+
+#include "bloc/element/Element.h"
+
+namespace bloc {
+
+namespace {
+template <typename T>
+T& found(T* record, const char* kind) {
+  if (!record) throw std::runtime_error(std::string("Failed to get state: ") + kind);
+  return *record;
+}
+}  // namespace
+
+StateManager::StateManager() = default;
+
+StateManager::~StateManager() { releaseAll(); }
+
+void StateManager::addCountState(const element::Element& e, int maxCount) {
+  state::CountState* s = state::CountState::pool().get();
+  s->maxCount = maxCount;
+  _countStateMap.add(e.key, s);
+}
+
+bool StateManager::hasCountState(const element::Element& e) const { return _countStateMap.map.contains(e.key); }
+
+state::CountState& StateManager::getCountState(const element::Element& e) const {
+  return found(_countStateMap.map.find(e.key), "CountState");
+}
+
+void StateManager::removeCountState(const element::Element& e) {
+  if (state::CountState* s = _countStateMap.map.erase(e.key)) s->put();
+}
+
+void StateManager::addBranchState(const element::Element& e) {
+  _branchStateMap.add(e.key, state::ConditionalBranchState::pool().get());
+}
+
+state::ConditionalBranchState& StateManager::getBranchState(const element::Element& e) const {
+  return found(_branchStateMap.map.find(e.key), "ConditionalBranchState");
+}
+
+void StateManager::addFloatState(const element::Element& e) {
+  _floatStateMap.add(e.key, state::FloatState::pool().get());
+}
+
+state::FloatState& StateManager::getFloatState(const element::Element& e) const {
+  return found(_floatStateMap.map.find(e.key), "FloatState");
+}
+
+void StateManager::addAngleIntervalState(const element::Element& e) {
+  _angleIntervalStateMap.add(e.key, state::AngleIntervalState::pool().get());
+}
+
+state::AngleIntervalState& StateManager::getAngleIntervalState(const element::Element& e) const {
+  return found(_angleIntervalStateMap.map.find(e.key), "AngleIntervalState");
+}
+
+void StateManager::addVectorState(const element::Element& e) {
+  _vectorStateMap.add(e.key, state::VectorState::pool().get());
+}
+
+state::VectorState& StateManager::getVectorState(const element::Element& e) const {
+  return found(_vectorStateMap.map.find(e.key), "VectorState");
+}
+
+void StateManager::addParallelState(const element::Element& e) {
+  _parallelStateMap.add(e.key, state::ParallelState::pool().get());
+}
+
+state::ParallelState& StateManager::getParallelState(const element::Element& e) const {
+  return found(_parallelStateMap.map.find(e.key), "ParallelState");
+}
+
+state::VariableState& StateManager::addVariableState(const element::Element& e) {
+  state::VariableState* s = state::VariableState::pool().get();
+  _variableStateMap.add(e.key, s);
+  return *s;
+}
+
+state::VariableState* StateManager::getVariableState(const element::Element& e) const {
+  return _variableStateMap.map.find(e.key);
+}
+
+state::VariableState& StateManager::getOrCreateVariableState(const element::Element& e) {
+  if (state::VariableState* s = getVariableState(e)) return *s;
+  return addVariableState(e);
+}
+
+void StateManager::releaseAll() {
+  _countStateMap.release();
+  _branchStateMap.release();
+  _floatStateMap.release();
+  _angleIntervalStateMap.release();
+  _vectorStateMap.release();
+  _parallelStateMap.release();
+  _variableStateMap.release();
+}
+
+std::size_t StateManager::recordCount() const {
+  return _countStateMap.size() + _branchStateMap.size() + _floatStateMap.size() +
+         _angleIntervalStateMap.size() + _vectorStateMap.size() + _parallelStateMap.size() +
+         _variableStateMap.size();
+}
+
+}  // namespace bloc

@@ -1,0 +1,83 @@
+#pragma once
+// One actor's per-element records, keyed by element key.
+
+#include <string>
+#include <vector>
+
+#include "bloc/state/State.h"
+
+namespace bloc {
+
+namespace element {
+class Element;
+}
+
+class StateManager {
+ public:
+  StateManager();
+  // Gives every record back to its pool.
+  ~StateManager();
+  StateManager(const StateManager&) = delete;
+  StateManager& operator=(const StateManager&) = delete;
+
+  void addCountState(const element::Element& e, int maxCount);
+  bool hasCountState(const element::Element& e) const;
+  state::CountState& getCountState(const element::Element& e) const;
+  void removeCountState(const element::Element& e);
+
+  void addBranchState(const element::Element& e);
+  state::ConditionalBranchState& getBranchState(const element::Element& e) const;
+
+  void addFloatState(const element::Element& e);
+  state::FloatState& getFloatState(const element::Element& e) const;
+
+  void addAngleIntervalState(const element::Element& e);
+  state::AngleIntervalState& getAngleIntervalState(const element::Element& e) const;
+
+  void addVectorState(const element::Element& e);
+  state::VectorState& getVectorState(const element::Element& e) const;
+
+  void addParallelState(const element::Element& e);
+  state::ParallelState& getParallelState(const element::Element& e) const;
+
+  state::VariableState& addVariableState(const element::Element& e);
+  state::VariableState* getVariableState(const element::Element& e) const;
+  state::VariableState& getOrCreateVariableState(const element::Element& e);
+
+  // Every record back to its pool; every table emptied.
+  void releaseAll();
+
+  // Number of records held, all kinds together (for checks).
+  std::size_t recordCount() const;
+
+ private:
+  template <typename T>
+  struct Table {
+    explicit Table(std::size_t slots) : map(slots) {}
+    IntMap<T> map;
+    // A second record added for an element that already has one; lookups keep
+    // finding the first, and releaseAll returns both.
+    std::vector<T*> shadowed;
+
+    void add(int32_t key, T* record) {
+      if (!map.insert(key, record)) shadowed.push_back(record);
+    }
+    void release() {
+      map.forEach([](int32_t, T* r) { r->put(); });
+      map.clear();
+      for (T* r : shadowed) r->put();
+      shadowed.clear();
+    }
+    std::size_t size() const { return map.size() + shadowed.size(); }
+  };
+
+  Table<state::CountState> _countStateMap{32};
+  Table<state::ConditionalBranchState> _branchStateMap{4};
+  Table<state::FloatState> _floatStateMap{16};
+  Table<state::AngleIntervalState> _angleIntervalStateMap{8};
+  Table<state::VectorState> _vectorStateMap{16};
+  Table<state::ParallelState> _parallelStateMap{8};
+  Table<state::VariableState> _variableStateMap{8};
+};
+
+}  // namespace bloc

@@ -1,0 +1,259 @@
+#include "bloc/Vector.h"
+
+#include <cassert>
+#include <cmath>
+#include <stdexcept>
+
+namespace bloc {
+
+namespace {
+Vector* g_dummyReference = nullptr;
+Vector* g_temporalVector = nullptr;
+ObjectPool<Vector>* g_pool = nullptr;
+}  // namespace
+
+double angleOf(double x, double y) {
+  if (std::fabs(x) < Vector::ZERO_ANGLE_EPSILON && std::fabs(y) < Vector::ZERO_ANGLE_EPSILON) return 0;
+  return std::atan2(y, x);
+}
+
+namespace _Vector {
+
+const AbsoluteReferer Referers::absolute{};
+const RelativeReferer Referers::relative{};
+
+void AbsoluteReferer::refer(Vector& vector, Vector&, Vector& out) const {
+  out._cartesianCoords = vector._cartesianCoords;
+  out._polarCoords = vector._polarCoords;
+  out._xUpdated = vector._xUpdated;
+  out._yUpdated = vector._yUpdated;
+  out._lengthUpdated = vector._lengthUpdated;
+  out._angleUpdated = vector._angleUpdated;
+  if (vector._weak) Vector::release(&vector);
+}
+
+void RelativeReferer::refer(Vector& vector, Vector& reference, Vector& out) const {
+  reference._referer->refer(reference, *reference._reference, out);
+  vector.updateCartesian();
+  out.updateCartesian();
+  out._xUpdated = true;
+  out._yUpdated = true;
+  out._lengthUpdated = false;
+  out._angleUpdated = false;
+  out._cartesianCoords.x += vector._cartesianCoords.x;
+  out._cartesianCoords.y += vector._cartesianCoords.y;
+  if (vector._weak) Vector::release(&vector);
+}
+
+double VectorXReference::set_value(double value) { return _vector.set_x(value); }
+double VectorXReference::get_value() { return _vector.get_x(); }
+double VectorYReference::set_value(double value) { return _vector.set_y(value); }
+double VectorYReference::get_value() { return _vector.get_y(); }
+double VectorLengthReference::set_value(double value) { return _vector.set_length(value); }
+double VectorLengthReference::get_value() { return _vector.get_length(); }
+double VectorAngleReference::set_value(double value) { return _vector.set_angle(value); }
+double VectorAngleReference::get_value() { return _vector.get_angle(); }
+
+}  // namespace _Vector
+
+Vector::Vector()
+    : xRef(*this),
+      yRef(*this),
+      lengthRef(*this),
+      angleRef(*this),
+      _referer(&_Vector::Referers::absolute),
+      _reference(g_dummyReference) {}
+
+void Vector::updateX() {
+  if (!_xUpdated) {
+    _cartesianCoords.x = _polarCoords.length * std::cos(_polarCoords.angle);
+    _xUpdated = true;
+  }
+}
+
+void Vector::updateY() {
+  if (!_yUpdated) {
+    _cartesianCoords.y = _polarCoords.length * std::sin(_polarCoords.angle);
+    _yUpdated = true;
+  }
+}
+
+void Vector::updateLength() {
+  if (!_lengthUpdated) {
+    _polarCoords.length = std::sqrt(_cartesianCoords.x * _cartesianCoords.x +
+                                    _cartesianCoords.y * _cartesianCoords.y);
+    _lengthUpdated = true;
+  }
+}
+
+void Vector::updateAngle() {
+  if (!_angleUpdated) {
+    _polarCoords.angle = angleOf(_cartesianCoords.x, _cartesianCoords.y);
+    _angleUpdated = true;
+  }
+}
+
+double Vector::get_x() {
+  updateX();
+  return _cartesianCoords.x;
+}
+double Vector::get_y() {
+  updateY();
+  return _cartesianCoords.y;
+}
+double Vector::get_length() {
+  updateLength();
+  return _polarCoords.length;
+}
+double Vector::get_angle() {
+  updateAngle();
+  return _polarCoords.angle;
+}
+
+double Vector::set_x(double v) {
+  _xUpdated = true;
+  updateY();
+  _cartesianCoords.x = v;
+  _lengthUpdated = false;
+  _angleUpdated = false;
+  return v;
+}
+
+double Vector::set_y(double v) {
+  updateX();
+  _yUpdated = true;
+  _lengthUpdated = false;
+  _angleUpdated = false;
+  _cartesianCoords.y = v;
+  return v;
+}
+
+double Vector::set_length(double v) {
+  _lengthUpdated = true;
+  updateAngle();
+  _xUpdated = false;
+  _yUpdated = false;
+  _polarCoords.length = v;
+  return v;
+}
+
+double Vector::set_angle(double v) {
+  updateLength();
+  _angleUpdated = true;
+  _xUpdated = false;
+  _yUpdated = false;
+  _polarCoords.angle = v;
+  return v;
+}
+
+void Vector::setCartesian(double x, double y) {
+  _cartesianCoords.x = x;
+  _cartesianCoords.y = y;
+  _xUpdated = _yUpdated = true;
+  _lengthUpdated = _angleUpdated = false;
+}
+
+void Vector::setPolar(double length, double angle) {
+  _polarCoords.length = length;
+  _polarCoords.angle = angle;
+  _lengthUpdated = _angleUpdated = true;
+  _xUpdated = _yUpdated = false;
+}
+
+void Vector::releaseIfWeak(Vector& other) {
+  if (other._weak) release(&other);
+}
+
+void Vector::set(Vector& other) {
+  _cartesianCoords = other._cartesianCoords;
+  _polarCoords = other._polarCoords;
+  _xUpdated = other._xUpdated;
+  _yUpdated = other._yUpdated;
+  _lengthUpdated = other._lengthUpdated;
+  _angleUpdated = other._angleUpdated;
+  releaseIfWeak(other);
+}
+
+void Vector::add(Vector& other) {
+  other.updateCartesian();
+  updateCartesian();
+  _lengthUpdated = _angleUpdated = false;
+  _cartesianCoords.x += other._cartesianCoords.x;
+  _cartesianCoords.y += other._cartesianCoords.y;
+  releaseIfWeak(other);
+}
+
+void Vector::subtract(Vector& other) {
+  other.updateCartesian();
+  updateCartesian();
+  _lengthUpdated = _angleUpdated = false;
+  _cartesianCoords.x -= other._cartesianCoords.x;
+  _cartesianCoords.y -= other._cartesianCoords.y;
+  releaseIfWeak(other);
+}
+
+void Vector::reset() {
+  _cartesianCoords = {};
+  _polarCoords = {};
+  _xUpdated = _yUpdated = _lengthUpdated = _angleUpdated = true;
+  _referer = &_Vector::Referers::absolute;
+  _reference = g_dummyReference;
+  _weak = false;
+}
+
+void Vector::setRelative(Vector& reference) {
+  _referer = &_Vector::Referers::relative;
+  _reference = &reference;
+}
+
+void Vector::setAbsolute() {
+  _referer = &_Vector::Referers::absolute;
+  _reference = g_dummyReference;
+}
+
+void Vector::getAbsolute(Vector& out) { _referer->refer(*this, *_reference, out); }
+
+void Vector::detach() {
+  getAbsolute(*g_temporalVector);
+  setAbsolute();
+  set(*g_temporalVector);
+}
+
+Vector* Vector::weak() {
+  Vector* v = take();
+  v->_weak = true;
+  return v;
+}
+
+Vector* Vector::take() {
+  Vector* v = g_pool->get();
+  v->_inPool = false;
+  return v;
+}
+
+void Vector::release(Vector* v) {
+  // A second release would let two takers share one vector; fail loudly.
+  if (v->_inPool) throw std::logic_error("Vector released twice");
+  v->reset();
+  v->_inPool = true;
+  g_pool->put(v);
+}
+
+void Vector::initStatics() {
+  if (g_pool) return;
+  g_dummyReference = new Vector();
+  g_dummyReference->_reference = g_dummyReference;
+  g_temporalVector = new Vector();
+  g_temporalVector->_reference = g_dummyReference;
+  g_pool = new ObjectPool<Vector>();
+  for (int i = 0; i < 1024; ++i) {
+    Vector* v = new Vector();
+    v->_inPool = true;
+    g_pool->put(v);
+  }
+}
+
+ObjectPool<Vector>& Vector::pool() { return *g_pool; }
+Vector& Vector::dummyReference() { return *g_dummyReference; }
+
+}  // namespace bloc

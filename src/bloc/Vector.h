@@ -1,0 +1,207 @@
+#pragma once
+// The pattern language's 2D vector. It keeps a cartesian form (x, y) and a
+// polar form (length, angle in radians from +x towards +y) with a validity flag
+// per number; writing one form leaves the other stale until it is read. A
+// vector is absolute or relative to a reference vector, whose absolute value is
+// added whenever the absolute value of this one is asked for.
+
+#include "bloc/ObjectPool.h"
+
+namespace bloc {
+
+class Vector;
+
+// A readable and writable number bound to one component of a vector.
+class FloatRef {
+ public:
+  virtual ~FloatRef() = default;
+  virtual double set_value(double value) = 0;
+  virtual double get_value() = 0;
+};
+
+// Like FloatRef, for an angle in radians; a separate type so that an angle
+// operand can only be bound to an angle.
+class DirectionAngleRef {
+ public:
+  virtual ~DirectionAngleRef() = default;
+  virtual double set_value(double value) = 0;
+  virtual double get_value() = 0;
+};
+
+class NullFloatRef final : public FloatRef {
+ public:
+  double set_value(double) override { return 0; }
+  double get_value() override { return 0; }
+};
+
+class NullDirectionAngleRef final : public DirectionAngleRef {
+ public:
+  double set_value(double) override { return 0; }
+  double get_value() override { return 0; }
+};
+
+namespace _Vector {
+
+class Referer {
+ public:
+  virtual ~Referer() = default;
+  virtual void refer(Vector& vector, Vector& reference, Vector& out) const {}
+};
+
+class AbsoluteReferer final : public Referer {
+ public:
+  void refer(Vector& vector, Vector& reference, Vector& out) const override;
+};
+
+class RelativeReferer final : public Referer {
+ public:
+  void refer(Vector& vector, Vector& reference, Vector& out) const override;
+};
+
+struct Referers {
+  static const AbsoluteReferer absolute;
+  static const RelativeReferer relative;
+};
+
+class VectorValueReference {
+ public:
+  explicit VectorValueReference(Vector& vector) : _vector(vector) {}
+
+ protected:
+  Vector& _vector;
+};
+
+class VectorXReference final : public VectorValueReference, public FloatRef {
+ public:
+  using VectorValueReference::VectorValueReference;
+  double set_value(double value) override;
+  double get_value() override;
+};
+
+class VectorYReference final : public VectorValueReference, public FloatRef {
+ public:
+  using VectorValueReference::VectorValueReference;
+  double set_value(double value) override;
+  double get_value() override;
+};
+
+class VectorLengthReference final : public VectorValueReference, public FloatRef {
+ public:
+  using VectorValueReference::VectorValueReference;
+  double set_value(double value) override;
+  double get_value() override;
+};
+
+class VectorAngleReference final : public VectorValueReference, public DirectionAngleRef {
+ public:
+  using VectorValueReference::VectorValueReference;
+  double set_value(double value) override;
+  double get_value() override;
+};
+
+}  // namespace _Vector
+
+struct CartesianCoordsVector {
+  double x = 0;
+  double y = 0;
+};
+
+struct PolarCoordsVector {
+  double length = 0;
+  double angle = 0;
+};
+
+class Vector {
+ public:
+  Vector();
+  Vector(const Vector&) = delete;
+  Vector& operator=(const Vector&) = delete;
+
+  _Vector::VectorXReference xRef;
+  _Vector::VectorYReference yRef;
+  _Vector::VectorLengthReference lengthRef;
+  _Vector::VectorAngleReference angleRef;
+
+  double get_x();
+  double get_y();
+  double get_length();
+  double get_angle();
+  double set_x(double v);
+  double set_y(double v);
+  double set_length(double v);
+  double set_angle(double v);
+
+  void setCartesian(double x, double y);
+  void setPolar(double length, double angle);
+  // Copies other's stored numbers and flags (stale or not); keeps this
+  // vector's referer, reference and weak mark. A weak other is released.
+  void set(Vector& other);
+  void add(Vector& other);
+  void subtract(Vector& other);
+  void reset();
+  void setRelative(Vector& reference);
+  void setAbsolute();
+  // Writes the absolute value into out (another vector than this and its
+  // reference chain). A weak vector is released once read.
+  void getAbsolute(Vector& out);
+  // Keeps the absolute value and stops following the reference.
+  void detach();
+
+  bool isRelative() const { return _referer == &_Vector::Referers::relative; }
+  bool isWeak() const { return _weak; }
+  Vector& reference() const { return *_reference; }
+  bool xUpdated() const { return _xUpdated; }
+  bool yUpdated() const { return _yUpdated; }
+  bool lengthUpdated() const { return _lengthUpdated; }
+  bool angleUpdated() const { return _angleUpdated; }
+  // The stored numbers as they are, stale or not (for tests and debugging).
+  const CartesianCoordsVector& storedCartesian() const { return _cartesianCoords; }
+  const PolarCoordsVector& storedPolar() const { return _polarCoords; }
+  // True while the vector sits in the pool (checked to catch double release).
+  bool inPool() const { return _inPool; }
+
+  // A pooled vector marked weak: the first operation that consumes it gives it
+  // back to the pool.
+  static Vector* weak();
+  // A pooled scratch vector; its taker releases it exactly once.
+  static Vector* take();
+  // Resets v and puts it back into the pool.
+  static void release(Vector* v);
+
+  // Creates the shared vectors and fills the pool. Called once at start-up.
+  static void initStatics();
+  static ObjectPool<Vector>& pool();
+  static Vector& dummyReference();
+
+  static constexpr double ZERO_ANGLE_EPSILON = 1e-7;
+
+ private:
+  friend class _Vector::AbsoluteReferer;
+  friend class _Vector::RelativeReferer;
+
+  void updateX();
+  void updateY();
+  void updateLength();
+  void updateAngle();
+  void updateCartesian() {
+    updateX();
+    updateY();
+  }
+  void releaseIfWeak(Vector& other);
+
+  CartesianCoordsVector _cartesianCoords;
+  PolarCoordsVector _polarCoords;
+  bool _xUpdated = true;
+  bool _yUpdated = true;
+  bool _lengthUpdated = true;
+  bool _angleUpdated = true;
+  const _Vector::Referer* _referer;
+  Vector* _reference;
+  bool _weak = false;
+  bool _inPool = false;
+};
+
+// The angle of (x, y): 0 when both are tiny, atan2 otherwise.
+double angleOf(double x, double y);
+
+}  // namespace bloc

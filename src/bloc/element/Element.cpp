@@ -1,0 +1,73 @@
+#include "bloc/element/Element.h"
+
+#include <stdexcept>
+
+#include "bloc/Actor.h"
+#include "bloc/StateManager.h"
+#include "bloc/Utility.h"
+#include "bloc/element/Shot.h"
+
+namespace bloc {
+
+namespace {
+int32_t g_keyCounter = 0;
+}
+
+int32_t nextItemKey() { return g_keyCounter++; }
+
+namespace element {
+
+Element::Element() : key(nextItemKey()), parentElement(Utility::NULL_ELEMENT.get()) {}
+
+std::string Element::toString() const { return "element " + std::to_string(key); }
+
+state::VariableState* Element::searchVariableState(StateManager& stateManager, const VariableName& name) const {
+  // Climb the parent links; each step starts at the parent, never at the element itself.
+  const Element* current = this;
+  for (;;) {
+    const Element* parent = current->parentElement;
+    if (parent == nullptr || parent == Utility::NULL_ELEMENT.get()) return nullptr;
+    state::VariableState* state = stateManager.getVariableState(*parent);
+    if (state && state->variableMap.contains(name.key)) return state;
+    current = parent;
+  }
+}
+
+DefaultElement::DefaultElement() : belongingShotElement(Utility::NULL_SHOT_ELEMENT.get()) {}
+
+void DefaultElement::setLocalShotElement(Shot& shot) {
+  belongingShotElement = &shot;
+  localShot = true;
+}
+
+Shot& DefaultElement::getShotElement(Actor& actor) {
+  if (localShot) return *belongingShotElement;
+  return actor.globalElement();
+}
+
+state::VariableValue& DefaultElement::getVariableValue(Actor& actor, const VariableName& name) const {
+  state::VariableState* state = searchVariableState(actor.getStateManager(), name);
+  if (!state) throw std::runtime_error("[BLOC] Warning: No such variable: " + name.nameText);
+  return *state->variableMap.find(name.key);
+}
+
+WrapperElement::WrapperElement(ElementName elementName, std::shared_ptr<Pattern> pattern)
+    : _elementName(elementName), _pattern(std::move(pattern)) {}
+
+void WrapperElement::prepareState(StateManager& stateManager) { _pattern->prepareState(stateManager); }
+
+bool WrapperElement::containsWait() const { return _pattern->containsWait(); }
+
+void WrapperElement::setLocalShotElement(Shot& shot) {
+  DefaultElement::setLocalShotElement(shot);
+  _pattern->setLocalShotElement(shot);
+}
+
+}  // namespace element
+
+element::Shot& Pattern::getShotElement(Actor& actor) { return actor.globalElement(); }
+
+NonNullPattern::NonNullPattern(std::string name, element::ElementPtr topElement)
+    : AbstractPattern(std::move(name)), _topElement(std::move(topElement)) {}
+
+}  // namespace bloc

@@ -1,0 +1,169 @@
+#pragma once
+// The element protocol: every executable node of a pattern tree and every
+// pattern root. Trees are built once and shared by every actor that runs them;
+// elements keep no per-actor data, everything that changes while a pattern
+// runs lives in the running actor's StateManager under the element's key.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bloc/element/ElementName.h"
+
+namespace bloc {
+
+class Actor;
+class StateManager;
+class Pattern;
+
+namespace state {
+class VariableState;
+class VariableValue;
+}  // namespace state
+
+// Draws the next value of the one process-wide key counter shared by
+// elements, pattern roots and variable names.
+int32_t nextItemKey();
+
+namespace element {
+
+class Shot;
+
+// The interned name of a pattern variable.
+class VariableName {
+ public:
+  explicit VariableName(std::string text) : key(nextItemKey()), nameText(std::move(text)) {}
+  const int32_t key;
+  const std::string nameText;
+  const std::string& toString() const { return nameText; }
+};
+
+class Element {
+ public:
+  virtual ~Element() = default;
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  const int32_t key;
+  // What directly holds this element; the null element at the top of a chain.
+  // A back link: it keeps nothing alive.
+  Element* parentElement;
+
+  // Runs for the actor for the current frame; true when finished.
+  virtual bool run(Actor& actor) = 0;
+  // Creates the records that must exist before the first run.
+  virtual void prepareState(StateManager& stateManager) = 0;
+  // Brings the element's own records back to a fresh start.
+  virtual void resetState(Actor& actor) = 0;
+  virtual bool containsWait() const = 0;
+  // The nearest enclosing record (starting at the parent) that holds the variable.
+  state::VariableState* searchVariableState(StateManager& stateManager, const VariableName& name) const;
+  virtual void setLocalShotElement(Shot& shot) = 0;
+  // The shot element whose gun this element uses.
+  virtual Shot& getShotElement(Actor& actor) = 0;
+  virtual std::string toString() const;
+
+ protected:
+  Element();
+};
+
+using ElementPtr = std::shared_ptr<Element>;
+
+class DefaultElement : public Element {
+ public:
+  Shot* belongingShotElement;
+  bool localShot = false;
+
+  bool run(Actor& actor) override { return true; }
+  void prepareState(StateManager& stateManager) override {}
+  void resetState(Actor& actor) override {}
+  bool containsWait() const override { return false; }
+  void setLocalShotElement(Shot& shot) override;
+  Shot& getShotElement(Actor& actor) override;
+
+  // The value record of a variable visible from this element; raises
+  // "[BLOC] Warning: No such variable: <name>" when none encloses it.
+  state::VariableValue& getVariableValue(Actor& actor, const VariableName& name) const;
+
+ protected:
+  DefaultElement();
+};
+
+// The base of elements that hold one pattern.
+class WrapperElement : public DefaultElement {
+ public:
+  WrapperElement(ElementName elementName, std::shared_ptr<Pattern> pattern);
+  void prepareState(StateManager& stateManager) override;
+  bool containsWait() const override;
+  void setLocalShotElement(Shot& shot) override;
+
+  ElementName elementName() const { return _elementName; }
+  Pattern& pattern() const { return *_pattern; }
+  const std::shared_ptr<Pattern>& patternPtr() const { return _pattern; }
+
+ protected:
+  ElementName _elementName;
+  std::shared_ptr<Pattern> _pattern;
+};
+
+class NullElement final : public DefaultElement {
+ public:
+  NullElement() = default;
+  std::string toString() const override { return "null element"; }
+};
+
+}  // namespace element
+
+// A runnable pattern root; stands wherever an element is expected.
+class Pattern : public element::Element {
+ public:
+  element::Shot& getShotElement(Actor& actor) override;
+};
+
+using PatternPtr = std::shared_ptr<Pattern>;
+
+class AbstractPattern : public Pattern {
+ public:
+  explicit AbstractPattern(std::string name) : name(std::move(name)) {}
+  const std::string name;
+
+  bool run(Actor& actor) override { return true; }
+  void prepareState(StateManager& stateManager) override {}
+  void resetState(Actor& actor) override {}
+  bool containsWait() const override { return false; }
+  void setLocalShotElement(element::Shot& shot) override {}
+  std::string toString() const override { return name; }
+};
+
+class NonNullPattern : public AbstractPattern {
+ public:
+  NonNullPattern(std::string name, element::ElementPtr topElement);
+  bool run(Actor& actor) override { return _topElement->run(actor); }
+  void prepareState(StateManager& stateManager) override { _topElement->prepareState(stateManager); }
+  void resetState(Actor& actor) override { _topElement->resetState(actor); }
+  bool containsWait() const override { return _topElement->containsWait(); }
+  void setLocalShotElement(element::Shot& shot) override { _topElement->setLocalShotElement(shot); }
+  element::Element& topElement() const { return *_topElement; }
+
+ protected:
+  element::ElementPtr _topElement;
+};
+
+class NamedPattern final : public NonNullPattern {
+ public:
+  NamedPattern(std::string name, element::ElementPtr topElement)
+      : NonNullPattern(std::move(name), std::move(topElement)) {}
+};
+
+class AnonymousPattern final : public NonNullPattern {
+ public:
+  explicit AnonymousPattern(element::ElementPtr topElement)
+      : NonNullPattern("anonymous pattern", std::move(topElement)) {}
+};
+
+class NullPattern final : public AbstractPattern {
+ public:
+  NullPattern() : AbstractPattern("null pattern") {}
+};
+
+}  // namespace bloc

@@ -1,0 +1,57 @@
+#include "bloc/element/Shot.h"
+
+#include "bloc/Actor.h"
+#include "bloc/Gun.h"
+#include "bloc/Utility.h"
+
+namespace bloc {
+
+Gun* gunFor(Actor& actor, element::Shot& shot) {
+  if (Gun* gun = actor.getGun(shot)) return gun;
+  return actor.getGun(actor.globalElement());
+}
+
+namespace element {
+
+namespace {
+int32_t g_nextShotNo = 0;
+}
+
+Shot::Shot(std::shared_ptr<Pattern> pattern)
+    : WrapperElement(ElementName::shot_element, std::move(pattern)), no(g_nextShotNo++) {}
+
+bool Shot::run(Actor& actor) { return shotRun(actor); }
+
+bool Shot::shotRun(Actor& actor) {
+  if (!actor.hasGun(*this)) {
+    Shot& parent = localShot ? *belongingShotElement : actor.globalElement();
+    Gun* parentGun = (&parent == this) ? nullptr : gunFor(actor, parent);
+    if (parentGun) {
+      actor.addGun(*this, parentGun->shotPosition, parentGun->shotVelocity);
+    } else {
+      // No enclosing gun left (a pattern that outlived it): start from zero.
+      actor.addGun(*this, *Vector::weak(), *Vector::weak());
+    }
+  }
+  actor.updateInterpreter(*this);
+  if (!_pattern->run(actor)) return false;
+  _pattern->resetState(actor);
+  actor.removeGun(*this);
+  return true;
+}
+
+GlobalShot::GlobalShot() : Shot(Utility::NULL_PATTERN) {}
+
+void GlobalShot::setPattern(std::shared_ptr<Pattern> pattern) {
+  _pattern = pattern ? std::move(pattern) : Utility::NULL_PATTERN;
+  hasPattern = _pattern != Utility::NULL_PATTERN;
+}
+
+LocalShot::LocalShot(std::shared_ptr<Pattern> pattern) : Shot(std::move(pattern)) {
+  _pattern->setLocalShotElement(*this);
+}
+
+NullShot::NullShot() : Shot(Utility::NULL_PATTERN) {}
+
+}  // namespace element
+}  // namespace bloc

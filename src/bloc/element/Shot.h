@@ -1,0 +1,44 @@
+#pragma once
+// Shot elements: each one owns, per actor, a gun while its pattern runs.
+
+#include "bloc/element/Element.h"
+
+namespace bloc::element {
+
+class Shot : public WrapperElement {
+ public:
+  const int32_t no;
+  bool run(Actor& actor) override;
+  void resetState(Actor& actor) override {}
+
+ protected:
+  explicit Shot(std::shared_ptr<Pattern> pattern);
+  bool shotRun(Actor& actor);
+};
+
+// An actor's root shot element; its gun is the actor's own gun.
+class GlobalShot final : public Shot {
+ public:
+  GlobalShot();
+  bool hasPattern = false;
+  bool run(Actor& actor) override { return hasPattern ? shotRun(actor) : true; }
+  // Gives the root its pattern (the null pattern for none).
+  void setPattern(std::shared_ptr<Pattern> pattern);
+};
+
+// The `shot` keyword: a firing point of its own for its body.
+class LocalShot final : public Shot {
+ public:
+  explicit LocalShot(std::shared_ptr<Pattern> pattern);
+  // A nested shot marks itself only and keeps its body for its own gun.
+  void setLocalShotElement(Shot& shot) override { DefaultElement::setLocalShotElement(shot); }
+};
+
+class NullShot final : public Shot {
+ public:
+  NullShot();
+  bool run(Actor& actor) override { return true; }
+  void prepareState(StateManager& stateManager) override {}
+};
+
+}  // namespace bloc::element

@@ -1,0 +1,105 @@
+#pragma once
+// Per-actor progress records of pattern elements. Elements never keep data of
+// their own at run time: what one actor has done so far in one element lives
+// in these records, kept by the actor's StateManager under the element's key.
+// Records come from pools filled at start-up and go back there when the actor
+// is reused.
+
+#include <optional>
+#include <vector>
+
+#include "bloc/IntMap.h"
+#include "bloc/ObjectPool.h"
+#include "bloc/Vector.h"
+
+namespace bloc {
+namespace element {
+class Element;
+}
+
+namespace state {
+
+class State {
+ public:
+  virtual ~State() = default;
+};
+
+class CountState final : public State {
+ public:
+  int count = 0;
+  bool isCompleted = false;
+  int maxCount = 0;
+
+  // One step: true once count has reached maxCount.
+  bool countUp() {
+    ++count;
+    if (count >= maxCount) isCompleted = true;
+    return isCompleted;
+  }
+  void put();
+  static ObjectPool<CountState>& pool();
+};
+
+class ConditionalBranchState final : public State {
+ public:
+  element::Element* activeBranch = nullptr;
+  void put();
+  static ObjectPool<ConditionalBranchState>& pool();
+};
+
+class FloatState final : public State {
+ public:
+  std::optional<double> value;
+  void put();
+  static ObjectPool<FloatState>& pool();
+};
+
+class AngleIntervalState final : public State {
+ public:
+  std::optional<double> value;
+  void put();
+  static ObjectPool<AngleIntervalState>& pool();
+};
+
+class VectorState final : public State {
+ public:
+  Vector value;
+  bool hasValue = false;
+  void put();
+  static ObjectPool<VectorState>& pool();
+};
+
+class ParallelState final : public State {
+ public:
+  ParallelState() { _completedElements.reserve(8); }
+  bool isCompleted(const element::Element* e) const;
+  void markCompleted(const element::Element* e);
+  std::size_t completedCount() const { return _completedElements.size(); }
+  void clear() { _completedElements.clear(); }
+  void put();
+  static ObjectPool<ParallelState>& pool();
+
+ private:
+  // A parallel has few children: a small array is the fastest set.
+  std::vector<const element::Element*> _completedElements;
+};
+
+class VariableValue final : public State {
+ public:
+  double value = 0;
+  static ObjectPool<VariableValue>& pool();
+};
+
+class VariableState final : public State {
+ public:
+  VariableState() : variableMap(8) {}
+  IntMap<VariableValue> variableMap;
+  void put();
+  static ObjectPool<VariableState>& pool();
+};
+
+// Fills every record pool. Called once at start-up.
+void initPools();
+
+}  // namespace state
+}  // namespace bloc
