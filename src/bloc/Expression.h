@@ -1,0 +1,93 @@
+#pragma once
+// Numbers and vectors of a pattern tree, evaluated per actor. Constant texts
+// are folded when the tree is built; other texts keep their parsed tree and run
+// on the asking actor's interpreter each time.
+
+#include <memory>
+
+#include "bloc/Utility.h"
+#include "bloc/Vector.h"
+
+namespace minscript {
+class Interp;
+}
+
+namespace bloc {
+
+class NumericalExpression {
+ public:
+  virtual ~NumericalExpression() = default;
+  virtual double toValue(minscript::Interp& interp) = 0;
+  // True when the value never depends on the interpreter.
+  virtual bool isConstant() const { return false; }
+};
+
+// The vector given back belongs to the expression: read it, or hand it to
+// set/add/subtract of another vector, before the same expression is evaluated
+// again. Never keep it, change it or make it relative.
+class VectorExpression {
+ public:
+  virtual ~VectorExpression() = default;
+  virtual Vector& toValue(minscript::Interp& interp) = 0;
+};
+
+using NumericalExpressionPtr = std::shared_ptr<NumericalExpression>;
+using VectorExpressionPtr = std::shared_ptr<VectorExpression>;
+
+class ConstantExpression final : public NumericalExpression {
+ public:
+  explicit ConstantExpression(double value) : _value(value) {}
+  double toValue(minscript::Interp&) override { return _value; }
+  bool isConstant() const override { return true; }
+  double value() const { return _value; }
+
+ private:
+  double _value;
+};
+
+class ConstantVectorExpression final : public VectorExpression {
+ public:
+  // Takes ownership of the vector; every evaluation gives that same vector.
+  explicit ConstantVectorExpression(std::unique_ptr<Vector> value) : _value(std::move(value)) {}
+  Vector& toValue(minscript::Interp&) override { return *_value; }
+
+ private:
+  std::unique_ptr<Vector> _value;
+};
+
+// Length and angle (pattern degrees); the length is evaluated first.
+class PolarPolinomialVectorExpression final : public VectorExpression {
+ public:
+  PolarPolinomialVectorExpression(NumericalExpressionPtr lengthExpression, NumericalExpressionPtr angleExpression)
+      : _lengthExpression(std::move(lengthExpression)), _angleExpression(std::move(angleExpression)) {}
+  Vector& toValue(minscript::Interp& interp) override {
+    double length = _lengthExpression->toValue(interp);
+    double angle = _angleExpression->toValue(interp);
+    _resultVector.setPolar(length, patternToRadians(angle));
+    return _resultVector;
+  }
+
+ private:
+  NumericalExpressionPtr _lengthExpression;
+  NumericalExpressionPtr _angleExpression;
+  Vector _resultVector;
+};
+
+class CartesianPolinomialVectorExpression final : public VectorExpression {
+ public:
+  CartesianPolinomialVectorExpression(NumericalExpressionPtr xExpression, NumericalExpressionPtr yExpression)
+      : _xExpression(std::move(xExpression)), _yExpression(std::move(yExpression)) {}
+  Vector& toValue(minscript::Interp& interp) override {
+    double x = _xExpression->toValue(interp);
+    double y = _yExpression->toValue(interp);
+    _resultVector.setCartesian(x, y);
+    return _resultVector;
+  }
+
+ private:
+  NumericalExpressionPtr _xExpression;
+  NumericalExpressionPtr _yExpression;
+  Vector _resultVector;
+};
+
+}  // namespace bloc

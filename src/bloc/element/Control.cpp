@@ -1,0 +1,120 @@
+#include "bloc/element/Control.h"
+
+#include "bloc/Actor.h"
+#include "bloc/Numbers.h"
+#include "bloc/StateManager.h"
+
+namespace bloc::element {
+
+bool Wait::run(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  if (!states.hasCountState(*this)) {
+    int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
+    // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
+    int64_t limit = static_cast<int64_t>(n) + 1;
+    states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
+  }
+  return states.getCountState(*this).countUp();
+}
+
+void Wait::resetState(Actor& actor) { actor.getStateManager().removeCountState(*this); }
+
+void List::prepareState(StateManager& stateManager) {
+  for (const ElementPtr& child : elements) child->prepareState(stateManager);
+}
+
+bool List::containsWait() const {
+  for (const ElementPtr& child : elements)
+    if (child->containsWait()) return true;
+  return false;
+}
+
+void List::setLocalShotElement(Shot& shot) {
+  DefaultElement::setLocalShotElement(shot);
+  for (const ElementPtr& child : elements) child->setLocalShotElement(shot);
+}
+
+void List::resetChildrenState(Actor& actor) {
+  for (const ElementPtr& child : elements) child->resetState(actor);
+}
+
+bool Sequence::run(Actor& actor) {
+  state::CountState& state = actor.getStateManager().getCountState(*this);
+  while (!state.isCompleted) {
+    if (state.count >= static_cast<int>(elements.size())) break;  // no children
+    if (!elements[static_cast<std::size_t>(state.count)]->run(actor)) return false;
+    state.countUp();
+  }
+  resetChildrenState(actor);
+  return true;
+}
+
+void Sequence::prepareState(StateManager& stateManager) {
+  List::prepareState(stateManager);
+  stateManager.addCountState(*this, static_cast<int>(elements.size()));
+}
+
+void Sequence::resetState(Actor& actor) {
+  state::CountState& state = actor.getStateManager().getCountState(*this);
+  state.count = 0;
+  state.isCompleted = false;
+}
+
+bool Parallel::run(Actor& actor) {
+  state::ParallelState& state = actor.getStateManager().getParallelState(*this);
+  bool finished = true;
+  for (const ElementPtr& child : elements) {
+    if (state.isCompleted(child.get())) continue;
+    actor.updateInterpreter(*this);
+    if (child->run(actor)) {
+      state.markCompleted(child.get());
+    } else {
+      finished = false;
+    }
+  }
+  if (!finished) return false;
+  resetChildrenState(actor);
+  return true;
+}
+
+void Parallel::prepareState(StateManager& stateManager) {
+  List::prepareState(stateManager);
+  stateManager.addParallelState(*this);
+}
+
+void Parallel::resetState(Actor& actor) { actor.getStateManager().getParallelState(*this).clear(); }
+
+bool Loop::run(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  if (!states.hasCountState(*this)) {
+    states.addCountState(*this, toInt32(countExpression->toValue(actor.expressionInterpreter())));
+  }
+  state::CountState& state = states.getCountState(*this);
+  while (!state.isCompleted) {
+    if (!_pattern->run(actor)) return false;
+    _pattern->resetState(actor);
+    state.countUp();
+  }
+  return true;
+}
+
+void Loop::resetState(Actor& actor) { actor.getStateManager().removeCountState(*this); }
+
+bool Endless::run(Actor& actor) {
+  if (!_pattern->run(actor)) return false;
+  for (int pass = 1; pass < MAX_PASSES_PER_FRAME; ++pass) {
+    _pattern->resetState(actor);
+    if (!_pattern->run(actor)) return false;
+  }
+  // Every pass finished at once: stop for this frame instead of spinning.
+  _pattern->resetState(actor);
+  return false;
+}
+
+bool Async::run(Actor& actor) {
+  _pattern->resetState(actor);
+  actor.addSubThreadPattern(_pattern);
+  return true;
+}
+
+}  // namespace bloc::element

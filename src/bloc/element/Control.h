@@ -1,0 +1,77 @@
+#pragma once
+// Elements that shape a pattern in time: wait, sequence, parallel, loop,
+// endless and async.
+
+#include <vector>
+
+#include "bloc/Expression.h"
+#include "bloc/element/Element.h"
+
+namespace bloc::element {
+
+class Wait final : public DefaultElement {
+ public:
+  explicit Wait(NumericalExpressionPtr countExpression) : countExpression(std::move(countExpression)) {}
+  const NumericalExpressionPtr countExpression;
+
+  bool run(Actor& actor) override;
+  void resetState(Actor& actor) override;
+  bool containsWait() const override { return true; }
+};
+
+class List : public DefaultElement {
+ public:
+  const std::vector<ElementPtr> elements;
+
+  void prepareState(StateManager& stateManager) override;
+  bool containsWait() const override;
+  void setLocalShotElement(Shot& shot) override;
+  void resetChildrenState(Actor& actor);
+
+ protected:
+  explicit List(std::vector<ElementPtr> elements) : elements(std::move(elements)) {}
+};
+
+class Sequence final : public List {
+ public:
+  explicit Sequence(std::vector<ElementPtr> elements) : List(std::move(elements)) {}
+  bool run(Actor& actor) override;
+  void prepareState(StateManager& stateManager) override;
+  void resetState(Actor& actor) override;
+};
+
+class Parallel final : public List {
+ public:
+  explicit Parallel(std::vector<ElementPtr> elements) : List(std::move(elements)) {}
+  bool run(Actor& actor) override;
+  void prepareState(StateManager& stateManager) override;
+  void resetState(Actor& actor) override;
+};
+
+class Loop final : public WrapperElement {
+ public:
+  Loop(PatternPtr pattern, NumericalExpressionPtr countExpression)
+      : WrapperElement(ElementName::loop_element, std::move(pattern)), countExpression(std::move(countExpression)) {}
+  const NumericalExpressionPtr countExpression;
+
+  bool run(Actor& actor) override;
+  void resetState(Actor& actor) override;
+};
+
+class Endless final : public WrapperElement {
+ public:
+  // Passes that finish within the frame they start in are allowed this many
+  // times per frame; then the element yields until the next frame.
+  static constexpr int MAX_PASSES_PER_FRAME = 1000;
+
+  explicit Endless(PatternPtr pattern) : WrapperElement(ElementName::endless_element, std::move(pattern)) {}
+  bool run(Actor& actor) override;
+};
+
+class Async final : public WrapperElement {
+ public:
+  explicit Async(PatternPtr pattern) : WrapperElement(ElementName::async_element, std::move(pattern)) {}
+  bool run(Actor& actor) override;
+};
+
+}  // namespace bloc::element

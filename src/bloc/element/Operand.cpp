@@ -1,0 +1,332 @@
+#include "bloc/element/Operand.h"
+
+#include <cmath>
+
+#include "bloc/Actor.h"
+#include "bloc/Gun.h"
+#include "bloc/StateManager.h"
+#include "bloc/element/Shot.h"
+
+namespace bloc::element {
+
+namespace {
+template <typename E, std::size_t N>
+std::optional<E> lookup(std::string_view name, const std::string_view (&names)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (names[i] == name) return static_cast<E>(i);
+  return std::nullopt;
+}
+constexpr std::string_view kOperationNames[] = {"set_operation", "add_operation", "subtract_operation"};
+constexpr std::string_view kReferenceNames[] = {"absolute_reference", "relative_reference"};
+constexpr std::string_view kCoordinatesNames[] = {"cartesian_coords", "polar_coords"};
+
+double operand(Actor& actor, const NumericalExpressionPtr& expression) {
+  return expression->toValue(actor.expressionInterpreter());
+}
+}  // namespace
+
+std::optional<Operation> operationByName(std::string_view name) { return lookup<Operation>(name, kOperationNames); }
+std::optional<Reference> referenceByName(std::string_view name) { return lookup<Reference>(name, kReferenceNames); }
+std::optional<Coordinates> coordinatesByName(std::string_view name) {
+  return lookup<Coordinates>(name, kCoordinatesNames);
+}
+
+// ---- getters ------------------------------------------------------------------
+
+const _ElementUtility::PositionGetter VectorGetters::positionGetter{};
+const _ElementUtility::VelocityGetter VectorGetters::velocityGetter{};
+const _ElementUtility::ShotPositionGetter VectorGetters::shotPositionGetter{};
+const _ElementUtility::ShotVelocityGetter VectorGetters::shotVelocityGetter{};
+const _ElementUtility::NullVectorGetter VectorGetters::nullVectorGetter{};
+const _ElementUtility::LengthGetter FloatGetters::lengthGetter{};
+const _ElementUtility::AngleGetter AngleGetters::angleGetter{};
+
+Gun& currentGun(Actor& actor, Element& element) {
+  if (Gun* gun = gunFor(actor, element.getShotElement(actor))) return *gun;
+  // No firing point at all: changes land on a scratch gun and are dropped.
+  static Gun* discard = new Gun();
+  discard->reset();
+  return *discard;
+}
+
+namespace _ElementUtility {
+Vector& PositionGetter::get(Actor& actor, Element&) const { return actor.get_position(); }
+Vector& VelocityGetter::get(Actor& actor, Element&) const { return actor.get_velocity(); }
+Vector& ShotPositionGetter::get(Actor& actor, Element& element) const {
+  return currentGun(actor, element).shotPosition;
+}
+Vector& ShotVelocityGetter::get(Actor& actor, Element& element) const {
+  return currentGun(actor, element).shotVelocity;
+}
+Vector& NullVectorGetter::get(Actor&, Element&) const { return dummyVector(); }
+Vector& NullVectorGetter::dummyVector() {
+  static Vector* dummy = new Vector();
+  return *dummy;
+}
+}  // namespace _ElementUtility
+
+FloatRef& AbstractFloatGetter::get(Vector&) const { return *Utility::NULL_FLOAT_REF; }
+DirectionAngleRef& AbstractAngleGetter::get(Vector&) const { return *Utility::NULL_DIRECTION_ANGLE_REF; }
+
+// ---- vector family ------------------------------------------------------------
+
+namespace _VectorElement {
+const SetVector VectorOperators::setVector{};
+const AddVector VectorOperators::addVector{};
+const SubtractVector VectorOperators::subtractVector{};
+const AbsoluteReferenceSetter ReferenceSetters::absoluteReferenceSetter{};
+const RelativeReferenceSetter ReferenceSetters::relativeReferenceSetter{};
+const NullReferenceSetter ReferenceSetters::nullReferenceSetter{};
+}  // namespace _VectorElement
+
+bool NoWaitVectorElement::run(Actor& actor) {
+  Vector& target = _operandVectorGetter.get(actor, *this);
+  _referenceSetter.set(target, _referenceVectorGetter.get(actor, *this));
+  Vector& value = _valueVector->toValue(actor.expressionInterpreter());
+  _vectorOperator.operate(target, value);
+  return true;
+}
+
+bool ContinuousVectorElement::run(Actor& actor) {
+  Vector& target = _operandVectorGetter.get(actor, *this);
+  StateManager& states = actor.getStateManager();
+  state::VectorState& state = states.getVectorState(*this);
+  state::CountState& counter = states.getCountState(*this);
+  if (counter.count == 0) _referenceSetter.set(target, _referenceVectorGetter.get(actor, *this));
+  if (!state.hasValue) setValue(actor, state);
+  _vectorOperator.operate(target, state.value);
+  return counter.countUp();
+}
+
+void ContinuousVectorElement::prepareState(StateManager& stateManager) {
+  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addVectorState(*this);
+}
+
+void ContinuousVectorElement::resetState(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::CountState& counter = states.getCountState(*this);
+  counter.count = 0;
+  counter.isCompleted = false;
+  state::VectorState& state = states.getVectorState(*this);
+  state.value.reset();
+  state.hasValue = false;
+}
+
+void DynamicContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
+  Vector& current = _operandVectorGetter.get(actor, *this);
+  Vector* scratch = Vector::take();
+  scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
+  scratch->subtract(current);
+  scratch->set_length(scratch->get_length() / static_cast<double>(_frameCount + 1));
+  state.value.set(*scratch);
+  state.hasValue = true;
+  Vector::release(scratch);
+}
+
+void FixedContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
+  Vector* scratch = Vector::take();
+  scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
+  scratch->set_length(scratch->get_length() / static_cast<double>(_frameCount + 1));
+  state.value.set(*scratch);
+  state.hasValue = true;
+  Vector::release(scratch);
+}
+
+// ---- length family ------------------------------------------------------------
+
+namespace _LengthElement {
+const SetFloatOperator FloatOperators::setFloat{};
+const AddFloatOperator FloatOperators::addFloat{};
+const SubtractFloatOperator FloatOperators::subtractFloat{};
+}  // namespace _LengthElement
+
+bool NoWaitLengthElement::run(Actor& actor) {
+  FloatRef& ref = lengthRef(actor);
+  _scalarOperator.operate(ref, operand(actor, _expression));
+  return true;
+}
+
+bool ContinuousLengthElement::run(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::FloatState& state = states.getFloatState(*this);
+  double step = state.value ? *state.value : setValue(actor, state);
+  _scalarOperator.operate(lengthRef(actor), step);
+  return states.getCountState(*this).countUp();
+}
+
+void ContinuousLengthElement::prepareState(StateManager& stateManager) {
+  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addFloatState(*this);
+}
+
+void ContinuousLengthElement::resetState(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::CountState& counter = states.getCountState(*this);
+  counter.count = 0;
+  counter.isCompleted = false;
+  states.getFloatState(*this).value.reset();
+}
+
+double DynamicContinuousLengthElement::setValue(Actor& actor, state::FloatState& state) {
+  double current = lengthRef(actor).get_value();
+  double target = operand(actor, _expression);
+  double step = (target - current) / static_cast<double>(_frameCount + 1);
+  state.value = step;
+  return step;
+}
+
+double FixedContinuousLengthElement::setValue(Actor& actor, state::FloatState& state) {
+  double step = operand(actor, _expression) / static_cast<double>(_frameCount + 1);
+  state.value = step;
+  return step;
+}
+
+// ---- angle family -------------------------------------------------------------
+
+namespace _AngleElement {
+const AngleSetter AngleOperators::setAngle{};
+const AddAngleChanger AngleOperators::addAngle{};
+const SubtractAngleChanger AngleOperators::subtractAngle{};
+}  // namespace _AngleElement
+
+bool NoWaitSetAngleElement::run(Actor& actor) {
+  DirectionAngleRef& ref = angleRef(actor);
+  ref.set_value(patternToRadians(operand(actor, _expression)));
+  return true;
+}
+
+bool NoWaitChangeAngleElement::run(Actor& actor) {
+  DirectionAngleRef& ref = angleRef(actor);
+  _angleOperator.operate(ref, operand(actor, _expression) * Utility::TO_RADIANS);
+  return true;
+}
+
+bool ContinuousChangeAngleElement::run(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::AngleIntervalState& state = states.getAngleIntervalState(*this);
+  double turn = state.value ? *state.value : setValue(actor, state);
+  _angleOperator.operate(angleRef(actor), turn);
+  return states.getCountState(*this).countUp();
+}
+
+void ContinuousChangeAngleElement::prepareState(StateManager& stateManager) {
+  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addAngleIntervalState(*this);
+}
+
+void ContinuousChangeAngleElement::resetState(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::CountState& counter = states.getCountState(*this);
+  counter.count = 0;
+  counter.isCompleted = false;
+  states.getAngleIntervalState(*this).value.reset();
+}
+
+double shorterTurn(double current, double target) {
+  double d = std::fmod(target - current, Utility::TWO_PI);
+  if (d < -Utility::PI) {
+    d += Utility::TWO_PI;
+  } else if (d > Utility::PI) {
+    d -= Utility::TWO_PI;
+  }
+  return d;
+}
+
+double DynamicContinuousChangeAngleElement::setValue(Actor& actor, state::AngleIntervalState& state) {
+  double current = angleRef(actor).get_value();
+  double target = operand(actor, _expression);
+  double turn = shorterTurn(current, patternToRadians(target)) / static_cast<double>(_frameCount + 1);
+  state.value = turn;
+  return turn;
+}
+
+double FixedContinuousChangeAngleElement::setValue(Actor& actor, state::AngleIntervalState& state) {
+  double turn = operand(actor, _expression) * Utility::TO_RADIANS / static_cast<double>(_frameCount + 1);
+  state.value = turn;
+  return turn;
+}
+
+// ---- angular-velocity family ----------------------------------------------------
+
+namespace _AngularVelocityElement {
+const SetAngularVelocity AngularVelocityOperators::setAngularVelocity{};
+const AddAngularVelocity AngularVelocityOperators::addAngularVelocity{};
+const SubtractAngularVelocity AngularVelocityOperators::subtractAngularVelocity{};
+
+const AngularVelocityOperator& AngularVelocityOperators::chooseAngularVelocityOperator(Operation operation) {
+  switch (operation) {
+    case Operation::set_operation:
+      return setAngularVelocity;
+    case Operation::add_operation:
+      return addAngularVelocity;
+    case Operation::subtract_operation:
+      return subtractAngularVelocity;
+  }
+  return setAngularVelocity;
+}
+
+double* BearingAngularVelocityGetter::get(Actor& actor, Element&) const {
+  return actor.get_bearingAngularVelocity();
+}
+double* DirectionAngularVelocityGetter::get(Actor& actor, Element&) const {
+  return actor.get_directionAngularVelocity();
+}
+double* ShotBearingAngularVelocityGetter::get(Actor& actor, Element& element) const {
+  return currentGun(actor, element).shotBearingAngularVelocity;
+}
+double* ShotDirectionAngularVelocityGetter::get(Actor& actor, Element& element) const {
+  return currentGun(actor, element).shotDirectionAngularVelocity;
+}
+}  // namespace _AngularVelocityElement
+
+const _AngularVelocityElement::BearingAngularVelocityGetter AngularVelocityGetters::bearingAngularVelocityGetter{};
+const _AngularVelocityElement::DirectionAngularVelocityGetter
+    AngularVelocityGetters::directionAngularVelocityGetter{};
+const _AngularVelocityElement::ShotBearingAngularVelocityGetter
+    AngularVelocityGetters::shotBearingAngularVelocityGetter{};
+const _AngularVelocityElement::ShotDirectionAngularVelocityGetter
+    AngularVelocityGetters::shotDirectionAngularVelocityGetter{};
+
+bool NoWaitAngularVelocityElement::run(Actor& actor) {
+  double* cell = _angularVelocityGetter.get(actor, *this);
+  _operator.operate(cell, operand(actor, _expression) * Utility::TO_RADIANS);
+  return true;
+}
+
+bool ContinuousAngularVelocityElement::run(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::AngleIntervalState& state = states.getAngleIntervalState(*this);
+  double step = state.value ? *state.value : setValue(actor, state);
+  _operator.operate(_angularVelocityGetter.get(actor, *this), step);
+  return states.getCountState(*this).countUp();
+}
+
+void ContinuousAngularVelocityElement::prepareState(StateManager& stateManager) {
+  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addAngleIntervalState(*this);
+}
+
+void ContinuousAngularVelocityElement::resetState(Actor& actor) {
+  StateManager& states = actor.getStateManager();
+  state::CountState& counter = states.getCountState(*this);
+  counter.count = 0;
+  counter.isCompleted = false;
+  states.getAngleIntervalState(*this).value.reset();
+}
+
+double DynamicContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
+  double current = _angularVelocityGetter.get(actor, *this)[0];
+  double target = operand(actor, _expression);
+  double step = (target * Utility::TO_RADIANS - current) / static_cast<double>(_frameCount + 1);
+  state.value = step;
+  return step;
+}
+
+double FixedContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
+  double step = operand(actor, _expression) * Utility::TO_RADIANS / static_cast<double>(_frameCount + 1);
+  state.value = step;
+  return step;
+}
+
+}  // namespace bloc::element
