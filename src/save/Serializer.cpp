@@ -1,0 +1,306 @@
+#include "save/Serializer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "value/Registry.h"
+
+namespace save {
+
+using value::Kind;
+using value::Value;
+
+bool Serializer::USE_CACHE = false;
+bool Serializer::USE_ENUM_INDEX = false;
+
+namespace {
+
+bool unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '!' || c == '*' || c == '\'' || c == '(' || c == ')';
+}
+
+struct DepthGuard {
+  int& depth;
+  explicit DepthGuard(int& d) : depth(d) {
+    if (++depth > Serializer::kMaxDepth) {
+      --depth;
+      value::fail("Nesting too deep");
+    }
+  }
+  ~DepthGuard() { --depth; }
+};
+
+}  // namespace
+
+std::string escapeString(std::string_view s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (unreserved(c)) {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+Serializer::Serializer() : useCache(USE_CACHE), useEnumIndex(USE_ENUM_INDEX) {}
+
+std::string Serializer::run(const Value& v) {
+  Serializer s;
+  s.serialize(v);
+  return s.buf_;
+}
+
+void Serializer::serializeString(std::string_view s) {
+  auto it = shash_.find(s);
+  if (it != shash_.end()) {
+    buf_ += 'R';
+    buf_ += std::to_string(it->second);
+    return;
+  }
+  shash_.emplace(std::string(s), scount_++);
+  std::string escaped = escapeString(s);
+  buf_ += 'y';
+  buf_ += std::to_string(escaped.size());
+  buf_ += ':';
+  buf_ += escaped;
+}
+
+bool Serializer::serializeRef(const Value& v) {
+  const value::Heap* h = v.heap();
+  for (std::size_t i = 0; i < cache_.size(); ++i) {
+    if (cache_[i] == h) {
+      buf_ += 'r';
+      buf_ += std::to_string(i);
+      return true;
+    }
+  }
+  cache_.push_back(h);
+  return false;
+}
+
+void Serializer::serializeFloatText(double d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", d);
+  buf_ += text;
+}
+
+void Serializer::serializeNumber(double d) {
+  // A whole float from -1 to 255 is an integer once it is a value.
+  if (d >= -1.0 && d < 256.0 && d == std::trunc(d)) {
+    auto i = static_cast<int>(d);
+    if (i == 0) {
+      buf_ += 'z';
+    } else {
+      buf_ += 'i';
+      buf_ += std::to_string(i);
+    }
+  } else if (std::isnan(d)) {
+    buf_ += 'k';
+  } else if (std::isinf(d)) {
+    buf_ += d < 0 ? 'm' : 'p';
+  } else {
+    buf_ += 'd';
+    serializeFloatText(d);
+  }
+}
+
+void Serializer::serializeFields(const Value& object) {
+  if (const value::Object* o = object.getObject()) {
+    for (const auto& [name, v] : o->fields()) {
+      serializeString(name);
+      serialize(v);
+    }
+  } else if (value::HostObject* h = object.getHost()) {
+    for (const std::string& name : h->fieldNames()) {
+      serializeString(name);
+      serialize(h->getProperty(name));
+    }
+  }
+  buf_ += 'g';
+}
+
+void Serializer::serializeArray(const std::vector<Value>& items) {
+  buf_ += 'a';
+  int nulls = 0;
+  auto flushNulls = [&] {
+    if (nulls == 1) {
+      buf_ += 'n';
+    } else if (nulls > 1) {
+      buf_ += 'u';
+      buf_ += std::to_string(nulls);
+    }
+    nulls = 0;
+  };
+  for (const Value& item : items) {
+    if (item.isNull()) {
+      ++nulls;
+      continue;
+    }
+    flushNulls();
+    serialize(item);
+  }
+  flushNulls();
+  buf_ += 'h';
+}
+
+void Serializer::serializeBytes(const std::vector<std::uint8_t>& data) {
+  const std::size_t n = data.size();
+  buf_ += 's';
+  buf_ += std::to_string((n * 8 + 5) / 6);
+  buf_ += ':';
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    unsigned b1 = data[i], b2 = data[i + 1], b3 = data[i + 2];
+    buf_ += BASE64[b1 >> 2];
+    buf_ += BASE64[((b1 << 4) | (b2 >> 4)) & 63];
+    buf_ += BASE64[((b2 << 2) | (b3 >> 6)) & 63];
+    buf_ += BASE64[b3 & 63];
+  }
+  if (n - i == 2) {
+    unsigned b1 = data[i], b2 = data[i + 1];
+    buf_ += BASE64[b1 >> 2];
+    buf_ += BASE64[((b1 << 4) | (b2 >> 4)) & 63];
+    buf_ += BASE64[(b2 << 2) & 63];
+  } else if (n - i == 1) {
+    unsigned b1 = data[i];
+    buf_ += BASE64[b1 >> 2];
+    buf_ += BASE64[(b1 << 4) & 63];
+  }
+}
+
+void Serializer::serializeEnumValue(const Value& v) {
+  if (useCache) {
+    if (serializeRef(v)) return;
+    cache_.pop_back();
+  }
+  const value::EnumValue& e = v.asEnumValue();
+  buf_ += useEnumIndex ? 'j' : 'w';
+  serializeString(e.type->name());
+  if (useEnumIndex) {
+    buf_ += ':';
+    buf_ += std::to_string(e.index);
+  } else {
+    serializeString(e.constructorName());
+  }
+  buf_ += ':';
+  buf_ += std::to_string(e.args.size());
+  for (const Value& a : e.args) serialize(a);
+  if (useCache) cache_.push_back(v.heap());
+}
+
+void Serializer::serializeHost(const Value& v) {
+  value::HostObject& h = v.asHost();
+  std::string_view name = h.className();
+  if (name.empty()) value::fail("Cannot serialize " + value::toText(v));
+  if (useCache) {
+    if (serializeRef(v)) return;
+    cache_.pop_back();
+  }
+  if (auto* custom = dynamic_cast<CustomSerializable*>(&h)) {
+    buf_ += 'C';
+    serializeString(name);
+    if (useCache) cache_.push_back(v.heap());
+    custom->customSerialize(*this);
+    buf_ += 'g';
+  } else {
+    buf_ += 'c';
+    serializeString(name);
+    if (useCache) cache_.push_back(v.heap());
+    serializeFields(v);
+  }
+}
+
+void Serializer::serialize(const Value& v) {
+  DepthGuard guard(depth_);
+  switch (v.kind()) {
+    case Kind::Null: buf_ += 'n'; return;
+    case Kind::Bool: buf_ += v.asBool() ? 't' : 'f'; return;
+    case Kind::Int:
+      if (v.asInt() == 0) {
+        buf_ += 'z';
+      } else {
+        buf_ += 'i';
+        buf_ += std::to_string(v.asInt());
+      }
+      return;
+    case Kind::Float: serializeNumber(v.asFloat()); return;
+    case Kind::String: serializeString(v.asString()); return;
+    case Kind::Class: {
+      const std::string& name = v.asClass().name();
+      buf_ += value::Registry::global().findEnum(name) ? 'B' : 'A';
+      serializeString(name);
+      return;
+    }
+    case Kind::Enum:
+      buf_ += 'B';
+      serializeString(v.asEnum().name());
+      return;
+    case Kind::Object:
+      if (useCache && serializeRef(v)) return;
+      buf_ += 'o';
+      serializeFields(v);
+      return;
+    case Kind::Function: value::fail("Cannot serialize function");
+    case Kind::Array:
+      if (useCache && serializeRef(v)) return;
+      serializeArray(v.asArray().items);
+      return;
+    case Kind::Date:
+      if (useCache && serializeRef(v)) return;
+      buf_ += 'v';
+      serializeFloatText(v.asDate().milliseconds);
+      return;
+    case Kind::List:
+      if (useCache && serializeRef(v)) return;
+      buf_ += 'l';
+      for (const Value& item : v.asArray().items) serialize(item);
+      buf_ += 'h';
+      return;
+    case Kind::IntMap:
+      if (useCache && serializeRef(v)) return;
+      buf_ += 'q';
+      for (const auto& [k, x] : v.asMap().entries()) {
+        buf_ += ':';
+        buf_ += std::to_string(k.asInt());
+        serialize(x);
+      }
+      buf_ += 'h';
+      return;
+    case Kind::ObjectMap:
+    case Kind::EnumValueMap:  // written as an object map: keys are values
+      if (useCache && serializeRef(v)) return;
+      buf_ += 'M';
+      for (const auto& [k, x] : v.asMap().entries()) {
+        serialize(k);
+        serialize(x);
+      }
+      buf_ += 'h';
+      return;
+    case Kind::StringMap:
+      if (useCache && serializeRef(v)) return;
+      buf_ += 'b';
+      for (const auto& [k, x] : v.asMap().entries()) {
+        serializeString(k.asString());
+        serialize(x);
+      }
+      buf_ += 'h';
+      return;
+    case Kind::Bytes:
+      if (useCache && serializeRef(v)) return;
+      serializeBytes(v.asBytes().data);
+      return;
+    case Kind::Host: serializeHost(v); return;
+    case Kind::EnumValue: serializeEnumValue(v); return;
+  }
+  value::fail("Cannot serialize " + value::toText(v));
+}
+
+}  // namespace save

@@ -1,0 +1,406 @@
+#include "save/Unserializer.h"
+
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "save/Serializer.h"
+#include "value/Registry.h"
+
+namespace save {
+
+using value::Kind;
+using value::Value;
+
+value::Ref<value::ClassInfo> DefaultResolver::resolveClass(std::string_view name) {
+  return value::Registry::global().findClass(name);
+}
+value::Ref<value::EnumInfo> DefaultResolver::resolveEnum(std::string_view name) {
+  return value::Registry::global().findEnum(name);
+}
+
+std::shared_ptr<Resolver> NullResolver::instance() {
+  static const std::shared_ptr<Resolver> shared = std::make_shared<NullResolver>();
+  return shared;
+}
+
+std::shared_ptr<Resolver> Unserializer::DEFAULT_RESOLVER = std::make_shared<DefaultResolver>();
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+// Alphabet index of each character code; codes outside the alphabet give 0.
+const std::array<std::uint8_t, 256>& codes() {
+  static const std::array<std::uint8_t, 256> table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t i = 0; i < Unserializer::BASE64.size(); ++i)
+      t[static_cast<unsigned char>(Unserializer::BASE64[i])] = static_cast<std::uint8_t>(i);
+    return t;
+  }();
+  return table;
+}
+
+struct DepthGuard {
+  int& depth;
+  DepthGuard(int& d, int max) : depth(d) {
+    if (++depth > max) {
+      --depth;
+      value::fail("Nesting too deep");
+    }
+  }
+  ~DepthGuard() { --depth; }
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string unescapeString(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < s.size()) {
+      out += static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Unserializer::Unserializer(std::string text) : buf_(std::move(text)), resolver_(DEFAULT_RESOLVER) {
+  if (!resolver_) resolver_ = DEFAULT_RESOLVER = std::make_shared<DefaultResolver>();
+}
+
+Value Unserializer::run(std::string text) {
+  Unserializer u(std::move(text));
+  return u.unserialize();
+}
+
+void Unserializer::setResolver(std::shared_ptr<Resolver> r) { resolver_ = r ? std::move(r) : NullResolver::instance(); }
+
+std::int32_t Unserializer::readDigits() {
+  bool negative = false;
+  std::uint32_t k = 0;
+  std::size_t start = pos_;
+  for (;;) {
+    char c = at(pos_);
+    if (c == '-' && pos_ == start) {
+      negative = true;
+      ++pos_;
+      continue;
+    }
+    if (!isDigit(c)) break;
+    k = k * 10u + static_cast<std::uint32_t>(c - '0');
+    ++pos_;
+  }
+  return static_cast<std::int32_t>(negative ? 0u - k : k);
+}
+
+double Unserializer::readFloat() {
+  std::size_t start = pos_;
+  for (;;) {
+    char c = at(pos_);
+    if ((c >= 43 && c <= 57) || c == 'e' || c == 'E') {
+      ++pos_;
+    } else {
+      break;
+    }
+  }
+  value::NumberPrefix n = value::scanNumber(std::string_view(buf_).substr(start, pos_ - start));
+  return n.length == 0 ? std::numeric_limits<double>::quiet_NaN() : n.value;
+}
+
+void Unserializer::invalidChar() {
+  std::string byte;
+  if (pos_ < buf_.size()) byte += buf_[pos_];
+  value::fail("Invalid char " + byte + " at position " + std::to_string(pos_));
+}
+
+std::string Unserializer::readName() { return value::toText(unserialize()); }
+
+void Unserializer::unserializeObject(const Value& target) {
+  while (pos_ < buf_.size()) {
+    if (buf_[pos_] == 'g') {
+      ++pos_;
+      return;
+    }
+    Value key = unserialize();
+    if (!key.isString()) value::fail("Invalid object key");
+    Value v = unserialize();
+    const std::string& name = key.asString();
+    if (value::Object* o = target.getObject()) {
+      o->set(name, std::move(v));
+    } else if (value::HostObject* h = target.getHost()) {
+      if (!h->setProperty(name, v)) value::fail("Invalid field:" + name);
+    }
+  }
+  value::fail("Invalid object");
+}
+
+Value Unserializer::unserializeEnum(const value::EnumInfo& e, std::string_view constructor) {
+  if (at(pos_++) != ':') value::fail("Invalid enum format");
+  std::int32_t count = readDigits();
+  // Every argument takes at least one byte of the text.
+  if (count > 0 && static_cast<std::size_t>(count) > buf_.size() - std::min(pos_, buf_.size()))
+    value::fail("Invalid enum format");
+  std::vector<Value> args;
+  for (std::int32_t i = 0; i < count; ++i) args.push_back(unserialize());
+  return e.make(constructor, std::move(args));
+}
+
+Value Unserializer::readArray() {
+  Value result = Value::array();
+  value::Array& a = result.asArray();
+  std::size_t slot = cache_.size();
+  cache_.emplace_back();  // reserved until the array is complete
+  for (;;) {
+    char c = at(pos_);
+    if (c == 'h') {
+      ++pos_;
+      break;
+    }
+    if (c == 'u') {
+      ++pos_;
+      std::int32_t n = readDigits();
+      if (n > 0) {
+        nullsAdded_ += n;
+        if (nullsAdded_ > limits_.maxNullRun) value::fail("Invalid array length");
+        a.items.resize(a.items.size() + static_cast<std::size_t>(n));
+      }
+      continue;
+    }
+    a.items.push_back(unserialize());
+  }
+  cache_[slot] = result;
+  return result;
+}
+
+Value Unserializer::readDate() {
+  if (isDigit(at(pos_)) && isDigit(at(pos_ + 1)) && isDigit(at(pos_ + 2)) && isDigit(at(pos_ + 3)) &&
+      at(pos_ + 4) == '-') {
+    if (buf_.size() - pos_ < 19) value::fail("Invalid date format : " + buf_.substr(pos_));
+    std::string text = buf_.substr(pos_, 19);
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    for (std::size_t i = 0; i < 19; ++i) {
+      bool ok = pattern[i] == 'd' ? isDigit(text[i]) : text[i] == pattern[i];
+      if (!ok) value::fail("Invalid date format : " + text);
+    }
+    auto num = [&](std::size_t at, std::size_t len) { return std::stoi(text.substr(at, len)); };
+    std::tm tm{};
+    tm.tm_year = num(0, 4) - 1900;
+    tm.tm_mon = num(5, 2) - 1;
+    tm.tm_mday = num(8, 2);
+    tm.tm_hour = num(11, 2);
+    tm.tm_min = num(14, 2);
+    tm.tm_sec = num(17, 2);
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) value::fail("Invalid date format : " + text);
+    pos_ += 19;
+    return Value::date(static_cast<double>(t) * 1000.0);
+  }
+  return Value::date(readFloat());
+}
+
+Value Unserializer::readBytes() {
+  std::int32_t count = readDigits();
+  char colon = at(pos_++);
+  if (colon != ':' || count < 0 || pos_ > buf_.size() || static_cast<std::size_t>(count) > buf_.size() - pos_)
+    value::fail("Invalid bytes length");
+  const auto& code = codes();
+  auto c = [&](std::size_t i) -> unsigned { return code[static_cast<unsigned char>(buf_[pos_ + i])]; };
+  std::size_t n = static_cast<std::size_t>(count);
+  std::size_t rest = n % 4;
+  std::vector<std::uint8_t> out;
+  out.reserve((n / 4) * 3 + (rest >= 2 ? rest - 1 : 0));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    unsigned c1 = c(i), c2 = c(i + 1), c3 = c(i + 2), c4 = c(i + 3);
+    out.push_back(static_cast<std::uint8_t>((c1 << 2) | (c2 >> 4)));
+    out.push_back(static_cast<std::uint8_t>((c2 << 4) | (c3 >> 2)));
+    out.push_back(static_cast<std::uint8_t>((c3 << 6) | c4));
+  }
+  if (rest >= 2) {
+    unsigned c1 = c(i), c2 = c(i + 1);
+    out.push_back(static_cast<std::uint8_t>((c1 << 2) | (c2 >> 4)));
+    if (rest == 3) {
+      unsigned c3 = c(i + 2);
+      out.push_back(static_cast<std::uint8_t>((c2 << 4) | (c3 >> 2)));
+    }
+  }
+  pos_ += n;
+  Value v = Value::bytes(std::move(out));
+  cache_.push_back(v);
+  return v;
+}
+
+Value Unserializer::readInstance(bool custom) {
+  std::string name = readName();
+  value::Ref<value::ClassInfo> cls = resolver_->resolveClass(name);
+  if (!cls) value::fail("Class not found " + name);
+  Value instance = cls->createEmpty();
+  if (instance.kind() != Kind::Host && instance.kind() != Kind::Object) value::fail("Class not found " + name);
+  cache_.push_back(instance);
+  if (!custom) {
+    unserializeObject(instance);
+    return instance;
+  }
+  auto* hooks = instance.kind() == Kind::Host ? dynamic_cast<CustomSerializable*>(&instance.asHost()) : nullptr;
+  if (!hooks) value::fail("Invalid custom data");
+  hooks->customUnserialize(*this);
+  if (at(pos_++) != 'g') value::fail("Invalid custom data");
+  return instance;
+}
+
+Value Unserializer::unserialize() {
+  DepthGuard guard(depth_, limits_.maxDepth);
+  char c = at(pos_++);
+  switch (c) {
+    case 'n': return {};
+    case 't': return Value(true);
+    case 'f': return Value(false);
+    case 'z': return Value(0);
+    case 'i': return Value(readDigits());
+    case 'd': return Value(readFloat());
+    case 'k': return Value(std::numeric_limits<double>::quiet_NaN());
+    case 'm': return Value(-std::numeric_limits<double>::infinity());
+    case 'p': return Value(std::numeric_limits<double>::infinity());
+    case 'y': {
+      std::int32_t len = readDigits();
+      char colon = at(pos_++);
+      if (colon != ':' || len < 0 || pos_ > buf_.size() || static_cast<std::size_t>(len) > buf_.size() - pos_)
+        value::fail("Invalid string length");
+      std::string s = unescapeString(std::string_view(buf_).substr(pos_, static_cast<std::size_t>(len)));
+      pos_ += static_cast<std::size_t>(len);
+      scache_.push_back(s);
+      return Value(std::move(s));
+    }
+    case 'R': {
+      std::int32_t n = readDigits();
+      if (n < 0 || static_cast<std::size_t>(n) >= scache_.size()) value::fail("Invalid string reference");
+      return Value(scache_[static_cast<std::size_t>(n)]);
+    }
+    case 'r': {
+      std::int32_t n = readDigits();
+      if (n < 0 || static_cast<std::size_t>(n) >= cache_.size()) value::fail("Invalid reference");
+      return cache_[static_cast<std::size_t>(n)];
+    }
+    case 'o': {
+      Value o = Value::object();
+      cache_.push_back(o);
+      unserializeObject(o);
+      return o;
+    }
+    case 'a': return readArray();
+    case 'l': {
+      Value l = Value::list();
+      cache_.push_back(l);
+      while (at(pos_) != 'h') l.asArray().push(unserialize());
+      ++pos_;
+      return l;
+    }
+    case 'b': {
+      Value m = Value::stringMap();
+      cache_.push_back(m);
+      while (at(pos_) != 'h') {
+        Value key(readName());
+        Value v = unserialize();
+        m.asMap().set(key, std::move(v));
+      }
+      ++pos_;
+      return m;
+    }
+    case 'M': {
+      Value m = Value::objectMap();
+      cache_.push_back(m);
+      while (at(pos_) != 'h') {
+        Value key = unserialize();
+        Value v = unserialize();
+        m.asMap().set(key, std::move(v));
+      }
+      ++pos_;
+      return m;
+    }
+    case 'q': {
+      Value m = Value::intMap();
+      cache_.push_back(m);
+      char next = at(pos_++);
+      while (next == ':') {
+        std::int32_t key = readDigits();
+        Value v = unserialize();
+        m.asMap().set(Value(key), std::move(v));
+        next = at(pos_++);
+      }
+      if (next != 'h') value::fail("Invalid IntMap format");
+      return m;
+    }
+    case 'v': {
+      Value d = readDate();
+      cache_.push_back(d);
+      return d;
+    }
+    case 's': return readBytes();
+    case 'c': return readInstance(false);
+    case 'C':
+      if (!limits_.allowCustom) break;
+      return readInstance(true);
+    case 'A': {
+      if (!limits_.allowClassRefs) break;
+      std::string name = readName();
+      value::Ref<value::ClassInfo> cls = resolver_->resolveClass(name);
+      if (!cls) value::fail("Class not found " + name);
+      return Value::classValue(cls);
+    }
+    case 'B': {
+      if (!limits_.allowEnums) break;
+      std::string name = readName();
+      value::Ref<value::EnumInfo> e = resolver_->resolveEnum(name);
+      if (!e) value::fail("Enum not found " + name);
+      return Value::enumType(e);
+    }
+    case 'w': {
+      if (!limits_.allowEnums) break;
+      std::string name = readName();
+      value::Ref<value::EnumInfo> e = resolver_->resolveEnum(name);
+      if (!e) value::fail("Enum not found " + name);
+      std::string constructor = readName();
+      Value v = unserializeEnum(*e, constructor);
+      cache_.push_back(v);
+      return v;
+    }
+    case 'j': {
+      if (!limits_.allowEnums) break;
+      std::string name = readName();
+      value::Ref<value::EnumInfo> e = resolver_->resolveEnum(name);
+      if (!e) value::fail("Enum not found " + name);
+      ++pos_;
+      std::int32_t index = readDigits();
+      if (index < 0 || static_cast<std::size_t>(index) >= e->constructors().size())
+        value::fail("Unknown enum index " + name + "@" + std::to_string(index));
+      Value v = unserializeEnum(*e, e->constructors()[static_cast<std::size_t>(index)]);
+      cache_.push_back(v);
+      return v;
+    }
+    case 'x': {
+      if (!limits_.allowException) break;
+      throw value::Thrown(unserialize());
+    }
+    default: break;
+  }
+  --pos_;
+  invalidChar();
+}
+
+}  // namespace save

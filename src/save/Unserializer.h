@@ -1,0 +1,98 @@
+// Reads values back from the save text. Class and enumeration names found
+// in the text are turned into types by a resolver.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace save {
+
+class Resolver {
+ public:
+  virtual ~Resolver() = default;
+  // The class or enumeration registered under the name, or null.
+  virtual value::Ref<value::ClassInfo> resolveClass(std::string_view name) = 0;
+  virtual value::Ref<value::EnumInfo> resolveEnum(std::string_view name) = 0;
+};
+
+// Looks names up in the program's type registry.
+class DefaultResolver final : public Resolver {
+ public:
+  value::Ref<value::ClassInfo> resolveClass(std::string_view name) override;
+  value::Ref<value::EnumInfo> resolveEnum(std::string_view name) override;
+};
+
+// Knows no names.
+class NullResolver final : public Resolver {
+ public:
+  static std::shared_ptr<Resolver> instance();
+  value::Ref<value::ClassInfo> resolveClass(std::string_view) override { return nullptr; }
+  value::Ref<value::EnumInfo> resolveEnum(std::string_view) override { return nullptr; }
+};
+
+class Unserializer {
+ public:
+  static constexpr std::string_view BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%:";
+  static std::shared_ptr<Resolver> DEFAULT_RESOLVER;
+
+  // Bounds and kinds a reader accepts. The defaults read every kind of the
+  // format; a save slot narrows them to what it may hold.
+  struct Limits {
+    // Values nested deeper than this (the top value is at depth 1) fail.
+    int maxDepth = 64;
+    // Most null elements that "u" runs may add in one text.
+    std::int64_t maxNullRun = 1 << 20;
+    bool allowCustom = true;      // "C"
+    bool allowException = true;   // "x"
+    bool allowEnums = true;       // "w", "j", "B"
+    bool allowClassRefs = true;   // "A"
+  };
+
+  explicit Unserializer(std::string text);
+
+  // Reads one value of the text with the default resolver.
+  static value::Value run(std::string text);
+
+  // Null selects NullResolver.
+  void setResolver(std::shared_ptr<Resolver> r);
+  void setLimits(const Limits& limits) { limits_ = limits; }
+
+  // Reads one value at the current position and leaves the position after it.
+  value::Value unserialize();
+  std::int32_t readDigits();
+  double readFloat();
+  void unserializeObject(const value::Value& target);
+  value::Value unserializeEnum(const value::EnumInfo& e, std::string_view constructor);
+
+  std::size_t position() const { return pos_; }
+  std::size_t length() const { return buf_.size(); }
+
+ private:
+  char at(std::size_t i) const { return i < buf_.size() ? buf_[i] : '\0'; }
+  [[noreturn]] void invalidChar();
+  std::string readName();
+  value::Value readDate();
+  value::Value readBytes();
+  value::Value readArray();
+  value::Value readInstance(bool custom);
+
+  std::string buf_;
+  std::size_t pos_ = 0;
+  std::vector<value::Value> cache_;
+  std::vector<std::string> scache_;
+  std::shared_ptr<Resolver> resolver_;
+  Limits limits_;
+  int depth_ = 0;
+  std::int64_t nullsAdded_ = 0;
+};
+
+// Undoes the string escaping: "+" is a space, "%" and two hexadecimal digits
+// one byte.
+std::string unescapeString(std::string_view s);
+
+}  // namespace save
