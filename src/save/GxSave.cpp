@@ -1,0 +1,48 @@
+#include "save/GxSave.h"
+
+#include "save/SharedObject.h"
+
+namespace gx::util {
+
+bool GxSave::bind(std::string_view newName, std::optional<std::string_view> path) {
+  destroy();
+  name = std::string(newName);
+  try {
+    _sharedObject = save::SharedObject::getLocal(newName, path);
+  } catch (const save::SharedObjectError&) {
+    destroy();
+    return false;
+  }
+  data = _sharedObject->data;
+  return true;
+}
+
+bool GxSave::flush(int minFileSize, std::function<void(bool)> onComplete) {
+  if (!checkBinding()) return false;
+  _onComplete = std::move(onComplete);
+  int status = 0;
+  try {
+    status = _sharedObject->flush(minFileSize);
+  } catch (const save::SharedObjectError&) {
+    return onDone(GxSaveStatus::ERROR);
+  }
+  // A write that failed is an error, not a write still to come.
+  return onDone(status == 0 ? GxSaveStatus::SUCCESS : GxSaveStatus::ERROR);
+}
+
+bool GxSave::onDone(GxSaveStatus status) {
+  bool success = status == GxSaveStatus::SUCCESS;
+  if (_onComplete) _onComplete(success);
+  if (_closeRequested) destroy();
+  return success;
+}
+
+void GxSave::destroy() {
+  _sharedObject = nullptr;
+  name.clear();
+  data = value::Value();
+  _onComplete = nullptr;
+  _closeRequested = false;
+}
+
+}  // namespace gx::util

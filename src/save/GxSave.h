@@ -1,0 +1,49 @@
+// The engine's handle on one save slot: bind it to a name, read and change
+// its data, flush it with a completion report, forget it with destroy.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "value/Value.h"
+
+namespace save {
+class SharedObject;
+}
+
+namespace gx::util {
+
+// How writing a slot ended.
+enum class GxSaveStatus { SUCCESS, PENDING, ERROR };
+
+class GxSave {
+ public:
+  GxSave() = default;
+
+  // Binds the handle to the slot of that name; false, leaving the handle
+  // unbound, when the name is not allowed.
+  bool bind(std::string_view name, std::optional<std::string_view> path = std::nullopt);
+  // Writes the slot: true when it was written or had nothing to write; false
+  // when unbound or when the write failed (reported as ERROR).
+  bool flush(int minFileSize = 0, std::function<void(bool)> onComplete = nullptr);
+  // Forgets slot, name, data, callback and close request; writes nothing.
+  // The slot stays open and is still written at exit.
+  void destroy();
+  bool checkBinding() const { return _sharedObject != nullptr; }
+  // Reports a finished flush to the callback; true for SUCCESS.
+  bool onDone(GxSaveStatus status);
+
+  // The bound slot's data: the very object the slot holds. Null when unbound.
+  value::Value data;
+  // The name last bound; empty when unbound.
+  std::string name;
+
+ private:
+  save::SharedObject* _sharedObject = nullptr;
+  std::function<void(bool)> _onComplete;
+  bool _closeRequested = false;
+};
+
+}  // namespace gx::util

@@ -1,0 +1,83 @@
+// Save slots on disk: one object per slot for the whole run, read from the
+// slot's file the first time the slot is opened, written on request and once
+// more when the application exits.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace save {
+
+// Raised by getLocal for a slot name that is not allowed.
+class SharedObjectError : public std::runtime_error {
+ public:
+  SharedObjectError() : std::runtime_error("Error #2134: Cannot create SharedObject.") {}
+  int errorID() const { return 0; }
+  const char* name() const { return "Error"; }
+};
+
+class SharedObject {
+ public:
+  // A slot file larger than this is not read; it counts as undecodable.
+  static constexpr std::size_t kMaxFileSize = 1 << 20;
+  static int defaultObjectEncoding;
+
+  // The slot's object, made and read from its file on the first call for the
+  // identifier (local path + "/" + name), the same object on every later
+  // call. Raises SharedObjectError for a name that is not allowed.
+  static SharedObject* getLocal(std::string_view name, std::optional<std::string_view> localPath = std::nullopt,
+                                bool secure = false);
+
+  // Writes the slot's data to its file: 0 when written or when the data has
+  // no fields (nothing is written then), 1 when the write failed (the old
+  // file is kept). A value that cannot be encoded raises its error.
+  int flush(int minDiskSpace = 0);
+
+  SharedObject* client;
+  // The slot's data: an anonymous object whose fields are the saved values.
+  value::Value data;
+  int objectEncoding;
+
+  const std::string& localPath() const { return _localPath; }
+  const std::string& name() const { return _name; }
+
+  // The file of a slot: the storage directory, the local path, the name with
+  // each directory part prefixed by "#", and ".sol".
+  static std::string _getPath(std::string_view localPath, std::string_view name);
+  // Creates every missing directory of the path.
+  static void _mkdir(const std::string& directory);
+  // The registered class of a saved class name (older display-kit package
+  // prefixes read as "scene."); null when there is none.
+  static value::Ref<value::ClassInfo> _resolveClass(std::string_view name);
+  // Flushes every slot of the run, each on its own: a slot that fails does
+  // not keep the others from being written.
+  static void application_onExit(int exitCode = 0);
+
+  // The per-user storage directory, ending with a separator. Asked of the
+  // platform on first use unless set before.
+  static const std::string& storageDirectory();
+  static void setStorageDirectory(std::string directory);
+  // The registered classes a slot may hold; a slot not listed holds none.
+  // The program's table: "record" holds GameRecord and KillDeathRecord.
+  static void setSlotClasses(std::string slotName, std::vector<std::string> classNames);
+  // Forgets every slot of the run (for tests); nothing is written.
+  static void reset();
+
+ private:
+  SharedObject(std::string localPath, std::string name);
+  void load();
+
+  std::string _localPath;
+  std::string _name;
+  // Set when an undecodable file could not be moved aside: the slot then
+  // refuses to write over it.
+  bool _writeBlocked = false;
+};
+
+}  // namespace save

@@ -1,0 +1,32 @@
+// The few platform services the save slots use: files, the storage directory
+// and the application's exit.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace save::files {
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+// The file's size in bytes, or nothing when it cannot be asked.
+std::optional<std::uintmax_t> fileSize(const std::string& path);
+// The file's bytes as stored; throws when it cannot be read.
+std::string readFile(const std::string& path);
+// Replaces the file through a temporary file that is flushed and renamed over
+// it; throws on failure, leaving the old file as it was.
+void writeFile(const std::string& path, std::string_view bytes);
+// Creates every missing directory of the path; throws on failure.
+void makeDirectories(const std::string& path);
+// Renames a file, replacing the target; false on failure.
+bool rename(const std::string& from, const std::string& to);
+// The application's per-user storage directory, ending with a separator;
+// throws when the platform has none.
+std::string storageDirectory();
+// Calls `listener` when the running application exits; false when no
+// application is running.
+bool onApplicationExit(std::function<void()> listener);
+
+}  // namespace save::files

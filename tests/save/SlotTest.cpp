@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "RecordClasses.h"
+#include "save/GxSave.h"
+#include "save/SharedObject.h"
+#include "value/Value.h"
+
+using gx::util::GxSave;
+using save::SharedObject;
+using value::Value;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class SlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestrune-slots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    SharedObject::reset();
+    SharedObject::setStorageDirectory(dir.string() + "/");
+    savetest::registerRecordClasses();
+  }
+  void TearDown() override {
+    SharedObject::reset();
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  // A new run of the program: every slot is read again from its file.
+  void restart() { SharedObject::reset(); }
+  fs::path file(const std::string& relative) const { return dir / relative; }
+
+  fs::path dir;
+};
+
+TEST_F(SlotTest, FilePathsFollowTheNameRules) {
+  const std::string base = dir.string() + "/";
+  struct Case {
+    const char* localPath;
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"", "settings", base + "//settings.sol"},
+      {"p", "a/b/c", base + "/p/#a/#b/c.sol"},
+      {"", "a//b", base + "//#a/b.sol"},
+      {"", "a/b", base + "//#a/b.sol"},
+      {"", "/a/", base + "//a.sol"},
+      {"", "a///b", base + "//#a/b.sol"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SharedObject::_getPath(c.localPath, c.name), c.path) << c.name;
+}
+
+TEST_F(SlotTest, OneObjectPerSlotForTheWholeRun) {
+  SharedObject* a = SharedObject::getLocal("settings");
+  EXPECT_EQ(SharedObject::getLocal("settings"), a);
+  EXPECT_EQ(a->client, a);
+  EXPECT_EQ(a->objectEncoding, 10);
+  EXPECT_EQ(a->localPath(), "");
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  save.data.asObject().set("musicVolume", 1);
+  EXPECT_EQ(a->data.asObject().get("musicVolume").asInt(), 1);  // one data object
+  // Two names that lead to one file are still two slots.
+  EXPECT_NE(SharedObject::getLocal("a//b"), SharedObject::getLocal("a/b"));
+  EXPECT_NE(SharedObject::getLocal("x", "p"), SharedObject::getLocal("x"));
+}
+
+TEST_F(SlotTest, NamesThatAreNotAllowed) {
+  const char* names[] = {"", "a b", "x#y", "c:d", "~", "%", "&", "\\", ";", "\"", "'", ",", "<", ">", "?"};
+  for (const char* name : names) {
+    try {
+      SharedObject::getLocal(name);
+      ADD_FAILURE() << "allowed: " << name;
+    } catch (const save::SharedObjectError& e) {
+      EXPECT_STREQ(e.what(), "Error #2134: Cannot create SharedObject.");
+      EXPECT_STREQ(e.name(), "Error");
+      EXPECT_EQ(e.errorID(), 0);
+    }
+    GxSave save;
+    ASSERT_TRUE(save.bind("settings"));
+    EXPECT_FALSE(save.bind(name)) << name;
+    EXPECT_FALSE(save.checkBinding());
+    EXPECT_TRUE(save.data.isNull());
+    EXPECT_TRUE(save.name.empty());
+  }
+}
+
+TEST_F(SlotTest, FlushWritesTheTextAndTheNextRunReadsIt) {
+  GxSave save;
+  ASSERT_TRUE(save.bind("record"));
+  Value map = Value::stringMap();
+  map.asMap().set("stage_1", savetest::gameRecord(120, 2, 3600));
+  save.data.asObject().set("recordMap", map);
+  std::vector<bool> reports;
+  EXPECT_TRUE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  EXPECT_EQ(readText(file("record.sol")),
+            "oy9:recordMapby7:stage_1cy10:GameRecordy15:killDeathRecordcy15:KillDeathRecordy5:killsi120y6:deathsi2gy24:"
+            "bossTimeRecordFrameCounti3600ghg");
+
+  restart();
+  Value data = SharedObject::getLocal("record")->data;
+  Value entry = data.asObject().get("recordMap").asMap().get("stage_1");
+  ASSERT_NE(dynamic_cast<savetest::GameRecord*>(entry.getHost()), nullptr);
+  EXPECT_EQ(value::getProperty(value::getProperty(entry, "killDeathRecord"), "kills").asInt(), 120);
+
+  // A name with directory parts makes its directories, named with "#".
+  GxSave nested;
+  ASSERT_TRUE(nested.bind("a/b/c"));
+  nested.data.asObject().set("x", 1);
+  EXPECT_TRUE(nested.flush());
+  EXPECT_EQ(readText(file("#a/#b/c.sol")), "oy1:xi1g");
+}
+
+TEST_F(SlotTest, EmptyDataWritesNothing) {
+  writeText(file("settings.sol"), "oy1:ai1g");
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  save.data.asObject().remove("a");
+  EXPECT_TRUE(save.flush());
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
+  EXPECT_EQ(SharedObject::getLocal("gx")->flush(), 0);
+  EXPECT_FALSE(fs::exists(file("gx.sol")));
+}
+
+TEST_F(SlotTest, TextAfterTheFirstValueIsIgnored) {
+  writeText(file("settings.sol"), "oy1:ai1gi2junk");
+  Value data = SharedObject::getLocal("settings")->data;
+  EXPECT_EQ(data.asObject().get("a").asInt(), 1);
+  EXPECT_FALSE(fs::exists(file("settings.sol.bad")));
+}
+
+// A file that cannot be used opens as an empty slot and is moved aside, so
+// the next write cannot destroy it.
+TEST_F(SlotTest, UndecodableFilesAreMovedAside) {
+  std::string deep(80, 'a');
+  struct Case {
+    const char* slot;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"settings", "oy1:ai1"},
+      {"settings", std::string(SharedObject::kMaxFileSize + 1, 'n')},
+      {"settings", "oy1:a" + deep},
+      {"settings", "i1"},  // not an object
+      {"settings", "oy1:acy10:GameRecordgg"},  // no class belongs in this slot
+      {"gx", "oy1:acy15:KillDeathRecordgg"},
+      {"record", "oy1:acy7:Unknowngg"},
+      {"record", "oy1:acy15:KillDeathRecordy5:livesi1gg"},
+      {"record", "oy1:aCy10:GameRecordgg"},
+      {"record", "oy1:axi1g"},
+      {"record", "oy1:awy24:gx.util.GxSaveStatusy7:SUCCESS:0g"},
+      {"record", "oy1:aAy10:GameRecordg"},
+  };
+  for (const auto& c : cases) {
+    restart();
+    const fs::path path = file(std::string(c.slot) + ".sol");
+    const fs::path aside = file(std::string(c.slot) + ".sol.bad");
+    writeText(path, c.text);
+    GxSave save;
+    ASSERT_TRUE(save.bind(c.slot));
+    EXPECT_EQ(save.data.asObject().size(), 0u) << c.text.substr(0, 60);
+    EXPECT_FALSE(fs::exists(path)) << c.text.substr(0, 60);
+    EXPECT_EQ(readText(aside), c.text);
+    save.data.asObject().set("fresh", true);
+    EXPECT_TRUE(save.flush());
+    EXPECT_EQ(readText(path), "oy5:freshtg");
+    EXPECT_EQ(readText(aside), c.text);  // still kept
+    fs::remove(aside);
+  }
+}
+
+TEST_F(SlotTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
+  writeText(file("record.sol"), "oy1:ai1");
+  writeText(file("record.sol.bad/occupied"), "x");  // the rename cannot replace a full directory
+  GxSave save;
+  ASSERT_TRUE(save.bind("record"));
+  save.data.asObject().set("recordMap", Value::stringMap());
+  std::vector<bool> reports;
+  EXPECT_FALSE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
+  EXPECT_EQ(reports, std::vector<bool>{false});
+  EXPECT_EQ(readText(file("record.sol")), "oy1:ai1");
+}
+
+TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
+  writeText(file("settings.sol"), "oy1:ai1g");
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  save.data.asObject().set("long", std::string(4096, 'x'));
+
+  // Files may grow to 1 KiB only: the write is cut off part way.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<bool> reports;
+  bool result = save.flush(0, [&](bool ok) { reports.push_back(ok); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(result);
+  EXPECT_EQ(reports, std::vector<bool>{false});
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename(), "settings.sol") << "left behind: " << entry.path();
+
+  // A storage place that cannot hold the file fails the same way.
+  restart();
+  writeText(file("blocker"), "");
+  SharedObject::setStorageDirectory(file("blocker").string() + "/");
+  GxSave other;
+  ASSERT_TRUE(other.bind("settings"));
+  other.data.asObject().set("a", 1);
+  EXPECT_FALSE(other.flush());
+}
+
+TEST_F(SlotTest, ExitWritesEveryOpenSlotEachOnItsOwn) {
+  writeText(file("kept.sol"), "oy1:ai1g");
+  GxSave broken;
+  ASSERT_TRUE(broken.bind("broken"));
+  auto fn = value::make<value::NativeFunction>([](const Value&, std::span<const Value>) { return Value(); });
+  broken.data.asObject().set("f", Value::function(fn));  // cannot be encoded
+  GxSave changed;
+  ASSERT_TRUE(changed.bind("changed"));
+  changed.data.asObject().set("b", 2);
+  changed.destroy();  // forgetting the handle keeps the slot open
+  SharedObject::getLocal("kept");
+  SharedObject::getLocal("empty");
+
+  SharedObject::application_onExit(0);
+  EXPECT_FALSE(fs::exists(file("broken.sol")));
+  EXPECT_EQ(readText(file("changed.sol")), "oy1:bi2g");
+  EXPECT_EQ(readText(file("kept.sol")), "oy1:ai1g");
+  EXPECT_FALSE(fs::exists(file("empty.sol")));
+
+  // The same value raises its error to a direct flush.
+  try {
+    broken.flush();
+    ADD_FAILURE() << "no error";
+  } catch (const value::Thrown& e) {
+    EXPECT_STREQ(e.what(), "Cannot serialize function");
+  }
+}
+
+TEST_F(SlotTest, HandleLifecycle) {
+  GxSave save;
+  int calls = 0;
+  EXPECT_FALSE(save.checkBinding());
+  EXPECT_FALSE(save.flush(0, [&](bool) { ++calls; }));  // unbound: nothing happens
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(save.bind("settings"));
+  EXPECT_TRUE(save.checkBinding());
+  EXPECT_EQ(save.name, "settings");
+  EXPECT_TRUE(save.flush(0, [&](bool ok) { calls += ok ? 1 : 100; }));  // empty data: SUCCESS
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(save.onDone(gx::util::GxSaveStatus::PENDING));
+  EXPECT_EQ(calls, 101);
+  save.destroy();
+  EXPECT_FALSE(save.checkBinding());
+  EXPECT_TRUE(save.data.isNull());
+  EXPECT_TRUE(save.name.empty());
+}
+
+}  // namespace
