@@ -160,11 +160,16 @@ Value Unserializer::unserializeEnum(const value::EnumInfo& e, std::string_view c
   return e.make(constructor, std::move(args));
 }
 
+std::size_t Unserializer::remember(const Value& v, bool open) {
+  cache_.push_back(v);
+  open_.push_back(open);
+  return cache_.size() - 1;
+}
+
 Value Unserializer::readArray() {
   Value result = Value::array();
   value::Array& a = result.asArray();
-  std::size_t slot = cache_.size();
-  cache_.emplace_back();  // reserved until the array is complete
+  std::size_t slot = remember(Value(), false);  // reserved: null until the array is complete
   for (;;) {
     char c = at(pos_);
     if (c == 'h') {
@@ -242,7 +247,7 @@ Value Unserializer::readBytes() {
   }
   pos_ += n;
   Value v = Value::bytes(std::move(out));
-  cache_.push_back(v);
+  remember(v, false);
   return v;
 }
 
@@ -252,15 +257,17 @@ Value Unserializer::readInstance(bool custom) {
   if (!cls) value::fail("Class not found " + name);
   Value instance = cls->createEmpty();
   if (instance.kind() != Kind::Host && instance.kind() != Kind::Object) value::fail("Class not found " + name);
-  cache_.push_back(instance);
+  std::size_t slot = remember(instance, true);
   if (!custom) {
     unserializeObject(instance);
+    open_[slot] = false;
     return instance;
   }
   auto* hooks = instance.kind() == Kind::Host ? dynamic_cast<CustomSerializable*>(&instance.asHost()) : nullptr;
   if (!hooks) value::fail("Invalid custom data");
   hooks->customUnserialize(*this);
   if (at(pos_++) != 'g') value::fail("Invalid custom data");
+  open_[slot] = false;
   return instance;
 }
 
@@ -294,48 +301,55 @@ Value Unserializer::unserialize() {
     }
     case 'r': {
       std::int32_t n = readDigits();
-      if (n < 0 || static_cast<std::size_t>(n) >= cache_.size()) value::fail("Invalid reference");
+      // A reference to an object still being read would make a cycle,
+      // which shared values cannot free: it is refused.
+      if (n < 0 || static_cast<std::size_t>(n) >= cache_.size() || open_[static_cast<std::size_t>(n)])
+        value::fail("Invalid reference");
       return cache_[static_cast<std::size_t>(n)];
     }
     case 'o': {
       Value o = Value::object();
-      cache_.push_back(o);
+      std::size_t slot = remember(o, true);
       unserializeObject(o);
+      open_[slot] = false;
       return o;
     }
     case 'a': return readArray();
     case 'l': {
       Value l = Value::list();
-      cache_.push_back(l);
+      std::size_t slot = remember(l, true);
       while (at(pos_) != 'h') l.asArray().push(unserialize());
       ++pos_;
+      open_[slot] = false;
       return l;
     }
     case 'b': {
       Value m = Value::stringMap();
-      cache_.push_back(m);
+      std::size_t slot = remember(m, true);
       while (at(pos_) != 'h') {
         Value key(readName());
         Value v = unserialize();
         m.asMap().set(key, std::move(v));
       }
       ++pos_;
+      open_[slot] = false;
       return m;
     }
     case 'M': {
       Value m = Value::objectMap();
-      cache_.push_back(m);
+      std::size_t slot = remember(m, true);
       while (at(pos_) != 'h') {
         Value key = unserialize();
         Value v = unserialize();
         m.asMap().set(key, std::move(v));
       }
       ++pos_;
+      open_[slot] = false;
       return m;
     }
     case 'q': {
       Value m = Value::intMap();
-      cache_.push_back(m);
+      std::size_t slot = remember(m, true);
       char next = at(pos_++);
       while (next == ':') {
         std::int32_t key = readDigits();
@@ -344,11 +358,12 @@ Value Unserializer::unserialize() {
         next = at(pos_++);
       }
       if (next != 'h') value::fail("Invalid IntMap format");
+      open_[slot] = false;
       return m;
     }
     case 'v': {
       Value d = readDate();
-      cache_.push_back(d);
+      remember(d, false);
       return d;
     }
     case 's': return readBytes();
@@ -377,7 +392,7 @@ Value Unserializer::unserialize() {
       if (!e) value::fail("Enum not found " + name);
       std::string constructor = readName();
       Value v = unserializeEnum(*e, constructor);
-      cache_.push_back(v);
+      remember(v, false);
       return v;
     }
     case 'j': {
@@ -390,7 +405,7 @@ Value Unserializer::unserialize() {
       if (index < 0 || static_cast<std::size_t>(index) >= e->constructors().size())
         value::fail("Unknown enum index " + name + "@" + std::to_string(index));
       Value v = unserializeEnum(*e, e->constructors()[static_cast<std::size_t>(index)]);
-      cache_.push_back(v);
+      remember(v, false);
       return v;
     }
     case 'x': {

@@ -80,10 +80,13 @@ class Unserializer {
   value::Value readBytes();
   value::Value readArray();
   value::Value readInstance(bool custom);
+  // Appends to the object cache; `open` while the object's contents are read.
+  std::size_t remember(const value::Value& v, bool open);
 
   std::string buf_;
   std::size_t pos_ = 0;
   std::vector<value::Value> cache_;
+  std::vector<bool> open_;
   std::vector<std::string> scache_;
   std::shared_ptr<Resolver> resolver_;
   Limits limits_;

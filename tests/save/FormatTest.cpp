@@ -209,6 +209,8 @@ TEST_F(FormatTest, ReadErrorsHaveTheirExactMessages) {
       {"ay1:aR1h", "Invalid string reference"},
       {"r0", "Invalid reference"},
       {"ar1h", "Invalid reference"},
+      {"oy1:ar0g", "Invalid reference"},  // an object still being read: a cycle
+      {"by1:kloy1:ar1ghh", "Invalid reference"},
       {"q:1i5x", "Invalid IntMap format"},
       {"s5:YWJj", "Invalid bytes length"},
       {"s4YWJj", "Invalid bytes length"},
