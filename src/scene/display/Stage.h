@@ -11,6 +11,9 @@
 namespace scene::gl {
 class Renderer;
 }
+namespace scene::ui {
+struct InputEvent;
+}
 
 namespace scene::display {
 
@@ -69,6 +72,8 @@ class Stage : public DisplayObjectContainer {
   // focused object (the stage itself when none) and bubbling to the stage.
   void dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift = false, bool ctrl = false,
                    bool alt = false);
+  // A translated platform input event (keys, pointer, focus) sent on as the matching stage event.
+  void dispatchInput(const ui::InputEvent& event);
   // Errors raised while handling platform events: dispatches a cancelable "uncaughtError" and, unless
   // a listener prevented its default, raises the error again.
   void handleError(std::exception_ptr error);

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "render_support.h"
+#include "scene/display/Sprite.h"
+#include "scene/display/Stage.h"
+
+using namespace scene::display;
+using scene_test::near;
+using scene_test::px;
+using scene_test::Rgba;
+
+namespace {
+
+std::shared_ptr<Sprite> filled(uint32_t color, double x, double y, double w, double h, double alpha = 1) {
+  auto s = std::make_shared<Sprite>();
+  s->graphics().beginFill(color, alpha);
+  s->graphics().drawRect(x, y, w, h);
+  s->graphics().endFill();
+  return s;
+}
+
+}  // namespace
+
+TEST(RenderDisplay, BackgroundAndScrollRectClip) {
+  REQUIRE_GL();
+  auto stage = std::make_shared<Stage>(64, 64, 0x102030);
+  auto holder = std::make_shared<Sprite>();
+  holder->set_x(10);
+  holder->set_y(20);
+  // Shows the part (5, 5)..(25, 15) of its content at its own origin.
+  holder->set_scrollRect(scene::geom::Rectangle(5, 5, 20, 10));
+  auto content = filled(0xFF0000, 0, 0, 64, 64);
+  auto marker = filled(0x00FF00, 5, 5, 2, 2);
+  holder->addChild(content);
+  holder->addChild(marker);
+  stage->addChild(holder);
+  scene::gl::Renderer renderer;
+  auto frame = scene_test::drawStage(*stage, renderer);
+  const Rgba bg{0x10, 0x20, 0x30, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  struct Probe {
+    int x, y;
+    Rgba want;
+  } probes[] = {
+      {10, 20, green}, {11, 21, green},  // the content's (5, 5) lands on the holder's origin
+      {12, 22, red},   {29, 29, red},    // inside the clip
+      {30, 25, bg},    {20, 30, bg},     // right of and below the clip
+      {9, 25, bg},     {15, 19, bg},     // left of and above it
+      {0, 0, bg},      {63, 63, bg},
+  };
+  for (auto& p : probes) EXPECT_TRUE(near(px(*frame, p.x, p.y), p.want)) << p.x << "," << p.y;
+
+  // Nested clips intersect.
+  auto inner = std::make_shared<Sprite>();
+  inner->set_scrollRect(scene::geom::Rectangle(0, 0, 4, 100));
+  inner->set_x(5);  // the holder's visible origin
+  inner->set_y(5);
+  inner->addChild(filled(0x0000FF, 0, 0, 100, 100));
+  holder->addChild(inner);
+  frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 12, 29), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(*frame, 12, 30), bg));
+  EXPECT_TRUE(near(px(*frame, 14, 25), red));
+}
+
+TEST(RenderDisplay, ConvexAndConcaveFills) {
+  REQUIRE_GL();
+  auto stage = std::make_shared<Stage>(100, 100, 0x000000);
+  auto shape = std::make_shared<Sprite>();
+  auto& g = shape->graphics();
+  // The logo's centre diamond (convex).
+  g.beginFill(0x00B922);
+  g.moveTo(50, 13);
+  for (auto [x, y] : {std::pair{51, 13}, {87, 50}, {87, 51}, {51, 87}, {50, 87}, {13, 51}, {13, 50}, {50, 13}})
+    g.lineTo(x, y);
+  g.endFill();
+  // An L shape (concave) in the top-left corner.
+  g.beginFill(0xFFFFFF);
+  g.moveTo(0, 0);
+  g.lineTo(10, 0);
+  g.lineTo(10, 4);
+  g.lineTo(4, 4);
+  g.lineTo(4, 10);
+  g.lineTo(0, 10);
+  g.endFill();
+  g.beginFill(0xFF0000);
+  g.drawCircle(90, 90, 6);
+  g.endFill();
+  stage->addChild(shape);
+  EXPECT_EQ(shape->getBounds(nullptr), scene::geom::Rectangle(0, 0, 96, 96));
+  scene::gl::Renderer renderer;
+  auto frame = scene_test::drawStage(*stage, renderer);
+  const Rgba green{0, 0xB9, 0x22, 255}, white{255, 255, 255, 255}, red{255, 0, 0, 255}, black{0, 0, 0, 255};
+  struct Probe {
+    int x, y;
+    Rgba want;
+  } probes[] = {
+      {50, 50, green}, {20, 50, green}, {50, 20, green}, {80, 50, green},
+      {20, 20, black}, {80, 80, black}, {30, 75, black},  // outside the diamond's sides
+      {2, 2, white},   {8, 2, white},   {2, 8, white},
+      {7, 7, black},                                      // the notch of the L
+      {90, 90, red},   {90, 85, red},   {85, 85, black},
+  };
+  for (auto& p : probes) EXPECT_TRUE(near(px(*frame, p.x, p.y), p.want)) << p.x << "," << p.y;
+}
+
+TEST(RenderDisplay, AlphaAndColourTransformsCombineDownTheTree) {
+  REQUIRE_GL();
+  auto stage = std::make_shared<Stage>(40, 10, 0x000000);
+  scene::gl::Renderer renderer;
+  auto bitmap = std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF);
+  struct Case {
+    double parentAlpha, alpha;
+    scene::geom::ColorTransform ct;
+    bool fill;  // a colour fill instead of a bitmap
+    Rgba want;
+  } cases[] = {
+      {1, 0.5, {}, false, {128, 128, 128, 255}},
+      {0.5, 0.5, {}, false, {64, 64, 64, 255}},
+      {1, 1, {1, 0, 0.5, 1}, false, {255, 0, 128, 255}},
+      {1, 1, {0, 0, 0, 1, 255, 0, 0, 0}, false, {255, 0, 0, 255}},
+      {1, 1, {1, 1, 1, 0.5}, false, {128, 128, 128, 255}},
+      {1, 0.5, {1, 0, 0, 1}, true, {128, 0, 0, 255}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto parent = std::make_shared<Sprite>();
+    parent->set_alpha(cases[i].parentAlpha);
+    parent->set_x(double(i) * 6);
+    std::shared_ptr<DisplayObject> child;
+    if (cases[i].fill) child = filled(0xFFFFFF, 0, 0, 4, 4);
+    else child = std::make_shared<Bitmap>(bitmap);
+    child->set_alpha(cases[i].alpha);
+    child->set_colorTransform(cases[i].ct);
+    parent->addChild(child);
+    stage->addChild(parent);
+  }
+  auto frame = scene_test::drawStage(*stage, renderer);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_TRUE(near(px(*frame, int(i) * 6 + 2, 2), cases[i].want)) << "case " << i;
+  // Invisible objects are not drawn; a parent's colour transform reaches its children.
+  stage->removeChildren();
+  auto hidden = filled(0xFFFFFF, 0, 0, 4, 4);
+  hidden->set_visible(false);
+  auto tinted = std::make_shared<Sprite>();
+  scene::geom::ColorTransform noGreen(1, 0, 1, 1);
+  tinted->set_colorTransform(noGreen);
+  auto inside = std::make_shared<Bitmap>(bitmap);
+  inside->set_x(10);
+  tinted->addChild(inside);
+  stage->addChild(hidden);
+  stage->addChild(tinted);
+  frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 2, 2), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(px(*frame, 12, 2), {255, 0, 255, 255}));
+}
+
+TEST(RenderDisplay, ScreenBlendLightens) {
+  REQUIRE_GL();
+  auto stage = std::make_shared<Stage>(20, 10, 0x808080);
+  auto normal = filled(0x808080, 0, 0, 5, 5);
+  auto screen = filled(0x808080, 10, 0, 5, 5);
+  screen->set_blendMode(BlendMode::SCREEN);
+  auto dark = filled(0x000000, 15, 0, 5, 5);
+  dark->set_blendMode(BlendMode::SCREEN);
+  stage->addChild(normal);
+  stage->addChild(screen);
+  stage->addChild(dark);
+  scene::gl::Renderer renderer;
+  auto frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 2, 2), {128, 128, 128, 255}));
+  // 1 - (1 - 0.5) (1 - 0.5) = 0.75
+  EXPECT_TRUE(near(px(*frame, 12, 2), {192, 192, 192, 255}, 2));
+  // Black leaves the colour below unchanged.
+  EXPECT_TRUE(near(px(*frame, 17, 2), {128, 128, 128, 255}));
+}
+
+TEST(RenderDisplay, BitmapFillTrianglesAndLines) {
+  REQUIRE_GL();
+  auto stage = std::make_shared<Stage>(32, 32, 0x000000);
+  auto tex = std::make_shared<BitmapData>(2, 1, true, 0);
+  tex->setPixel32(0, 0, 0xFFFF0000);
+  tex->setPixel32(1, 0, 0xFF0000FF);
+  auto s = std::make_shared<Sprite>();
+  auto& g = s->graphics();
+  g.beginBitmapFill(tex, nullptr, false, false);
+  // A 16 x 16 square from two triangles showing the whole texture: red left, blue right.
+  std::vector<double> v{0, 0, 16, 0, 0, 16, 16, 16};
+  std::vector<int> idx{0, 1, 2, 1, 3, 2};
+  std::vector<double> uv{0, 0, 1, 0, 0, 1, 1, 1};
+  g.drawTriangles(v, &idx, &uv);
+  g.endFill();
+  g.lineStyle(2, 0x00FF00);
+  g.moveTo(20, 0);
+  g.lineTo(20, 30);
+  stage->addChild(s);
+  scene::gl::Renderer renderer;
+  auto frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 4, 8), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(*frame, 12, 8), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(px(*frame, 20, 15), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(px(*frame, 23, 15), {0, 0, 0, 255}));
+}
