@@ -1,0 +1,368 @@
+#include "scene/media/AudioDevice.h"
+
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace scene::media {
+namespace {
+
+// The current device. Never destroyed by a static destructor: OpenAL may be gone
+// by then; `shutdown` closes it.
+AudioDevice* g_current = nullptr;
+
+double steadyClockMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// ---- the current device ----------------------------------------------------
+
+AudioDevice& AudioDevice::get() {
+  if (g_current == nullptr) return openOutput();
+  return *g_current;
+}
+
+AudioDevice& AudioDevice::openOutput() {
+  shutdown();
+  g_current = new AudioDevice(Mode::Output, {});
+  if (!g_current->openOpenAl(0)) g_current->_mode = Mode::Silent;
+  return *g_current;
+}
+
+AudioDevice& AudioDevice::openLoopback(int sampleRate) {
+  shutdown();
+  g_current = new AudioDevice(Mode::Loopback, {});
+  if (!g_current->openOpenAl(sampleRate)) g_current->_mode = Mode::Silent;
+  return *g_current;
+}
+
+AudioDevice& AudioDevice::openSilent(Clock clock) {
+  shutdown();
+  g_current = new AudioDevice(Mode::Silent, std::move(clock));
+  return *g_current;
+}
+
+void AudioDevice::shutdown() {
+  delete g_current;
+  g_current = nullptr;
+}
+
+// ---- life ------------------------------------------------------------------
+
+AudioDevice::AudioDevice(Mode mode, Clock clock) : _mode(mode), _clock(std::move(clock)) {
+  _voices.resize(kVoiceCount);
+}
+
+AudioDevice::~AudioDevice() {
+  for (Voice& voice : _voices) {
+    if (voice.channel) detach(voice, voicePosition(voice));
+  }
+  for (const auto& channel : _lostVoices) channel->_completionPending = false;
+  _lostVoices.clear();
+  closeOpenAl();
+}
+
+bool AudioDevice::openOpenAl(int loopbackRate) {
+  if (loopbackRate > 0) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+    auto openLoopbackDevice = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (openLoopbackDevice == nullptr) return false;
+    _alDevice = openLoopbackDevice(nullptr);
+    if (_alDevice == nullptr) return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,           ALC_FREQUENCY,   loopbackRate,
+                                 0};
+    _alContext = alcCreateContext(_alDevice, attributes);
+  } else {
+    _alDevice = alcOpenDevice(nullptr);
+    if (_alDevice == nullptr) return false;
+    _alContext = alcCreateContext(_alDevice, nullptr);
+  }
+  if (_alContext == nullptr || alcMakeContextCurrent(_alContext) != ALC_TRUE) {
+    closeOpenAl();
+    return false;
+  }
+  ALCint rate = 0;
+  alcGetIntegerv(_alDevice, ALC_FREQUENCY, 1, &rate);
+  _sampleRate = rate;
+  alDistanceModel(AL_NONE);
+  _stereoAngles = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
+  for (Voice& voice : _voices) {
+    alGetError();
+    alGenSources(1, &voice.source);
+    if (alGetError() != AL_NO_ERROR) {
+      voice.source = 0;
+      closeOpenAl();
+      return false;
+    }
+    alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
+  }
+  return true;
+}
+
+void AudioDevice::closeOpenAl() {
+  if (_alContext != nullptr) {
+    for (Voice& voice : _voices) {
+      if (voice.source != 0) {
+        alSourceStop(voice.source);
+        alSourcei(voice.source, AL_BUFFER, 0);
+        alDeleteSources(1, &voice.source);
+        voice.source = 0;
+      }
+    }
+    for (auto& [key, buffer] : _buffers) alDeleteBuffers(1, &buffer.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(_alContext);
+    _alContext = nullptr;
+  }
+  _buffers.clear();
+  if (_alDevice != nullptr) {
+    alcCloseDevice(_alDevice);
+    _alDevice = nullptr;
+  }
+}
+
+double AudioDevice::now() const { return _clock ? _clock() : steadyClockMs(); }
+
+// ---- voices ----------------------------------------------------------------
+
+ALuint AudioDevice::bufferFor(const std::shared_ptr<const PcmData>& pcm) {
+  auto found = _buffers.find(pcm.get());
+  if (found != _buffers.end()) {
+    if (found->second.pcm.lock() == pcm) return found->second.buffer;
+    alDeleteBuffers(1, &found->second.buffer);  // an earlier sound at the same address
+    _buffers.erase(found);
+  }
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  const ALenum format = pcm->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(buffer, format, pcm->samples.data(),
+               static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)), pcm->sampleRate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    return 0;
+  }
+  _buffers[pcm.get()] = Buffer{pcm, buffer};
+  return buffer;
+}
+
+std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> pcm, double startMs,
+                                                 int loops, const SoundTransform& transform) {
+  Voice* voice = nullptr;
+  for (Voice& candidate : _voices) {
+    if (!candidate.channel) {
+      voice = &candidate;
+      break;
+    }
+  }
+  if (voice == nullptr) {
+    // Every voice is busy: the one started longest ago gives way. Its channel
+    // has ended as far as its owner is concerned.
+    voice = &*std::min_element(_voices.begin(), _voices.end(), [](const Voice& a, const Voice& b) {
+      return a.startOrder < b.startOrder;
+    });
+    std::shared_ptr<SoundChannel> lost = detach(*voice, voicePosition(*voice));
+    lost->_completionPending = true;
+    _lostVoices.push_back(std::move(lost));
+  }
+
+  auto channel = std::make_shared<SoundChannel>(pcm, transform);
+  channel->_device = this;
+  channel->_voice = static_cast<int>(voice - _voices.data());
+  voice->channel = channel;
+  voice->pcm = std::move(pcm);
+  voice->startOrder = _nextStartOrder++;
+  voice->loopsLeft = std::max(0, loops);
+  voice->loopStartMs = std::max(0.0, startMs);
+  applyTransform(*voice, transform);
+  startVoice(*voice, voice->loopStartMs);
+  return channel;
+}
+
+void AudioDevice::startVoice(Voice& voice, double positionMs) {
+  const PcmData& pcm = *voice.pcm;
+  const auto startFrame = static_cast<size_t>(std::floor(positionMs * pcm.sampleRate / 1000.0));
+  voice.endsAtOnce = startFrame >= pcm.frames();
+  voice.positionStartMs = static_cast<double>(startFrame) * 1000.0 / pcm.sampleRate;
+  voice.clockStartMs = now();
+  voice.lastPositionMs = voice.positionStartMs;
+  if (voice.endsAtOnce || voice.source == 0) return;
+
+  const ALuint buffer = bufferFor(voice.pcm);
+  if (buffer == 0) return;  // OpenAL refused the data: this voice follows the clock
+  alSourceStop(voice.source);
+  alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(voice.source, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame));
+  alSourcePlay(voice.source);
+}
+
+// A voice that OpenAL plays has its buffer attached; any other follows the clock.
+static bool playsOnSource(ALuint source) {
+  if (source == 0) return false;
+  ALint buffer = 0;
+  alGetSourcei(source, AL_BUFFER, &buffer);
+  return buffer != 0;
+}
+
+bool AudioDevice::voiceEnded(const Voice& voice) const {
+  if (voice.endsAtOnce) return true;
+  if (playsOnSource(voice.source)) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED;
+  }
+  return voicePosition(voice) >= voice.pcm->lengthMs();
+}
+
+double AudioDevice::voicePosition(const Voice& voice) const {
+  const PcmData& pcm = *voice.pcm;
+  if (voice.endsAtOnce) return pcm.lengthMs();
+  if (playsOnSource(voice.source)) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) return pcm.lengthMs();
+    ALint frame = 0;
+    alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &frame);
+    return static_cast<double>(frame) * 1000.0 / pcm.sampleRate;
+  }
+  return std::min(pcm.lengthMs(), voice.positionStartMs + (now() - voice.clockStartMs));
+}
+
+void AudioDevice::applyTransform(const Voice& voice, const SoundTransform& transform) {
+  if (voice.source == 0) return;
+  alSourcef(voice.source, AL_GAIN, static_cast<ALfloat>(std::max(0.0, transform.volume)));
+  const double pan = std::clamp(transform.pan, -1.0, 1.0);
+  constexpr double kQuarter = std::numbers::pi / 2;
+  if (voice.pcm->channels == 1) {
+    const double angle = pan * kQuarter;
+    alSource3f(voice.source, AL_POSITION, static_cast<ALfloat>(std::sin(angle)), 0.0f,
+               static_cast<ALfloat>(-std::cos(angle)));
+  } else if (_stereoAngles) {
+    // Both speakers of a stereo sound turn towards the panned side.
+    constexpr double kSpread = std::numbers::pi / 6;
+    const double side = pan >= 0 ? -kQuarter : kQuarter;
+    const double amount = std::abs(pan);
+    const ALfloat angles[2] = {static_cast<ALfloat>(kSpread + (side - kSpread) * amount),
+                               static_cast<ALfloat>(-kSpread + (side + kSpread) * amount)};
+    alSourcefv(voice.source, AL_STEREO_ANGLES, angles);
+  }
+}
+
+std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionMs) {
+  std::shared_ptr<SoundChannel> channel = std::move(voice.channel);
+  voice.channel.reset();
+  if (voice.source != 0) {
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, 0);
+  }
+  voice.pcm.reset();
+  voice.endsAtOnce = false;
+  channel->_device = nullptr;
+  channel->_voice = -1;
+  channel->_finalPosition = positionMs;
+  return channel;
+}
+
+int AudioDevice::busyVoices() const {
+  return static_cast<int>(std::count_if(_voices.begin(), _voices.end(),
+                                        [](const Voice& voice) { return voice.channel != nullptr; }));
+}
+
+// ---- the frame's work ------------------------------------------------------
+
+void AudioDevice::goSilent() {
+  // The output is gone (unplugged, say): every voice goes on from where it was
+  // last seen, following the clock.
+  const double clock = now();
+  for (Voice& voice : _voices) {
+    if (voice.source != 0) {
+      alSourceStop(voice.source);
+      alSourcei(voice.source, AL_BUFFER, 0);
+    }
+    if (voice.channel && !voice.endsAtOnce) {
+      voice.positionStartMs = voice.lastPositionMs;
+      voice.clockStartMs = clock;
+    }
+  }
+  closeOpenAl();
+  _mode = Mode::Silent;
+}
+
+void AudioDevice::update() {
+  if (_mode == Mode::Output && _alDevice != nullptr &&
+      alcIsExtensionPresent(_alDevice, "ALC_EXT_disconnect") == ALC_TRUE) {
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(_alDevice, ALC_CONNECTED, 1, &connected);
+    if (connected == ALC_FALSE) goSilent();
+  }
+
+  std::vector<std::shared_ptr<SoundChannel>> completed = std::move(_lostVoices);
+  _lostVoices.clear();
+  for (Voice& voice : _voices) {
+    if (!voice.channel) continue;
+    if (!voiceEnded(voice)) {
+      voice.lastPositionMs = voicePosition(voice);
+      continue;
+    }
+    if (voice.loopsLeft > 0) {
+      --voice.loopsLeft;
+      startVoice(voice, voice.loopStartMs);
+      continue;
+    }
+    std::shared_ptr<SoundChannel> channel = detach(voice, voice.pcm->lengthMs());
+    channel->_completionPending = true;
+    completed.push_back(std::move(channel));
+  }
+
+  // Buffers of sounds that no longer exist.
+  for (auto it = _buffers.begin(); it != _buffers.end();) {
+    if (it->second.pcm.expired()) {
+      alDeleteBuffers(1, &it->second.buffer);
+      it = _buffers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  // Listeners run last: they may start, stop or replace channels freely.
+  for (const auto& channel : completed) {
+    if (!channel->_completionPending) continue;  // stopped by an earlier listener
+    channel->_completionPending = false;
+    channel->dispatchComplete();
+  }
+}
+
+std::vector<int16_t> AudioDevice::renderLoopback(int frames) {
+  if (_mode != Mode::Loopback || _alDevice == nullptr || frames <= 0) return {};
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+      alcGetProcAddress(_alDevice, "alcRenderSamplesSOFT"));
+  std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+  if (render != nullptr) render(_alDevice, out.data(), frames);
+  return out;
+}
+
+// ---- for SoundChannel ------------------------------------------------------
+
+double AudioDevice::positionOf(const SoundChannel& channel) const {
+  return voicePosition(_voices[static_cast<size_t>(channel._voice)]);
+}
+
+void AudioDevice::stopChannel(SoundChannel& channel) {
+  Voice& voice = _voices[static_cast<size_t>(channel._voice)];
+  detach(voice, voicePosition(voice));
+}
+
+void AudioDevice::transformChanged(const SoundChannel& channel) {
+  applyTransform(_voices[static_cast<size_t>(channel._voice)], channel._transform);
+}
+
+}  // namespace scene::media

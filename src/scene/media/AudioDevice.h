@@ -1,0 +1,128 @@
+// The sound output behind Sound and SoundChannel.
+//
+// OpenAL Soft mixes on its own thread; this class keeps a fixed set of voices
+// (OpenAL sources) and is used from the main thread only.
+//
+// THE MAIN LOOP MUST CALL `AudioDevice::get().update()` ONCE PER FRAME. That call
+// notices channels that reached their end and dispatches their "soundComplete";
+// nothing is ever called back from OpenAL's thread.
+//
+// When the system has no sound output (or loses it), sounds play silently: their
+// channels still advance with the clock and complete, so game logic runs as usual.
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/media/SoundChannel.h"
+#include "scene/media/SoundDecoding.h"
+#include "scene/media/SoundTransform.h"
+
+namespace scene::media {
+
+class AudioDevice {
+ public:
+  static constexpr int kVoiceCount = 64;
+
+  enum class Mode {
+    Output,    // the system's default output device
+    Loopback,  // an OpenAL device mixed only on request (renderLoopback)
+    Silent,    // no device: channels follow the clock
+  };
+
+  // Milliseconds from any fixed origin.
+  using Clock = std::function<double()>;
+
+  // The current device; the first call opens the system's default output (or
+  // goes silent when there is none).
+  static AudioDevice& get();
+  // Replace the current device with a new one; every channel of the old device
+  // stops (without "soundComplete").
+  static AudioDevice& openOutput();
+  static AudioDevice& openLoopback(int sampleRate);
+  static AudioDevice& openSilent(Clock clock = {});
+  // Closes the current device (at program end); a later get() opens the output again.
+  static void shutdown();
+
+  ~AudioDevice();
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  Mode mode() const { return _mode; }
+  bool isSilent() const { return _mode == Mode::Silent; }
+
+  // Once per frame on the main thread: see the top of this file.
+  void update();
+
+  // Loopback only: mixes the next `frames` stereo frames and returns them
+  // interleaved (left, right, ...).
+  std::vector<int16_t> renderLoopback(int frames);
+  int sampleRate() const { return _sampleRate; }
+
+  // Used by Sound::play: starts a channel on a free voice, or on the oldest
+  // voice when every voice is busy.
+  std::shared_ptr<SoundChannel> start(std::shared_ptr<const PcmData> pcm, double startMs, int loops,
+                                      const SoundTransform& transform);
+  // Number of voices playing a channel now.
+  int busyVoices() const;
+
+ private:
+  friend class SoundChannel;
+
+  struct Voice {
+    ALuint source = 0;
+    std::shared_ptr<SoundChannel> channel;
+    std::shared_ptr<const PcmData> pcm;
+    uint64_t startOrder = 0;
+    int loopsLeft = 0;
+    double loopStartMs = 0.0;
+    bool endsAtOnce = false;      // started at or past the end
+    double clockStartMs = 0.0;    // silent voices: the clock when it started
+    double positionStartMs = 0.0; // silent voices: the position it started from
+    double lastPositionMs = 0.0;  // as of the latest update
+  };
+
+  struct Buffer {
+    std::weak_ptr<const PcmData> pcm;
+    ALuint buffer = 0;
+  };
+
+  AudioDevice(Mode mode, Clock clock);
+  bool openOpenAl(int loopbackRate);
+  void closeOpenAl();
+
+  double now() const;
+  bool usesOpenAl() const { return _mode != Mode::Silent; }
+  ALuint bufferFor(const std::shared_ptr<const PcmData>& pcm);
+  void startVoice(Voice& voice, double positionMs);
+  bool voiceEnded(const Voice& voice) const;
+  double voicePosition(const Voice& voice) const;
+  void applyTransform(const Voice& voice, const SoundTransform& transform);
+  // Takes the channel off its voice; it keeps `positionMs` as its final position.
+  std::shared_ptr<SoundChannel> detach(Voice& voice, double positionMs);
+  void goSilent();
+
+  // For SoundChannel.
+  double positionOf(const SoundChannel& channel) const;
+  void stopChannel(SoundChannel& channel);
+  void transformChanged(const SoundChannel& channel);
+
+  Mode _mode;
+  Clock _clock;
+  int _sampleRate = 0;
+  ALCdevice* _alDevice = nullptr;
+  ALCcontext* _alContext = nullptr;
+  bool _stereoAngles = false;
+  std::vector<Voice> _voices;
+  std::unordered_map<const PcmData*, Buffer> _buffers;
+  std::vector<std::shared_ptr<SoundChannel>> _lostVoices;  // complete at the next update
+  uint64_t _nextStartOrder = 1;
+};
+
+}  // namespace scene::media

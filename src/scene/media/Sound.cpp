@@ -1,0 +1,28 @@
+#include "scene/media/Sound.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/media/AudioDevice.h"
+
+namespace scene::media {
+
+Sound::Sound(DecodedSound decoded)
+    : _pcm(std::make_shared<const PcmData>(std::move(decoded.pcm))), _id3(std::move(decoded.id3)) {}
+
+std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
+  return std::make_shared<Sound>(decodeSound(bytes));
+}
+
+int Sound::length() const {
+  return _pcm != nullptr ? static_cast<int>(std::floor(_pcm->lengthMs())) : 0;
+}
+
+std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops,
+                                          const SoundTransform* transform) const {
+  if (_pcm == nullptr) return nullptr;
+  return AudioDevice::get().start(_pcm, std::max(0.0, startTime), loops,
+                                  transform != nullptr ? *transform : SoundTransform());
+}
+
+}  // namespace scene::media

@@ -1,0 +1,79 @@
+#include "scene/media/SoundChannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "scene/media/AudioDevice.h"
+
+namespace scene::media {
+namespace {
+
+constexpr size_t kPeakWindowFrames = 1024;
+
+}  // namespace
+
+SoundChannel::SoundChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform)
+    : _pcm(std::move(pcm)), _transform(transform) {}
+
+double SoundChannel::position() const {
+  return _device != nullptr ? _device->positionOf(*this) : _finalPosition;
+}
+
+void SoundChannel::set_soundTransform(const SoundTransform& transform) {
+  _transform = transform;
+  if (_device != nullptr) _device->transformChanged(*this);
+}
+
+void SoundChannel::stop() {
+  _completionPending = false;
+  if (_device == nullptr) return;
+  const auto keepAlive = shared_from_this();  // the voice may hold the last reference
+  _device->stopChannel(*this);
+}
+
+double SoundChannel::leftPeak() const { return peak(true); }
+
+double SoundChannel::rightPeak() const { return peak(false); }
+
+double SoundChannel::peak(bool left) const {
+  if (_device == nullptr || _pcm == nullptr || _pcm->frames() == 0) return 0.0;
+  const size_t frames = _pcm->frames();
+  const auto now = std::min(frames, static_cast<size_t>(std::max(0.0, position()) * _pcm->sampleRate / 1000.0));
+  // The frames played just before now; at the very start, the first ones.
+  const size_t end = now > 0 ? now : std::min(frames, kPeakWindowFrames);
+  const size_t begin = end > kPeakWindowFrames ? end - kPeakWindowFrames : 0;
+  const size_t channels = static_cast<size_t>(_pcm->channels);
+  const size_t channel = (left || channels == 1) ? 0 : 1;
+  int loudest = 0;
+  for (size_t frame = begin; frame < end; ++frame) {
+    loudest = std::max(loudest, std::abs(static_cast<int>(_pcm->samples[frame * channels + channel])));
+  }
+  const double gain = left ? _transform.leftGain() : _transform.rightGain();
+  return std::min(1.0, loudest / 32768.0 * gain);
+}
+
+int SoundChannel::addEventListener(const std::string& type, Listener listener) {
+  const int id = _nextListenerId++;
+  _listeners.push_back({id, type, std::move(listener)});
+  return id;
+}
+
+void SoundChannel::removeEventListener(int listenerId) {
+  std::erase_if(_listeners, [&](const ListenerEntry& entry) { return entry.id == listenerId; });
+}
+
+bool SoundChannel::hasEventListener(const std::string& type) const {
+  return std::any_of(_listeners.begin(), _listeners.end(),
+                     [&](const ListenerEntry& entry) { return entry.type == type; });
+}
+
+void SoundChannel::dispatchComplete() {
+  const auto keepAlive = shared_from_this();
+  const std::vector<ListenerEntry> listeners = _listeners;  // listeners may change the list
+  for (const ListenerEntry& entry : listeners) {
+    if (entry.type == "soundComplete") entry.listener(*this);
+  }
+}
+
+}  // namespace scene::media

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "scene/media/AudioDevice.h"
+#include "scene/media/Sound.h"
+#include "sound_test_support.h"
+
+namespace scene::media {
+namespace {
+
+using testing::loudest;
+using testing::makeSound;
+using testing::makeTone;
+
+constexpr int kRate = 44100;
+// OpenAL reports positions in whole mixing steps; allow a few milliseconds.
+constexpr double kSlackMs = 12.0;
+
+// Plays through an OpenAL loopback device, which mixes only when asked, so
+// positions and output follow the test's own steps.
+class SoundChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _device = &AudioDevice::openLoopback(kRate);
+    ASSERT_EQ(_device->mode(), AudioDevice::Mode::Loopback);
+  }
+  void TearDown() override { AudioDevice::shutdown(); }
+
+  // Mixes `ms` of output, then runs the frame's update.
+  std::vector<int16_t> render(double ms) {
+    auto out = _device->renderLoopback(static_cast<int>(ms * kRate / 1000));
+    _device->update();
+    return out;
+  }
+
+  // Counts "soundComplete" of a channel and checks it arrives on this thread.
+  void countCompletions(const std::shared_ptr<SoundChannel>& channel, int* count) {
+    const auto mainThread = std::this_thread::get_id();
+    channel->addEventListener("soundComplete", [count, mainThread](SoundChannel&) {
+      EXPECT_EQ(std::this_thread::get_id(), mainThread);
+      ++*count;
+    });
+  }
+
+  AudioDevice* _device = nullptr;
+};
+
+TEST_F(SoundChannelTest, PlayedSoundIsHeardAndItsPositionAdvances) {
+  auto sound = makeTone(1000);
+  EXPECT_EQ(sound->length(), 1000);
+  auto channel = sound->play();
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(channel->isPlaying());
+  EXPECT_NEAR(channel->position(), 0.0, kSlackMs);
+
+  const auto out = render(250);
+  EXPECT_GT(loudest(out, 2, 0), 0.1);
+  EXPECT_GT(loudest(out, 2, 1), 0.1);
+  EXPECT_NEAR(channel->position(), 250.0, kSlackMs);
+  render(250);
+  EXPECT_NEAR(channel->position(), 500.0, kSlackMs);
+}
+
+TEST_F(SoundChannelTest, StopThenPlayFromStoredPositionResumesThere) {
+  // Loudness rises steadily over the second, so the output tells where it plays.
+  auto ramp = makeSound(1000, 1, kRate, [](size_t f, int) {
+    return (static_cast<double>(f) / kRate) * std::sin(2 * std::numbers::pi * 440.0 * f / kRate);
+  });
+  auto first = ramp->play();
+  render(480);
+  const double levelBeforeStop = loudest(render(20), 2, 0);
+  const double stoppedAt = first->position();
+  EXPECT_NEAR(stoppedAt, 500.0, kSlackMs);
+
+  first->stop();
+  EXPECT_FALSE(first->isPlaying());
+  render(100);
+  EXPECT_DOUBLE_EQ(first->position(), stoppedAt);  // frozen where it stopped
+  EXPECT_EQ(first->leftPeak(), 0.0);
+
+  auto resumed = ramp->play(stoppedAt);
+  EXPECT_NEAR(resumed->position(), stoppedAt, 1.0);
+  const auto out = render(40);
+  // Skip the first milliseconds, over which the mixer fades a new sound in.
+  const double levelAfterResume = loudest(out, 2, 0, /*fromFrame=*/kRate * 20 / 1000);
+  EXPECT_NEAR(levelAfterResume, levelBeforeStop, levelBeforeStop * 0.2);
+  EXPECT_NEAR(resumed->position(), stoppedAt + 40.0, kSlackMs);
+}
+
+TEST_F(SoundChannelTest, EndDispatchesSoundCompleteOnceOnTheMainThread) {
+  auto sound = makeTone(100);
+  auto channel = sound->play();
+  int completions = 0;
+  countCompletions(channel, &completions);
+
+  render(50);
+  EXPECT_EQ(completions, 0);
+  _device->renderLoopback(kRate / 10);  // past the end, before the frame's update
+  EXPECT_EQ(completions, 0);            // nothing arrives from the mixer itself
+  _device->update();
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(channel->isPlaying());
+  EXPECT_NEAR(channel->position(), 100.0, 1.0);
+  render(100);
+  channel->stop();
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(SoundChannelTest, StoppedChannelNeverCompletes) {
+  auto channel = makeTone(100)->play();
+  int completions = 0;
+  countCompletions(channel, &completions);
+  render(30);
+  channel->stop();
+  render(200);
+  EXPECT_EQ(completions, 0);
+}
+
+TEST_F(SoundChannelTest, ListenerMayStartTheSoundAgain) {
+  // The engine loops sounds by playing again from "soundComplete".
+  auto sound = makeTone(100);
+  std::shared_ptr<SoundChannel> again;
+  auto channel = sound->play();
+  channel->addEventListener("soundComplete", [&](SoundChannel& ended) {
+    EXPECT_EQ(&ended, channel.get());
+    again = sound->play(40);
+  });
+  render(150);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isPlaying());
+  EXPECT_NEAR(again->position(), 40.0, 1.0);
+  EXPECT_GT(loudest(render(30), 2, 0), 0.1);
+}
+
+TEST_F(SoundChannelTest, LoopsRepeatFromTheStartTimeBeforeCompleting) {
+  auto channel = makeTone(100)->play(20, 1);
+  int completions = 0;
+  countCompletions(channel, &completions);
+  render(110);  // the first pass (80 ms) is over: playing the repeat
+  EXPECT_EQ(completions, 0);
+  EXPECT_TRUE(channel->isPlaying());
+  render(120);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(SoundChannelTest, StartAtOrPastTheEndCompletesAtTheNextUpdate) {
+  auto sound = makeTone(100);
+  auto channel = sound->play(150);
+  ASSERT_NE(channel, nullptr);
+  int completions = 0;
+  countCompletions(channel, &completions);
+  _device->update();
+  EXPECT_EQ(completions, 1);
+  EXPECT_NEAR(channel->position(), 100.0, 1.0);
+}
+
+TEST_F(SoundChannelTest, EveryStartGetsAVoiceTheOldestGivingWay) {
+  auto sound = makeTone(5000);
+  std::vector<std::shared_ptr<SoundChannel>> channels;
+  for (int i = 0; i < AudioDevice::kVoiceCount; ++i) channels.push_back(sound->play());
+  EXPECT_EQ(_device->busyVoices(), AudioDevice::kVoiceCount);
+  int oldestCompletions = 0;
+  countCompletions(channels[0], &oldestCompletions);
+  int secondCompletions = 0;
+  countCompletions(channels[1], &secondCompletions);
+
+  auto extra = sound->play();
+  ASSERT_NE(extra, nullptr);
+  EXPECT_TRUE(extra->isPlaying());
+  EXPECT_FALSE(channels[0]->isPlaying());
+  EXPECT_TRUE(channels[1]->isPlaying());
+  EXPECT_EQ(_device->busyVoices(), AudioDevice::kVoiceCount);
+
+  // The channel that lost its voice has ended for its owner.
+  _device->update();
+  EXPECT_EQ(oldestCompletions, 1);
+  EXPECT_EQ(secondCompletions, 0);
+  _device->update();
+  EXPECT_EQ(oldestCompletions, 1);
+}
+
+TEST_F(SoundChannelTest, TransformAppliesAtOnce) {
+  auto channel = makeTone(2000, 0.5)->play();
+  EXPECT_GT(loudest(render(50), 2, 0), 0.1);
+
+  // The mixer glides to a new gain over the block it mixes next (up to 2048
+  // frames when a loopback renders a long block), so look after that.
+  const size_t settled = kRate * 60 / 1000;
+  channel->set_soundTransform(SoundTransform(0.0, 0.0));
+  EXPECT_LT(loudest(render(100), 2, 0, settled), 0.002);
+
+  channel->set_soundTransform(SoundTransform(1.0, -1.0));  // hard left
+  const auto left = render(100);
+  EXPECT_GT(loudest(left, 2, 0, settled), 0.2);
+  EXPECT_LT(loudest(left, 2, 1, settled), 0.05);
+  EXPECT_EQ(channel->soundTransform().pan, -1.0);
+}
+
+TEST_F(SoundChannelTest, PeaksFollowTheSoundVolumeAndPan) {
+  auto sound = makeTone(1000, 0.5);
+  const SoundTransform transform(0.8, 0.5);  // right side full, left halved
+  auto channel = sound->play(0, 0, &transform);
+  render(100);
+  EXPECT_NEAR(channel->rightPeak(), 0.5 * 0.8, 0.01);
+  EXPECT_NEAR(channel->leftPeak(), 0.5 * 0.8 * 0.5, 0.01);
+  channel->stop();
+  EXPECT_EQ(channel->leftPeak(), 0.0);
+  EXPECT_EQ(channel->rightPeak(), 0.0);
+}
+
+TEST(Sound, EmptySoundPlaysNothing) {
+  Sound empty;
+  EXPECT_EQ(empty.length(), 0);
+  EXPECT_EQ(empty.play(), nullptr);
+}
+
+// Without a sound output, channels follow the clock and complete all the same.
+TEST(SilentAudio, ChannelsAdvanceWithTheClockAndComplete) {
+  double clock = 1000.0;
+  AudioDevice& device = AudioDevice::openSilent([&clock] { return clock; });
+  EXPECT_TRUE(device.isSilent());
+  auto sound = makeTone(200);
+  auto channel = sound->play(50);
+  ASSERT_NE(channel, nullptr);
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](SoundChannel&) { ++completions; });
+  EXPECT_NEAR(channel->position(), 50.0, 0.1);
+
+  clock += 100;
+  device.update();
+  EXPECT_NEAR(channel->position(), 150.0, 0.1);
+  EXPECT_EQ(completions, 0);
+
+  channel->stop();
+  clock += 30;
+  EXPECT_NEAR(channel->position(), 150.0, 0.1);
+  auto resumed = sound->play(channel->position());
+  resumed->addEventListener("soundComplete", [&](SoundChannel&) { ++completions; });
+  clock += 60;
+  device.update();
+  EXPECT_EQ(completions, 1);
+  EXPECT_NEAR(resumed->position(), 200.0, 0.1);
+  AudioDevice::shutdown();
+}
+
+}  // namespace
+}  // namespace scene::media

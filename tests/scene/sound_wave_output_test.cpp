@@ -1,0 +1,149 @@
+// Plays through OpenAL's real output path with its wave-file backend, which
+// writes what it mixes to a file. OpenAL reads its configuration once per
+// process, so the playing happens in a child run of this test program.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scene/media/AudioDevice.h"
+#include "scene/media/Sound.h"
+#include "scene/media/SoundDecoding.h"
+#include "sound_test_support.h"
+
+extern char** environ;
+
+namespace scene::media {
+namespace {
+
+constexpr const char* kChildSwitch = "KESTRUNE_SOUND_WAVE_CHILD";
+
+// The child: plays a tone on the system output and checks what the game sees.
+TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
+
+  AudioDevice& device = AudioDevice::get();
+  ASSERT_EQ(device.mode(), AudioDevice::Mode::Output);
+  auto channel = testing::makeTone(300, 0.5)->play();
+  ASSERT_NE(channel, nullptr);
+
+  const auto mainThread = std::this_thread::get_id();
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](SoundChannel&) {
+    EXPECT_EQ(std::this_thread::get_id(), mainThread);
+    ++completions;
+  });
+
+  // The engine's frames: update, then wait a little. The wave backend mixes in
+  // real time, so this ends after about 300 ms (the limit is only a safety net).
+  std::vector<double> positions;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
+    positions.push_back(channel->position());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device.update();
+  }
+  ASSERT_EQ(completions, 1);
+  for (int i = 0; i < 3; ++i) device.update();
+  EXPECT_EQ(completions, 1);
+
+  ASSERT_GE(positions.size(), 3u);
+  for (size_t i = 1; i < positions.size(); ++i) EXPECT_GE(positions[i], positions[i - 1]);
+  EXPECT_GT(positions.back(), 100.0);
+  EXPECT_NEAR(channel->position(), 300.0, 1.0);
+
+  AudioDevice::shutdown();  // closes the device, which completes the file
+}
+
+// The child on a system without any sound output.
+TEST(SoundWaveChild, RunsSilentWithoutOutput) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
+
+  AudioDevice& device = AudioDevice::get();
+  EXPECT_TRUE(device.isSilent());
+  auto channel = testing::makeTone(100)->play();
+  ASSERT_NE(channel, nullptr);
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](SoundChannel&) { ++completions; });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device.update();
+  }
+  EXPECT_EQ(completions, 1);
+  EXPECT_NEAR(channel->position(), 100.0, 1.0);
+  AudioDevice::shutdown();
+}
+
+// Runs one child test with OpenAL configured by `drivers` and `configPath`;
+// true when it passed.
+bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("ALSOFT_", 0) == 0 || entry.rfind("GTEST_", 0) == 0) continue;
+    env.push_back(entry);
+  }
+  env.push_back("ALSOFT_DRIVERS=" + drivers);
+  if (!configPath.empty()) env.push_back("ALSOFT_CONF=" + configPath);
+  env.push_back(std::string(kChildSwitch) + "=1");
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=SoundWaveChild." + test;
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
+  if (std::getenv(kChildSwitch) != nullptr) GTEST_SKIP() << "this is the child";
+
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("kestrune_wave_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path wavePath = dir / "out.wav";
+  const std::filesystem::path configPath = dir / "alsoft.conf";
+  {
+    std::ofstream config(configPath);
+    config << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+           << "[wave]\nfile = " << wavePath.string() << "\n";
+  }
+
+  ASSERT_TRUE(runChild("PlaysToneThroughTheSystemOutput", "wave", configPath.string()))
+      << "the child run failed";
+
+  std::ifstream in(wavePath, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const DecodedSound written = decodeWav(bytes);
+  ASSERT_EQ(written.pcm.channels, 2);
+  EXPECT_GE(written.pcm.lengthMs(), 250.0);
+  EXPECT_GT(testing::loudest(written.pcm.samples, 2, 0), 0.1);
+  EXPECT_GT(testing::loudest(written.pcm.samples, 2, 1), 0.1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SoundWaveOutput, NoSoundOutputMeansSilenceNotFailure) {
+  if (std::getenv(kChildSwitch) != nullptr) GTEST_SKIP() << "this is the child";
+  // A driver list naming no backend leaves OpenAL without any device.
+  EXPECT_TRUE(runChild("RunsSilentWithoutOutput", "no-such-backend", ""));
+}
+
+}  // namespace
+}  // namespace scene::media
+
