@@ -54,6 +54,9 @@ std::string WorkerResult::message() const {
 }
 
 std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion completion) {
+  // The main thread's queue must outlive the thread registry, whose destructor (at exit) joins
+  // threads that may still post into the queue; statics die in reverse order of creation.
+  (void)app::MainThread::pendingCalls();
   std::shared_ptr<BackgroundWorker> worker(new BackgroundWorker());
   ++activeRuns;
   std::lock_guard lock(threads().mutex);
