@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "gx/GxG.h"
+#include "gx/GxObject.h"
+#include "gx/group/GxTypedGroup.h"
+#include "gx/system/GxQuadTree.h"
+
+using gx::GxG;
+using gx::GxObject;
+using gx::group::GxTypedGroup;
+using gx::system::GxQuadTree;
+
+namespace {
+
+using Pair = std::pair<GxObject*, GxObject*>;
+
+class CoreQuadTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GxG::initStatics();
+    setWorld(-320, -465, 640, 930, 4);
+  }
+
+  static void setWorld(double x, double y, double w, double h, int divisions) {
+    GxG::worldBounds->x = x;
+    GxG::worldBounds->y = y;
+    GxG::worldBounds->width = w;
+    GxG::worldBounds->height = h;
+    GxG::worldDivisions = divisions;
+  }
+
+  // An object that moved from (lastX, lastY) to (x, y) during its last update.
+  GxObject* object(GxTypedGroup<GxObject>& group, double lastX, double lastY, double x, double y,
+                   double w = 10, double h = 10) {
+    auto* o = group.add(std::make_unique<GxObject>(lastX, lastY, w, h));
+    o->set_x(x);
+    o->set_y(y);
+    return o;
+  }
+
+  GxObject* still(GxTypedGroup<GxObject>& group, double x, double y, double w = 10,
+                  double h = 10) {
+    return object(group, x, y, x, y, w, h);
+  }
+
+  std::vector<Pair> pairs(gx::GxBasic* a, gx::GxBasic* b = nullptr) {
+    std::vector<Pair> found;
+    GxG::overlap(a, b, [&](GxObject* p, GxObject* q) { found.emplace_back(p, q); });
+    return found;
+  }
+};
+
+bool hullsOverlap(GxObject* a, GxObject* b) {
+  auto hull = [](GxObject* o, double& x, double& y, double& w, double& h) {
+    x = std::min(o->get_x(), o->last->get_x());
+    y = std::min(o->get_y(), o->last->get_y());
+    w = o->get_width() + std::abs(o->get_x() - o->last->get_x());
+    h = o->get_height() + std::abs(o->get_y() - o->last->get_y());
+  };
+  double ax, ay, aw, ah, bx, by, bw, bh;
+  hull(a, ax, ay, aw, ah);
+  hull(b, bx, by, bw, bh);
+  return ax + aw > bx && bx + bw > ax && ay + ah > by && by + bh > ay;
+}
+
+}  // namespace
+
+TEST_F(CoreQuadTree, MinimumNodeSizeAndSubdivisionDepth) {
+  GxTypedGroup<GxObject> group;
+  GxObject* corner = still(group, -315, -460, 1, 1);
+  GxQuadTree::divisions = 4;
+  GxQuadTree* root = GxQuadTree::recycle(-320, -465, 640, 930);
+  root->load(&group);
+  EXPECT_EQ(GxQuadTree::_min, 196);
+  std::vector<GxQuadTree*> chain = {root};
+  while (chain.back()->_northWestTree != nullptr) chain.push_back(chain.back()->_northWestTree);
+  ASSERT_EQ(chain.size(), 4u);
+  EXPECT_TRUE(chain[0]->_canSubdivide);
+  EXPECT_TRUE(chain[1]->_canSubdivide);
+  EXPECT_TRUE(chain[2]->_canSubdivide);  // 160 x 232.5
+  EXPECT_FALSE(chain[3]->_canSubdivide);  // 80 x 116.25
+  EXPECT_DOUBLE_EQ(chain[3]->height, 116.25);
+  EXPECT_EQ(chain[3]->_headA->object, corner);
+  EXPECT_EQ(root->_headA->object, nullptr);
+  EXPECT_EQ(root->_northEastTree, nullptr);
+
+  int freeNodes = GxQuadTree::_NUM_CACHED_QUAD_TREES;
+  root->destroy();
+  EXPECT_EQ(GxQuadTree::_NUM_CACHED_QUAD_TREES, freeNodes + 4);
+  GxQuadTree* again = GxQuadTree::recycle(0, 0, 10, 10);
+  EXPECT_EQ(again, root);  // from the free list
+  EXPECT_EQ(GxQuadTree::_NUM_CACHED_QUAD_TREES, freeNodes + 3);
+  again->destroy();
+}
+
+TEST_F(CoreQuadTree, PlacementAtEdges) {
+  GxTypedGroup<GxObject> group;
+  GxObject* cover = still(group, -320, -465, 640, 930);  // exactly the root
+  GxObject* onMidline = still(group, 0, -400, 10, 10);  // left edge on the vertical midline
+  GxQuadTree::divisions = 4;
+  GxQuadTree* root = GxQuadTree::recycle(-320, -465, 640, 930);
+  root->load(&group);
+  EXPECT_EQ(root->_headA->object, cover);
+  EXPECT_EQ(root->_headA->next, nullptr);
+  ASSERT_NE(root->_northEastTree, nullptr);
+  EXPECT_EQ(root->_northWestTree, nullptr);  // only touched along its edge
+  // The child copied the root's list and then received the object.
+  EXPECT_EQ(root->_northEastTree->_headA->object, cover);
+  root->destroy();
+}
+
+TEST_F(CoreQuadTree, OutsideObjectsDependOnSubdivision) {
+  GxTypedGroup<GxObject> group;
+  GxObject* a = still(group, 500, 500);
+  GxObject* b = still(group, 505, 505);
+  EXPECT_TRUE(pairs(&group).empty());  // outside a root that subdivides
+
+  setWorld(0, 0, 100, 100, 1);  // cannot subdivide: takes everything
+  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));
+}
+
+TEST_F(CoreQuadTree, HullsMustOverlapStrictly) {
+  struct Case { double lastX, x, otherX; bool hit; };
+  for (Case c : {Case{0, 0, 10, false}, Case{0, 0, 9.5, true}, Case{-20, -10, -29, true},
+                 Case{-20, -10, -30, false}, Case{-20, -10, 0, false}, Case{-20, -10, -0.5, true}, Case{10, 0, 20, false},
+                 Case{10, 0, 19.9, true}}) {
+    GxTypedGroup<GxObject> group;
+    object(group, c.lastX, 0, c.x, 0);
+    still(group, c.otherX, 0);
+    EXPECT_EQ(pairs(&group).size(), c.hit ? 1u : 0u) << c.lastX << " " << c.x << " " << c.otherX;
+  }
+}
+
+TEST_F(CoreQuadTree, PairsSharingSeveralNodesAreReportedOnce) {
+  GxTypedGroup<GxObject> group;
+  GxObject* a = still(group, -5, -300, 10, 10);  // both straddle the vertical midline
+  GxObject* b = still(group, -3, -295, 10, 10);
+  GxObject* big1 = still(group, -320, -465, 640, 930);  // covers every node
+  GxObject* big2 = still(group, -330, -470, 700, 950);
+  for (int i = 0; i < 20; ++i) still(group, -300 + i * 30, 300, 2, 2);  // forces children
+  std::vector<Pair> found = pairs(&group);
+  std::map<Pair, int> counts;
+  for (const Pair& p : found) ++counts[p];
+  EXPECT_EQ(counts[Pair(a, b)], 1);
+  EXPECT_EQ(counts[Pair(big1, big2)], 1);
+  EXPECT_EQ(counts[Pair(a, big1)], 1);
+  for (const auto& [pair, count] : counts) EXPECT_EQ(count, 1);
+  EXPECT_EQ(found.size(), counts.size());
+}
+
+TEST_F(CoreQuadTree, CallbacksDecideAndOrder) {
+  GxTypedGroup<GxObject> group;
+  GxObject* first = still(group, 0, 0);
+  GxObject* second = still(group, 5, 5);
+  EXPECT_TRUE(GxG::overlap(&group));  // no callbacks: any overlap counts
+  EXPECT_TRUE(GxG::overlap(&group, &group));
+  EXPECT_FALSE(GxG::overlap());  // no current state yet
+
+  int notified = 0;
+  std::vector<Pair> asked;
+  bool result = GxG::overlap(
+      &group, nullptr, [&](GxObject*, GxObject*) { ++notified; },
+      [&](GxObject* p, GxObject* q) {
+        asked.emplace_back(p, q);
+        return false;
+      });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(asked, (std::vector<Pair>{{first, second}}));  // earlier-added first
+}
+
+TEST_F(CoreQuadTree, TwoGroups) {
+  GxTypedGroup<GxObject> bullets;
+  GxTypedGroup<GxObject> targets;
+  GxObject* shared = still(bullets, 0, 0);
+  targets.add(shared);  // in both groups: never paired with itself
+  GxObject* bullet = still(bullets, 100, 100);
+  GxObject* target = still(targets, 104, 96);
+  GxObject* lone = still(targets, -200, -200);
+  still(targets, 300, 400)->set_allowCollisions(0);
+  EXPECT_EQ(pairs(&bullets, &targets), (std::vector<Pair>{{bullet, target}}));
+  EXPECT_EQ(pairs(&targets, &bullets), (std::vector<Pair>{{target, bullet}}));
+  (void)lone;
+}
+
+TEST_F(CoreQuadTree, ExistenceAndCollisionFlags) {
+  GxTypedGroup<GxObject> group;
+  GxObject* a = still(group, 0, 0);
+  GxObject* b = still(group, 2, 2);
+  GxObject* c = still(group, 4, 4);
+  b->kill();
+  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, c}}));
+  b->revive();
+  b->set_allowCollisions(GxObject::NONE);
+  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, c}}));
+  b->set_allowCollisions(GxObject::ANY);
+
+  // A partner killed by the notify callback is skipped for the rest of the test.
+  std::vector<Pair> found;
+  GxG::overlap(&group, nullptr, [&](GxObject* p, GxObject* q) {
+    found.emplace_back(p, q);
+    q->kill();
+  });
+  EXPECT_EQ(found, (std::vector<Pair>{{a, b}, {a, c}}));
+
+  // Nested groups are walked; a non-existing inner group is skipped.
+  gx::group::GxGroup outer;
+  GxTypedGroup<GxObject> inner;
+  GxTypedGroup<GxObject> hidden;
+  GxObject* d = still(inner, 50, 50);
+  GxObject* e = still(inner, 55, 55);
+  still(hidden, 52, 52);
+  outer.add(&inner);
+  outer.add(&hidden);
+  hidden.kill();
+  EXPECT_EQ(pairs(&outer), (std::vector<Pair>{{d, e}}));
+}
+
+// Random moving boxes against a brute-force test of every pair: each pair whose
+// swept hulls overlap is reported exactly once, and no other.
+TEST_F(CoreQuadTree, MatchesBruteForceOnRandomMovingBoxes) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 30; ++round) {
+    int divisions = 1 + round % 6;
+    setWorld(-320, -465, 640, 930, divisions);
+    std::uniform_real_distribution<double> px(-300, 290), py(-445, 435), size(1, 40),
+        move(-15, 15);
+    GxTypedGroup<GxObject> a;
+    GxTypedGroup<GxObject> b;
+    int countA = 60 + round * 5, countB = round % 3 == 0 ? 0 : 10 + round;
+    for (int i = 0; i < countA + countB; ++i) {
+      double x = px(rng), y = py(rng);
+      object(i < countA ? a : b, x, y, x + move(rng), y + move(rng), size(rng), size(rng));
+    }
+    std::vector<Pair> expected;
+    if (countB == 0) {
+      for (int i = 0; i < countA; ++i)
+        for (int j = i + 1; j < countA; ++j)
+          if (hullsOverlap(a.members[i], a.members[j])) expected.emplace_back(a.members[i], a.members[j]);
+    } else {
+      for (GxObject* p : a.members)
+        for (GxObject* q : b.members)
+          if (hullsOverlap(p, q)) expected.emplace_back(p, q);
+    }
+    std::vector<Pair> found = countB == 0 ? pairs(&a) : pairs(&a, &b);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << "round " << round;
+    EXPECT_FALSE(expected.empty());
+  }
+}
