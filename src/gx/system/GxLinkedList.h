@@ -18,6 +18,8 @@ class GxLinkedList : public util::IGxDestroyable {
   GxLinkedList* next = nullptr;
   // True while the cell is in use, false while it lies in the free list.
   bool exists = true;
+  // The object's swept hull when it was loaded (left, top, right, bottom).
+  double hullLeft = 0, hullTop = 0, hullRight = 0, hullBottom = 0;
 
   // A cell from the free list, else a new one.
   static GxLinkedList* recycle();

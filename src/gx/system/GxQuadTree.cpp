@@ -11,14 +11,27 @@ namespace gx::system {
 
 namespace {
 
-void append(GxLinkedList*& tail, GxObject* object) {
+GxLinkedList* append(GxLinkedList*& tail, GxObject* object) {
   if (tail->object != nullptr) {
     GxLinkedList* cell = GxLinkedList::recycle();
     tail->next = cell;
     tail = cell;
   }
   tail->object = object;
+  return tail;
 }
+
+void copyCell(GxLinkedList*& tail, const GxLinkedList* from) {
+  GxLinkedList* cell = append(tail, from->object);
+  cell->hullLeft = from->hullLeft;
+  cell->hullTop = from->hullTop;
+  cell->hullRight = from->hullRight;
+  cell->hullBottom = from->hullBottom;
+}
+
+// Right and bottom edges of the hull of the object being tested.
+double objectHullRight = 0;
+double objectHullBottom = 0;
 
 bool isPositioned(const GxBasic* basic) {
   return basic->gxType == GxBasicKind::KIND_OBJECT || basic->gxType == GxBasicKind::KIND_TILEMAP;
@@ -56,10 +69,10 @@ void GxQuadTree::reset(double x, double y, double width, double height, GxQuadTr
   if (parent != nullptr) {
     if (parent->_headA->object != nullptr)
       for (GxLinkedList* cell = parent->_headA; cell != nullptr; cell = cell->next)
-        append(_tailA, cell->object);
+        copyCell(_tailA, cell);
     if (parent->_headB->object != nullptr)
       for (GxLinkedList* cell = parent->_headB; cell != nullptr; cell = cell->next)
-        append(_tailB, cell->object);
+        copyCell(_tailB, cell);
   } else {
     _min = static_cast<int>(std::floor((width + height) / (2.0 * divisions)));
   }
@@ -116,8 +129,8 @@ void GxQuadTree::measureAndAdd(GxQuadTree* root, GxObject* object) {
   double lastX = object->last->get_x(), lastY = object->last->get_y();
   _objectLeftEdge = std::min(x, lastX);
   _objectTopEdge = std::min(y, lastY);
-  _objectRightEdge = std::max(x, lastX) + object->get_width();
-  _objectBottomEdge = std::max(y, lastY) + object->get_height();
+  _objectRightEdge = _objectLeftEdge + (object->get_width() + std::abs(x - lastX));
+  _objectBottomEdge = _objectTopEdge + (object->get_height() + std::abs(y - lastY));
   root->addObject();
 }
 
@@ -164,10 +177,11 @@ void GxQuadTree::addToChild(GxQuadTree*& child, double x, double y) {
 }
 
 void GxQuadTree::addToList() {
-  if (_list == A_LIST)
-    append(_tailA, _object);
-  else
-    append(_tailB, _object);
+  GxLinkedList* cell = append(_list == A_LIST ? _tailA : _tailB, _object);
+  cell->hullLeft = _objectLeftEdge;
+  cell->hullTop = _objectTopEdge;
+  cell->hullRight = _objectRightEdge;
+  cell->hullBottom = _objectBottomEdge;
   if (!_canSubdivide) return;
   for (GxQuadTree* child : {_northWestTree, _northEastTree, _southEastTree, _southWestTree})
     if (child != nullptr) child->addToList();
@@ -175,13 +189,21 @@ void GxQuadTree::addToList() {
 
 bool GxQuadTree::execute() {
   bool result = false;
-  if (_headA->object != nullptr) {
+  // With two lists and an empty list B there is nothing to pair in this node.
+  if (_headA->object != nullptr && (!_useBothLists || _headB->object != nullptr)) {
     for (GxLinkedList* cell = _headA; cell != nullptr; cell = cell->next) {
       _object = cell->object;
       _iterator = _useBothLists ? _headB : cell->next;
       if (_object != nullptr && _object->get_exists() && _object->get_allowCollisions() > 0 &&
-          _iterator != nullptr && _iterator->object != nullptr && overlapNode())
-        result = true;
+          _iterator != nullptr && _iterator->object != nullptr) {
+        objectHullRight = cell->hullRight;
+        objectHullBottom = cell->hullBottom;
+        _objectHullX = cell->hullLeft;
+        _objectHullY = cell->hullTop;
+        _objectHullWidth = cell->hullRight - cell->hullLeft;
+        _objectHullHeight = cell->hullBottom - cell->hullTop;
+        if (overlapNode()) result = true;
+      }
     }
   }
   for (GxQuadTree* child : {_northWestTree, _northEastTree, _southEastTree, _southWestTree})
@@ -189,32 +211,26 @@ bool GxQuadTree::execute() {
   return result;
 }
 
+// The hulls were measured when the objects were loaded (objects do not move
+// between load and execute; a callback that moves one does not move its hull).
 bool GxQuadTree::overlapNode() {
   GxObject* object = _object;
-  _objectHullX = std::min(object->get_x(), object->last->get_x());
-  _objectHullY = std::min(object->get_y(), object->last->get_y());
-  _objectHullWidth = object->get_width() + std::abs(object->get_x() - object->last->get_x());
-  _objectHullHeight = object->get_height() + std::abs(object->get_y() - object->last->get_y());
-
+  const double right = objectHullRight;
+  const double bottom = objectHullBottom;
   bool result = false;
   while (_iterator != nullptr) {
-    GxObject* check = _iterator->object;
-    if (check == nullptr || check == object || !check->get_exists() ||
-        check->get_allowCollisions() <= 0) {
-      _iterator = _iterator->next;
-      continue;
-    }
-    _checkObjectHullX = std::min(check->get_x(), check->last->get_x());
-    _checkObjectHullY = std::min(check->get_y(), check->last->get_y());
-    _checkObjectHullWidth = check->get_width() + std::abs(check->get_x() - check->last->get_x());
-    _checkObjectHullHeight =
-        check->get_height() + std::abs(check->get_y() - check->last->get_y());
-    if (_objectHullX + _objectHullWidth > _checkObjectHullX &&
-        _checkObjectHullX + _checkObjectHullWidth > _objectHullX &&
-        _objectHullY + _objectHullHeight > _checkObjectHullY &&
-        _checkObjectHullY + _checkObjectHullHeight > _objectHullY && firstReport(object, check)) {
-      if (_processingCallback == nullptr || !*_processingCallback ||
-          (*_processingCallback)(object, check)) {
+    GxLinkedList* cell = _iterator;
+    GxObject* check = cell->object;
+    if (cell->hullRight > _objectHullX && right > cell->hullLeft &&
+        cell->hullBottom > _objectHullY && bottom > cell->hullTop && check != nullptr &&
+        check != object && check->get_exists() && check->get_allowCollisions() > 0) {
+      _checkObjectHullX = cell->hullLeft;
+      _checkObjectHullY = cell->hullTop;
+      _checkObjectHullWidth = cell->hullRight - cell->hullLeft;
+      _checkObjectHullHeight = cell->hullBottom - cell->hullTop;
+      if (firstReport(object, check) &&
+          (_processingCallback == nullptr || !*_processingCallback ||
+           (*_processingCallback)(object, check))) {
         result = true;
         if (_notifyCallback != nullptr && *_notifyCallback) (*_notifyCallback)(object, check);
       }

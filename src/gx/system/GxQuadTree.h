@@ -3,7 +3,9 @@
 // the world bounds is taken with recycle, loaded with one or two groups,
 // executed and destroyed again. Executing finds every pair of objects whose
 // swept hulls (the box covering the previous and current position) overlap and
-// hands each pair once to the callbacks.
+// hands each pair once to the callbacks. Objects are placed in the nodes by
+// their swept hulls, measured when they are loaded, so any two objects whose
+// hulls overlap share a node.
 //
 // All the state of a pass is class-wide: one test at a time, and no overlap
 // test may start inside an overlap callback.
