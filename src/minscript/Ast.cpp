@@ -1,14 +1,45 @@
 #include "minscript/Ast.h"
 
-#include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 namespace minscript {
 
-std::string formatFloat(double value) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  return buf;
+std::string formatFloat(double value) { return value::formatFloat(value); }
+
+namespace {
+
+Op binaryOp(Symbol name) {
+  static const std::unordered_map<std::string_view, Op> ops = {
+      {"+", Op::Add}, {"-", Op::Sub}, {"*", Op::Mul}, {"/", Op::Div}, {"%", Op::Mod},
+      {"&", Op::And}, {"|", Op::Or}, {"^", Op::Xor}, {"<<", Op::Shl}, {">>", Op::Shr},
+      {">>>", Op::UShr}, {"==", Op::Eq}, {"!=", Op::Ne}, {">=", Op::Ge}, {"<=", Op::Le},
+      {">", Op::Gt}, {"<", Op::Lt}, {"||", Op::BoolOr}, {"&&", Op::BoolAnd}, {"=", Op::Assign},
+      {"...", Op::Range}, {"+=", Op::AddAssign}, {"-=", Op::SubAssign}, {"*=", Op::MulAssign},
+      {"/=", Op::DivAssign}, {"%=", Op::ModAssign}, {"&=", Op::AndAssign}, {"|=", Op::OrAssign},
+      {"^=", Op::XorAssign}, {"<<=", Op::ShlAssign}, {">>=", Op::ShrAssign}, {">>>=", Op::UShrAssign},
+      {"=>", Op::Arrow}};
+  auto it = ops.find(name.str());
+  return it == ops.end() ? Op::None : it->second;
 }
+
+Op unaryOp(Symbol name) {
+  static const std::unordered_map<std::string_view, Op> ops = {
+      {"!", Op::Not}, {"++", Op::Increment}, {"-", Op::Neg}, {"--", Op::Decrement}, {"~", Op::BitNot}};
+  auto it = ops.find(name.str());
+  return it == ops.end() ? Op::None : it->second;
+}
+
+value::Value constToValue(const Const& c) {
+  switch (c.kind) {
+    case Const::CInt: return value::Value(c.i);
+    case Const::CFloat: return value::Value(c.f);
+    case Const::CString: return value::Value(c.s);
+  }
+  return {};
+}
+
+}  // namespace
 
 bool Const::operator==(const Const& o) const {
   if (kind != o.kind) return false;
@@ -112,11 +143,13 @@ CTypePtr CType::makeNamed(std::string name, CTypePtr inner) {
 ExprPtr Expr::makeConst(Const v) {
   auto e = node(EConst);
   e->value = std::move(v);
+  e->constValue = constToValue(e->value);
   return e;
 }
 ExprPtr Expr::makeIdent(Symbol name) {
   auto e = node(EIdent);
   e->name = name;
+  e->slot = fixedSlot(name);
   return e;
 }
 ExprPtr Expr::makeVar(Symbol name, CTypePtr type, ExprPtr init) {
@@ -145,6 +178,7 @@ ExprPtr Expr::makeField(ExprPtr object, Symbol field) {
 ExprPtr Expr::makeBinop(Symbol op, ExprPtr left, ExprPtr right) {
   auto e = node(EBinop);
   e->name = op;
+  e->op = binaryOp(op);
   e->a = std::move(left);
   e->b = std::move(right);
   return e;
@@ -152,6 +186,7 @@ ExprPtr Expr::makeBinop(Symbol op, ExprPtr left, ExprPtr right) {
 ExprPtr Expr::makeUnop(Symbol op, bool prefix, ExprPtr operand) {
   auto e = node(EUnop);
   e->name = op;
+  e->op = unaryOp(op);
   e->prefix = prefix;
   e->a = std::move(operand);
   return e;

@@ -14,11 +14,26 @@
 #include <vector>
 
 #include "minscript/Symbol.h"
+#include "value/Value.h"
 
 namespace minscript {
 
 // "%.15g", the language's text form of a 64-bit float.
 std::string formatFloat(double value);
+
+// The operators, resolved from their text when a node is built so that the
+// interpreter switches on a byte instead of looking texts up.
+enum class Op : uint8_t {
+  None,  // not an operator the interpreter knows
+  // binary
+  Add, Sub, Mul, Div, Mod, And, Or, Xor, Shl, Shr, UShr, Eq, Ne, Ge, Le, Gt, Lt, BoolOr, BoolAnd,
+  Assign, Range,
+  AddAssign, SubAssign, MulAssign, DivAssign, ModAssign, AndAssign, OrAssign, XorAssign, ShlAssign,
+  ShrAssign, UShrAssign,
+  Arrow,  // "=>", meaningful only inside a map literal
+  // unary
+  Not, Increment, Neg, Decrement, BitNot,
+};
 
 struct Const {
   enum Kind : uint8_t { CInt, CFloat, CString };
@@ -138,7 +153,7 @@ struct SwitchCase {
 //   EDoWhile    a = cond, b = body
 //   EMeta       name, list = args (hasList false when absent), a = target
 //   ECheckType  a = expr, type
-struct Expr {
+struct Expr : std::enable_shared_from_this<Expr> {
   enum Kind : uint8_t {
     EConst, EIdent, EVar, EParent, EBlock, EField, EBinop, EUnop, ECall, EIf,
     EWhile, EFor, EBreak, EContinue, EFunction, EReturn, EArray, EArrayDecl, ENew, EThrow,
@@ -147,8 +162,11 @@ struct Expr {
   Kind kind = EConst;
   bool prefix = false;
   bool hasList = true;
+  Op op = Op::None;              // EBinop, EUnop: the operator of `name`
+  FixedSlot slot = kNoSlot;      // EIdent: the variable's fixed slot, if it has one
   Symbol name;
   Const value;
+  value::Value constValue;       // EConst: the literal as a value
   ExprPtr a, b, c;
   ExprList list;
   CTypePtr type;

@@ -1,56 +1,25 @@
 #include "minscript/Symbol.h"
 
-#include <deque>
-#include <mutex>
-#include <unordered_map>
-
 namespace minscript {
 
 namespace {
 
-struct Table {
-  std::mutex mutex;
-  std::deque<SymbolEntry> entries;  // stable addresses
-  std::unordered_map<std::string_view, const SymbolEntry*> byText;
-
-  Table() {
-    for (const char* name : {"null", "true", "false", "trace", "this", "math", "shot"}) add(name);
-  }
-
-  const SymbolEntry* add(std::string_view text) {
-    entries.push_back(SymbolEntry{std::string(text), static_cast<uint32_t>(entries.size())});
-    const SymbolEntry* e = &entries.back();
-    byText.emplace(std::string_view(e->text), e);
-    return e;
-  }
-};
-
-Table& table() {
-  static Table t;
-  return t;
-}
-
-const std::string& emptyText() {
-  static const std::string empty;
-  return empty;
+const Symbol* fixedNames() {
+  static const Symbol names[kFixedSlotCount] = {
+      Symbol::intern("null"), Symbol::intern("true"), Symbol::intern("false"), Symbol::intern("trace"),
+      Symbol::intern("this"), Symbol::intern("math"), Symbol::intern("shot")};
+  return names;
 }
 
 }  // namespace
 
-Symbol Symbol::intern(std::string_view text) {
-  Table& t = table();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  auto it = t.byText.find(text);
-  if (it != t.byText.end()) return Symbol(it->second);
-  return Symbol(t.add(text));
+FixedSlot fixedSlot(Symbol name) {
+  const Symbol* names = fixedNames();
+  for (int i = 0; i < kFixedSlotCount; ++i)
+    if (names[i] == name) return static_cast<FixedSlot>(i);
+  return kNoSlot;
 }
 
-Symbol Symbol::fixed(Fixed which) {
-  Table& t = table();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  return Symbol(&t.entries[which]);
-}
-
-const std::string& Symbol::str() const { return entry_ ? entry_->text : emptyText(); }
+Symbol fixedName(FixedSlot slot) { return fixedNames()[slot]; }
 
 }  // namespace minscript

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "value/Name.h"
 #include "value/Value.h"
 
 namespace value {
@@ -149,6 +150,10 @@ class HostObject : public Heap {
   virtual Value getProperty(std::string_view name);
   // Writes the member; false when there is no such member.
   virtual bool setProperty(std::string_view name, const Value& v);
+  // The same by interned name, for callers that intern their names once (the
+  // expression interpreter); a class that overrides these skips the text lookup.
+  virtual Value getMember(Name name) { return getProperty(name.str()); }
+  virtual bool setMember(Name name, const Value& v) { return setProperty(name.str(), v); }
   // The stored fields, in declaration order (base class fields last).
   virtual std::vector<std::string> fieldNames() const { return {}; }
   virtual std::string toText() const;
@@ -166,6 +171,8 @@ class ClassInfo : public Heap {
   virtual Value createInstance(std::span<const Value> args) const { return createEmpty(); }
   virtual Value getStatic(std::string_view name) const { return {}; }
   virtual bool setStatic(std::string_view name, const Value& v) { return false; }
+  // The static member by interned name (see HostObject::getMember).
+  virtual Value getStaticMember(Name name) const { return getStatic(name.str()); }
 
  private:
   std::string name_;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "value/Name.h"
 #include "value/Value.h"
 
 namespace value {
@@ -23,7 +24,10 @@ class PropertyTable {
   // order they were added.
   PropertyTable& add(std::string name, Getter get, Setter set = nullptr, bool stored = false) {
     if (stored) stored_.push_back(name);
-    entries_.insert_or_assign(std::move(name), Entry{get, set});
+    std::uint32_t id = Name::intern(name).id();
+    auto [it, inserted] = entries_.insert_or_assign(std::move(name), Entry{get, set});
+    if (byId_.size() <= id) byId_.resize(id + 1, nullptr);
+    byId_[id] = &it->second;
     return *this;
   }
   // A stored, writable data member.
@@ -42,6 +46,17 @@ class PropertyTable {
     it->second.set(self, v);
     return true;
   }
+  // The same by interned name: an index instead of a text lookup.
+  Value get(T& self, Name name) const {
+    const Entry* e = find(name);
+    return e ? e->get(self) : Value();
+  }
+  bool set(T& self, Name name, const Value& v) const {
+    const Entry* e = find(name);
+    if (!e || !e->set) return false;
+    e->set(self, v);
+    return true;
+  }
   const std::vector<std::string>& storedFields() const { return stored_; }
 
  private:
@@ -49,7 +64,10 @@ class PropertyTable {
     Getter get;
     Setter set;
   };
+  const Entry* find(Name name) const { return name && name.id() < byId_.size() ? byId_[name.id()] : nullptr; }
+
   std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries_;
+  std::vector<const Entry*> byId_;  // by Name id; entries_ nodes never move
   std::vector<std::string> stored_;
 };
 

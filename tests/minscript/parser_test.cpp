@@ -316,9 +316,10 @@ TEST(Parser, TreesOutliveTheParserAndInternTheirNames) {
   // every occurrence of a name is the same interned symbol, and the names the
   // interpreter keeps in slots have their fixed ids
   EXPECT_EQ(tree->a->name, tree->b->name);
-  EXPECT_EQ(tree->a->a->name.id(), Symbol::kThis);
-  EXPECT_EQ(Symbol::intern("math").id(), Symbol::kMath);
-  EXPECT_EQ(Symbol::intern("shot"), Symbol::fixed(Symbol::kShot));
+  EXPECT_EQ(tree->a->a->slot, kThis);
+  EXPECT_EQ(fixedSlot(Symbol::intern("math")), kMath);
+  EXPECT_EQ(fixedName(kShot), Symbol::intern("shot"));
+  EXPECT_EQ(fixedSlot(Symbol::intern("x")), kNoSlot);
 }
 
 }  // namespace

@@ -1,0 +1,537 @@
+// Evaluation of every tree kind but operators (InterpOps.cpp) and loops
+// (InterpLoops.cpp).
+#include "minscript/Interp.h"
+
+#include <cstdio>
+#include <string>
+
+#include "minscript/Builtins.h"
+#include "minscript/InterpSupport.h"
+
+namespace minscript {
+
+using value::Kind;
+using value::make;
+
+// ---- variables and locals ----
+
+void Variables::set(Symbol name, Value v) {
+  FixedSlot slot = fixedSlot(name);
+  if (slot != kNoSlot) {
+    slots_[slot] = std::move(v);
+    present_[slot] = true;
+    return;
+  }
+  others_[name] = std::move(v);
+}
+
+const Value* Variables::find(Symbol name) const {
+  FixedSlot slot = fixedSlot(name);
+  if (slot != kNoSlot) return findSlot(slot);
+  auto it = others_.find(name);
+  return it == others_.end() ? nullptr : &it->second;
+}
+
+Value Variables::get(std::string_view name) const {
+  const Value* v = find(name);
+  return v ? *v : Value();
+}
+
+std::size_t Variables::size() const {
+  std::size_t n = others_.size();
+  for (bool p : present_) n += p;
+  return n;
+}
+
+LocalRefPtr Locals::get(Symbol name) const {
+  for (const auto& [n, ref] : entries_)
+    if (n == name) return ref;
+  return {};
+}
+
+void Locals::put(Symbol name, LocalRefPtr ref) {
+  for (auto& [n, r] : entries_) {
+    if (n == name) {
+      r = std::move(ref);
+      return;
+    }
+  }
+  if (ref) entries_.emplace_back(name, std::move(ref));
+}
+
+// ---- errors as values ----
+
+const value::EnumInfo& errorEnum() {
+  static const value::EnumInfo* info = [] {
+    auto* e = new value::EnumInfo(
+        "minscript.Error", {"EInvalidChar", "EUnexpected", "EUnterminatedString", "EUnterminatedComment",
+                            "EInvalidPreprocessor", "EUnknownVariable", "EInvalidIterator", "EInvalidOp",
+                            "EInvalidAccess", "ECustom"});
+    e->retain();  // kept for the whole run
+    return e;
+  }();
+  return *info;
+}
+
+Value errorToValue(const Error& e) {
+  std::vector<Value> args;
+  if (e.kind() == Error::EInvalidChar)
+    args.emplace_back(e.code());
+  else if (e.hasArgument())
+    args.emplace_back(e.text());
+  return errorEnum().make(e.kind(), std::move(args));
+}
+
+namespace {
+
+Error valueToError(const value::EnumValue& v) {
+  auto kind = static_cast<Error::Kind>(v.index);
+  if (kind == Error::EInvalidChar) return Error::invalidChar(v.args.empty() ? 0 : value::toInt(v.args[0]));
+  return Error::make(kind, v.args.empty() ? std::string() : value::toText(v.args[0]));
+}
+
+Value trace(const Value&, std::span<const Value> args) {
+  std::string line = "minscript:0: ";
+  line += value::toText(args.empty() ? Value() : args[0]);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    line += ',';
+    line += value::toText(args[i]);
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  return {};
+}
+
+}  // namespace
+
+// ---- construction ----
+
+Interp::Interp() {
+  variables.set(fixedName(kNull), Value());
+  variables.set(fixedName(kTrue), Value(true));
+  variables.set(fixedName(kFalse), Value(false));
+  variables.set(fixedName(kTrace), Value::function(make<value::NativeFunction>(trace, "trace")));
+}
+
+Interp::~Interp() {
+  // Functions may hold themselves through the locals they captured; cut those
+  // cycles, and leave every function that outlives us unable to run.
+  std::vector<value::Ref<InterpretedFunction>> alive;
+  for (InterpretedFunction* f : functions_) alive.emplace_back(f);
+  functions_.clear();
+  for (auto& f : alive) f->interp_ = nullptr;
+  for (auto& f : alive) f->captured_.clear();
+}
+
+// ---- entry points ----
+
+Value Interp::execute(const Expr& e) {
+  depth_ = 0;
+  locals_.clear();
+  declared_.clear();
+  return exprReturn(e);
+}
+
+Value Interp::exprReturn(const Expr& e) {
+  try {
+    return tail(e);
+  } catch (const StopSignal& s) {
+    if (s.kind == StopSignal::SBreak) failText("Invalid break");
+    if (s.kind == StopSignal::SContinue) failText("Invalid continue");
+    Value v = std::move(returnValue_);
+    returnValue_ = Value();
+    return v;
+  }
+}
+
+// A function body or a whole tree: a `return` met on the way down through
+// blocks and conditionals gives its value directly, without raising the
+// control signal that a `return` anywhere else raises.
+Value Interp::tail(const Expr& e) {
+  switch (e.kind) {
+    case Expr::EReturn: {
+      Nesting guard(nesting_);
+      return e.a ? expr(*e.a) : Value();
+    }
+    case Expr::EBlock: {
+      Nesting guard(nesting_);
+      std::size_t length = declared_.size();
+      Value v;
+      const std::size_t count = e.list.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        const Expr& s = *e.list[i];
+        if (s.kind == Expr::EReturn) return s.a ? expr(*s.a) : Value();
+        v = i + 1 == count ? tail(s) : expr(s);
+      }
+      restore(length);
+      return v;
+    }
+    case Expr::EIf: {
+      Nesting guard(nesting_);
+      if (value::isTrue(expr(*e.a))) return tail(*e.b);
+      return e.c ? tail(*e.c) : Value();
+    }
+    default:
+      return expr(e);
+  }
+}
+
+Value Interp::expr(const Expr& e) {
+  Nesting guard(nesting_);
+  switch (e.kind) {
+    case Expr::EConst: return e.constValue;
+    case Expr::EIdent: return resolve(e);
+    case Expr::EVar: {
+      declared_.push_back({e.name, locals_.get(e.name)});
+      auto ref = make<LocalRef>();
+      if (e.a) ref->r = expr(*e.a);
+      locals_.put(e.name, std::move(ref));
+      return {};
+    }
+    case Expr::EParent: return expr(*e.a);
+    case Expr::EBlock: return evalBlock(e);
+    case Expr::EField: return get(expr(*e.a), e.name);
+    case Expr::EBinop: return binop(e);
+    case Expr::EUnop: return unop(e);
+    case Expr::ECall: return evalCall(e);
+    case Expr::EIf:
+    case Expr::ETernary:
+      if (value::isTrue(expr(*e.a))) return expr(*e.b);
+      return e.c ? expr(*e.c) : Value();
+    case Expr::EWhile: whileLoop(*e.a, *e.b); return {};
+    case Expr::EDoWhile: doWhileLoop(*e.a, *e.b); return {};
+    case Expr::EFor: forLoop(e); return {};
+    case Expr::EBreak: throw StopSignal{StopSignal::SBreak};
+    case Expr::EContinue: throw StopSignal{StopSignal::SContinue};
+    case Expr::EFunction: return evalFunction(e);
+    case Expr::EReturn:
+      returnValue_ = e.a ? expr(*e.a) : Value();
+      throw StopSignal{StopSignal::SReturn};
+    case Expr::EArray: return evalIndex(e);
+    case Expr::EArrayDecl: return evalArrayDecl(e);
+    case Expr::ENew: return evalNew(e);
+    case Expr::EThrow: evalThrow(e);
+    case Expr::ETry: return evalTry(e);
+    case Expr::EObject: return evalObject(e);
+    case Expr::ESwitch: return evalSwitch(e);
+    case Expr::EMeta:
+    case Expr::ECheckType: return expr(*e.a);
+  }
+  return {};
+}
+
+// ---- names and scopes ----
+
+Value Interp::resolve(const Expr& ident) {
+  if (!locals_.empty()) {
+    if (LocalRef* local = locals_.find(ident.name)) return local->r;
+  }
+  const Value* v = ident.slot != kNoSlot ? variables.findSlot(ident.slot) : variables.find(ident.name);
+  if (!v) throw Error::make(Error::EUnknownVariable, ident.name.str());
+  return *v;
+}
+
+Value Interp::resolveName(Symbol name) {
+  if (LocalRef* local = locals_.find(name)) return local->r;
+  const Value* v = variables.find(name);
+  if (!v) throw Error::make(Error::EUnknownVariable, name.str());
+  return *v;
+}
+
+void Interp::declare(Symbol name, Value v) {
+  declared_.push_back({name, locals_.get(name)});
+  auto ref = make<LocalRef>();
+  ref->r = std::move(v);
+  locals_.put(name, std::move(ref));
+}
+
+void Interp::restore(std::size_t length) {
+  while (declared_.size() > length) {
+    Declared d = std::move(declared_.back());
+    declared_.pop_back();
+    locals_.put(d.n, std::move(d.old));
+  }
+}
+
+Value Interp::evalBlock(const Expr& e) {
+  std::size_t length = declared_.size();
+  Value v;
+  for (const ExprPtr& s : e.list) v = expr(*s);
+  restore(length);
+  return v;
+}
+
+// ---- members and calls ----
+
+Value Interp::get(const Value& object, Symbol name) {
+  switch (object.kind()) {
+    case Kind::Null: invalidAccess(name.str());
+    case Kind::Host: return object.asHost().getMember(name);
+    case Kind::Class: return object.asClass().getStaticMember(name);
+    case Kind::Object: return object.asObject().get(name.str());
+    default: return builtins::get(object, name);
+  }
+}
+
+void Interp::set(const Value& object, Symbol name, const Value& v) {
+  switch (object.kind()) {
+    case Kind::Object: object.asObject().set(name.str(), v); return;
+    case Kind::Host:
+      if (object.asHost().setMember(name, v)) return;
+      break;
+    case Kind::Class:
+      if (object.asClass().setStatic(name.str(), v)) return;
+      break;
+    default: break;
+  }
+  // null, and members that do not exist or cannot be written
+  invalidAccess(name.str());
+}
+
+Value Interp::fcall(const Value& object, Symbol name, std::span<const Value> args) {
+  Value result;
+  if (builtins::call(object, name, args, result)) return result;
+  Value f = get(object, name);
+  if (f.kind() != Kind::Function) invalidAccess(name.str());
+  return f.asFunction().call(object, args);
+}
+
+Value Interp::call(const Value& self, const Value& function, std::span<const Value> args, std::string_view what) {
+  if (function.kind() != Kind::Function) invalidAccess(what);
+  return function.asFunction().call(self, args);
+}
+
+Value Interp::evalCall(const Expr& e) {
+  const Expr& callee = *e.a;
+  Args args(e.list.size());
+  for (const ExprPtr& a : e.list) args.push(expr(*a));
+  if (callee.kind == Expr::EField) {
+    Value object = expr(*callee.a);
+    if (object.isNull()) invalidAccess(callee.name.str());
+    return fcall(object, callee.name, args.span());
+  }
+  Value f = expr(callee);
+  if (f.kind() != Kind::Function) invalidAccess(callee.kind == Expr::EIdent ? callee.name.str() : value::toText(f));
+  return f.asFunction().call(Value(), args.span());
+}
+
+// ---- functions ----
+
+InterpretedFunction::InterpretedFunction(Interp* interp, std::shared_ptr<const Expr> node, Locals captured,
+                                         int minArgs)
+    : interp_(interp), node_(std::move(node)), captured_(std::move(captured)), minArgs_(minArgs) {
+  interp_->functions_.insert(this);
+}
+
+InterpretedFunction::~InterpretedFunction() {
+  if (interp_) interp_->functions_.erase(this);
+}
+
+Value InterpretedFunction::call(const Value&, std::span<const Value> args) {
+  if (!interp_) failText("Invalid call");
+  return interp_->callFunction(*this, args);
+}
+
+std::string InterpretedFunction::toText() const {
+  return node_->name ? "#function:" + node_->name.str() : "#function";
+}
+
+Value Interp::evalFunction(const Expr& e) {
+  int minArgs = 0;
+  for (const FunctionArg& a : e.args)
+    if (!a.opt) ++minArgs;
+  auto f = make<InterpretedFunction>(this, e.shared_from_this(), locals_, minArgs);
+  Value fv = Value::function(f);
+  if (e.name) {
+    if (depth_ == 0) {
+      variables.set(e.name, fv);
+    } else {
+      declared_.push_back({e.name, locals_.get(e.name)});
+      auto ref = make<LocalRef>();
+      ref->r = fv;
+      locals_.put(e.name, ref);
+      f->captured_.put(e.name, std::move(ref));  // so that it can call itself
+    }
+  }
+  return fv;
+}
+
+Value Interp::callFunction(InterpretedFunction& f, std::span<const Value> args) {
+  const Expr& node = *f.node_;
+  const std::size_t given = args.size();
+  const std::size_t declaredCount = node.args.size();
+  if (given != declaredCount && given < static_cast<std::size_t>(f.minArgs_)) {
+    std::string message = "Invalid number of parameters. Got " + std::to_string(given) + ", required " +
+                          std::to_string(f.minArgs_);
+    if (node.name) message += " for function '" + node.name.str() + "'";
+    failText(std::move(message));
+  }
+
+  // The caller's scope comes back however the body ends, and nothing the body
+  // declared stays behind in it.
+  struct Scope {
+    Interp& in;
+    Locals saved;
+    int depth;
+    std::size_t declared;
+    ~Scope() {
+      in.restore(declared);
+      in.locals_ = std::move(saved);
+      in.depth_ = depth;
+    }
+  } scope{*this, std::move(locals_), depth_, declared_.size()};
+
+  ++depth_;
+  locals_ = f.captured_;
+  std::size_t surplus = given > static_cast<std::size_t>(f.minArgs_) ? given - f.minArgs_ : 0;
+  std::size_t next = 0;
+  for (const FunctionArg& a : node.args) {
+    auto ref = make<LocalRef>();
+    if (given == declaredCount) {
+      ref->r = args[next++];
+    } else if (!a.opt) {
+      ref->r = args[next++];
+    } else if (surplus > 0) {
+      ref->r = args[next++];
+      --surplus;
+    }
+    locals_.put(a.name, std::move(ref));
+  }
+  return exprReturn(*node.a);
+}
+
+// ---- literals, new, throw, try, switch ----
+
+Value Interp::evalIndex(const Expr& e) {
+  Value container = expr(*e.a);
+  Value index = expr(*e.b);
+  return elementOf(container, index);
+}
+
+Value Interp::elementOf(const Value& container, const Value& index) {
+  if (value::Map* m = container.getMap()) return m->get(index);
+  if (value::Array* a = container.getArray()) {
+    int32_t i = value::toInt(index);
+    if (i >= 0 && static_cast<std::size_t>(i) < a->size()) return a->items[static_cast<std::size_t>(i)];
+  }
+  invalidAccess(value::toText(index));
+}
+
+void Interp::setElement(const Value& container, const Value& index, const Value& v) {
+  if (value::Map* m = container.getMap()) {
+    m->set(index, v);
+    return;
+  }
+  if (value::Array* a = container.getArray()) {
+    int32_t i = value::toInt(index);
+    if (i >= 0 && static_cast<std::size_t>(i) < a->size()) {
+      a->items[static_cast<std::size_t>(i)] = v;
+      return;
+    }
+    if (i >= 0 && static_cast<std::size_t>(i) == a->size()) {  // one past the end appends
+      a->push(v);
+      return;
+    }
+  }
+  invalidAccess(value::toText(index));
+}
+
+Value Interp::evalArrayDecl(const Expr& e) {
+  auto isPair = [](const Expr& x) { return x.kind == Expr::EBinop && x.op == Op::Arrow; };
+  if (e.list.empty() || !isPair(*e.list[0])) {
+    std::vector<Value> items;
+    items.reserve(e.list.size());
+    for (const ExprPtr& x : e.list) items.push_back(expr(*x));
+    return Value::array(std::move(items));
+  }
+  std::vector<std::pair<Value, Value>> pairs;
+  bool allStrings = true, allInts = true, allObjects = true, allEnums = true;
+  for (const ExprPtr& x : e.list) {
+    if (!isPair(*x)) failText("=> expected");
+    Value key = expr(*x->a);
+    Value v = expr(*x->b);
+    allStrings = allStrings && key.isString();
+    allInts = allInts && key.isInt();
+    allObjects = allObjects && value::isObject(key);
+    allEnums = allEnums && value::isEnumValue(key);
+    pairs.emplace_back(std::move(key), std::move(v));
+  }
+  Kind kind;
+  if (allInts) {
+    kind = Kind::IntMap;
+  } else if (allStrings) {
+    kind = Kind::StringMap;
+  } else if (allEnums) {
+    kind = Kind::EnumValueMap;
+  } else if (allObjects) {
+    kind = Kind::ObjectMap;
+  } else {
+    failText("Inconsistent key types");
+  }
+  Value map = Value::map(kind);
+  for (const auto& [k, v] : pairs) map.asMap().set(k, v);
+  return map;
+}
+
+Value Interp::evalNew(const Expr& e) {
+  std::vector<Value> args;
+  args.reserve(e.list.size());
+  for (const ExprPtr& a : e.list) args.push_back(expr(*a));
+  // Scripts find no classes of the program by name: only a class value held
+  // by a variable of that name can be instantiated.
+  Value c = resolveName(e.name);
+  if (c.kind() != Kind::Class) return {};
+  return c.asClass().createInstance(args);
+}
+
+void Interp::evalThrow(const Expr& e) {
+  Value v = expr(*e.a);
+  if (const value::EnumValue* ev = v.getEnumValue(); ev && ev->type.get() == &errorEnum()) throw valueToError(*ev);
+  throw value::Thrown(std::move(v));
+}
+
+Value Interp::evalTry(const Expr& e) {
+  const std::size_t length = declared_.size();
+  const bool wasInTry = inTry_;
+  inTry_ = true;
+  Value caught;
+  try {
+    Value v = expr(*e.a);
+    restore(length);
+    inTry_ = wasInTry;
+    return v;
+  } catch (const StopSignal&) {
+    inTry_ = wasInTry;
+    throw;
+  } catch (const Error& err) {
+    caught = errorToValue(err);
+  } catch (const value::Thrown& t) {
+    caught = t.value();
+  }
+  restore(length);
+  inTry_ = wasInTry;
+  declare(e.name, std::move(caught));
+  Value v = expr(*e.b);
+  restore(length);
+  return v;
+}
+
+Value Interp::evalSwitch(const Expr& e) {
+  Value subject = expr(*e.a);
+  for (const SwitchCase& c : e.cases)
+    for (const ExprPtr& candidate : c.values)
+      if (value::equals(expr(*candidate), subject)) return expr(*c.expr);
+  return e.b ? expr(*e.b) : Value();
+}
+
+Value Interp::evalObject(const Expr& e) {
+  Value object = Value::object();
+  for (const ObjectField& f : e.fields) {
+    Value v = expr(*f.e);
+    object.asObject().set(f.name.str(), v);
+  }
+  return object;
+}
+
+}  // namespace minscript
