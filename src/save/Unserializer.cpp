@@ -1,5 +1,6 @@
 #include "save/Unserializer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -118,7 +119,8 @@ double Unserializer::readFloat() {
       break;
     }
   }
-  value::NumberPrefix n = value::scanNumber(std::string_view(buf_).substr(start, pos_ - start));
+  start = std::min(start, buf_.size());
+  value::NumberPrefix n = value::scanNumber(std::string_view(buf_).substr(start, std::min(pos_, buf_.size()) - start));
   return n.length == 0 ? std::numeric_limits<double>::quiet_NaN() : n.value;
 }
 
