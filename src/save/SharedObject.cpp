@@ -230,6 +230,7 @@ void SharedObject::reset() {
   Store& s = store();
   s.byId.clear();
   s.slots.clear();
+  s.exitListenerAdded = false;
 }
 
 }  // namespace save

@@ -66,7 +66,8 @@ class SharedObject {
   // The registered classes a slot may hold; a slot not listed holds none.
   // The program's table: "record" holds GameRecord and KillDeathRecord.
   static void setSlotClasses(std::string slotName, std::vector<std::string> classNames);
-  // Forgets every slot of the run (for tests); nothing is written.
+  // Forgets every slot of the run (for tests); nothing is written. The next
+  // getLocal listens to the exit of the application running then.
   static void reset();
 
  private:

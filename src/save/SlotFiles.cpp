@@ -1,28 +1,21 @@
 #include "save/SlotFiles.h"
 
-#include <SDL.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "hostkit/app/Application.h"
+#include "hostkit/system/FileSystem.h"
+#include "hostkit/system/System.h"
 
 namespace save::files {
 
 namespace fs = std::filesystem;
+using hostkit::system::FileSystem;
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
+bool exists(const std::string& path) { return FileSystem::exists(path); }
 
-bool isDirectory(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
+bool isDirectory(const std::string& path) { return FileSystem::isDirectory(path); }
 
 std::optional<std::uintmax_t> fileSize(const std::string& path) {
   std::error_code ec;
@@ -31,34 +24,11 @@ std::optional<std::uintmax_t> fileSize(const std::string& path) {
   return size;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open " + path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("Cannot read " + path);
-  return out.str();
-}
+std::string readFile(const std::string& path) { return FileSystem::readFile(path); }
 
-void writeFile(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) throw std::runtime_error("Cannot create " + temporary);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("Cannot write " + path);
-  }
-}
+void writeFile(const std::string& path, std::string_view bytes) { FileSystem::writeFile(path, bytes); }
 
-void makeDirectories(const std::string& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec && !fs::is_directory(path)) throw std::runtime_error("Cannot create " + path);
-}
+void makeDirectories(const std::string& path) { FileSystem::makeDirectories(path); }
 
 bool rename(const std::string& from, const std::string& to) {
   std::error_code ec;
@@ -67,13 +37,16 @@ bool rename(const std::string& from, const std::string& to) {
 }
 
 std::string storageDirectory() {
-  char* p = SDL_GetPrefPath("Brenhollow", "kestrune");
-  if (!p) throw std::runtime_error("No storage directory");
-  std::string dir(p);
-  SDL_free(p);
-  return dir;
+  hostkit::app::Application* app = hostkit::app::Application::current();
+  if (!app) throw std::runtime_error("No application");
+  return hostkit::system::System::applicationStorageDirectory(app->meta("company"), app->meta("file"));
 }
 
-bool onApplicationExit(std::function<void()>) { return false; }
+bool onApplicationExit(std::function<void()> listener) {
+  hostkit::app::Application* app = hostkit::app::Application::current();
+  if (!app) return false;
+  app->onExit.add([listener = std::move(listener)](int) { listener(); });
+  return true;
+}
 
 }  // namespace save::files

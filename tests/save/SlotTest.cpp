@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "RecordClasses.h"
+#include "hostkit/app/Application.h"
 #include "save/GxSave.h"
 #include "save/SharedObject.h"
 #include "value/Value.h"
@@ -264,6 +265,18 @@ TEST_F(SlotTest, ExitWritesEveryOpenSlotEachOnItsOwn) {
   } catch (const value::Thrown& e) {
     EXPECT_STREQ(e.what(), "Cannot serialize function");
   }
+}
+
+TEST_F(SlotTest, TheApplicationsExitWritesTheSlots) {
+  hostkit::app::Application app;
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  save.data.asObject().set("framerate", 30);
+  SharedObject::getLocal("settings");  // listens once, however many slots open
+  SharedObject::getLocal("other");
+  EXPECT_EQ(app.onExit.size(), 1u);
+  app.onExit.dispatch(0);
+  EXPECT_EQ(readText(file("settings.sol")), "oy9:frameratei30g");
 }
 
 TEST_F(SlotTest, HandleLifecycle) {
