@@ -93,14 +93,14 @@ def check_data_files():
                 fail("%s: differs from the tables in tools/assets/manifest.py (run gen_data.py)" % rel)
 
 
-def check_picture(asset_id, path, size=None, frame=None, count=None):
+def check_picture(asset_id, path, size=None, frame=None, count=None, colour_types=(6,)):
     try:
         w, h, depth, ctype = png_info(path)
     except (OSError, ValueError) as e:
         fail("%s: %s" % (asset_id, e))
         return None
-    if depth != 8 or ctype != 6:
-        fail("%s: expected 8-bit RGBA, found depth %d colour type %d" % (asset_id, depth, ctype))
+    if depth != 8 or ctype not in colour_types:
+        fail("%s: expected 8-bit colour type %s, found depth %d colour type %d" % (asset_id, colour_types, depth, ctype))
     if w > 8192 or h > 8192:
         fail("%s: %d x %d is larger than a texture may be" % (asset_id, w, h))
     if size and (w, h) != tuple(size):
@@ -116,7 +116,7 @@ def check_picture(asset_id, path, size=None, frame=None, count=None):
 
 def check_pictures():
     for asset_id, sheet in M.SHEETS.items():
-        check_picture(asset_id, os.path.join(ROOT, asset_id), sheet["size"], sheet["frame"], sheet["count"])
+        check_picture(asset_id, os.path.join(ROOT, asset_id), sheet["size"], sheet["frame"], sheet["count"], (3, 6))
     for asset_id, size in M.IMAGES.items():
         check_picture(asset_id, os.path.join(ROOT, M._disk(asset_id)), size)
     for rel, (size, _cls) in M.ENGINE_IMAGES.items():

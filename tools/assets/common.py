@@ -32,15 +32,20 @@ def out_path(asset_id):
     return os.path.join(ROOT, M._disk(asset_id))
 
 
-def save(img, asset_id_or_path):
-    """Saves an RGBA picture as an 8-bit RGBA PNG; the bytes depend only on the pixels."""
+def save(img, asset_id_or_path, palette=False):
+    """Saves a picture as an 8-bit RGBA PNG, or with `palette` as a 256-colour PNG
+    with transparency (sprite sheets: about a quarter of the size, no visible
+    difference); the bytes depend only on the pixels."""
     path = asset_id_or_path if os.path.isabs(asset_id_or_path) else out_path(asset_id_or_path)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     img = img.convert("RGBA")
     # fully transparent pixels carry no colour: keeps files small and edges clean
     a = np.array(img)
     a[a[:, :, 3] == 0] = 0
-    Image.fromarray(a, "RGBA").save(path, format="PNG", optimize=True)
+    img = Image.fromarray(a, "RGBA")
+    if palette:
+        img = img.quantize(256, method=Image.Quantize.LIBIMAGEQUANT)
+    img.save(path, format="PNG", optimize=True)
 
 
 def rgba(c, a=255):
@@ -121,7 +126,7 @@ def save_sheet(asset_id, frame_fn):
     assert frames[0].size == spec["frame"], (asset_id, frames[0].size)
     img = sheet(frames, spec["columns"])
     assert img.size == spec["size"], (asset_id, img.size)
-    save(img, asset_id)
+    save(img, asset_id, palette=True)
 
 
 def ease_out(t):

@@ -253,6 +253,7 @@ def button():
 
 
 def main():
+    os.makedirs(os.path.join(GX, "data"), exist_ok=True)
     save_gx(logo_light(), "images/system/logo_light.png")
     save_gx(logo_corners(), "images/system/logo_corners.png")
     save_gx(logo(100), "images/system/logo.png")
@@ -270,5 +271,4 @@ def main():
 
 
 if __name__ == "__main__":
-    os.makedirs(os.path.join(GX, "data"), exist_ok=True)
     main()
