@@ -18,12 +18,15 @@ class GameInputTest : public testing::Test {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     pumpInto(nullptr);  // drop events of devices this machine may have
     _input = std::make_unique<GameInput>();
-    _input->addEventListener("deviceAdded", [this](const GameInputEvent& e) {
-      _log.push_back("added " + e.device->name());
+    _input->addEventListener("deviceAdded", [this](events::Event& e) {
+      auto& event = static_cast<GameInputEvent&>(e);
+      EXPECT_EQ(event.get_target(), _input.get());
+      _log.push_back("added " + event.device->get_name());
     });
-    _input->addEventListener("deviceRemoved", [this](const GameInputEvent& e) {
-      _log.push_back("removed " + e.device->name());
-      _removed.push_back(e.device);
+    _input->addEventListener("deviceRemoved", [this](events::Event& e) {
+      auto& event = static_cast<GameInputEvent&>(e);
+      _log.push_back("removed " + event.device->get_name());
+      _removed.push_back(event.device);
     });
   }
 
@@ -69,17 +72,17 @@ TEST_F(GameInputTest, ControllerReportsSixAxesThenFifteenButtons) {
   attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Virtual Pad", SDL_CONTROLLER_AXIS_MAX,
          SDL_CONTROLLER_BUTTON_MAX, 0);
   pumpInto(_input.get());
-  ASSERT_EQ(_input->numDevices(), 1);
+  ASSERT_EQ(_input->get_numDevices(), 1);
   EXPECT_EQ(_log, std::vector<std::string>{"added Virtual Pad"});  // announced once
 
   auto device = _input->getDeviceAt(0);
   EXPECT_TRUE(device->isGameController());
-  EXPECT_EQ(device->name(), "Virtual Pad");
-  ASSERT_EQ(device->numControls(), 21);
-  EXPECT_EQ(device->getControlAt(0)->id(), "AXIS_0");
-  EXPECT_EQ(device->getControlAt(5)->id(), "AXIS_5");
-  EXPECT_EQ(device->getControlAt(6)->id(), "BUTTON_0");
-  EXPECT_EQ(device->getControlAt(20)->id(), "BUTTON_14");
+  EXPECT_EQ(device->get_name(), "Virtual Pad");
+  ASSERT_EQ(device->get_numControls(), 21);
+  EXPECT_EQ(device->getControlAt(0)->get_id(), "AXIS_0");
+  EXPECT_EQ(device->getControlAt(5)->get_id(), "AXIS_5");
+  EXPECT_EQ(device->getControlAt(6)->get_id(), "BUTTON_0");
+  EXPECT_EQ(device->getControlAt(20)->get_id(), "BUTTON_14");
   EXPECT_EQ(device->getControlAt(21), nullptr);
   EXPECT_EQ(device->getControlAt(-1), nullptr);
 
@@ -90,7 +93,7 @@ TEST_F(GameInputTest, ControllerReportsSixAxesThenFifteenButtons) {
   // At rest: sticks centred, triggers and buttons at 0.
   SDL_JoystickUpdate();
   for (int i = 0; i < 21; ++i) {
-    EXPECT_NEAR(device->getControlAt(i)->value(), 0.0, 1e-4) << "control " << i;
+    EXPECT_NEAR(device->getControlAt(i)->get_value(), 0.0, 1e-4) << "control " << i;
   }
 
   SDL_GameController* controller = SDL_GameControllerFromInstanceID(device->instanceId());
@@ -109,30 +112,30 @@ TEST_F(GameInputTest, ControllerReportsSixAxesThenFifteenButtons) {
   SDL_JoystickSetVirtualButton(joystick, bindButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), 1);
   SDL_JoystickUpdate();
 
-  EXPECT_DOUBLE_EQ(device->getControlAt(0)->value(), 1.0);
-  EXPECT_DOUBLE_EQ(device->getControlAt(1)->value(), -1.0);  // clamped, not below -1
-  EXPECT_NEAR(device->getControlAt(5)->value(), 1.0, 1e-4);
-  EXPECT_EQ(device->getControlAt(6)->value(), 1.0);   // A
-  EXPECT_EQ(device->getControlAt(7)->value(), 0.0);   // B
-  EXPECT_EQ(device->getControlAt(20)->value(), 1.0);  // d-pad right
+  EXPECT_DOUBLE_EQ(device->getControlAt(0)->get_value(), 1.0);
+  EXPECT_DOUBLE_EQ(device->getControlAt(1)->get_value(), -1.0);  // clamped, not below -1
+  EXPECT_NEAR(device->getControlAt(5)->get_value(), 1.0, 1e-4);
+  EXPECT_EQ(device->getControlAt(6)->get_value(), 1.0);   // A
+  EXPECT_EQ(device->getControlAt(7)->get_value(), 0.0);   // B
+  EXPECT_EQ(device->getControlAt(20)->get_value(), 1.0);  // d-pad right
 
   // A disabled device reads 0.
   device->set_enabled(false);
-  EXPECT_EQ(device->getControlAt(0)->value(), 0.0);
-  EXPECT_EQ(device->getControlAt(6)->value(), 0.0);
+  EXPECT_EQ(device->getControlAt(0)->get_value(), 0.0);
+  EXPECT_EQ(device->getControlAt(6)->get_value(), 0.0);
 }
 
 TEST_F(GameInputTest, UnmappableDeviceIsARawJoystickWithItsOwnControls) {
   attach(SDL_JOYSTICK_TYPE_UNKNOWN, "Odd Stick", 2, 3, 1);
   pumpInto(_input.get());
-  ASSERT_EQ(_input->numDevices(), 1);
+  ASSERT_EQ(_input->get_numDevices(), 1);
   auto device = _input->getDeviceAt(0);
   EXPECT_FALSE(device->isGameController());
   // Two axes, three buttons, four hat directions.
-  ASSERT_EQ(device->numControls(), 9);
-  EXPECT_EQ(device->getControlAt(1)->id(), "AXIS_1");
-  EXPECT_EQ(device->getControlAt(2)->id(), "BUTTON_0");
-  EXPECT_EQ(device->getControlAt(8)->id(), "BUTTON_6");
+  ASSERT_EQ(device->get_numControls(), 9);
+  EXPECT_EQ(device->getControlAt(1)->get_id(), "AXIS_1");
+  EXPECT_EQ(device->getControlAt(2)->get_id(), "BUTTON_0");
+  EXPECT_EQ(device->getControlAt(8)->get_id(), "BUTTON_6");
 
   device->set_enabled(true);
   SDL_Joystick* joystick = joystickOf(*device);
@@ -141,20 +144,20 @@ TEST_F(GameInputTest, UnmappableDeviceIsARawJoystickWithItsOwnControls) {
   SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_LEFTUP);
   SDL_JoystickUpdate();
 
-  EXPECT_EQ(device->getControlAt(0)->value(), 0.0);
-  EXPECT_NEAR(device->getControlAt(1)->value(), -0.5, 1e-4);
-  EXPECT_EQ(device->getControlAt(4)->value(), 1.0);  // button 2
-  EXPECT_EQ(device->getControlAt(5)->value(), 1.0);  // hat up
-  EXPECT_EQ(device->getControlAt(6)->value(), 0.0);  // hat down
-  EXPECT_EQ(device->getControlAt(7)->value(), 1.0);  // hat left
-  EXPECT_EQ(device->getControlAt(8)->value(), 0.0);  // hat right
+  EXPECT_EQ(device->getControlAt(0)->get_value(), 0.0);
+  EXPECT_NEAR(device->getControlAt(1)->get_value(), -0.5, 1e-4);
+  EXPECT_EQ(device->getControlAt(4)->get_value(), 1.0);  // button 2
+  EXPECT_EQ(device->getControlAt(5)->get_value(), 1.0);  // hat up
+  EXPECT_EQ(device->getControlAt(6)->get_value(), 0.0);  // hat down
+  EXPECT_EQ(device->getControlAt(7)->get_value(), 1.0);  // hat left
+  EXPECT_EQ(device->getControlAt(8)->get_value(), 0.0);  // hat right
 }
 
 TEST_F(GameInputTest, RemovalKeepsIdentitiesAndShiftsTheList) {
   const int first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad A", 6, 15, 0);
   attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad B", 6, 15, 0);
   pumpInto(_input.get());
-  ASSERT_EQ(_input->numDevices(), 2);
+  ASSERT_EQ(_input->get_numDevices(), 2);
   auto a = _input->getDeviceAt(0);
   auto b = _input->getDeviceAt(1);
   EXPECT_NE(a->instanceId(), b->instanceId());
@@ -167,9 +170,9 @@ TEST_F(GameInputTest, RemovalKeepsIdentitiesAndShiftsTheList) {
   ASSERT_EQ(_removed.size(), 1u);
   EXPECT_EQ(_removed[0], a);
   EXPECT_FALSE(a->connected());
-  EXPECT_EQ(a->getControlAt(0)->value(), 0.0);
+  EXPECT_EQ(a->getControlAt(0)->get_value(), 0.0);
 
-  ASSERT_EQ(_input->numDevices(), 1);
+  ASSERT_EQ(_input->get_numDevices(), 1);
   EXPECT_EQ(_input->getDeviceAt(0), b);  // same device, now at index 0
   EXPECT_EQ(_input->indexOfInstance(b->instanceId()), 0);
   EXPECT_EQ(_input->indexOfInstance(a->instanceId()), -1);
@@ -179,11 +182,11 @@ TEST_F(GameInputTest, RemovalKeepsIdentitiesAndShiftsTheList) {
 TEST_F(GameInputTest, RefreshFindsDevicesConnectedEarlierOnce) {
   attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Early Pad", 6, 15, 0);
   pumpInto(nullptr);  // the events went by before this GameInput listened
-  EXPECT_EQ(_input->numDevices(), 0);
+  EXPECT_EQ(_input->get_numDevices(), 0);
 
   _input->refresh();
   _input->refresh();
-  ASSERT_EQ(_input->numDevices(), 1);
+  ASSERT_EQ(_input->get_numDevices(), 1);
   EXPECT_EQ(_log, std::vector<std::string>{"added Early Pad"});
 }
 

@@ -37,7 +37,7 @@ class SoundChannelTest : public ::testing::Test {
   // Counts "soundComplete" of a channel and checks it arrives on this thread.
   void countCompletions(const std::shared_ptr<SoundChannel>& channel, int* count) {
     const auto mainThread = std::this_thread::get_id();
-    channel->addEventListener("soundComplete", [count, mainThread](SoundChannel&) {
+    channel->addEventListener("soundComplete", [count, mainThread](events::Event&) {
       EXPECT_EQ(std::this_thread::get_id(), mainThread);
       ++*count;
     });
@@ -48,18 +48,18 @@ class SoundChannelTest : public ::testing::Test {
 
 TEST_F(SoundChannelTest, PlayedSoundIsHeardAndItsPositionAdvances) {
   auto sound = makeTone(1000);
-  EXPECT_EQ(sound->length(), 1000);
+  EXPECT_EQ(sound->get_length(), 1000);
   auto channel = sound->play();
   ASSERT_NE(channel, nullptr);
   EXPECT_TRUE(channel->isPlaying());
-  EXPECT_NEAR(channel->position(), 0.0, kSlackMs);
+  EXPECT_NEAR(channel->get_position(), 0.0, kSlackMs);
 
   const auto out = render(250);
   EXPECT_GT(loudest(out, 2, 0), 0.1);
   EXPECT_GT(loudest(out, 2, 1), 0.1);
-  EXPECT_NEAR(channel->position(), 250.0, kSlackMs);
+  EXPECT_NEAR(channel->get_position(), 250.0, kSlackMs);
   render(250);
-  EXPECT_NEAR(channel->position(), 500.0, kSlackMs);
+  EXPECT_NEAR(channel->get_position(), 500.0, kSlackMs);
 }
 
 TEST_F(SoundChannelTest, StopThenPlayFromStoredPositionResumesThere) {
@@ -70,22 +70,22 @@ TEST_F(SoundChannelTest, StopThenPlayFromStoredPositionResumesThere) {
   auto first = ramp->play();
   render(480);
   const double levelBeforeStop = loudest(render(20), 2, 0);
-  const double stoppedAt = first->position();
+  const double stoppedAt = first->get_position();
   EXPECT_NEAR(stoppedAt, 500.0, kSlackMs);
 
   first->stop();
   EXPECT_FALSE(first->isPlaying());
   render(100);
-  EXPECT_DOUBLE_EQ(first->position(), stoppedAt);  // frozen where it stopped
-  EXPECT_EQ(first->leftPeak(), 0.0);
+  EXPECT_DOUBLE_EQ(first->get_position(), stoppedAt);  // frozen where it stopped
+  EXPECT_EQ(first->get_leftPeak(), 0.0);
 
   auto resumed = ramp->play(stoppedAt);
-  EXPECT_NEAR(resumed->position(), stoppedAt, 1.0);
+  EXPECT_NEAR(resumed->get_position(), stoppedAt, 1.0);
   const auto out = render(40);
   // Skip the first milliseconds, over which the mixer fades a new sound in.
   const double levelAfterResume = loudest(out, 2, 0, /*fromFrame=*/kRate * 20 / 1000);
   EXPECT_NEAR(levelAfterResume, levelBeforeStop, levelBeforeStop * 0.2);
-  EXPECT_NEAR(resumed->position(), stoppedAt + 40.0, kSlackMs);
+  EXPECT_NEAR(resumed->get_position(), stoppedAt + 40.0, kSlackMs);
 }
 
 TEST_F(SoundChannelTest, EndDispatchesSoundCompleteOnceOnTheMainThread) {
@@ -101,7 +101,7 @@ TEST_F(SoundChannelTest, EndDispatchesSoundCompleteOnceOnTheMainThread) {
   _device->update();
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(channel->isPlaying());
-  EXPECT_NEAR(channel->position(), 100.0, 1.0);
+  EXPECT_NEAR(channel->get_position(), 100.0, 1.0);
   render(100);
   channel->stop();
   EXPECT_EQ(completions, 1);
@@ -122,14 +122,14 @@ TEST_F(SoundChannelTest, ListenerMayStartTheSoundAgain) {
   auto sound = makeTone(100);
   std::shared_ptr<SoundChannel> again;
   auto channel = sound->play();
-  channel->addEventListener("soundComplete", [&](SoundChannel& ended) {
-    EXPECT_EQ(&ended, channel.get());
+  channel->addEventListener("soundComplete", [&](events::Event& ended) {
+    EXPECT_EQ(ended.get_target(), channel.get());
     again = sound->play(40);
   });
   render(150);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isPlaying());
-  EXPECT_NEAR(again->position(), 40.0, 1.0);
+  EXPECT_NEAR(again->get_position(), 40.0, 1.0);
   EXPECT_GT(loudest(render(30), 2, 0), 0.1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SoundChannelTest, StartAtOrPastTheEndCompletesAtTheNextUpdate) {
   countCompletions(channel, &completions);
   _device->update();
   EXPECT_EQ(completions, 1);
-  EXPECT_NEAR(channel->position(), 100.0, 1.0);
+  EXPECT_NEAR(channel->get_position(), 100.0, 1.0);
 }
 
 TEST_F(SoundChannelTest, EveryStartGetsAVoiceTheOldestGivingWay) {
@@ -194,7 +194,7 @@ TEST_F(SoundChannelTest, TransformAppliesAtOnce) {
   const auto left = render(100);
   EXPECT_GT(loudest(left, 2, 0, settled), 0.2);
   EXPECT_LT(loudest(left, 2, 1, settled), 0.05);
-  EXPECT_EQ(channel->soundTransform().pan, -1.0);
+  EXPECT_EQ(channel->get_soundTransform().pan, -1.0);
 }
 
 TEST_F(SoundChannelTest, PeaksFollowTheSoundVolumeAndPan) {
@@ -202,16 +202,16 @@ TEST_F(SoundChannelTest, PeaksFollowTheSoundVolumeAndPan) {
   const SoundTransform transform(0.8, 0.5);  // right side full, left halved
   auto channel = sound->play(0, 0, &transform);
   render(100);
-  EXPECT_NEAR(channel->rightPeak(), 0.5 * 0.8, 0.01);
-  EXPECT_NEAR(channel->leftPeak(), 0.5 * 0.8 * 0.5, 0.01);
+  EXPECT_NEAR(channel->get_rightPeak(), 0.5 * 0.8, 0.01);
+  EXPECT_NEAR(channel->get_leftPeak(), 0.5 * 0.8 * 0.5, 0.01);
   channel->stop();
-  EXPECT_EQ(channel->leftPeak(), 0.0);
-  EXPECT_EQ(channel->rightPeak(), 0.0);
+  EXPECT_EQ(channel->get_leftPeak(), 0.0);
+  EXPECT_EQ(channel->get_rightPeak(), 0.0);
 }
 
 TEST(Sound, EmptySoundPlaysNothing) {
   Sound empty;
-  EXPECT_EQ(empty.length(), 0);
+  EXPECT_EQ(empty.get_length(), 0);
   EXPECT_EQ(empty.play(), nullptr);
 }
 
@@ -224,23 +224,23 @@ TEST(SilentAudio, ChannelsAdvanceWithTheClockAndComplete) {
   auto channel = sound->play(50);
   ASSERT_NE(channel, nullptr);
   int completions = 0;
-  channel->addEventListener("soundComplete", [&](SoundChannel&) { ++completions; });
-  EXPECT_NEAR(channel->position(), 50.0, 0.1);
+  channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  EXPECT_NEAR(channel->get_position(), 50.0, 0.1);
 
   clock += 100;
   device.update();
-  EXPECT_NEAR(channel->position(), 150.0, 0.1);
+  EXPECT_NEAR(channel->get_position(), 150.0, 0.1);
   EXPECT_EQ(completions, 0);
 
   channel->stop();
   clock += 30;
-  EXPECT_NEAR(channel->position(), 150.0, 0.1);
-  auto resumed = sound->play(channel->position());
-  resumed->addEventListener("soundComplete", [&](SoundChannel&) { ++completions; });
+  EXPECT_NEAR(channel->get_position(), 150.0, 0.1);
+  auto resumed = sound->play(channel->get_position());
+  resumed->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
   clock += 60;
   device.update();
   EXPECT_EQ(completions, 1);
-  EXPECT_NEAR(resumed->position(), 200.0, 0.1);
+  EXPECT_NEAR(resumed->get_position(), 200.0, 0.1);
   AudioDevice::shutdown();
 }
 

@@ -159,7 +159,7 @@ TEST(SoundDecoding, RunsOnWorkerThreadsAtOnce) {
   for (const auto& result : results) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->pcm()->samples, expected.pcm.samples);
-    EXPECT_EQ(result->length(), 500);
+    EXPECT_EQ(result->get_length(), 500);
   }
 }
 

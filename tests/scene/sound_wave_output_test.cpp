@@ -39,7 +39,7 @@ TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
 
   const auto mainThread = std::this_thread::get_id();
   int completions = 0;
-  channel->addEventListener("soundComplete", [&](SoundChannel&) {
+  channel->addEventListener("soundComplete", [&](events::Event&) {
     EXPECT_EQ(std::this_thread::get_id(), mainThread);
     ++completions;
   });
@@ -49,7 +49,7 @@ TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
   std::vector<double> positions;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
-    positions.push_back(channel->position());
+    positions.push_back(channel->get_position());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device.update();
   }
@@ -60,7 +60,7 @@ TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
   ASSERT_GE(positions.size(), 3u);
   for (size_t i = 1; i < positions.size(); ++i) EXPECT_GE(positions[i], positions[i - 1]);
   EXPECT_GT(positions.back(), 100.0);
-  EXPECT_NEAR(channel->position(), 300.0, 1.0);
+  EXPECT_NEAR(channel->get_position(), 300.0, 1.0);
 
   AudioDevice::shutdown();  // closes the device, which completes the file
 }
@@ -74,14 +74,14 @@ TEST(SoundWaveChild, RunsSilentWithoutOutput) {
   auto channel = testing::makeTone(100)->play();
   ASSERT_NE(channel, nullptr);
   int completions = 0;
-  channel->addEventListener("soundComplete", [&](SoundChannel&) { ++completions; });
+  channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device.update();
   }
   EXPECT_EQ(completions, 1);
-  EXPECT_NEAR(channel->position(), 100.0, 1.0);
+  EXPECT_NEAR(channel->get_position(), 100.0, 1.0);
   AudioDevice::shutdown();
 }
 

@@ -17,7 +17,7 @@ GameInputControl::GameInputControl(GameInputDevice* device, int index, std::stri
                                    double minValue, double maxValue)
     : _device(device), _index(index), _id(std::move(id)), _minValue(minValue), _maxValue(maxValue) {}
 
-double GameInputControl::value() const { return _device->readControl(_index); }
+double GameInputControl::get_value() const { return _device->readControl(_index); }
 
 // ---- GameInputDevice -------------------------------------------------------
 
@@ -65,14 +65,14 @@ void GameInputDevice::buildControls() {
 }
 
 GameInputControl* GameInputDevice::getControlAt(int index) {
-  if (index < 0 || index >= numControls()) return nullptr;
+  if (index < 0 || index >= get_numControls()) return nullptr;
   return _controls[static_cast<size_t>(index)].get();
 }
 
 double GameInputDevice::readControl(int index) const {
-  if (!_enabled || _joystick == nullptr || index < 0 || index >= numControls()) return 0.0;
+  if (!_enabled || _joystick == nullptr || index < 0 || index >= get_numControls()) return 0.0;
   if (index < _axes) {
-    const double minValue = _controls[static_cast<size_t>(index)]->minValue();
+    const double minValue = _controls[static_cast<size_t>(index)]->get_minValue();
     const Sint16 raw = _controller != nullptr
                            ? SDL_GameControllerGetAxis(_controller, static_cast<SDL_GameControllerAxis>(index))
                            : SDL_JoystickGetAxis(_joystick, index);
@@ -108,7 +108,7 @@ GameInput::~GameInput() {
 }
 
 std::shared_ptr<GameInputDevice> GameInput::getDeviceAt(int index) const {
-  if (index < 0 || index >= numDevices()) return nullptr;
+  if (index < 0 || index >= get_numDevices()) return nullptr;
   return _devices[static_cast<size_t>(index)];
 }
 
@@ -151,7 +151,8 @@ void GameInput::addDevice(int deviceIndex) {
   std::shared_ptr<GameInputDevice> device = GameInputDevice::open(deviceIndex);
   if (device == nullptr) return;
   _devices.push_back(device);
-  dispatch("deviceAdded", device);
+  GameInputEvent event(GameInputEvent::DEVICE_ADDED, device);
+  dispatchEvent(event);
 }
 
 void GameInput::removeDevice(SDL_JoystickID instanceId) {
@@ -160,26 +161,8 @@ void GameInput::removeDevice(SDL_JoystickID instanceId) {
   std::shared_ptr<GameInputDevice> device = _devices[static_cast<size_t>(index)];
   _devices.erase(_devices.begin() + index);
   device->close();
-  dispatch("deviceRemoved", device);
-}
-
-int GameInput::addEventListener(const std::string& type, Listener listener) {
-  const int id = _nextListenerId++;
-  _listeners.push_back({id, type, std::move(listener)});
-  return id;
-}
-
-void GameInput::removeEventListener(int listenerId) {
-  std::erase_if(_listeners, [&](const ListenerEntry& entry) { return entry.id == listenerId; });
-}
-
-void GameInput::dispatch(const std::string& type, const std::shared_ptr<GameInputDevice>& device) {
-  const GameInputEvent event{type, device};
-  // A listener may add or remove listeners; this dispatch goes to those present now.
-  const std::vector<ListenerEntry> listeners = _listeners;
-  for (const ListenerEntry& entry : listeners) {
-    if (entry.type == type) entry.listener(event);
-  }
+  GameInputEvent event(GameInputEvent::DEVICE_REMOVED, device);
+  dispatchEvent(event);
 }
 
 }  // namespace scene::ui

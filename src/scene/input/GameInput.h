@@ -25,10 +25,12 @@
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_joystick.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "scene/events/Event.h"
+#include "scene/events/EventDispatcher.h"
 
 namespace scene::ui {
 
@@ -40,12 +42,12 @@ class GameInputControl {
                    double maxValue);
 
   // "AXIS_<n>" or "BUTTON_<n>".
-  const std::string& id() const { return _id; }
-  double minValue() const { return _minValue; }
-  double maxValue() const { return _maxValue; }
+  const std::string& get_id() const { return _id; }
+  double get_minValue() const { return _minValue; }
+  double get_maxValue() const { return _maxValue; }
   // The control's present value; 0 while the device is disabled or gone.
-  double value() const;
-  GameInputDevice* device() const { return _device; }
+  double get_value() const;
+  GameInputDevice* get_device() const { return _device; }
 
  private:
   GameInputDevice* _device;
@@ -68,19 +70,19 @@ class GameInputDevice {
   // can map it, else as a raw joystick. Null when SDL cannot open it.
   static std::shared_ptr<GameInputDevice> open(int deviceIndex);
 
-  const std::string& name() const { return _name; }
+  const std::string& get_name() const { return _name; }
   // The instance id in text form, unique for the program's run.
-  std::string id() const { return std::to_string(_instanceId); }
+  std::string get_id() const { return std::to_string(_instanceId); }
   SDL_JoystickID instanceId() const { return _instanceId; }
   bool isGameController() const { return _controller != nullptr; }
   // False once SDL reported the device removed; its controls then read 0.
   bool connected() const { return _joystick != nullptr; }
 
-  bool enabled() const { return _enabled; }
+  bool get_enabled() const { return _enabled; }
   void set_enabled(bool value) { _enabled = value; }
 
-  int numControls() const { return static_cast<int>(_controls.size()); }
-  // Null outside 0 to numControls() - 1.
+  int get_numControls() const { return static_cast<int>(_controls.size()); }
+  // Null outside 0 to get_numControls() - 1.
   GameInputControl* getControlAt(int index);
 
   // Reads control `index` from SDL's current state, scaled to its range.
@@ -104,23 +106,25 @@ class GameInputDevice {
   std::vector<std::unique_ptr<GameInputControl>> _controls;
 };
 
-struct GameInputEvent {
-  // "deviceAdded" or "deviceRemoved".
-  std::string type;
+// "deviceAdded" or "deviceRemoved", dispatched by GameInput.
+class GameInputEvent : public events::Event {
+ public:
+  static constexpr const char* DEVICE_ADDED = "deviceAdded";
+  static constexpr const char* DEVICE_REMOVED = "deviceRemoved";
+
+  GameInputEvent(std::string type, std::shared_ptr<GameInputDevice> device)
+      : events::Event(std::move(type)), device(std::move(device)) {}
+
   std::shared_ptr<GameInputDevice> device;
 };
 
-class GameInput {
+class GameInput : public events::EventDispatcher {
  public:
-  using Listener = std::function<void(const GameInputEvent&)>;
-
   GameInput() = default;
-  ~GameInput();
-  GameInput(const GameInput&) = delete;
-  GameInput& operator=(const GameInput&) = delete;
+  ~GameInput() override;
 
-  int numDevices() const { return static_cast<int>(_devices.size()); }
-  // Null outside 0 to numDevices() - 1.
+  int get_numDevices() const { return static_cast<int>(_devices.size()); }
+  // Null outside 0 to get_numDevices() - 1.
   std::shared_ptr<GameInputDevice> getDeviceAt(int index) const;
   // The index of the device with this instance id, or -1.
   int indexOfInstance(SDL_JoystickID instanceId) const;
@@ -133,24 +137,11 @@ class GameInput {
   // Adds every device SDL lists that is not yet in the list, announcing each.
   void refresh();
 
-  // Listeners, called in the order they were added. The id returned removes one.
-  int addEventListener(const std::string& type, Listener listener);
-  void removeEventListener(int listenerId);
-
  private:
   void addDevice(int deviceIndex);
   void removeDevice(SDL_JoystickID instanceId);
-  void dispatch(const std::string& type, const std::shared_ptr<GameInputDevice>& device);
-
-  struct ListenerEntry {
-    int id;
-    std::string type;
-    Listener listener;
-  };
 
   std::vector<std::shared_ptr<GameInputDevice>> _devices;
-  std::vector<ListenerEntry> _listeners;
-  int _nextListenerId = 1;
 };
 
 }  // namespace scene::ui

@@ -14,7 +14,7 @@ std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
   return std::make_shared<Sound>(decodeSound(bytes));
 }
 
-int Sound::length() const {
+int Sound::get_length() const {
   return _pcm != nullptr ? static_cast<int>(std::floor(_pcm->lengthMs())) : 0;
 }
 

@@ -27,8 +27,8 @@ class Sound {
   static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes);
 
   // Length in whole milliseconds.
-  int length() const;
-  const ID3Info& id3() const { return _id3; }
+  int get_length() const;
+  const ID3Info& get_id3() const { return _id3; }
   bool hasData() const { return _pcm != nullptr; }
   const std::shared_ptr<const PcmData>& pcm() const { return _pcm; }
 

@@ -16,7 +16,7 @@ constexpr size_t kPeakWindowFrames = 1024;
 SoundChannel::SoundChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform)
     : _pcm(std::move(pcm)), _transform(transform) {}
 
-double SoundChannel::position() const {
+double SoundChannel::get_position() const {
   return _device != nullptr ? _device->positionOf(*this) : _finalPosition;
 }
 
@@ -32,14 +32,14 @@ void SoundChannel::stop() {
   _device->stopChannel(*this);
 }
 
-double SoundChannel::leftPeak() const { return peak(true); }
+double SoundChannel::get_leftPeak() const { return peak(true); }
 
-double SoundChannel::rightPeak() const { return peak(false); }
+double SoundChannel::get_rightPeak() const { return peak(false); }
 
 double SoundChannel::peak(bool left) const {
   if (_device == nullptr || _pcm == nullptr || _pcm->frames() == 0) return 0.0;
   const size_t frames = _pcm->frames();
-  const auto now = std::min(frames, static_cast<size_t>(std::max(0.0, position()) * _pcm->sampleRate / 1000.0));
+  const auto now = std::min(frames, static_cast<size_t>(std::max(0.0, get_position()) * _pcm->sampleRate / 1000.0));
   // The frames played just before now; at the very start, the first ones.
   const size_t end = now > 0 ? now : std::min(frames, kPeakWindowFrames);
   const size_t begin = end > kPeakWindowFrames ? end - kPeakWindowFrames : 0;
@@ -53,27 +53,10 @@ double SoundChannel::peak(bool left) const {
   return std::min(1.0, loudest / 32768.0 * gain);
 }
 
-int SoundChannel::addEventListener(const std::string& type, Listener listener) {
-  const int id = _nextListenerId++;
-  _listeners.push_back({id, type, std::move(listener)});
-  return id;
-}
-
-void SoundChannel::removeEventListener(int listenerId) {
-  std::erase_if(_listeners, [&](const ListenerEntry& entry) { return entry.id == listenerId; });
-}
-
-bool SoundChannel::hasEventListener(const std::string& type) const {
-  return std::any_of(_listeners.begin(), _listeners.end(),
-                     [&](const ListenerEntry& entry) { return entry.type == type; });
-}
-
 void SoundChannel::dispatchComplete() {
-  const auto keepAlive = shared_from_this();
-  const std::vector<ListenerEntry> listeners = _listeners;  // listeners may change the list
-  for (const ListenerEntry& entry : listeners) {
-    if (entry.type == "soundComplete") entry.listener(*this);
-  }
+  const auto keepAlive = shared_from_this();  // a listener may drop its reference
+  events::Event event(SOUND_COMPLETE);
+  dispatchEvent(event);
 }
 
 }  // namespace scene::media

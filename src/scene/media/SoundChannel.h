@@ -7,11 +7,9 @@
 // does. Everything here runs on the main thread.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "scene/events/EventDispatcher.h"
 #include "scene/media/SoundDecoding.h"
 #include "scene/media/SoundTransform.h"
 
@@ -19,15 +17,17 @@ namespace scene::media {
 
 class AudioDevice;
 
-class SoundChannel : public std::enable_shared_from_this<SoundChannel> {
+class SoundChannel : public events::EventDispatcher,
+                     public std::enable_shared_from_this<SoundChannel> {
  public:
-  using Listener = std::function<void(SoundChannel&)>;
+  // The event a channel dispatches (with itself as target) when it has ended.
+  static constexpr const char* SOUND_COMPLETE = "soundComplete";
 
   // Current position in milliseconds from the sound's start. After the end it
   // is the sound's length; after `stop` the position at which it stopped.
-  double position() const;
+  double get_position() const;
 
-  const SoundTransform& soundTransform() const { return _transform; }
+  const SoundTransform& get_soundTransform() const { return _transform; }
   // Volume and pan take effect at once.
   void set_soundTransform(const SoundTransform& transform);
 
@@ -36,16 +36,10 @@ class SoundChannel : public std::enable_shared_from_this<SoundChannel> {
 
   // Output level of each side, 0 to 1: the loudest sample played during the
   // last ~23 ms (1024 frames), with volume and pan applied. 0 when not playing.
-  double leftPeak() const;
-  double rightPeak() const;
+  double get_leftPeak() const;
+  double get_rightPeak() const;
 
   bool isPlaying() const { return _device != nullptr; }
-
-  // Listeners of "soundComplete", called in the order they were added. The id
-  // returned removes the listener.
-  int addEventListener(const std::string& type, Listener listener);
-  void removeEventListener(int listenerId);
-  bool hasEventListener(const std::string& type) const;
 
   // Made by the audio device only.
   SoundChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform);
@@ -56,20 +50,12 @@ class SoundChannel : public std::enable_shared_from_this<SoundChannel> {
   void dispatchComplete();
   double peak(bool left) const;
 
-  struct ListenerEntry {
-    int id;
-    std::string type;
-    Listener listener;
-  };
-
   std::shared_ptr<const PcmData> _pcm;
   SoundTransform _transform;
   AudioDevice* _device = nullptr;  // null once the channel no longer plays
   int _voice = -1;
   double _finalPosition = 0.0;
   bool _completionPending = false;
-  std::vector<ListenerEntry> _listeners;
-  int _nextListenerId = 1;
 };
 
 }  // namespace scene::media
