@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,22 +48,33 @@ class Args {
   explicit Args(std::size_t n) : big_(n > kInline) {
     if (big_) heap_.reserve(n);
   }
+  ~Args() {
+    for (std::size_t i = 0; i < count_; ++i) slot(i)->~Value();
+  }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
+
   void push(value::Value v) {
-    if (big_)
+    if (big_) {
       heap_.push_back(std::move(v));
-    else
-      inline_[count_++] = std::move(v);
+    } else {
+      new (slot(count_)) value::Value(std::move(v));
+      ++count_;
+    }
   }
   std::span<const value::Value> span() const {
-    return big_ ? std::span<const value::Value>(heap_) : std::span<const value::Value>(inline_, count_);
+    if (big_) return std::span<const value::Value>(heap_);
+    return std::span<const value::Value>(reinterpret_cast<const value::Value*>(storage_), count_);
   }
 
  private:
   static constexpr std::size_t kInline = 4;
-  value::Value inline_[kInline];
-  std::vector<value::Value> heap_;
+  value::Value* slot(std::size_t i) { return reinterpret_cast<value::Value*>(storage_) + i; }
+
+  alignas(value::Value) unsigned char storage_[kInline * sizeof(value::Value)];
   std::size_t count_ = 0;
   bool big_;
+  std::vector<value::Value> heap_;
 };
 
 }  // namespace minscript

@@ -34,16 +34,6 @@ const char* kindName(Kind kind) {
 
 // ---- Value ----------------------------------------------------------------
 
-Value::Value(double d) noexcept {
-  if (d >= -1.0 && d < 256.0 && d == std::trunc(d)) {
-    kind_ = Kind::Int;
-    u_.i = static_cast<std::int32_t>(d);
-  } else {
-    kind_ = Kind::Float;
-    u_.d = d;
-  }
-}
-
 Value Value::rawFloat(double d) noexcept {
   Value v;
   v.kind_ = Kind::Float;
@@ -81,19 +71,6 @@ void Value::wrongKind(const char* wanted) const {
 bool Value::asBool() const {
   if (kind_ != Kind::Bool) wrongKind("Bool");
   return u_.b;
-}
-std::int32_t Value::asInt() const {
-  if (kind_ != Kind::Int) wrongKind("Int");
-  return u_.i;
-}
-double Value::asFloat() const {
-  if (kind_ != Kind::Float) wrongKind("Float");
-  return u_.d;
-}
-double Value::asNumber() const {
-  if (kind_ == Kind::Int) return u_.i;
-  if (kind_ != Kind::Float) wrongKind("number");
-  return u_.d;
 }
 const std::string& Value::asString() const {
   if (kind_ != Kind::String) wrongKind("String");

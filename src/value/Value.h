@@ -125,7 +125,16 @@ class Value {
   Value(T i) noexcept : Value(static_cast<std::int32_t>(i)) {}
   // A float that becomes a value and is a whole number from -1 to 255 (-0.0
   // included) is stored as an Int; every other float stays a Float.
-  Value(double d) noexcept;
+  Value(double d) noexcept {
+    // in range first, so that the cast below is defined (NaN fails the test)
+    if (d >= -1.0 && d < 256.0 && static_cast<double>(static_cast<std::int32_t>(d)) == d) {
+      kind_ = Kind::Int;
+      u_.i = static_cast<std::int32_t>(d);
+    } else {
+      kind_ = Kind::Float;
+      u_.d = d;
+    }
+  }
   Value(float f) noexcept : Value(static_cast<double>(f)) {}
   Value(const char* s);
   Value(std::string_view s);
@@ -189,9 +198,19 @@ class Value {
 
   // Checked reads: each throws value::Thrown when the kind does not match.
   bool asBool() const;
-  std::int32_t asInt() const;
-  double asFloat() const;   // Float only
-  double asNumber() const;  // Int or Float
+  std::int32_t asInt() const {
+    if (kind_ != Kind::Int) wrongKind("Int");
+    return u_.i;
+  }
+  double asFloat() const {  // Float only
+    if (kind_ != Kind::Float) wrongKind("Float");
+    return u_.d;
+  }
+  double asNumber() const {  // Int or Float
+    if (kind_ == Kind::Int) return u_.i;
+    if (kind_ != Kind::Float) wrongKind("number");
+    return u_.d;
+  }
   const std::string& asString() const;
   Array& asArray() const;  // Array or List
   Map& asMap() const;      // any map kind

@@ -1,0 +1,176 @@
+// The cost of one evaluation of a typical pattern expression, by minscript and
+// by Lua 5.4 side by side, each against an equivalent host object: `this` and
+// `shot` expose number properties through getters looked up by name, `math`
+// offers C++ functions. The goal is for minscript to be no slower than Lua.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "minscript/Interp.h"
+#include "minscript/Parser.h"
+#include "value/PropertyTable.h"
+#include "value/Value.h"
+
+namespace {
+
+using value::Value;
+
+// The state both sides read.
+struct Actor {
+  double x = 10, y = -4, speed = 3, direction = 90, directionToTarget = 135;
+};
+
+using Getter = double (*)(const Actor&);
+const std::vector<std::pair<const char*, Getter>>& getters() {
+  static const std::vector<std::pair<const char*, Getter>> g = {
+      {"x", [](const Actor& a) { return a.x; }},
+      {"y", [](const Actor& a) { return a.y; }},
+      {"speed", [](const Actor& a) { return a.speed; }},
+      {"direction", [](const Actor& a) { return a.direction; }},
+      {"direction_to_target", [](const Actor& a) { return a.directionToTarget; }},
+  };
+  return g;
+}
+
+// A stand-in for a random draw that both sides compute the same way.
+double randomSigned(double max) { return -0.5 * max; }
+
+// ---- minscript side ----
+
+class ActorHost final : public value::HostObject {
+ public:
+  explicit ActorHost(Actor& a) : actor(a) {}
+  static const value::PropertyTable<ActorHost>& table() {
+    static const auto* t = [] {
+      auto* p = new value::PropertyTable<ActorHost>();
+      p->add("x", [](ActorHost& h) { return Value(h.actor.x); });
+      p->add("y", [](ActorHost& h) { return Value(h.actor.y); });
+      p->add("speed", [](ActorHost& h) { return Value(h.actor.speed); });
+      p->add("direction", [](ActorHost& h) { return Value(h.actor.direction); });
+      p->add("direction_to_target", [](ActorHost& h) { return Value(h.actor.directionToTarget); });
+      return p;
+    }();
+    return *t;
+  }
+  Value getProperty(std::string_view name) override { return table().get(*this, name); }
+  Value getMember(value::Name name) override { return table().get(*this, name); }
+  bool setMember(value::Name, const Value&) override { return false; }
+  Actor& actor;
+};
+
+class MathClass final : public value::ClassInfo {
+ public:
+  MathClass() : ClassInfo("BlocMath") {
+    randomSignedName_ = value::Name::intern("randomSigned");
+    randomSigned_ = Value::function(value::make<value::NativeFunction>(
+        [](const Value&, std::span<const Value> args) {
+          return Value(randomSigned(args.empty() || args[0].isNull() ? 1.0 : value::toFloat(args[0])));
+        },
+        "randomSigned"));
+  }
+  Value getStatic(std::string_view name) const override { return name == "randomSigned" ? randomSigned_ : Value(); }
+  Value getStaticMember(value::Name name) const override { return name == randomSignedName_ ? randomSigned_ : Value(); }
+
+ private:
+  value::Name randomSignedName_;
+  Value randomSigned_;
+};
+
+void minscriptExpression(benchmark::State& state, const char* text) {
+  Actor actor, gun;
+  minscript::Interp interp;
+  interp.variables.set("this", Value::host(value::make<ActorHost>(actor)));
+  interp.variables.set("shot", Value::host(value::make<ActorHost>(gun)));
+  interp.variables.set("math", Value::classValue(value::make<MathClass>()));
+  minscript::Parser parser;
+  minscript::ExprPtr tree = parser.parseString(text);
+  for (auto _ : state) {
+    double v = value::toFloat(interp.execute(*tree));
+    benchmark::DoNotOptimize(v);
+  }
+}
+
+// ---- Lua side ----
+
+int actorIndex(lua_State* L) {
+  auto* actor = *static_cast<Actor**>(luaL_checkudata(L, 1, "Actor"));
+  size_t length = 0;
+  const char* key = lua_tolstring(L, 2, &length);
+  static const auto* byName = [] {
+    auto* m = new std::unordered_map<std::string_view, Getter>();
+    for (const auto& [name, get] : getters()) m->emplace(name, get);
+    return m;
+  }();
+  if (key) {
+    auto it = byName->find(std::string_view(key, length));
+    if (it != byName->end()) {
+      lua_pushnumber(L, it->second(*actor));
+      return 1;
+    }
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int luaRandomSigned(lua_State* L) {
+  lua_pushnumber(L, randomSigned(luaL_optnumber(L, 1, 1.0)));
+  return 1;
+}
+
+void pushActor(lua_State* L, Actor* actor) {
+  *static_cast<Actor**>(lua_newuserdatauv(L, sizeof(Actor*), 0)) = actor;
+  luaL_setmetatable(L, "Actor");
+}
+
+void luaExpression(benchmark::State& state, const char* text) {
+  Actor actor, gun;
+  lua_State* L = luaL_newstate();
+  luaL_newmetatable(L, "Actor");
+  lua_pushcfunction(L, actorIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  pushActor(L, &actor);
+  lua_setglobal(L, "this");
+  pushActor(L, &gun);
+  lua_setglobal(L, "shot");
+  lua_newtable(L);
+  lua_pushcfunction(L, luaRandomSigned);
+  lua_setfield(L, -2, "randomSigned");
+  lua_setglobal(L, "math");
+  std::string chunk = std::string("return ") + text;
+  if (luaL_loadstring(L, chunk.c_str()) != LUA_OK) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_close(L);
+    return;
+  }
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_call(L, 0, 1);
+    double v = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    benchmark::DoNotOptimize(v);
+  }
+  lua_close(L);
+}
+
+const char* const kRandom = "180 + math.randomSigned(20)";
+const char* const kThis = "this.direction_to_target + 15";
+const char* const kShot = "shot.speed * 0.5 - 2";
+
+}  // namespace
+
+BENCHMARK_CAPTURE(minscriptExpression, random, kRandom);
+BENCHMARK_CAPTURE(luaExpression, random, kRandom);
+BENCHMARK_CAPTURE(minscriptExpression, this_member, kThis);
+BENCHMARK_CAPTURE(luaExpression, this_member, kThis);
+BENCHMARK_CAPTURE(minscriptExpression, shot_arithmetic, kShot);
+BENCHMARK_CAPTURE(luaExpression, shot_arithmetic, kShot);
