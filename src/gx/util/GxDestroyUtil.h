@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "gx/util/IGxDestroyable.h"
 #include "gx/util/IGxPooled.h"
+
+namespace scene::display {
+class BitmapData;
+class DisplayObject;
+class DisplayObjectContainer;
+}  // namespace scene::display
 
 namespace gx::util {
 
@@ -56,6 +64,18 @@ class GxDestroyUtil {
   static std::vector<T*>* putArray(std::vector<T*>& array) {
     return putArray(&array);
   }
+
+  // Releases the bitmap's pixels.
+  static std::nullptr_t dispose(const std::shared_ptr<scene::display::BitmapData>& bitmap);
+
+  // Keeps a bitmap of the wanted size (returned as it is); disposes one of another
+  // size and returns null.
+  static std::shared_ptr<scene::display::BitmapData> disposeIfNotEqual(
+      const std::shared_ptr<scene::display::BitmapData>& bitmap, double width, double height);
+
+  // Takes the child out of the parent's display list when it is the parent's child.
+  static std::nullptr_t removeChild(scene::display::DisplayObjectContainer* parent,
+                                    scene::display::DisplayObject* child);
 };
 
 }  // namespace gx::util

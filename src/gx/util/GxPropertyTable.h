@@ -66,7 +66,9 @@ class GxPropertyTable {
 //     return table;
 //   }
 //
-// Accessors may be member functions, data members or callables taking T&.
+// Accessors may be member functions, data members or callables taking T&. A tween
+// reaches a dotted name such as "scale.x" by walking the object members named
+// before the last dot, then reads and writes the number named last.
 template <class T>
 class GxProperties : public GxPropertyTable {
  public:
