@@ -1,6 +1,7 @@
 #include "gx/GxG.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "gx/system/GxQuadTree.h"
 
@@ -44,14 +45,26 @@ bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2,
   if (objectOrGroup1 == nullptr) objectOrGroup1 = currentState();
   if (objectOrGroup2 == objectOrGroup1) objectOrGroup2 = nullptr;
   if (objectOrGroup1 == nullptr) return false;
+  // The tree keeps the state of a test in class-wide fields: a test started
+  // from a callback would wreck the one that is running.
+  static bool running = false;
+  if (running)
+    throw std::logic_error("GxG.overlap: an overlap test cannot start inside an overlap callback");
   system::GxQuadTree::divisions = worldDivisions;
   system::GxQuadTree* root = system::GxQuadTree::recycle(worldBounds->x, worldBounds->y,
                                                          worldBounds->width, worldBounds->height);
+  // The tree goes back to the free lists even when a callback throws.
+  struct Finish {
+    system::GxQuadTree* root;
+    ~Finish() {
+      root->destroy();
+      running = false;
+    }
+  } finish{root};
+  running = true;
   root->load(objectOrGroup1, objectOrGroup2, notifyCallback ? &notifyCallback : nullptr,
              processCallback ? &processCallback : nullptr);
-  bool result = root->execute();
-  root->destroy();
-  return result;
+  return root->execute();
 }
 
 }  // namespace gx

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -255,4 +256,25 @@ TEST_F(CoreQuadTree, MatchesBruteForceOnRandomMovingBoxes) {
     EXPECT_EQ(found, expected) << "round " << round;
     EXPECT_FALSE(expected.empty());
   }
+}
+
+TEST_F(CoreQuadTree, NoTestInsideACallbackAndCleanUpAfterErrors) {
+  GxTypedGroup<GxObject> group;
+  GxObject* a = still(group, 0, 0);
+  GxObject* b = still(group, 5, 5);
+  int freeNodes = GxQuadTree::_NUM_CACHED_QUAD_TREES;
+  bool nestedRefused = false;
+  GxG::overlap(&group, nullptr, [&](GxObject*, GxObject*) {
+    try {
+      GxG::overlap(&group);
+    } catch (const std::logic_error&) {
+      nestedRefused = true;
+    }
+  });
+  EXPECT_TRUE(nestedRefused);
+  EXPECT_THROW(GxG::overlap(&group, nullptr,
+                            [](GxObject*, GxObject*) { throw std::runtime_error("boom"); }),
+               std::runtime_error);
+  EXPECT_GE(GxQuadTree::_NUM_CACHED_QUAD_TREES, freeNodes);  // the tree went back
+  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));  // and the next test runs normally
 }
