@@ -42,6 +42,7 @@ TEST(CorePoint, WeakArgumentsGoBackAfterTheFirstOperation) {
     double expected;
   };
   std::vector<Case> cases = {
+      {"copyFrom", [](GxPoint& s, GxPoint* a) { return s.copyFrom(a)->get_x(); }, 1},
       {"addPoint", [](GxPoint& s, GxPoint* a) { return s.addPoint(a)->get_x(); }, 11},
       {"subtractPoint", [](GxPoint& s, GxPoint* a) { return s.subtractPoint(a)->get_x(); }, 9},
       {"distanceTo", [](GxPoint& s, GxPoint* a) { return s.distanceTo(a); }, 9},

@@ -67,6 +67,13 @@ void GxPoint::destroy() {}
 double GxPoint::set_x(double value) { return _x = value; }
 double GxPoint::set_y(double value) { return _y = value; }
 
+GxPoint* GxPoint::copyFrom(GxPoint* point) {
+  double x = point->_x, y = point->_y;
+  set(x, y);
+  putWeak(point);
+  return this;
+}
+
 GxPoint* GxPoint::addPoint(GxPoint* point) {
   set_x(_x + point->_x);
   set_y(_y + point->_y);

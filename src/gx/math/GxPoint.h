@@ -31,6 +31,8 @@ class GxPoint : public util::IGxPooled, public util::IGxPropertyHost {
   virtual double set_x(double value);
   virtual double set_y(double value);
 
+  // Takes point's coordinates (through the setters).
+  GxPoint* copyFrom(GxPoint* point);
   GxPoint* addPoint(GxPoint* point);
   GxPoint* subtractPoint(GxPoint* point);
   double distanceTo(GxPoint* point);
