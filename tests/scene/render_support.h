@@ -16,8 +16,10 @@ namespace scene_test {
 
 class GlContext {
  public:
-  static bool ensure(int width = 256, int height = 256) {
+  // Makes the shared context current (another test may have made its own current).
+  static bool ensure() {
     static GlContext ctx;
+    if (ctx.ok_) SDL_GL_MakeCurrent(ctx.window_, ctx.context_);
     return ctx.ok_;
   }
 

@@ -1,0 +1,39 @@
+#include "scene/display/Application.h"
+
+#include "scene/Lib.h"
+#include "scene/input/InputEvents.h"
+
+namespace scene::display {
+
+Application::Application() = default;
+
+Application::~Application() {
+  if (stage_ && Lib::get_stage() == stage_) Lib::detach();
+}
+
+hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttributes& attributes) {
+  hostkit::app::Window& window = host_.createWindow(attributes);
+  std::optional<uint32_t> background;
+  if (attributes.context.background) background = uint32_t(*attributes.context.background) & 0xFFFFFF;
+  stage_ = std::make_shared<Stage>(window.width(), window.height(), background);
+  stage_->set_frameRate(attributes.frameRate);
+  if (window.fullscreen()) stage_->set_displayState(StageDisplayState::FULL_SCREEN_INTERACTIVE);
+  Lib::attach(stage_);
+
+  Stage* stage = stage_.get();
+  stage->onFrameRateChange = [this](double fps) { host_.setFrameRate(fps); };
+  stage->onDisplayStateChange = [this](StageDisplayState s) {
+    if (auto* w = host_.window()) w->setFullscreen(s != StageDisplayState::NORMAL);
+  };
+  host_.onSdlEvent.add([stage](const SDL_Event& e) {
+    if (auto input = ui::translateInputEvent(e)) stage->dispatchInput(*input);
+  });
+  host_.onResize.add([stage](int w, int h) { stage->resize(w, h); });
+  host_.onRender.add([this, stage] {
+    stage->enterFrame();
+    stage->render(renderer_);
+  });
+  return window;
+}
+
+}  // namespace scene::display

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hostkit/app/Application.h"
+#include "hostkit/app/WindowAttributes.h"
+#include "hostkit/utils/Preloader.h"
+#include "scene/display/Stage.h"
+#include "scene/gl/Renderer.h"
+
+namespace scene::display {
+
+// The platform application with a stage on its window. createWindow() opens the window, makes its
+// stage (window size and background) with the root clip (Lib::get_current) and connects them:
+// every frame's render event broadcasts "enterFrame" and then draws the stage; window resizes,
+// focus changes, keys and the pointer become stage events; the stage's frame rate paces the event
+// loop and its display state switches the window to full screen and back.
+class Application {
+ public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  void setMeta(const std::string& key, const std::string& value) { host_.setMeta(key, value); }
+  std::string meta(const std::string& key) const { return host_.meta(key); }
+
+  hostkit::app::Window& createWindow(const hostkit::app::WindowAttributes& attributes);
+  const std::shared_ptr<Stage>& stage() const { return stage_; }
+  hostkit::app::Application& host() { return host_; }
+  gl::Renderer& renderer() { return renderer_; }
+  // The loader of the asset libraries; a preloader display listens to it.
+  hostkit::utils::Preloader preloader;
+
+  // Runs the event loop until the window closes or quit(); returns the exit code.
+  int exec() { return host_.exec(); }
+  void quit(int exitCode = 0) { host_.quit(exitCode); }
+
+ private:
+  hostkit::app::Application host_;
+  std::shared_ptr<Stage> stage_;
+  gl::Renderer renderer_;
+};
+
+}  // namespace scene::display

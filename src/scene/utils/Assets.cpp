@@ -1,0 +1,82 @@
+#include "scene/utils/Assets.h"
+
+#include "hostkit/utils/Assets.h"
+#include "scene/text/Font.h"
+
+namespace scene::utils {
+
+namespace {
+
+template <typename Map>
+void clearPrefix(Map& m, const std::string& prefix) {
+  for (auto it = m.begin(); it != m.end();) {
+    if (it->first.compare(0, prefix.size(), prefix) == 0) it = m.erase(it);
+    else ++it;
+  }
+}
+
+}  // namespace
+
+void AssetCache::setBitmapData(const std::string& id, display::BitmapDataPtr bitmap) { bitmaps_[id] = std::move(bitmap); }
+display::BitmapDataPtr AssetCache::getBitmapData(const std::string& id) const {
+  auto it = bitmaps_.find(id);
+  return it == bitmaps_.end() ? nullptr : it->second;
+}
+bool AssetCache::hasBitmapData(const std::string& id) const { return bitmaps_.count(id) != 0; }
+bool AssetCache::removeBitmapData(const std::string& id) { return bitmaps_.erase(id) != 0; }
+
+void AssetCache::setFont(const std::string& id, std::shared_ptr<text::Font> font) { fonts_[id] = std::move(font); }
+std::shared_ptr<text::Font> AssetCache::getFont(const std::string& id) const {
+  auto it = fonts_.find(id);
+  return it == fonts_.end() ? nullptr : it->second;
+}
+bool AssetCache::hasFont(const std::string& id) const { return fonts_.count(id) != 0; }
+bool AssetCache::removeFont(const std::string& id) { return fonts_.erase(id) != 0; }
+
+void AssetCache::clear(const std::string& prefix) {
+  clearPrefix(bitmaps_, prefix);
+  clearPrefix(fonts_, prefix);
+}
+
+AssetCache& Assets::cache() {
+  static AssetCache c;
+  return c;
+}
+
+events::EventDispatcher& Assets::dispatcher() {
+  static events::EventDispatcher d;
+  return d;
+}
+
+bool Assets::exists(std::string_view id, std::optional<AssetType> type) {
+  return hostkit::utils::Assets::exists(id, type);
+}
+
+display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache) {
+  AssetCache& c = cache();
+  if (useCache && c.enabled)
+    if (auto hit = c.getBitmapData(id)) return hit;
+  if (!hostkit::utils::Assets::exists(id, AssetType::IMAGE)) return nullptr;
+  auto bytes = hostkit::utils::Assets::getBytes(id);
+  auto bitmap = display::BitmapData::fromBytes(bytes.data(), bytes.size());
+  if (bitmap && useCache && c.enabled) c.setBitmapData(id, bitmap);
+  return bitmap;
+}
+
+std::optional<std::string> Assets::getText(const std::string& id) {
+  if (!hostkit::utils::Assets::exists(id)) return std::nullopt;
+  return hostkit::utils::Assets::getText(id);
+}
+
+std::shared_ptr<text::Font> Assets::getFont(const std::string& id, bool useCache) {
+  AssetCache& c = cache();
+  if (useCache && c.enabled)
+    if (auto hit = c.getFont(id)) return hit;
+  if (!hostkit::utils::Assets::exists(id)) return nullptr;
+  auto bytes = hostkit::utils::Assets::getBytes(id);
+  auto font = text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  if (font && useCache && c.enabled) c.setFont(id, font);
+  return font;
+}
+
+}  // namespace scene::utils

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hostkit/utils/AssetType.h"
+#include "scene/display/BitmapData.h"
+#include "scene/events/EventDispatcher.h"
+
+namespace scene::text {
+class Font;
+}
+
+namespace scene::utils {
+
+using hostkit::utils::AssetType;
+
+// Decoded assets kept by id. Removing an entry only drops the cache's share: a bitmap or font still
+// held elsewhere stays valid.
+class AssetCache {
+ public:
+  bool enabled = true;
+
+  void setBitmapData(const std::string& id, display::BitmapDataPtr bitmap);
+  display::BitmapDataPtr getBitmapData(const std::string& id) const;
+  bool hasBitmapData(const std::string& id) const;
+  bool removeBitmapData(const std::string& id);
+
+  void setFont(const std::string& id, std::shared_ptr<text::Font> font);
+  std::shared_ptr<text::Font> getFont(const std::string& id) const;
+  bool hasFont(const std::string& id) const;
+  bool removeFont(const std::string& id);
+
+  // Drops every entry whose id begins with prefix (every entry when it is empty).
+  void clear(const std::string& prefix = {});
+
+ private:
+  std::map<std::string, display::BitmapDataPtr, std::less<>> bitmaps_;
+  std::map<std::string, std::shared_ptr<text::Font>, std::less<>> fonts_;
+};
+
+// The program's assets, read from the platform's asset library by id ("assets/images/player.png";
+// "name:id" picks a library other than "default") and decoded on demand.
+class Assets {
+ public:
+  static AssetCache& cache();
+
+  // Whether the id names an asset (of the type, when given).
+  static bool exists(std::string_view id, std::optional<AssetType> type = std::nullopt);
+  // The image decoded into a bitmap; null when the id names no image that decodes. With useCache
+  // the bitmap is taken from and kept in the cache.
+  static display::BitmapDataPtr getBitmapData(const std::string& id, bool useCache = true);
+  // The asset's bytes as text; none when missing.
+  static std::optional<std::string> getText(const std::string& id);
+  // The font file parsed; null when missing or not a font.
+  static std::shared_ptr<text::Font> getFont(const std::string& id, bool useCache = true);
+
+  // "change": the libraries were reloaded. Nothing in this program reloads them.
+  static events::EventDispatcher& dispatcher();
+  static events::ListenerId addEventListener(const std::string& type, events::Listener listener) {
+    return dispatcher().addEventListener(type, std::move(listener));
+  }
+  static void removeEventListener(const std::string& type, events::ListenerId id) {
+    dispatcher().removeEventListener(type, id);
+  }
+};
+
+}  // namespace scene::utils

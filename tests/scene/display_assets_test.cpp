@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "hostkit/utils/Assets.h"
+#include "scene/text/Font.h"
+#include "scene/utils/Assets.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+using hostkit::utils::AssetLibrary;
+using hostkit::utils::AssetType;
+using scene::utils::Assets;
+
+namespace {
+
+std::vector<unsigned char> onePixelPng(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  std::vector<unsigned char> out;
+  uint8_t px[4] = {r, g, b, a};
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* v = static_cast<std::vector<unsigned char>*>(ctx);
+        v->insert(v->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+      },
+      &out, 1, 1, 4, px, 4);
+  return out;
+}
+
+class AssetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto lib = std::make_shared<AssetLibrary>();
+    lib->add("img.png", AssetType::IMAGE, onePixelPng(255, 0, 0, 128));
+    lib->add("broken.png", AssetType::IMAGE, {1, 2, 3});
+    lib->add("notes.txt", AssetType::TEXT, {'h', 'i'});
+    std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/src/gx/assets/fonts/roundsans.ttf", std::ios::binary);
+    lib->add("font.ttf", AssetType::FONT,
+             std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    hostkit::utils::Assets::registerLibrary("scenetest", lib);
+    Assets::cache().clear();
+  }
+  void TearDown() override {
+    Assets::cache().clear();
+    hostkit::utils::Assets::unregisterLibrary("scenetest");
+  }
+};
+
+}  // namespace
+
+TEST_F(AssetsTest, LookUpByIdAndType) {
+  EXPECT_TRUE(Assets::exists("scenetest:img.png"));
+  EXPECT_TRUE(Assets::exists("scenetest:img.png", AssetType::IMAGE));
+  EXPECT_FALSE(Assets::exists("scenetest:img.png", AssetType::SOUND));
+  EXPECT_FALSE(Assets::exists("scenetest:missing.png"));
+  EXPECT_EQ(Assets::getText("scenetest:notes.txt"), std::optional<std::string>("hi"));
+  EXPECT_EQ(Assets::getText("scenetest:missing.txt"), std::nullopt);
+  auto bd = Assets::getBitmapData("scenetest:img.png");
+  ASSERT_TRUE(bd);
+  EXPECT_EQ(bd->getPixel32(0, 0), 0x80FF0000u);
+  // Missing, of another type, or not decodable: no bitmap.
+  EXPECT_EQ(Assets::getBitmapData("scenetest:missing.png"), nullptr);
+  EXPECT_EQ(Assets::getBitmapData("scenetest:notes.txt"), nullptr);
+  EXPECT_EQ(Assets::getBitmapData("scenetest:broken.png"), nullptr);
+  EXPECT_FALSE(Assets::cache().hasBitmapData("scenetest:broken.png"));
+  auto font = Assets::getFont("scenetest:font.ttf");
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->get_fontName(), "Comfortaa");
+  EXPECT_EQ(Assets::getFont("scenetest:font.ttf"), font);
+  EXPECT_EQ(Assets::getFont("scenetest:notes.txt"), nullptr);
+}
+
+TEST_F(AssetsTest, CacheSharesAndNeverFreesWhatIsInUse) {
+  auto first = Assets::getBitmapData("scenetest:img.png");
+  EXPECT_EQ(Assets::getBitmapData("scenetest:img.png"), first);
+  auto uncached = Assets::getBitmapData("scenetest:img.png", false);
+  EXPECT_NE(uncached, first);
+  EXPECT_TRUE(Assets::cache().removeBitmapData("scenetest:img.png"));
+  EXPECT_FALSE(Assets::cache().removeBitmapData("scenetest:img.png"));
+  // The holder's bitmap is still whole; the next request decodes anew.
+  EXPECT_EQ(first->getPixel32(0, 0), 0x80FF0000u);
+  auto second = Assets::getBitmapData("scenetest:img.png");
+  EXPECT_NE(second, first);
+  // clear() drops entries by prefix, and all of them without one.
+  Assets::getFont("scenetest:font.ttf");
+  Assets::cache().clear("other:");
+  EXPECT_TRUE(Assets::cache().hasBitmapData("scenetest:img.png"));
+  Assets::cache().clear("scenetest:img");
+  EXPECT_FALSE(Assets::cache().hasBitmapData("scenetest:img.png"));
+  EXPECT_TRUE(Assets::cache().hasFont("scenetest:font.ttf"));
+  Assets::cache().clear();
+  EXPECT_FALSE(Assets::cache().hasFont("scenetest:font.ttf"));
+  EXPECT_EQ(second->get_width(), 1);
+  // A disabled cache keeps nothing.
+  Assets::cache().enabled = false;
+  Assets::getBitmapData("scenetest:img.png");
+  EXPECT_FALSE(Assets::cache().hasBitmapData("scenetest:img.png"));
+  Assets::cache().enabled = true;
+}
