@@ -155,7 +155,7 @@ TEST(RenderDisplay, AlphaAndColourTransformsCombineDownTheTree) {
   EXPECT_TRUE(near(px(*frame, 12, 2), {255, 0, 255, 255}));
 }
 
-TEST(RenderDisplay, ScreenBlendLightens) {
+TEST(RenderDisplay, ScreenBlendLightensAndOverlayFollowsTheBackdrop) {
   REQUIRE_GL();
   auto stage = std::make_shared<Stage>(20, 10, 0x808080);
   auto normal = filled(0x808080, 0, 0, 5, 5);
@@ -173,6 +173,27 @@ TEST(RenderDisplay, ScreenBlendLightens) {
   EXPECT_TRUE(near(px(*frame, 12, 2), {192, 192, 192, 255}, 2));
   // Black leaves the colour below unchanged.
   EXPECT_TRUE(near(px(*frame, 17, 2), {128, 128, 128, 255}));
+
+  // Overlay: dark backdrop multiplied (2 s d), light backdrop screened (1 - 2 (1 - s)(1 - d)).
+  auto over = std::make_shared<Stage>(30, 10, 0x000000);
+  over->addChild(filled(0x404040, 0, 0, 10, 10));
+  over->addChild(filled(0xC0C0C0, 10, 0, 10, 10));
+  over->addChild(filled(0x404040, 20, 0, 10, 10));
+  auto white = filled(0xFFFFFF, 0, 0, 10, 5);
+  white->set_blendMode(BlendMode::OVERLAY);
+  auto black = filled(0x000000, 10, 0, 10, 5);
+  black->set_blendMode(BlendMode::OVERLAY);
+  auto halfWhite = filled(0xFFFFFF, 20, 0, 10, 5, 0.5);
+  halfWhite->set_blendMode(BlendMode::OVERLAY);
+  over->addChild(white);
+  over->addChild(black);
+  over->addChild(halfWhite);
+  frame = scene_test::drawStage(*over, renderer);
+  EXPECT_TRUE(near(px(*frame, 5, 2), {128, 128, 128, 255}, 2));   // 2 x 1 x 0.25
+  EXPECT_TRUE(near(px(*frame, 15, 2), {129, 129, 129, 255}, 2));  // 1 - 2 x 1 x 0.25
+  EXPECT_TRUE(near(px(*frame, 25, 2), {96, 96, 96, 255}, 2));     // halfway between 64 and 128
+  EXPECT_TRUE(near(px(*frame, 5, 7), {64, 64, 64, 255}));          // below the overlay: untouched
+  EXPECT_TRUE(near(px(*frame, 15, 7), {192, 192, 192, 255}));
 }
 
 TEST(RenderDisplay, BitmapFillTrianglesAndLines) {

@@ -37,6 +37,27 @@ const char* const kSolidFragment =
     "  gl_FragColor = scene_Colorv;\n"
     "}\n";
 
+// Lays a layer over a copy of the frame by the overlay rule, on premultiplied colours.
+const char* const kOverlayVertex =
+    "attribute vec4 scene_Position;\n"
+    "varying vec2 scene_TextureCoordv;\n"
+    "void main(void) {\n"
+    "  scene_TextureCoordv = scene_Position.xy * 0.5 + 0.5;\n"
+    "  gl_Position = scene_Position;\n"
+    "}\n";
+const char* const kOverlayFragment =
+    "uniform sampler2D layer;\n"
+    "uniform sampler2D backdrop;\n"
+    "varying vec2 scene_TextureCoordv;\n"
+    "void main(void) {\n"
+    "  vec4 s = texture2D(layer, scene_TextureCoordv);\n"
+    "  vec4 d = texture2D(backdrop, scene_TextureCoordv);\n"
+    "  vec3 sc = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);\n"
+    "  vec3 dc = d.a > 0.0 ? d.rgb / d.a : vec3(0.0);\n"
+    "  vec3 b = mix(2.0 * sc * dc, 1.0 - 2.0 * (1.0 - sc) * (1.0 - dc), step(0.5, dc));\n"
+    "  gl_FragColor = vec4(s.rgb * (1.0 - d.a) + d.rgb * (1.0 - s.a) + b * s.a * d.a, s.a + d.a - s.a * d.a);\n"
+    "}\n";
+
 }  // namespace
 
 void releaseTexture(unsigned name) {
@@ -99,6 +120,7 @@ struct Renderer::Op {
   };
   std::vector<Tex> textures;
   bool hasColorTransform = false;
+  size_t overlayFirstFloat = 0;  // the full-frame quad of an overlay op
   display::BlendMode blend = display::BlendMode::NORMAL;
   Clip clip;
   // For merging consecutive bitmap draws.
@@ -192,6 +214,7 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
 Renderer::Program* Renderer::builtin(int which) {
   if (!builtins_[which]) {
     if (which == 0) builtins_[0] = compile(kSolidVertex, kSolidFragment);
+    else if (which == 2) builtins_[2] = compile(kOverlayVertex, kOverlayFragment);
     else builtins_[1] = compile(display::GraphicsShader::standardVertexSource(),
                                 display::GraphicsShader::standardFragmentSource());
   }
@@ -423,6 +446,35 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
+bool Renderer::ensureLayer() {
+  if (!epoxy_is_desktop_gl() && epoxy_gl_version() < 20) return false;
+  if (epoxy_is_desktop_gl() && epoxy_gl_version() < 30 && !epoxy_has_gl_extension("GL_ARB_framebuffer_object"))
+    return false;
+  if (!layerFbo_) {
+    glGenFramebuffers(1, &layerFbo_);
+    glGenTextures(1, &layerTexture_);
+    glGenTextures(1, &backdropTexture_);
+  }
+  if (layerWidth_ != width_ || layerHeight_ != height_) {
+    for (GLuint t : {layerTexture_, backdropTexture_}) {
+      glBindTexture(GL_TEXTURE_2D, t);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) return false;
+    layerWidth_ = width_;
+    layerHeight_ = height_;
+  }
+  return true;
+}
+
 void Renderer::endFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
@@ -430,6 +482,12 @@ void Renderer::endFrame() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_BLEND);
+  // Overlay ops end with a full-frame quad; its corners go into the stream too.
+  for (auto& op : ops_) {
+    if (op.blend != display::BlendMode::OVERLAY) continue;
+    op.overlayFirstFloat = stream_.size();
+    stream_.insert(stream_.end(), {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1});
+  }
   if (!vbo_) glGenBuffers(1, &vbo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   // The frame's one upload.
@@ -439,74 +497,46 @@ void Renderer::endFrame() {
   for (auto& op : ops_) maxQuads = std::max(maxQuads, size_t(op.quads));
   if (maxQuads) ensureQuadIndices(maxQuads);
 
-  const float proj[16] = {2.0f / width_, 0, 0, 0, 0, -2.0f / height_, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
   bool enabled[kMaxAttribs] = {false};
-  Program* current = nullptr;
   for (auto& op : ops_) {
     if (op.vertexCount == 0) continue;
     if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
-    Program* p = op.program;
-    if (p != current) {
-      glUseProgram(p->id);
-      current = p;
-      if (p->uMatrix >= 0) glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, proj);
+    if (op.blend != display::BlendMode::OVERLAY || !ensureLayer()) {
+      drawOp(op, enabled);
+      continue;
     }
-    if (p->uHasColorTransform >= 0) glUniform1i(p->uHasColorTransform, op.hasColorTransform ? 1 : 0);
-    // Textures.
-    for (size_t unit = 0; unit < op.textures.size(); ++unit) {
-      auto& t = op.textures[unit];
-      glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-      uploadTexture(*t.bitmap, t.linear, t.repeat);
-      if (t.location >= 0) glUniform1i(t.location, GLint(unit));
-      if (unit == 0 && p->uTextureSize >= 0)
-        glUniform2f(p->uTextureSize, float(t.bitmap->get_width()), float(t.bitmap->get_height()));
-    }
+    // Copy of the frame so far, then the object alone in the layer, then both combined.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, backdropTexture_);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
     glActiveTexture(GL_TEXTURE0);
-    // Uniform parameters.
-    for (auto& u : op.uniforms) {
-      if (u.location < 0) continue;
-      const float* v = u.values.data();
-      const std::string& t = u.type;
-      if (t == "bool" || t == "int") glUniform1i(u.location, GLint(v[0]));
-      else if (t == "bvec2" || t == "ivec2") glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
-      else if (t == "bvec3" || t == "ivec3") glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
-      else if (t == "bvec4" || t == "ivec4") glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
-      else if (t == "float") glUniform1f(u.location, v[0]);
-      else if (t == "vec2") glUniform2fv(u.location, 1, v);
-      else if (t == "vec3") glUniform3fv(u.location, 1, v);
-      else if (t == "vec4") glUniform4fv(u.location, 1, v);
-      else if (t == "mat2") glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
-      else if (t == "mat3") glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
-      else if (t == "mat4") glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
-    }
-    // Attributes: arrays from the stream, constants for the rest.
-    bool want[kMaxAttribs] = {false};
-    for (auto& a : op.attribs) {
-      if (a.location < 0 || a.location >= kMaxAttribs) continue;
-      want[a.location] = true;
-      glVertexAttribPointer(GLuint(a.location), a.components, GL_FLOAT, GL_FALSE, GLsizei(op.stride * sizeof(float)),
-                            reinterpret_cast<const void*>((op.firstFloat + size_t(a.offset)) * sizeof(float)));
-    }
-    for (int i = 0; i < kMaxAttribs; ++i) {
-      if (want[i] && !enabled[i]) glEnableVertexAttribArray(GLuint(i));
-      if (!want[i] && enabled[i]) glDisableVertexAttribArray(GLuint(i));
-      enabled[i] = want[i];
-    }
-    for (auto& c : op.consts)
-      if (c.location >= 0 && c.location < kMaxAttribs && !want[c.location]) glVertexAttrib4fv(GLuint(c.location), c.v);
-    // Blending: colours are premultiplied.
-    if (op.blend == display::BlendMode::SCREEN)
-      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else
-      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (op.clip.enabled) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(op.clip.x, height_ - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
-    if (op.quads > 0) glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
-    else glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawOp(op, enabled);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Program* p = builtin(2);
+    glUseProgram(p->id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layerTexture_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, backdropTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(p->params["layer"].location, 0);
+    glUniform1i(p->params["backdrop"].location, 1);
+    for (int i = 0; i < kMaxAttribs; ++i)
+      if (enabled[i] && i != p->aPosition) {
+        glDisableVertexAttribArray(GLuint(i));
+        enabled[i] = false;
+      }
+    glVertexAttribPointer(GLuint(p->aPosition), 2, GL_FLOAT, GL_FALSE, 0,
+                          reinterpret_cast<const void*>(op.overlayFirstFloat * sizeof(float)));
+    if (!enabled[p->aPosition]) glEnableVertexAttribArray(GLuint(p->aPosition));
+    enabled[p->aPosition] = true;
+    glDisable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glEnable(GL_BLEND);
     ++drawCalls_;
   }
   for (int i = 0; i < kMaxAttribs; ++i)
@@ -515,6 +545,72 @@ void Renderer::endFrame() {
   glUseProgram(0);
   // Drop the frame's references to bitmaps and shader values.
   ops_.clear();
+}
+
+void Renderer::drawOp(Op& op, bool enabled[]) {
+  Program* p = op.program;
+  glUseProgram(p->id);
+  if (p->uMatrix >= 0) {
+    const float proj[16] = {2.0f / width_, 0, 0, 0, 0, -2.0f / height_, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, proj);
+  }
+  if (p->uHasColorTransform >= 0) glUniform1i(p->uHasColorTransform, op.hasColorTransform ? 1 : 0);
+  // Textures.
+  for (size_t unit = 0; unit < op.textures.size(); ++unit) {
+    auto& t = op.textures[unit];
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    uploadTexture(*t.bitmap, t.linear, t.repeat);
+    if (t.location >= 0) glUniform1i(t.location, GLint(unit));
+    if (unit == 0 && p->uTextureSize >= 0)
+      glUniform2f(p->uTextureSize, float(t.bitmap->get_width()), float(t.bitmap->get_height()));
+  }
+  glActiveTexture(GL_TEXTURE0);
+  // Uniform parameters.
+  for (auto& u : op.uniforms) {
+    if (u.location < 0) continue;
+    const float* v = u.values.data();
+    const std::string& t = u.type;
+    if (t == "bool" || t == "int") glUniform1i(u.location, GLint(v[0]));
+    else if (t == "bvec2" || t == "ivec2") glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
+    else if (t == "bvec3" || t == "ivec3") glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
+    else if (t == "bvec4" || t == "ivec4") glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
+    else if (t == "float") glUniform1f(u.location, v[0]);
+    else if (t == "vec2") glUniform2fv(u.location, 1, v);
+    else if (t == "vec3") glUniform3fv(u.location, 1, v);
+    else if (t == "vec4") glUniform4fv(u.location, 1, v);
+    else if (t == "mat2") glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
+    else if (t == "mat3") glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
+    else if (t == "mat4") glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
+  }
+  // Attributes: arrays from the stream, constants for the rest.
+  bool want[kMaxAttribs] = {false};
+  for (auto& a : op.attribs) {
+    if (a.location < 0 || a.location >= kMaxAttribs) continue;
+    want[a.location] = true;
+    glVertexAttribPointer(GLuint(a.location), a.components, GL_FLOAT, GL_FALSE, GLsizei(op.stride * sizeof(float)),
+                          reinterpret_cast<const void*>((op.firstFloat + size_t(a.offset)) * sizeof(float)));
+  }
+  for (int i = 0; i < kMaxAttribs; ++i) {
+    if (want[i] && !enabled[i]) glEnableVertexAttribArray(GLuint(i));
+    if (!want[i] && enabled[i]) glDisableVertexAttribArray(GLuint(i));
+    enabled[i] = want[i];
+  }
+  for (auto& c : op.consts)
+    if (c.location >= 0 && c.location < kMaxAttribs && !want[c.location]) glVertexAttrib4fv(GLuint(c.location), c.v);
+  // Blending: colours are premultiplied.
+  if (op.blend == display::BlendMode::SCREEN)
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  else
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (op.clip.enabled) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(op.clip.x, height_ - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (op.quads > 0) glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
+  else glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
+  ++drawCalls_;
 }
 
 display::BitmapDataPtr Renderer::readPixels(int x, int y, int width, int height) {

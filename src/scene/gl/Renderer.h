@@ -103,11 +103,16 @@ class Renderer {
   Program* compile(const std::string& vertex, const std::string& fragment);
   void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
   void ensureQuadIndices(size_t quads);
+  bool ensureLayer();
+  void drawOp(Op& op, bool enabled[]);
 
   std::vector<float> stream_;
   std::vector<Op> ops_;
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
-  Program* builtins_[2] = {nullptr, nullptr};
+  Program* builtins_[3] = {nullptr, nullptr, nullptr};
+  // Overlay blending: the object is drawn into a layer, then laid over a copy of the frame.
+  unsigned layerFbo_ = 0, layerTexture_ = 0, backdropTexture_ = 0;
+  int layerWidth_ = 0, layerHeight_ = 0;
   unsigned vbo_ = 0;
   unsigned ibo_ = 0;
   size_t iboQuads_ = 0;
