@@ -175,7 +175,8 @@ void Graphics::strokeSegment(double x0, double y0, double x1, double y1) {
   double ex = dx / len * half, ey = dy / len * half;
   geom::Point a{x0 - ex + nx, y0 - ey + ny}, b{x1 + ex + nx, y1 + ey + ny}, c{x1 + ex - nx, y1 + ey - ny},
       d{x0 - ex - nx, y0 - ey - ny};
-  Item it{Item::SOLID};
+  Item it;
+  it.kind = Item::SOLID;
   it.color = lineColor_;
   for (const auto& q : {a, b, c, a, c, d}) {
     it.xy.push_back(float(q.x));
@@ -218,7 +219,8 @@ void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Ite
   triangulate(poly, tris);
   if (tris.empty()) return;
   if (fill_ == FillKind::SOLID) {
-    Item it{Item::SOLID};
+    Item it;
+  it.kind = Item::SOLID;
     it.color = fillColor_;
     for (auto& q : tris) {
       it.xy.push_back(float(q.x));
@@ -228,7 +230,8 @@ void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Ite
   } else if (fill_ == FillKind::BITMAP && fillBitmap_ && fillBitmap_->get_width() > 0 && fillBitmap_->get_height() > 0) {
     geom::Matrix inv = fillMatrix_;
     inv.invert();
-    Item it{Item::BITMAP_TRIS};
+    Item it;
+  it.kind = Item::BITMAP_TRIS;
     it.bitmap = fillBitmap_;
     it.smooth = fillSmooth_;
     it.repeat = fillRepeat_;
@@ -262,7 +265,8 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
   }
   int uvStride = 2;
   if (uvtData && nv > 0 && uvtData->size() >= nv * 3 && uvtData->size() % 3 == 0 && uvtData->size() / 3 == nv) uvStride = 3;
-  Item it{fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS};
+  Item it;
+  it.kind = fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS;
   it.color = fillColor_;
   it.bitmap = fillBitmap_;
   it.smooth = fillSmooth_;
@@ -311,7 +315,8 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     if (transforms->size() >= count * 6) full = true;
     else if (transforms->size() >= count * 2) translateOnly = true;
   }
-  Item it{Item::SHADER_QUADS};
+  Item it;
+  it.kind = Item::SHADER_QUADS;
   it.rects.reserve(count * 4);
   it.matrices.reserve(count * 6);
   for (size_t i = 0; i < count; ++i) {
@@ -342,7 +347,8 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     items_.push_back(std::move(it));
   } else {
     // A colour fill: each quad becomes two triangles of that colour.
-    Item solid{Item::SOLID};
+    Item solid;
+  solid.kind = Item::SOLID;
     solid.color = fillColor_;
     for (size_t q = 0; q < it.rects.size() / 4; ++q) {
       geom::Matrix m(it.matrices[6 * q], it.matrices[6 * q + 1], it.matrices[6 * q + 2], it.matrices[6 * q + 3],

@@ -28,7 +28,7 @@ class MovieClip : public Sprite {};
 class Bitmap : public DisplayObject {
  public:
   explicit Bitmap(BitmapDataPtr bitmapData = nullptr, bool smoothing = false)
-      : bitmapData_(std::move(bitmapData)), smoothing(smoothing) {}
+      : smoothing(smoothing), bitmapData_(std::move(bitmapData)) {}
 
   const BitmapDataPtr& get_bitmapData() const { return bitmapData_; }
   BitmapDataPtr set_bitmapData(BitmapDataPtr b) { return bitmapData_ = std::move(b); }
