@@ -320,3 +320,18 @@ TEST(DisplayEvents, TranslatedPlatformEventsReachTheStage) {
   stage->dispatchInput(blur);
   EXPECT_EQ(log, (std::vector<std::string>{"keyUp 38 shift", "rightMouseDown 7 0", "mouseWheel 3 -2", "deactivate"}));
 }
+
+TEST(DisplayEvents, ObjectsHeldByValueStillDispatch) {
+  // A stage and a child that no shared_ptr owns: events still travel, nothing is kept alive.
+  Stage stage(50, 50);
+  auto child = std::make_shared<Sprite>();
+  stage.addChild(child);
+  int seen = 0;
+  stage.addEventListener("x", [&](Event&) { ++seen; });
+  Event e("x", true);
+  child->dispatchEvent(e);
+  stage.dispatchKey(13, 13, true);
+  stage.mouseButton(1, 1, 0, true);
+  EXPECT_EQ(seen, 1);
+  stage.removeChild(child);
+}

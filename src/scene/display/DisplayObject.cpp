@@ -116,10 +116,14 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) {
 bool DisplayObject::dispatchEvent(events::Event& event) {
   // The path from the stage (or the topmost ancestor) down to the parent, kept alive while the
   // listeners run.
-  std::vector<std::shared_ptr<DisplayObject>> path;
-  for (DisplayObject* p = parent_; p; p = p->parent_) path.push_back(p->shared_from_this());
-  std::shared_ptr<DisplayObject> self;
-  if (!weak_from_this().expired()) self = shared_from_this();
+  // Objects not owned by a shared_ptr (a stage or sprite held by value) are not kept alive.
+  std::vector<DisplayObject*> path;
+  std::vector<std::shared_ptr<DisplayObject>> keep;
+  for (DisplayObject* p = parent_; p; p = p->parent_) {
+    path.push_back(p);
+    if (auto k = p->weak_from_this().lock()) keep.push_back(std::move(k));
+  }
+  std::shared_ptr<DisplayObject> self = weak_from_this().lock();
 
   setTarget(event, this);
   for (auto it = path.rbegin(); it != path.rend() && !event.propagationStopped(); ++it)

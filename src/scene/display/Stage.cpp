@@ -71,10 +71,10 @@ void Stage::updateHover(double x, double y) {
   DisplayObject* now = pick(x, y);
   auto before = hover_.lock();
   if (before.get() == now) return;
-  std::shared_ptr<DisplayObject> keepNow = now->shared_from_this();
+  std::shared_ptr<DisplayObject> keepNow = now->weak_from_this().lock();
   hover_ = keepNow;
   if (before && before->get_stage() == this) sendMouse(events::MouseEvent::MOUSE_OUT, before.get(), x, y);
-  sendMouse(events::MouseEvent::MOUSE_OVER, keepNow.get(), x, y);
+  sendMouse(events::MouseEvent::MOUSE_OVER, now, x, y);
 }
 
 void Stage::mouseMove(double x, double y) {
@@ -82,7 +82,7 @@ void Stage::mouseMove(double x, double y) {
   pointerY_ = y;
   updateHover(x, y);
   DisplayObject* target = pick(x, y);
-  auto keep = target->shared_from_this();
+  auto keep = target->weak_from_this().lock();
   sendMouse(events::MouseEvent::MOUSE_MOVE, target, x, y);
 }
 
@@ -98,25 +98,25 @@ void Stage::mouseButton(double x, double y, int button, bool down) {
     default: type = down ? events::MouseEvent::MOUSE_DOWN : events::MouseEvent::MOUSE_UP; break;
   }
   DisplayObject* target = pick(x, y);
-  auto keep = target->shared_from_this();
+  auto keep = target->weak_from_this().lock();
   sendMouse(type, target, x, y);
 }
 
 void Stage::mouseWheel(double x, double y, int delta) {
   DisplayObject* target = pick(x, y);
-  auto keep = target->shared_from_this();
+  auto keep = target->weak_from_this().lock();
   sendMouse(events::MouseEvent::MOUSE_WHEEL, target, x, y, delta);
 }
 
 void Stage::dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift, bool ctrl, bool alt) {
   std::shared_ptr<DisplayObject> target = focus_.lock();
-  if (!target || target->get_stage() != this) target = shared_from_this();
+  DisplayObject* to = (target && target->get_stage() == this) ? target.get() : this;
   events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true,
                           charCode, keyCode);
   e.shiftKey = shift;
   e.ctrlKey = ctrl;
   e.altKey = alt;
-  target->dispatchEvent(e);
+  to->dispatchEvent(e);
 }
 
 void Stage::handleError(std::exception_ptr error) {

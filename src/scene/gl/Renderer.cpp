@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 #include "scene/display/Shader.h"
@@ -13,9 +14,13 @@ namespace scene::gl {
 
 namespace {
 
-std::vector<unsigned>& releasedTextures() {
-  static std::vector<unsigned> names;
-  return names;
+struct Released {
+  std::mutex mutex;
+  std::vector<unsigned> names;
+};
+Released& releasedTextures() {
+  static Released r;
+  return r;
 }
 
 Renderer* g_active = nullptr;
@@ -61,7 +66,10 @@ const char* const kOverlayFragment =
 }  // namespace
 
 void releaseTexture(unsigned name) {
-  if (name) releasedTextures().push_back(name);
+  if (!name) return;
+  auto& r = releasedTextures();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.names.push_back(name);
 }
 
 Clip Clip::intersect(const Clip& o) const {
@@ -234,10 +242,13 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   stream_.clear();
   ops_.clear();
   drawCalls_ = 0;
-  auto& released = releasedTextures();
-  if (!released.empty()) {
-    glDeleteTextures(GLsizei(released.size()), released.data());
-    released.clear();
+  {
+    auto& r = releasedTextures();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.names.empty()) {
+      glDeleteTextures(GLsizei(r.names.size()), r.names.data());
+      r.names.clear();
+    }
   }
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
