@@ -271,11 +271,14 @@ CREDITS_2 = [
 ]
 
 
-def credits_page(title, lines):
+def credits_page(title, lines, footer, with_logo=False):
     img, d = panel((720, 960))
     d.text((360, 78), title, font=font(38), fill=C.rgba(C.INK), anchor="mm")
-    text_block(d, 76, 146, lines, 720 - 152)
-    d.text((650, 900), "Z / Enter: next", font=font(15, bold=False), fill=C.rgba(C.INK_SOFT), anchor="rm")
+    y = text_block(d, 76, 146, lines, 720 - 152)
+    if with_logo:
+        logo = fit_into(logotype(), (440, 140))
+        paste_centre(img, logo, 360, (y + 880) / 2)
+    d.text((650, 900), footer, font=font(15, bold=False), fill=C.rgba(C.INK_SOFT), anchor="rm")
     return img
 
 
@@ -340,8 +343,8 @@ def main():
     horiz, vert = side_logos()
     C.save(horiz, "assets/images/background_logo_horizontal.png")
     C.save(vert, "assets/images/background_logo_vertical.png")
-    C.save(credits_page("Credits", CREDITS_1), "assets/images/credits_screen_1.png")
-    C.save(credits_page("Fonts and libraries", CREDITS_2), "assets/images/credits_screen_2.png")
+    C.save(credits_page("Credits", CREDITS_1, "Z / Enter: next page", True), "assets/images/credits_screen_1.png")
+    C.save(credits_page("Fonts and libraries", CREDITS_2, "Z / Enter: close"), "assets/images/credits_screen_2.png")
     C.save(end_credits_content(M.IMAGES["assets/images/end_credits_music_content.png"], MUSIC_LINES),
            "assets/images/end_credits_music_content.png")
     C.save(end_credits_content(M.IMAGES["assets/images/end_credits_sounds_content.png"], SOUND_LINES),

@@ -9,7 +9,7 @@ import manifest as M
 
 # font size in pixels per (frame height, style)
 FONT_SIZE = {
-    (M.SMALL, "text"): 23, (M.SMALL, "value"): 23, (M.SMALL, "glyph"): 25, (M.SMALL, "small"): 16,
+    (M.SMALL, "text"): 23, (M.SMALL, "value"): 23, (M.SMALL, "glyph"): 28, (M.SMALL, "small"): 16,
     (M.MEDIUM, "text"): 30, (M.LARGE, "text"): 34,
 }
 

@@ -106,7 +106,7 @@ TEXTS = {
 GLYPH_BOXES = {
     **{str(d): (DIGIT_WIDTH, (18, 38)) for d in range(10)},
     "colon": (DIGIT_WIDTH, (18, 38)),
-    "percent": (PERCENT_WIDTH, (12, 36)),
+    "percent": (PERCENT_WIDTH, (2, 26)),
     "less_than": (BRACKET_WIDTH, (22, 34)),
     "more_than": (BRACKET_WIDTH, (30, 42)),
 }
