@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NumpadMultiply", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 0, 42, 106},
         KeyCase{"NumpadPlus", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, kNum, 43, 107},
         KeyCase{"NumpadMinus", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, 0, 45, 109},
-        KeyCase{"NumpadDivide", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 0, 47, 111},
+        KeyCase{"NumpadDivideIsSlash", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 0, 47, 191},
         KeyCase{"NumpadEnter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, 13, 13},
         // Modifiers: left and right give one code.
         KeyCase{"LeftShift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift, 0, 16},

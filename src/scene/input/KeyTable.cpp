@@ -140,7 +140,8 @@ constexpr KeyEntry kKeys[] = {
     {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 106, '*', kKeypad},
     {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 107, '+', kKeypad},
     {SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, 109, '-', kKeypad},
-    {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 111, '/', kKeypad},
+    // The engine has no keypad divide key; it takes it for SLASH.
+    {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 191, '/', kKeypad},
     {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13, 13, kKeypad},
 };
 
