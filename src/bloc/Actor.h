@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bloc/element/Element.h"
+#include "value/Value.h"
 
 namespace minscript {
 class Interp;
@@ -27,6 +28,14 @@ class Shot;
 class ActorAccessor {
  public:
   virtual ~ActorAccessor() = default;
+};
+
+// The null accessor: each of its eleven number properties reads the integer 0.
+class NullActorAccessor final : public value::HostObject, public ActorAccessor {
+ public:
+  value::Value getProperty(std::string_view name) override;
+  bool setProperty(std::string_view, const value::Value&) override { return false; }
+  std::string toText() const override { return "NullActorAccessor"; }
 };
 
 class Actor {

@@ -5,12 +5,11 @@
 
 #include <memory>
 
+#include "bloc/BlocMath.h"
 #include "bloc/Utility.h"
 #include "bloc/Vector.h"
-
-namespace minscript {
-class Interp;
-}
+#include "minscript/Ast.h"
+#include "minscript/Interp.h"
 
 namespace bloc {
 
@@ -43,6 +42,18 @@ class ConstantExpression final : public NumericalExpression {
 
  private:
   double _value;
+};
+
+// A text that needs an actor: its parsed tree, run on the asking actor's
+// interpreter at every evaluation.
+class PolinomialExpression final : public NumericalExpression {
+ public:
+  explicit PolinomialExpression(minscript::ExprPtr expression) : _expression(std::move(expression)) {}
+  double toValue(minscript::Interp& interp) override { return toNumber(interp.execute(*_expression)); }
+  const minscript::Expr& expression() const { return *_expression; }
+
+ private:
+  minscript::ExprPtr _expression;
 };
 
 class ConstantVectorExpression final : public VectorExpression {

@@ -3,17 +3,25 @@
 
 #include "bloc/ObjectPool.h"
 #include "bloc/Vector.h"
+#include "value/Value.h"
 
 namespace bloc {
 
 class Actor;
 class Gun;
 
-// The expression view of a gun, bound to `shot`. Angles are pattern degrees.
-class GunAccessor {
+// The expression view of a gun, bound to `shot`: read-only properties
+// computed when read. Angles are pattern degrees.
+class GunAccessor final : public value::HostObject {
  public:
   explicit GunAccessor(Gun& gun) : gun(gun) {}
   Gun& gun;
+
+  value::Value getProperty(std::string_view name) override;
+  bool setProperty(std::string_view, const value::Value&) override { return false; }
+  value::Value getMember(value::Name name) override;
+  bool setMember(value::Name, const value::Value&) override { return false; }
+  std::string toText() const override { return "GunAccessor"; }
 
   double x() const;
   double y() const;
@@ -36,12 +44,18 @@ class Gun {
   Vector shotVelocity;
   double shotBearingAngularVelocity[1] = {0};
   double shotDirectionAngularVelocity[1] = {0};
-  GunAccessor accessor;
+  GunAccessor& accessor;
   Actor* parentActor = nullptr;
+
+  // The accessor as a value, ready to bind to `shot` without allocating.
+  const value::Value& accessorValue() const { return _accessorValue; }
 
   void reset();
 
   static ObjectPool<Gun>& pool();
+
+ private:
+  value::Value _accessorValue;
 };
 
 }  // namespace bloc

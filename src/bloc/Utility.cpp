@@ -1,8 +1,10 @@
 #include "bloc/Utility.h"
 
+#include "bloc/Actor.h"
 #include "bloc/Gun.h"
 #include "bloc/element/Shot.h"
 #include "bloc/state/State.h"
+#include "minscript/Interp.h"
 
 namespace bloc {
 
@@ -21,8 +23,18 @@ void initRuntime() {
   Utility::NULL_SHOT_ELEMENT = std::make_shared<element::NullShot>();
   Utility::NULL_FLOAT_REF = new NullFloatRef();
   Utility::NULL_DIRECTION_ANGLE_REF = new NullDirectionAngleRef();
+  Utility::CONST_EXPR_INTERPRETER = new minscript::Interp();
   state::initPools();
   Gun::pool();
+}
+
+value::Value NullActorAccessor::getProperty(std::string_view name) {
+  static const std::string_view names[] = {"x",       "y",         "vx",        "vy",
+                                           "speed",   "bearing",   "distance",  "direction",
+                                           "direction_to_target", "move_direction", "move_speed"};
+  for (std::string_view n : names)
+    if (n == name) return value::Value(0);
+  return {};
 }
 
 }  // namespace bloc

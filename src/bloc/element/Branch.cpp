@@ -1,7 +1,10 @@
 #include "bloc/element/Branch.h"
 
 #include "bloc/Actor.h"
+#include "bloc/BlocMath.h"
 #include "bloc/StateManager.h"
+#include "minscript/Interp.h"
+#include "minscript/Parser.h"
 
 namespace bloc::element {
 
@@ -35,6 +38,33 @@ void ConditionalBranch::setLocalShotElement(Shot& shot) {
 Element& ConditionalBranch::setActiveBranch(Actor&, state::ConditionalBranchState& state) {
   state.activeBranch = _then.get();
   return *_then;
+}
+
+IfBranch::IfBranch(const std::string* expression, const std::string* command, ElementPtr thenElement,
+                   ElementPtr elseElement)
+    : ConditionalBranch(std::move(thenElement), std::move(elseElement)),
+      _hasExpression(expression != nullptr),
+      _hasCommand(command != nullptr) {
+  if (expression) {
+    _expression = *expression;
+    _parsedExpression = parser().parseString(_expression);
+  }
+  if (command) _commandText = *command;
+}
+
+minscript::Parser& IfBranch::parser() {
+  static minscript::Parser* shared = new minscript::Parser();
+  return *shared;
+}
+
+Element& IfBranch::setActiveBranch(Actor& actor, state::ConditionalBranchState& state) {
+  // Both tests run when both are given, so an expression's side effects
+  // (a random draw) happen on every choice.
+  bool expressionHolds = _hasExpression && toTruth(actor.expressionInterpreter().execute(*_parsedExpression));
+  bool commandHolds = _hasCommand && actor.hasReceivedCommand(_commandText);
+  Element& branch = (expressionHolds || commandHolds) ? *_then : *_else;
+  state.activeBranch = &branch;
+  return branch;
 }
 
 }  // namespace bloc::element

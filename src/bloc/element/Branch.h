@@ -11,8 +11,10 @@ namespace bloc::state {
 class ConditionalBranchState;
 }
 
+#include "minscript/Ast.h"
+
 namespace minscript {
-struct Expr;
+class Parser;
 }
 
 namespace bloc::element {
@@ -36,6 +38,30 @@ class ConditionalBranch : public DefaultElement {
  protected:
   const ElementPtr _then;
   const ElementPtr _else;
+};
+
+// The `if` keyword: the then branch when the expression holds or the actor
+// received the command in this frame, the else branch otherwise.
+class IfBranch final : public ConditionalBranch {
+ public:
+  // A null expression or command is absent; an empty text is tested as given.
+  IfBranch(const std::string* expression, const std::string* command, ElementPtr thenElement,
+           ElementPtr elseElement);
+  Element& setActiveBranch(Actor& actor, state::ConditionalBranchState& state) override;
+
+  bool hasExpression() const { return _hasExpression; }
+  bool hasCommand() const { return _hasCommand; }
+  const std::string& expressionText() const { return _expression; }
+  const std::string& commandText() const { return _commandText; }
+
+ private:
+  static minscript::Parser& parser();
+
+  std::string _expression;
+  minscript::ExprPtr _parsedExpression;
+  std::string _commandText;
+  bool _hasExpression;
+  bool _hasCommand;
 };
 
 }  // namespace bloc::element

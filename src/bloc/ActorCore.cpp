@@ -1,0 +1,136 @@
+#include "bloc/ActorCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bloc/BlocMath.h"
+#include "bloc/Utility.h"
+
+namespace bloc {
+
+namespace {
+const minscript::Symbol& shotName() {
+  static const minscript::Symbol s = minscript::Symbol::intern("shot");
+  return s;
+}
+}  // namespace
+
+ActorCore::ActorCore() {
+  _receivedCommands.reserve(4);
+  _subThreads.reserve(10);
+  _detachedGuns.reserve(4);
+  _interp.variables.set("math", BlocMath::classValue());
+  _baseVariables = _interp.variables;
+}
+
+ActorCore::~ActorCore() {
+  _guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
+  _guns.clear();
+  for (Gun* gun : _detachedGuns) returnGun(gun);
+}
+
+void ActorCore::bindThis(const value::Value& accessor) {
+  _interp.variables.set("this", accessor);
+  _baseVariables = _interp.variables;
+}
+
+void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velocity) {
+  Gun* gun = Gun::pool().get();
+  gun->shotPosition.setRelative(get_position());
+  gun->shotPosition.set(position);
+  gun->shotVelocity.set(velocity);
+  gun->parentActor = this;
+  if (!_guns.insert(shot.key, gun)) returnGun(gun);  // one gun per shot element
+}
+
+void ActorCore::returnGun(Gun* gun) {
+  gun->reset();
+  Gun::pool().put(gun);
+}
+
+void ActorCore::removeGun(const element::Shot& shot) {
+  Gun* gun = _guns.erase(shot.key);
+  if (!gun) return;
+  if (gun == _shotGun) {
+    _detachedGuns.push_back(gun);
+  } else {
+    returnGun(gun);
+  }
+}
+
+void ActorCore::releaseDetachedGuns(const Gun* keep) {
+  if (_detachedGuns.empty()) return;
+  auto kept = std::remove_if(_detachedGuns.begin(), _detachedGuns.end(), [&](Gun* gun) {
+    if (gun == keep) return false;
+    returnGun(gun);
+    return true;
+  });
+  _detachedGuns.erase(kept, _detachedGuns.end());
+}
+
+void ActorCore::updateInterpreter(element::Element& element) {
+  Gun* gun = getGun(element.getShotElement(*this));
+  if (!gun) return;
+  if (gun != _shotGun) {
+    _interp.variables.set(shotName(), gun->accessorValue());
+    _shotGun = gun;
+    releaseDetachedGuns(gun);
+  }
+}
+
+bool ActorCore::hasReceivedCommand(const std::string& commandText) {
+  return std::find(_receivedCommands.begin(), _receivedCommands.end(), commandText) != _receivedCommands.end();
+}
+
+void ActorCore::receiveCommand(const std::string& commandText) {
+  if (!hasReceivedCommand(commandText)) _receivedCommands.push_back(commandText);
+}
+
+void ActorCore::addSubThreadPattern(const PatternPtr& pattern) { _subThreads.push_back(pattern); }
+
+void ActorCore::setBlocPattern(const PatternPtr& pattern) {
+  _globalElement.setPattern(pattern);
+  _globalElement.prepareState(_stateManager);
+}
+
+void ActorCore::resetPattern() {
+  _stateManager.releaseAll();
+  _globalElement.setPattern(Utility::NULL_PATTERN);
+  _receivedCommands.clear();
+  _subThreads.clear();
+  hasCompletedPattern = false;
+  _guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
+  _guns.clear();
+  _shotGun = nullptr;
+  releaseDetachedGuns(nullptr);
+  _interp.variables = _baseVariables;
+  addGun(_globalElement, *Vector::weak(), *Vector::weak());
+}
+
+void ActorCore::stepPattern() {
+  if (!hasCompletedPattern) hasCompletedPattern = _globalElement.run(*this);
+  // Commands count for one frame, whether or not the root ran.
+  _receivedCommands.clear();
+
+  for (std::size_t i = 0; i < _subThreads.size();) {
+    PatternPtr pattern = _subThreads[i];  // the queue may grow while it runs
+    updateInterpreter(*pattern);
+    if (pattern->run(*this)) {
+      _subThreads.erase(_subThreads.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+
+  auto turn = [](Vector& v, double rate) {
+    if (std::fabs(rate) >= MIN_TURN_RATE) v.set_angle(v.get_angle() + rate);
+  };
+  turn(get_position(), _bearingAngularVelocity[0]);
+  turn(get_velocity(), _directionAngularVelocity[0]);
+  _guns.forEach([&](int32_t, Gun* gun) {
+    turn(gun->shotPosition, gun->shotBearingAngularVelocity[0]);
+    turn(gun->shotVelocity, gun->shotDirectionAngularVelocity[0]);
+  });
+}
+
+}  // namespace bloc

@@ -1,0 +1,82 @@
+#pragma once
+// The pattern side of an actor, shared by every implementation of Actor: its
+// state records, interpreter, root shot element, gun table, received commands,
+// patterns started by async elements and turn rates, with the reset and the
+// per-frame pattern step. Subclasses give the actor's position and velocity
+// vectors, its target and what firing, vanishing, commands and events do.
+
+#include <string>
+#include <vector>
+
+#include "bloc/Actor.h"
+#include "bloc/Gun.h"
+#include "bloc/IntMap.h"
+#include "bloc/StateManager.h"
+#include "bloc/element/Shot.h"
+#include "minscript/Interp.h"
+
+namespace bloc {
+
+class ActorCore : public Actor {
+ public:
+  ActorCore();
+  ~ActorCore() override;
+
+  double* get_directionAngularVelocity() override { return _directionAngularVelocity; }
+  double* get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
+  StateManager& getStateManager() override { return _stateManager; }
+  bool hasGun(const element::Shot& shot) override { return _guns.contains(shot.key); }
+  Gun* getGun(const element::Shot& shot) override { return _guns.find(shot.key); }
+  void addGun(const element::Shot& shot, Vector& position, Vector& velocity) override;
+  void removeGun(const element::Shot& shot) override;
+  void updateInterpreter(element::Element& element) override;
+  bool hasReceivedCommand(const std::string& commandText) override;
+  void addSubThreadPattern(const PatternPtr& pattern) override;
+  minscript::Interp& expressionInterpreter() override { return _interp; }
+  element::GlobalShot& globalElement() override { return _globalElement; }
+
+  // Adds a command text for this frame (a text received twice counts once).
+  void receiveCommand(const std::string& commandText);
+  // Gives the root its pattern and prepares the whole tree once. Reset first.
+  void setBlocPattern(const PatternPtr& pattern);
+  // Releases every record, gun, command and started pattern; the root gets
+  // the null pattern and a fresh gun at the actor's position; the
+  // interpreter's variables go back to the base set.
+  void resetPattern();
+  // One frame of patterns: the root (until it finished), then the patterns
+  // started by async elements, then the turn rates of the actor and its guns.
+  void stepPattern();
+
+  bool hasCompletedPattern = false;
+  std::size_t subThreadCount() const { return _subThreads.size(); }
+  std::size_t gunCount() const { return _guns.size(); }
+  const std::vector<std::string>& receivedCommands() const { return _receivedCommands; }
+
+  // Below this size (radians per frame) a turn rate turns nothing.
+  static constexpr double MIN_TURN_RATE = 1e-7;
+
+ protected:
+  // Binds `this` and makes the current variables the base set that every
+  // reset restores. Called once by the subclass's constructor.
+  void bindThis(const value::Value& accessor);
+
+ private:
+  void returnGun(Gun* gun);
+  void releaseDetachedGuns(const Gun* keep);
+
+  double _directionAngularVelocity[1] = {0};
+  double _bearingAngularVelocity[1] = {0};
+  StateManager _stateManager;
+  minscript::Interp _interp;
+  minscript::Variables _baseVariables;
+  element::GlobalShot _globalElement;
+  IntMap<Gun> _guns{16};
+  // Guns whose shot element finished while `shot` still reads them; they go
+  // back to the pool as soon as `shot` is bound elsewhere.
+  std::vector<Gun*> _detachedGuns;
+  const Gun* _shotGun = nullptr;
+  std::vector<std::string> _receivedCommands;
+  std::vector<PatternPtr> _subThreads;
+};
+
+}  // namespace bloc

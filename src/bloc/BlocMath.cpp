@@ -1,0 +1,143 @@
+#include "bloc/BlocMath.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace bloc {
+
+namespace {
+
+using value::Value;
+
+std::function<std::uint32_t()>& customSource() {
+  static std::function<std::uint32_t()> source;
+  return source;
+}
+
+std::mt19937& generator() {
+  static std::mt19937 gen([] {
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::seed_seq seq{static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now >> 32),
+                      static_cast<std::uint32_t>(wall), static_cast<std::uint32_t>(getpid())};
+    return std::mt19937(seq);
+  }());
+  return gen;
+}
+
+const Value& arg(std::span<const Value> args, std::size_t i) {
+  static const Value null;
+  return i < args.size() ? args[i] : null;
+}
+
+double numberOr(const Value& v, double fallback) { return v.isNull() ? fallback : toNumber(v); }
+std::int32_t intOr(const Value& v, std::int32_t fallback) { return v.isNull() ? fallback : value::toInt(v); }
+
+// A result that is a Float in the language stays a Float even when whole.
+Value floatResult(double d) { return Value::rawFloat(d); }
+
+}  // namespace
+
+double toNumber(const Value& v) { return value::toFloat(v); }
+
+bool toTruth(const Value& v) {
+  switch (v.kind()) {
+    case value::Kind::Null:
+    case value::Kind::Bool:
+    case value::Kind::Int:
+    case value::Kind::Float:
+    case value::Kind::String:
+      return value::toInt(v) != 0;
+    default:
+      return false;
+  }
+}
+
+double BlocMath::draw() {
+  std::uint32_t bits = customSource() ? customSource()() : static_cast<std::uint32_t>(generator()());
+  return static_cast<double>(bits) / 4294967296.0;
+}
+
+void BlocMath::setRandomSource(std::function<std::uint32_t()> source) { customSource() = std::move(source); }
+
+double BlocMath::random(const Value& max) { return draw() * numberOr(max, 1); }
+
+double BlocMath::randomBetween(const Value& a, const Value& b) {
+  double x = numberOr(a, 0), y = numberOr(b, 0);
+  double lo = y > x ? x : y;
+  double hi = x > y ? x : y;
+  return lo + (hi - lo) * draw();
+}
+
+double BlocMath::randomSign(const Value& p) { return numberOr(p, 0.5) > draw() ? 1.0 : -1.0; }
+
+double BlocMath::randomSigned(const Value& max) {
+  double sign = draw() < 0.5 ? 1.0 : -1.0;
+  return sign * draw() * numberOr(max, 1);
+}
+
+bool BlocMath::randomBool(const Value& p) { return numberOr(p, 0) > draw(); }
+
+std::int32_t BlocMath::randomInt(const Value& n) {
+  double scaled = std::floor(static_cast<double>(intOr(n, 0)) * draw());
+  return value::toInt(Value::rawFloat(scaled));
+}
+
+std::int32_t BlocMath::randomIntBetween(const Value& a, const Value& b) {
+  std::int32_t x = intOr(a, 0), y = intOr(b, 0);
+  std::int32_t lo = y > x ? x : y;
+  std::int32_t hi = x > y ? x : y;
+  double span = static_cast<double>(static_cast<std::int64_t>(hi) - lo);
+  return static_cast<std::int32_t>(lo + value::toInt(Value::rawFloat(std::floor(span * draw()))));
+}
+
+BlocMath::BlocMath() : ClassInfo("bloc.BlocMath") {
+  using Body = Value (*)(const Value&, std::span<const Value>);
+  auto fn = [](const char* name, Body body) {
+    return Value::function(value::make<value::NativeFunction>(body, name));
+  };
+  add("PI", floatResult(PI));
+  add("TWO_PI", floatResult(TWO_PI));
+  add("random", fn("random", [](const Value&, std::span<const Value> a) { return floatResult(random(arg(a, 0))); }));
+  add("randomBetween", fn("randomBetween", [](const Value&, std::span<const Value> a) {
+        return floatResult(randomBetween(arg(a, 0), arg(a, 1)));
+      }));
+  add("randomSign",
+      fn("randomSign", [](const Value&, std::span<const Value> a) { return floatResult(randomSign(arg(a, 0))); }));
+  add("randomSigned", fn("randomSigned", [](const Value&, std::span<const Value> a) {
+        return floatResult(randomSigned(arg(a, 0)));
+      }));
+  add("randomBool",
+      fn("randomBool", [](const Value&, std::span<const Value> a) { return Value(randomBool(arg(a, 0))); }));
+  add("randomInt",
+      fn("randomInt", [](const Value&, std::span<const Value> a) { return Value(randomInt(arg(a, 0))); }));
+  add("randomIntBetween", fn("randomIntBetween", [](const Value&, std::span<const Value> a) {
+        return Value(randomIntBetween(arg(a, 0), arg(a, 1)));
+      }));
+  add("cos", fn("cos", [](const Value&, std::span<const Value> a) {
+        return floatResult(std::cos(numberOr(arg(a, 0), 0)));
+      }));
+  add("sin", fn("sin", [](const Value&, std::span<const Value> a) {
+        return floatResult(std::sin(numberOr(arg(a, 0), 0)));
+      }));
+}
+
+void BlocMath::add(const char* name, Value v) { _members.emplace_back(value::Name::intern(name), std::move(v)); }
+
+Value BlocMath::getStatic(std::string_view name) const { return getStaticMember(value::Name::intern(name)); }
+
+Value BlocMath::getStaticMember(value::Name name) const {
+  for (const auto& [n, v] : _members)
+    if (n == name) return v;
+  return {};
+}
+
+const Value& BlocMath::classValue() {
+  static const Value* math = new Value(Value::classValue(value::Ref<value::ClassInfo>(new BlocMath())));
+  return *math;
+}
+
+}  // namespace bloc

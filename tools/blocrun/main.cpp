@@ -1,0 +1,119 @@
+// blocrun: runs a pattern on one actor for a number of frames and prints,
+// frame by frame, the actor's position and velocity and what it did (fire,
+// event, command, vanish). For checking patterns by eye.
+//
+//   blocrun NAME [FRAMES]      a built-in pattern: ring, spiral, aim, stop
+//   blocrun --list
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "bloc/Utility.h"
+#include "bloc/element/Action.h"
+#include "bloc/element/Control.h"
+#include "bloc/element/OperandFactory.h"
+#include "bloc/element/Shot.h"
+#include "bloc/testing/TestActor.h"
+#include "minscript/Parser.h"
+#include "value/Dynamic.h"
+
+namespace {
+
+using namespace bloc;
+using namespace bloc::element;
+using E = ElementPtr;
+
+NumericalExpressionPtr num(double v) { return std::make_shared<ConstantExpression>(v); }
+NumericalExpressionPtr expr(const char* text) {
+  static minscript::Parser parser;
+  return std::make_shared<PolinomialExpression>(parser.parseString(text));
+}
+PatternPtr pattern(E top) {
+  auto p = std::make_shared<AnonymousPattern>(top);
+  top->parentElement = p.get();
+  return p;
+}
+E seq(std::vector<E> children) {
+  auto s = std::make_shared<Sequence>(children);
+  for (auto& c : children) c->parentElement = s.get();
+  return s;
+}
+template <class W, class... A>
+E wrap(E body, A... args) {
+  auto p = pattern(body);
+  auto w = std::make_shared<W>(p, args...);
+  p->parentElement = w.get();
+  return w;
+}
+E waitFor(double n) { return std::make_shared<Wait>(num(n)); }
+E fire() { return std::make_shared<Fire>(Utility::NULL_PATTERN, false, false, "default"); }
+E shotSpeed(double v) { return createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(v), 0); }
+E shotDirection(Operation op, NumericalExpressionPtr v) {
+  return createAngleElement(ElementName::shot_direction_element, op, std::move(v), 0);
+}
+
+std::map<std::string, std::function<PatternPtr()>> builtIns() {
+  return {
+      {"ring", [] {
+         return pattern(seq({shotSpeed(3), wrap<Loop>(seq({fire(), shotDirection(Operation::add_operation, num(30))}),
+                                                      num(12))}));
+       }},
+      {"spiral", [] {
+         return pattern(seq({shotSpeed(2), wrap<Loop>(seq({fire(), shotDirection(Operation::add_operation, num(17)),
+                                                           waitFor(1)}),
+                                                      num(20))}));
+       }},
+      {"aim", [] {
+         return pattern(seq({shotSpeed(4),
+                             shotDirection(Operation::set_operation, expr("this.direction_to_target + math.randomSigned(5)")),
+                             fire(), waitFor(2), fire()}));
+       }},
+      {"stop", [] {
+         return pattern(seq({createLengthElement(ElementName::speed_element, Operation::set_operation, num(0), 4),
+                             std::make_shared<TriggerEvent>("stopped", std::vector<std::string>{})}));
+       }},
+  };
+}
+
+std::string n(double v) { return value::formatFloat(std::abs(v) < 1e-9 ? 0.0 : v); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  initRuntime();
+  auto patterns = builtIns();
+  if (argc < 2 || std::string(argv[1]) == "--list") {
+    std::printf("usage: blocrun NAME [FRAMES]\npatterns:");
+    for (auto& [name, _] : patterns) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    return argc < 2 ? 1 : 0;
+  }
+  auto it = patterns.find(argv[1]);
+  if (it == patterns.end()) {
+    std::fprintf(stderr, "no pattern named %s\n", argv[1]);
+    return 1;
+  }
+  int frames = argc > 2 ? std::atoi(argv[2]) : 10;
+  try {
+    testing::TestWorld world;
+    testing::TestActor& actor = world.spawn();
+    actor.velocity.setCartesian(0, 1);
+    actor.start(it->second());
+    std::size_t shown = 0;
+    for (int f = 0; f < frames; ++f) {
+      world.runFrame();
+      std::printf("frame %d: position (%s, %s) velocity (%s, %s)%s\n", world.frame, n(actor.position.get_x()).c_str(),
+                  n(actor.position.get_y()).c_str(), n(actor.velocity.get_x()).c_str(),
+                  n(actor.velocity.get_y()).c_str(), actor.hasCompletedPattern ? " finished" : "");
+      for (; shown < world.log.size(); ++shown)
+        if (world.log[shown].actor == actor.id) std::printf("  %s\n", world.log[shown].text.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
