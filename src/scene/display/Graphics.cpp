@@ -104,7 +104,30 @@ bool Graphics::hitTest(double x, double y) const {
   return hasBounds_ && x >= minX_ && x <= maxX_ && y >= minY_ && y <= maxY_;
 }
 
+Graphics::Item Graphics::takeItem(Item::Kind kind) {
+  Item it;
+  if (!spare_.empty()) {
+    it = std::move(spare_.back());
+    spare_.pop_back();
+    it.xy.clear();
+    it.bitmap.reset();
+    it.rects.clear();
+    it.matrices.clear();
+    for (auto& t : it.shader.textures) t.bitmap.reset();
+  }
+  it.kind = kind;
+  it.color = 0;
+  it.smooth = it.repeat = false;
+  return it;
+}
+
 void Graphics::clear() {
+  // Keep the items' storage for the next drawing: a canvas is cleared and redrawn every frame.
+  for (auto& it : items_) {
+    it.bitmap.reset();
+    for (auto& t : it.shader.textures) t.bitmap.reset();
+    spare_.push_back(std::move(it));
+  }
   items_.clear();
   pending_.clear();
   fill_ = FillKind::NONE;
@@ -175,8 +198,7 @@ void Graphics::strokeSegment(double x0, double y0, double x1, double y1) {
   double ex = dx / len * half, ey = dy / len * half;
   geom::Point a{x0 - ex + nx, y0 - ey + ny}, b{x1 + ex + nx, y1 + ey + ny}, c{x1 + ex - nx, y1 + ey - ny},
       d{x0 - ex - nx, y0 - ey - ny};
-  Item it;
-  it.kind = Item::SOLID;
+  Item it = takeItem(Item::SOLID);
   it.color = lineColor_;
   for (const auto& q : {a, b, c, a, c, d}) {
     it.xy.push_back(float(q.x));
@@ -214,13 +236,12 @@ void Graphics::drawCircle(double x, double y, double radius) {
   pen_ = {x + radius, y};
 }
 
-void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) const {
+void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) {
   std::vector<geom::Point> tris;
   triangulate(poly, tris);
   if (tris.empty()) return;
   if (fill_ == FillKind::SOLID) {
-    Item it;
-  it.kind = Item::SOLID;
+    Item it = takeItem(Item::SOLID);
     it.color = fillColor_;
     for (auto& q : tris) {
       it.xy.push_back(float(q.x));
@@ -230,8 +251,7 @@ void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Ite
   } else if (fill_ == FillKind::BITMAP && fillBitmap_ && fillBitmap_->get_width() > 0 && fillBitmap_->get_height() > 0) {
     geom::Matrix inv = fillMatrix_;
     inv.invert();
-    Item it;
-  it.kind = Item::BITMAP_TRIS;
+    Item it = takeItem(Item::BITMAP_TRIS);
     it.bitmap = fillBitmap_;
     it.smooth = fillSmooth_;
     it.repeat = fillRepeat_;
@@ -265,8 +285,7 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
   }
   int uvStride = 2;
   if (uvtData && nv > 0 && uvtData->size() >= nv * 3 && uvtData->size() % 3 == 0 && uvtData->size() / 3 == nv) uvStride = 3;
-  Item it;
-  it.kind = fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS;
+  Item it = takeItem(fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS);
   it.color = fillColor_;
   it.bitmap = fillBitmap_;
   it.smooth = fillSmooth_;
@@ -315,8 +334,7 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     if (transforms->size() >= count * 6) full = true;
     else if (transforms->size() >= count * 2) translateOnly = true;
   }
-  Item it;
-  it.kind = Item::SHADER_QUADS;
+  Item it = takeItem(Item::SHADER_QUADS);
   it.rects.reserve(count * 4);
   it.matrices.reserve(count * 6);
   for (size_t i = 0; i < count; ++i) {
@@ -335,20 +353,19 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
   }
   if (it.rects.empty()) return;
   if (fill_ == FillKind::SHADER) {
-    it.shader = fillShader_->snapshot();
+    fillShader_->snapshotInto(it.shader);
     items_.push_back(std::move(it));
   } else if (fill_ == FillKind::BITMAP) {
     static GraphicsShader standard;
     standard.bitmap->input = fillBitmap_;
     standard.bitmap->filter = fillSmooth_ ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
     standard.bitmap->repeat = fillRepeat_;
-    it.shader = standard.snapshot();
+    standard.snapshotInto(it.shader);
     standard.bitmap->input.reset();
     items_.push_back(std::move(it));
   } else {
     // A colour fill: each quad becomes two triangles of that colour.
-    Item solid;
-  solid.kind = Item::SOLID;
+    Item solid = takeItem(Item::SOLID);
     solid.color = fillColor_;
     for (size_t q = 0; q < it.rects.size() / 4; ++q) {
       geom::Matrix m(it.matrices[6 * q], it.matrices[6 * q + 1], it.matrices[6 * q + 2], it.matrices[6 * q + 3],

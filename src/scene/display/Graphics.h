@@ -67,14 +67,17 @@ class Graphics {
     std::vector<double> rects, matrices;
   };
 
+  // A cleared item of that kind, reusing the storage of an item dropped by clear().
+  Item takeItem(Item::Kind kind);
   void flushFill();
   void addSubpathPoint(double x, double y);
   void include(double x, double y);
-  void fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) const;
+  void fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out);
   void strokeSegment(double x0, double y0, double x1, double y1);
   static uint32_t argb(uint32_t rgb, double alpha);
 
   std::vector<Item> items_;
+  std::vector<Item> spare_;
   // Subpaths of the open fill.
   std::vector<std::vector<geom::Point>> pending_;
   FillKind fill_ = FillKind::NONE;

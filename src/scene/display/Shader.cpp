@@ -1,6 +1,6 @@
 #include "scene/display/Shader.h"
 
-#include <regex>
+#include <cctype>
 
 namespace scene::display {
 
@@ -21,16 +21,40 @@ void Shader::initGL() {
     return;
   params_.clear();
   inputs_.clear();
-  static const std::regex decl(
-      R"((attribute|uniform)\s+(?:(?:lowp|mediump|highp)\s+)?(\w+)\s+(\w+)\s*;)");
   for (const std::string* text : {&glVertexSource, &glFragmentSource}) {
-    for (auto it = std::sregex_iterator(text->begin(), text->end(), decl); it != std::sregex_iterator(); ++it) {
-      const std::smatch& m = *it;
-      std::string kind = m[1], type = m[2], name = m[3];
+    // Words of the text without comments; a declaration is `attribute|uniform [precision] type name`.
+    std::vector<std::string> words;
+    std::string word;
+    const std::string& t = *text;
+    for (size_t i = 0; i <= t.size(); ++i) {
+      if (i + 1 < t.size() && t[i] == '/' && t[i + 1] == '/') {
+        while (i < t.size() && t[i] != '\n') ++i;
+      } else if (i + 1 < t.size() && t[i] == '/' && t[i + 1] == '*') {
+        size_t end = t.find("*/", i + 2);
+        i = end == std::string::npos ? t.size() : end + 1;
+        continue;
+      }
+      char c = i < t.size() ? t[i] : ' ';
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+        word.push_back(c);
+        continue;
+      }
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+      if (c == ';' || c == '{' || c == '}' || c == '(' || c == ')' || c == '[' || c == '=' || c == ',')
+        words.push_back(std::string(1, c));
+    }
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+      if (words[i] != "attribute" && words[i] != "uniform") continue;
+      size_t k = i + 1;
+      if (words[k] == "lowp" || words[k] == "mediump" || words[k] == "highp") ++k;
+      if (k + 1 >= words.size()) break;
+      std::string kind = words[i], type = words[k], name = words[k + 1];
+      if (!(k + 2 < words.size() && words[k + 2] == ";")) continue;
       if (name.rfind("scene_", 0) == 0) continue;
       bool known = false;
       for (auto& p : params_) known = known || p->name_ == name;
-      for (auto& i : inputs_) known = known || i->name_ == name;
+      for (auto& in : inputs_) known = known || in->name_ == name;
       if (known) continue;  // declared in both texts
       if (type == "sampler2D") {
         auto in = std::make_unique<ShaderInput>();
@@ -77,24 +101,35 @@ ShaderInput* Shader::input(const std::string& name) {
 }
 
 gl::ShaderSnapshot Shader::snapshot() const {
+  gl::ShaderSnapshot s;
+  snapshotInto(s);
+  return s;
+}
+
+void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
   if (!frozenVertex_ || *frozenVertex_ != glVertexSource) frozenVertex_ = std::make_shared<const std::string>(glVertexSource);
   if (!frozenFragment_ || *frozenFragment_ != glFragmentSource)
     frozenFragment_ = std::make_shared<const std::string>(glFragmentSource);
-  gl::ShaderSnapshot s;
   s.vertexSource = frozenVertex_;
   s.fragmentSource = frozenFragment_;
-  s.params.reserve(params_.size());
-  for (auto& p : params_) {
-    gl::ParamSnapshot ps;
-    ps.name = p->get_name();
+  s.params.resize(params_.size());
+  for (size_t i = 0; i < params_.size(); ++i) {
+    const auto& p = params_[i];
+    gl::ParamSnapshot& ps = s.params[i];
+    if (ps.name != p->get_name()) ps.name = p->get_name();
+    if (ps.glslType != p->get_type()) ps.glslType = p->get_type();
     ps.attribute = p->isAttribute();
-    ps.glslType = p->get_type();
     p->copyValues(ps.values);
-    s.params.push_back(std::move(ps));
   }
-  for (auto& i : inputs_)
-    s.textures.push_back({i->get_name(), i->input, i->filter == ShaderFilter::LINEAR, i->repeat});
-  return s;
+  s.textures.resize(inputs_.size());
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    const auto& in = inputs_[i];
+    gl::TextureSnapshot& t = s.textures[i];
+    if (t.name != in->get_name()) t.name = in->get_name();
+    t.bitmap = in->input;
+    t.linear = in->filter == ShaderFilter::LINEAR;
+    t.repeat = in->repeat;
+  }
 }
 
 const char* const GraphicsShader::VERTEX_HEADER =

@@ -87,6 +87,8 @@ class Shader {
 
   // Copies the texts and every parameter value as they are now.
   gl::ShaderSnapshot snapshot() const;
+  // The same into an existing snapshot, reusing its storage.
+  void snapshotInto(gl::ShaderSnapshot& out) const;
 
  private:
   std::vector<std::unique_ptr<ShaderParameterBase>> params_;

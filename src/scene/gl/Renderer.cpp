@@ -261,6 +261,31 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+Renderer::Op Renderer::takeOp() {
+  Op o;
+  if (!spareOps_.empty()) {
+    o = std::move(spareOps_.back());
+    spareOps_.pop_back();
+    o.attribs.clear();
+    o.consts.clear();
+    o.uniforms.clear();
+    o.textures.clear();
+  }
+  o.program = nullptr;
+  o.kind = 0;
+  o.firstFloat = 0;
+  o.stride = 0;
+  o.vertexCount = 0;
+  o.quads = 0;
+  o.hasColorTransform = false;
+  o.overlayFirstFloat = 0;
+  o.blend = display::BlendMode::NORMAL;
+  o.clip = Clip();
+  o.alpha = 1;
+  o.colorTransform = geom::ColorTransform();
+  return o;
+}
+
 void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx) {
   if (xy.size() < 6) return;
   uint32_t c = ctx.colorTransform.isIdentity() ? argb : ctx.colorTransform.apply(argb);
@@ -272,7 +297,7 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
                (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
                                       op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
   if (!merge) {
-    Op o;
+    Op o = takeOp();
     o.kind = 0;
     o.program = builtin(0);
     o.firstFloat = stream_.size();
@@ -301,7 +326,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
                (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
                                       op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
   if (!merge) {
-    Op o;
+    Op o = takeOp();
     o.kind = 1;
     Program* p = o.program = builtin(1);
     o.firstFloat = stream_.size();
@@ -341,7 +366,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
     tw = main->bitmap->get_width();
     th = main->bitmap->get_height();
   }
-  Op o;
+  Op o = takeOp();
   o.kind = 2;
   Program* p = o.program = programFor(shader);
   o.firstFloat = stream_.size();
@@ -554,7 +579,11 @@ void Renderer::endFrame() {
     if (enabled[i]) glDisableVertexAttribArray(GLuint(i));
   glDisable(GL_SCISSOR_TEST);
   glUseProgram(0);
-  // Drop the frame's references to bitmaps and shader values.
+  // Drop the frame's references to bitmaps; keep the ops' storage for the next frame.
+  for (auto& op : ops_) {
+    for (auto& t : op.textures) t.bitmap.reset();
+    spareOps_.push_back(std::move(op));
+  }
   ops_.clear();
 }
 

@@ -108,6 +108,8 @@ class Renderer {
 
   std::vector<float> stream_;
   std::vector<Op> ops_;
+  std::vector<Op> spareOps_;
+  Op takeOp();
   std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
   Program* builtins_[3] = {nullptr, nullptr, nullptr};
   // Overlay blending: the object is drawn into a layer, then laid over a copy of the frame.
