@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gx/math/GxVelocity.h"
 #include "gx/tile/GxBaseTilemap.h"
 #if __has_include("gx/util/GxPath.h")
 #include "gx/util/GxPath.h"
@@ -15,29 +16,7 @@ using math::GxRect;
 
 namespace {
 
-// New velocity after elapsed seconds: acceleration wins over drag; drag moves
-// towards 0 without crossing it; a non-zero max clamps the result.
-double computeVelocity(double velocity, double acceleration, double drag, double max,
-                       double elapsed) {
-  if (acceleration != 0) {
-    velocity += acceleration * elapsed;
-  } else if (drag != 0) {
-    double d = drag * elapsed;
-    if (velocity - d > 0)
-      velocity -= d;
-    else if (velocity + d < 0)
-      velocity += d;
-    else
-      velocity = 0;
-  }
-  if (velocity != 0 && max != 0) {
-    if (velocity > max)
-      velocity = max;
-    else if (velocity < -max)
-      velocity = -max;
-  }
-  return velocity;
-}
+using math::GxVelocity;
 
 tile::GxBaseTilemap* asTilemap(GxObject* object) {
   return object->gxType == GxBasicKind::KIND_TILEMAP ? static_cast<tile::GxBaseTilemap*>(object)
@@ -143,26 +122,28 @@ void GxObject::update(double elapsed) {
 }
 
 void GxObject::updateMotion(double elapsed) {
-  double half = 0.5 * (computeVelocity(angularVelocity, angularAcceleration, angularDrag,
-                                       maxAngular, elapsed) -
-                       angularVelocity);
+  // Half the velocity change before the position step and half after it, so
+  // the position moves by the average of the old and the new velocity.
+  double computed = GxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
+                                                maxAngular, elapsed);
+  double half = 0.5 * (computed - angularVelocity);
   angularVelocity += half;
   set_angle(_angle + angularVelocity * elapsed);
   angularVelocity += half;
 
   double vx = velocity->get_x();
-  half = 0.5 * (computeVelocity(vx, acceleration->get_x(), drag->get_x(), maxVelocity->get_x(),
-                                elapsed) -
-                vx);
+  computed = GxVelocity::computeVelocity(vx, acceleration->get_x(), drag->get_x(),
+                                         maxVelocity->get_x(), elapsed);
+  half = 0.5 * (computed - vx);
   velocity->set_x(vx + half);
   double delta = velocity->get_x() * elapsed;
   velocity->set_x(velocity->get_x() + half);
   set_x(_x + delta);
 
   double vy = velocity->get_y();
-  half = 0.5 * (computeVelocity(vy, acceleration->get_y(), drag->get_y(), maxVelocity->get_y(),
-                                elapsed) -
-                vy);
+  computed = GxVelocity::computeVelocity(vy, acceleration->get_y(), drag->get_y(),
+                                         maxVelocity->get_y(), elapsed);
+  half = 0.5 * (computed - vy);
   velocity->set_y(vy + half);
   delta = velocity->get_y() * elapsed;
   velocity->set_y(velocity->get_y() + half);

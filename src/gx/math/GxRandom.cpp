@@ -88,7 +88,7 @@ double GxRandom::float_(double min, double max, std::span<const double> excludes
   return result;
 }
 
-std::uint32_t GxRandom::color(std::optional<std::uint32_t> min, std::optional<std::uint32_t> max,
+util::GxColor GxRandom::color(std::optional<util::GxColor> min, std::optional<util::GxColor> max,
                               std::optional<int> alpha, bool greyScale) {
   auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
   int red, green, blue, a;
@@ -106,7 +106,7 @@ std::uint32_t GxRandom::color(std::optional<std::uint32_t> min, std::optional<st
     a = alpha ? *alpha : int_(lo(24), hi(24));
   }
   auto clamp = [](int v) { return std::uint32_t(std::clamp(v, 0, 255)); };
-  return clamp(a) << 24 | clamp(red) << 16 | clamp(green) << 8 | clamp(blue);
+  return util::GxColor(clamp(a) << 24 | clamp(red) << 16 | clamp(green) << 8 | clamp(blue));
 }
 
 }  // namespace gx::math
