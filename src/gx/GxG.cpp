@@ -1,17 +1,59 @@
 #include "gx/GxG.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "gx/GxGame.h"
+#include "gx/GxObject.h"
+#include "gx/GxState.h"
+#include "gx/input/GxKeyboard.h"
+#include "gx/input/GxMouse.h"
+#include "gx/system/GxGameLinks.h"
 #include "gx/system/GxQuadTree.h"
+#include "gx/system/frontEnds/DebuggerFrontEnd.h"
+#include "gx/system/frontEnds/InputFrontEnd.h"
+#include "gx/system/frontEnds/LogFrontEnd.h"
+#include "gx/system/frontEnds/PluginFrontEnd.h"
+#include "gx/system/frontEnds/SignalFrontEnd.h"
+#include "gx/system/frontEnds/SoundFrontEnd.h"
+#include "gx/system/frontEnds/VCRFrontEnd.h"
+#include "gx/util/GxArrayUtil.h"
+#include "hostkit/app/Application.h"
+#include "hostkit/app/Window.h"
+#include "save/GxSave.h"
+#include "scene/Lib.h"
 
 namespace gx {
 
 namespace {
 
-// The object or group that overlap() tests when given none: the current state,
-// once the game object exists.
-GxBasic* currentState() { return nullptr; }
+// What init makes; kept here so that release() can free it. The managers that
+// were replaced stay until release, as someone may still hold them.
+struct Made {
+  std::vector<std::unique_ptr<input::IGxInputManager>> managers;
+  std::unique_ptr<system::frontEnds::PluginFrontEnd> plugins;
+  std::unique_ptr<system::frontEnds::VCRFrontEnd> vcr;
+  std::unique_ptr<system::frontEnds::SoundFrontEnd> sound;
+};
+
+Made& made() {
+  static Made m;
+  return m;
+}
+
+template <class T>
+T* keep(std::unique_ptr<T> manager) {
+  T* raw = manager.get();
+  made().managers.push_back(std::move(manager));
+  return raw;
+}
+
+scene::display::Stage* rootStage() {
+  auto current = scene::Lib::get_current();
+  if (current && current->get_stage() != nullptr) return current->get_stage();
+  return scene::Lib::get_stage().get();
+}
 
 }  // namespace
 
@@ -22,12 +64,61 @@ void GxG::initStatics() {
   worldDivisions = 6;
   elapsed = 0;
   maxElapsed = 0.1;
+  VERSION = system::GxVersion(4, 5, 1);
+  // The objects below live for the whole run.
   if (worldBounds == nullptr) worldBounds = math::GxRect::get();
-  if (random == nullptr) random = new math::GxRandom();  // lives for the whole run
+  if (save == nullptr) save = new util::GxSave();
+  if (random == nullptr) random = new math::GxRandom();
+  swipes.clear();
+  if (inputs == nullptr) inputs = new system::frontEnds::InputFrontEnd();
+  if (log == nullptr) log = new system::frontEnds::LogFrontEnd();
+  if (debugger == nullptr) debugger = new system::frontEnds::DebuggerFrontEnd();
+  initialZoom = 0;
+  initialWidth = 0;
+  initialHeight = 0;
+  if (signals == nullptr) signals = new system::frontEnds::SignalFrontEnd();
+}
+
+void GxG::init(GxGame* game, int width, int height, double zoom) {
+  GxG::game = game;
+  GxG::width = std::abs(width);
+  GxG::height = std::abs(height);
+  initRenderMethod();
+  initialWidth = GxG::width;
+  initialHeight = GxG::height;
+  system::links::setDefaultZoom(zoom);
+  initialZoom = zoom;
+  scene::display::Stage* stage = rootStage();
+  system::links::scaleModeMeasure(stage ? stage->get_stageWidth() : 0, stage ? stage->get_stageHeight() : 0);
+  keys = inputs->add(keep(std::make_unique<input::GxKeyboard>()));
+  set_mouse(inputs->add(keep(std::make_unique<input::GxMouse>(game ? game->_inputContainer.get() : nullptr))));
+  gamepads = inputs->add(keep(std::make_unique<input::GxGamepadManager>()));
+  save->bind("gx");
+  made().plugins = std::make_unique<system::frontEnds::PluginFrontEnd>(&signals->stateSwitched);
+  plugins = made().plugins.get();
+  made().vcr = std::make_unique<system::frontEnds::VCRFrontEnd>();
+  vcr = made().vcr.get();
+  made().sound = std::make_unique<system::frontEnds::SoundFrontEnd>();
+  sound = made().sound.get();
+}
+
+void GxG::initRenderMethod() {
+  renderMethod = GxRenderMethod::BLITTING;
+  scene::display::Stage* stage = rootStage();
+  if (stage != nullptr) {
+    const std::string type = stage->get_contextType();
+    if (type == "opengl" || type == "opengles" || type == "webgl") renderMethod = GxRenderMethod::DRAW_TILES;
+  }
+  renderBlit = renderMethod == GxRenderMethod::BLITTING;
+  renderTile = renderMethod == GxRenderMethod::DRAW_TILES;
+  GxObject::defaultPixelPerfectPosition = renderBlit;
 }
 
 void GxG::reset() {
   random->resetSeed(math::GxRandom::platformSeed());
+  system::links::bitmapReset();
+  if (inputs != nullptr) inputs->reset();
+  if (sound != nullptr) sound->destroy(true);
   maxElapsed = 0.1;
   timeScale = 1.0;
   elapsed = 0;
@@ -40,9 +131,72 @@ void GxG::reset() {
   worldDivisions = 6;
 }
 
+void GxG::release() {
+  if (inputs != nullptr) inputs->list.clear();
+  keys = nullptr;
+  mouse = nullptr;
+  gamepads = nullptr;
+  sound = nullptr;
+  vcr = nullptr;
+  plugins = nullptr;
+  made().sound.reset();
+  made().vcr.reset();
+  made().plugins.reset();
+  made().managers.clear();
+  if (save != nullptr) save->destroy();
+  game = nullptr;
+}
+
+int GxG::set_updateFramerate(int fps) {
+  if (fps < 1) return fps;
+  updateFramerate = fps;
+  if (game != nullptr) {
+    game->_stepMS = std::abs(1000.0 / fps);
+    game->_stepSeconds = game->_stepMS / 1000.0;
+    if (game->_stepMS > game->_maxAccumulation) game->_maxAccumulation = game->_stepMS;
+  }
+  return fps;
+}
+
+int GxG::set_drawFramerate(int fps) {
+  if (fps < 1) return fps;
+  drawFramerate = fps;
+  if (game != nullptr) {
+    if (scene::display::Stage* stage = game->get_stage()) stage->set_frameRate(drawFramerate);
+    game->_maxAccumulation = 2000.0 / drawFramerate - 1;
+    if (game->_stepMS > game->_maxAccumulation) game->_maxAccumulation = game->_stepMS;
+  }
+  return fps;
+}
+
+bool GxG::set_fullscreen(bool value) {
+  if (scene::display::Stage* stage = rootStage())
+    stage->set_displayState(value ? scene::display::StageDisplayState::FULL_SCREEN
+                                  : scene::display::StageDisplayState::NORMAL);
+  return value;
+}
+
+input::GxMouse* GxG::set_mouse(input::GxMouse* newMouse) {
+  if (mouse == nullptr) {
+    mouse = inputs->add(newMouse);
+    return mouse;
+  }
+  input::GxMouse* result = inputs->replace(mouse, newMouse);
+  if (result == nullptr) return mouse;
+  input::GxMouse* old = mouse;
+  mouse = result;
+  old->destroy();
+  return newMouse;
+}
+
+void GxG::resizeWindow(int width, int height) {
+  hostkit::app::Application* app = hostkit::app::Application::current();
+  if (app != nullptr && app->window() != nullptr) app->window()->resize(width, height);
+}
+
 bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2,
                   const NotifyCallback& notifyCallback, const ProcessCallback& processCallback) {
-  if (objectOrGroup1 == nullptr) objectOrGroup1 = currentState();
+  if (objectOrGroup1 == nullptr && game != nullptr) objectOrGroup1 = game->_state;
   if (objectOrGroup2 == objectOrGroup1) objectOrGroup2 = nullptr;
   if (objectOrGroup1 == nullptr) return false;
   // The tree keeps the state of a test in class-wide fields: a test started

@@ -1,17 +1,48 @@
 #pragma once
 // The engine's global access point: class-wide members only, never
-// instantiated. initStatics() fills the defaults once at start-up (after which
-// the members below are usable); reset() runs at every game reset.
+// instantiated. Filled in three stages: initStatics() once at start-up (the
+// defaults and the front ends that need no game object), init() from the game
+// object's constructor (the game, sizes, render method, input managers, the
+// engine's save slot, plugins, recorder flags and sound), and reset() at every
+// game reset.
+//
+// updateFramerate and drawFramerate are written through their setters, which
+// also set the game object's step length and accumulation cap.
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "gx/GxRenderMethod.h"
+#include "gx/input/GxInput.h"
 #include "gx/math/GxRandom.h"
 #include "gx/math/GxRect.h"
+#include "gx/system/GxVersion.h"
+
+namespace gx::util {
+class GxSave;
+}
 
 namespace gx {
 
 class GxBasic;
+class GxGame;
 class GxObject;
+namespace input {
+class GxKeyboard;
+class GxMouse;
+class GxGamepadManager;
+}  // namespace input
+namespace system::frontEnds {
+class DebuggerFrontEnd;
+class InputFrontEnd;
+class LogFrontEnd;
+class PluginFrontEnd;
+class SignalFrontEnd;
+class SoundFrontEnd;
+struct VCRFrontEnd;
+}  // namespace system::frontEnds
 
 class GxG {
  public:
@@ -25,6 +56,17 @@ class GxG {
   static inline double timeScale = 1.0;
   // How often the overlap tree may divide the world bounds.
   static inline int worldDivisions = 6;
+  static inline system::GxVersion VERSION{4, 5, 1};
+  // The game object; set by init.
+  static inline GxGame* game = nullptr;
+  // Steps per second and drawn frames per second (set_updateFramerate,
+  // set_drawFramerate).
+  static inline int updateFramerate = 0;
+  static inline int drawFramerate = 0;
+  static inline std::optional<GxRenderMethod> renderMethod;
+  static inline bool renderBlit = false;
+  static inline bool renderTile = false;
+  // Seconds covered by the current step.
   static inline double elapsed = 0;
   static inline double maxElapsed = 0.1;
   // The game's size in pixels.
@@ -32,14 +74,53 @@ class GxG {
   static inline int height = 0;
   // The area that overlap covers.
   static inline math::GxRect* worldBounds = nullptr;
+  // The engine's own save slot, bound to "gx" by init.
+  static inline util::GxSave* save = nullptr;
   // The engine's shared random generator.
   static inline math::GxRandom* random = nullptr;
+  static inline input::GxMouse* mouse = nullptr;
+  // Swipes of the mouse buttons; emptied every step.
+  static inline std::vector<input::GxSwipe> swipes;
+  static inline input::GxKeyboard* keys = nullptr;
+  static inline input::GxGamepadManager* gamepads = nullptr;
+  static inline system::frontEnds::InputFrontEnd* inputs = nullptr;
+  static inline system::frontEnds::LogFrontEnd* log = nullptr;
+  static inline system::frontEnds::DebuggerFrontEnd* debugger = nullptr;
+  static inline system::frontEnds::VCRFrontEnd* vcr = nullptr;
+  static inline system::frontEnds::PluginFrontEnd* plugins = nullptr;
+  static inline int initialWidth = 0;
+  static inline int initialHeight = 0;
+  static inline double initialZoom = 0;
+  static inline system::frontEnds::SoundFrontEnd* sound = nullptr;
+  static inline system::frontEnds::SignalFrontEnd* signals = nullptr;
 
   // Class-wide defaults, in their order; safe to run again.
   static void initStatics();
-  // The game reset's part for these members: a new random seed, timing
-  // defaults, world bounds around the game and 6 world divisions.
+  // Sets up the access point for the game object (sizes are taken as
+  // absolute values).
+  static void init(GxGame* game, int width, int height, double zoom);
+  // Tile mode for an "opengl", "opengles" or "webgl" render context, blitting
+  // for any other.
+  static void initRenderMethod();
+  // The game reset's part: new random seed, cleared graphics cache, released
+  // inputs, every sound destroyed, timing defaults, world bounds around the
+  // game and 6 world divisions.
   static void reset();
+  // Drops what init made (the managers, plugins, recorder flags and sound) and
+  // forgets the game object. The program never needs it; tests do.
+  static void release();
+
+  // Steps per second; a rate below 1 is refused and changes nothing. Returns fps.
+  static int set_updateFramerate(int fps);
+  // Drawn frames per second, also the stage's frame rate once the game is on a
+  // stage; a rate below 1 is refused and changes nothing. Returns fps.
+  static int set_drawFramerate(int fps);
+  // Full-screen or normal display of the stage.
+  static bool set_fullscreen(bool value);
+  // Puts the new mouse in the old one's place and destroys the old one.
+  static input::GxMouse* set_mouse(input::GxMouse* newMouse);
+  // Asks the platform for a window of that size.
+  static void resizeWindow(int width, int height);
 
   // Finds every pair of objects from objectOrGroup1 and objectOrGroup2 (or
   // within objectOrGroup1 alone when the second is null or the same) whose

@@ -1,0 +1,26 @@
+#include "gx/system/GxGameLinks.h"
+
+#include "gx/GxG.h"
+
+namespace gx::system::links {
+
+void camerasReset() {}
+void camerasUpdate(double) {}
+void camerasLock() {}
+void camerasRender() {}
+void camerasUnlock() {}
+void camerasResize() {}
+unsigned camerasGetBgColor() { return 0xFF000000u; }
+void camerasSetBgColor(unsigned) {}
+void setDefaultZoom(double) {}
+void resetDrawCalls() {}
+void scaleModeMeasure(int, int) {
+  GxG::width = GxG::initialWidth;
+  GxG::height = GxG::initialHeight;
+}
+void bitmapClearCache() {}
+void bitmapReset() {}
+void bitmapOnContext() {}
+void bitmapOnAssetsReload() {}
+
+}  // namespace gx::system::links
