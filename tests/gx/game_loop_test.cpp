@@ -1,0 +1,142 @@
+// The game object's frame: steps per frame, the accumulator cap, the order of
+// one step and one draw, and the frame-rate setters.
+
+#include "game_support.h"
+#include "gx/GxBasic.h"
+#include "gx/system/frontEnds/PluginFrontEnd.h"
+
+using namespace game_test;
+using gx::GxG;
+
+namespace {
+
+class LoggingPlugin : public gx::GxBasic {
+ public:
+  explicit LoggingPlugin(Log& log) : log(log) {}
+  void update(double) override { log.push_back("plugin.update"); }
+  void draw() override { log.push_back("plugin.draw"); }
+  Log& log;
+};
+
+class GameLoop : public GameFixture {};
+
+TEST_F(GameLoop, OneStepAndOneDrawRunInOrder) {
+  start();
+  LoggingPlugin plugin(log);
+  GxG::plugins->list.push_back(&plugin);
+  logSignals();
+  log.clear();
+  frameAt(0);  // the accumulator starts with one step
+  GxG::plugins->list.pop_back();
+  EXPECT_EQ(log, (Log{"preUpdate", "input.update", "sound.update", "plugin.update", "A.update", "postUpdate",
+                      "preDraw", "plugin.draw", "A.draw", "postDraw"}));
+  EXPECT_DOUBLE_EQ(GxG::elapsed, 1.0 / 60);
+}
+
+TEST_F(GameLoop, StepsPerFrameFollowTheDrawRateAndTheCap) {
+  struct Case {
+    int drawRate;
+    std::vector<int> frameTimes;  // clock readings of successive frames
+    std::vector<int> steps;       // steps run in each of them
+    double accumulatorAfter;
+  };
+  const double step = 1000.0 / 60;
+  const std::vector<Case> cases = {
+      // An accumulator of exactly one step runs it and leaves nothing; a frame
+      // 0 ms later runs none but still draws.
+      {60, {0, 0}, {1, 0}, 0},
+      {60, {0, 10, 20, 30}, {1, 0, 1, 0}, 30 - step},
+      // 500 ms late: one step at 60 frames per second, three at 30; the rest
+      // of the capped accumulator is carried over.
+      {60, {0, 500}, {1, 1}, 2000.0 / 60 - 1 - step},
+      {30, {0, 500}, {1, 3}, 2000.0 / 30 - 1 - 3 * step},
+      {30, {0, 40}, {1, 2}, 40 - 2 * step},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("draw rate " + std::to_string(c.drawRate) + ", last frame at " +
+                 std::to_string(c.frameTimes.back()));
+    start(c.drawRate);
+    for (size_t i = 0; i < c.frameTimes.size(); ++i) {
+      size_t mark = log.size();
+      frameAt(c.frameTimes[i]);
+      EXPECT_EQ(count("A.update", mark), c.steps[i]) << "frame " << i;
+      EXPECT_EQ(count("A.draw", mark), 1) << "frame " << i;
+    }
+    EXPECT_NEAR(game->_accumulator, c.accumulatorAfter, 1e-9);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(GameLoop, AnInactiveStateIsNotSteppedButDrawnAndAnInvisibleOneNotDrawn) {
+  start();
+  logSignals();
+  frameAt(0);
+  state()->set_active(false);
+  game->switchTo(std::make_unique<LoggingState>(log, "B"));
+  log.clear();
+  frameAt(17);
+  // No signal, input, sound or pending switch, but the draw runs.
+  EXPECT_EQ(log, (Log{"preDraw", "A.draw", "postDraw"}));
+
+  state()->set_active(true);
+  state()->set_visible(false);
+  log.clear();
+  frameAt(34);
+  EXPECT_EQ(entries({"A.", "B.", "pre", "post"}),
+            (Log{"A.destroy", "preStateCreate B", "B.create", "preUpdate", "B.update", "postUpdate", "preDraw",
+                 "B.draw", "postDraw"}));
+  state()->set_visible(false);
+  log.clear();
+  frameAt(51);
+  EXPECT_EQ(count("preDraw"), 0);
+  EXPECT_EQ(count("B.update"), 1);
+}
+
+TEST_F(GameLoop, FrameRateSettersSetTheStepAndTheCapAndRefuseRatesBelowOne) {
+  start();
+  const double step = 1000.0 / 60;
+  struct Case {
+    int fps;
+    double maxAccumulation;
+  };
+  for (const Case& c : std::vector<Case>{{60, 2000.0 / 60 - 1}, {30, 2000.0 / 30 - 1}, {120, step}}) {
+    EXPECT_EQ(GxG::set_drawFramerate(c.fps), c.fps);
+    EXPECT_EQ(GxG::drawFramerate, c.fps);
+    EXPECT_DOUBLE_EQ(stage->get_frameRate(), c.fps);
+    EXPECT_DOUBLE_EQ(game->_maxAccumulation, c.maxAccumulation) << c.fps;
+  }
+  GxG::set_drawFramerate(60);
+  for (int refused : {0, -30}) {
+    GxG::set_drawFramerate(refused);
+    GxG::set_updateFramerate(refused);
+    EXPECT_EQ(GxG::drawFramerate, 60);
+    EXPECT_EQ(GxG::updateFramerate, 60);
+    EXPECT_DOUBLE_EQ(game->_stepMS, step);
+    EXPECT_DOUBLE_EQ(game->_maxAccumulation, 2000.0 / 60 - 1);
+  }
+  // A longer step raises the cap to one step.
+  EXPECT_EQ(GxG::set_updateFramerate(30), 30);
+  EXPECT_DOUBLE_EQ(game->_stepMS, 1000.0 / 30);
+  EXPECT_DOUBLE_EQ(game->_stepSeconds, 1.0 / 30);
+  EXPECT_DOUBLE_EQ(game->_maxAccumulation, 1000.0 / 30);
+}
+
+TEST_F(GameLoop, StartOnTheStageCreatesTheFirstStateBeforeTheFirstFrame) {
+  start();
+  // Reset, switch to the first state, then the first resize to the stage's size.
+  EXPECT_EQ(log, (Log{"input.reset", "sound.destroy all", "input.reset", "sound.destroy", "A.create",
+                      "A.resize 640x480"}));
+  EXPECT_EQ(game->getChildIndex(game->_inputContainer.get()), 0);
+  ASSERT_TRUE(game->_focusLostScreen);
+  EXPECT_FALSE(game->_focusLostScreen->get_visible());
+  EXPECT_EQ(stage->get_scaleMode(), scene::display::StageScaleMode::NO_SCALE);
+  EXPECT_EQ(stage->get_align(), scene::display::StageAlign::TOP_LEFT);
+  EXPECT_EQ(GxG::game, game.get());
+  EXPECT_EQ(GxG::width, 320);
+  EXPECT_EQ(GxG::height, 240);
+  EXPECT_TRUE(GxG::renderTile);
+  EXPECT_FALSE(GxG::renderBlit);
+}
+
+}  // namespace
