@@ -14,6 +14,7 @@ class Fire final : public DefaultElement {
  public:
   Fire(PatternPtr pattern, bool bind, bool hide, std::string category)
       : _pattern(std::move(pattern)), _bind(bind), _hide(hide), _category(std::move(category)) {}
+  ~Fire() override { releaseChild(*_pattern); }
   bool run(Actor& actor) override;
 
   Pattern& pattern() const { return *_pattern; }

@@ -23,6 +23,10 @@ class ConditionalBranch : public DefaultElement {
  public:
   ConditionalBranch(ElementPtr thenElement, ElementPtr elseElement)
       : _then(std::move(thenElement)), _else(std::move(elseElement)) {}
+  ~ConditionalBranch() override {
+    releaseChild(*_then);
+    releaseChild(*_else);
+  }
 
   bool run(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;

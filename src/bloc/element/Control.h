@@ -30,6 +30,9 @@ class List : public DefaultElement {
 
  protected:
   explicit List(std::vector<ElementPtr> elements) : elements(std::move(elements)) {}
+  ~List() override {
+    for (const ElementPtr& child : elements) releaseChild(*child);
+  }
 };
 
 class Sequence final : public List {

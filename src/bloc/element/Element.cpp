@@ -54,6 +54,8 @@ state::VariableValue& DefaultElement::getVariableValue(Actor& actor, const Varia
 WrapperElement::WrapperElement(ElementName elementName, std::shared_ptr<Pattern> pattern)
     : _elementName(elementName), _pattern(std::move(pattern)) {}
 
+WrapperElement::~WrapperElement() { releaseChild(*_pattern); }
+
 void WrapperElement::prepareState(StateManager& stateManager) { _pattern->prepareState(stateManager); }
 
 bool WrapperElement::containsWait() const { return _pattern->containsWait(); }

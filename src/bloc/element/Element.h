@@ -65,6 +65,12 @@ class Element {
 
  protected:
   Element();
+  // Clears the back link of a child that still points here: a child can
+  // outlive its holder (the parser's dictionary keeps named patterns that
+  // were built inside other trees).
+  void releaseChild(Element& child) const {
+    if (child.parentElement == this) child.parentElement = nullptr;
+  }
 };
 
 using ElementPtr = std::shared_ptr<Element>;
@@ -93,6 +99,7 @@ class DefaultElement : public Element {
 class WrapperElement : public DefaultElement {
  public:
   WrapperElement(ElementName elementName, std::shared_ptr<Pattern> pattern);
+  ~WrapperElement() override;
   void prepareState(StateManager& stateManager) override;
   bool containsWait() const override;
   void setLocalShotElement(Shot& shot) override;
@@ -138,6 +145,7 @@ class AbstractPattern : public Pattern {
 class NonNullPattern : public AbstractPattern {
  public:
   NonNullPattern(std::string name, element::ElementPtr topElement);
+  ~NonNullPattern() override { releaseChild(*_topElement); }
   bool run(Actor& actor) override { return _topElement->run(actor); }
   void prepareState(StateManager& stateManager) override { _topElement->prepareState(stateManager); }
   void resetState(Actor& actor) override { _topElement->resetState(actor); }
