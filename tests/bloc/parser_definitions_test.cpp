@@ -56,6 +56,7 @@ TEST_F(ParserDefinitions, ParametersAreWrittenIntoTexts) {
       {"$missing + 1", "{other: 1}", "null"},
       {"1 + $missing", "~", "text 1 + $missing"},
       {"$given", "{given: ~}", "null"},
+      {"$c", "{a: ~, b: ~, c: 1}", "text 1"},
       // other values and keys are copied as they are
       {"{$key: $v, n: 3, b: true, list: [$v, $w]}", "{v: 1, key: k}",
        "value {$key => 1, n => 3, b => true, list => [1,null]}"},

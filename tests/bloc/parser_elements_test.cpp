@@ -301,4 +301,81 @@ TEST_F(ParserElements, ScalarValuesAreReadWhenTheTreeIsBuilt) {
   EXPECT_THROW(argumentOf("{speed: [set, '1 +']}")->createElement(), minscript::Error);
 }
 
+TEST_F(ParserElements, ActionAttributes) {
+  struct FireCase {
+    const char* item;
+    bool bind, hide;
+    const char* category;
+  };
+  const FireCase fires[] = {
+      {"{fire: }", false, false, "default"},
+      {"{fire: [{vanish: }]}", false, false, "default"},
+      {"{fire: {}}", false, false, ""},
+      {"{fire: {bind: 'YES'}}", true, false, ""},
+      {"{fire: {bind: True}}", true, false, ""},
+      {"{fire: {bind: 'True'}}", true, false, ""},
+      {"{fire: {bind: yes}}", true, false, ""},
+      {"{fire: {bind: no}}", false, false, ""},
+      {"{fire: {bind: 'false'}}", false, false, ""},
+      {"{fire: {bind: '1'}}", false, false, ""},
+      {"{fire: {bind: ~, hide: true}}", false, true, ""},
+      {"{fire: {category: agent, pattern: [{wait: 1}]}}", false, false, "agent"},
+  };
+  for (const auto& c : fires) {
+    auto e = argumentOf(c.item)->createElement();
+    auto* fire = dynamic_cast<Fire*>(e.get());
+    ASSERT_TRUE(fire) << c.item;
+    EXPECT_EQ(fire->bind(), c.bind) << c.item;
+    EXPECT_EQ(fire->hide(), c.hide) << c.item;
+    EXPECT_EQ(fire->category(), c.category) << c.item;
+  }
+
+  struct EventCase {
+    const char* item;
+    const char* text;
+    std::vector<std::string> arguments;
+  };
+  const EventCase events[] = {
+      {"{event: weak_shot_sound}", "weak_shot_sound", {}},
+      {"{event: [boss, 1]}", "boss", {"1"}},
+      {"{event: [fade_out_music, 0.5, true, ~]}", "fade_out_music", {"0.5", "true", "null"}},
+      {"{event: []}", "null", {}},
+  };
+  for (const auto& c : events) {
+    auto e = argumentOf(c.item)->createElement();
+    auto& event = dynamic_cast<TriggerEvent&>(*e);
+    EXPECT_EQ(event.eventText, c.text) << c.item;
+    EXPECT_EQ(event.stringArguments, c.arguments) << c.item;
+  }
+  EXPECT_EQ(dynamic_cast<SendCommand&>(*argumentOf("{command: fire}")->createElement()).command().commandText, "fire");
+
+  struct VariableCase {
+    const char* item;
+    const char* name;
+    const VariableOperator* op;
+    bool forceDeclaration;
+  };
+  const VariableCase variables[] = {
+      {"{variable: {name: speed_change, value: 1}}", "speed_change", &VariableOperators::setVariable, false},
+      {"{variable: {value: 1}}", "null", &VariableOperators::setVariable, false},
+      {"{variable: {name: v, operation: add, value: 1, force_declaration: true}}", "v", &VariableOperators::addVariable,
+       true},
+      {"{variable: {name: v, operation: Add, value: 1, force_declaration: 1}}", "v", &VariableOperators::setVariable,
+       true},
+      {"{variable: {name: v, value: 1, force_declaration: '2 times'}}", "v", &VariableOperators::setVariable, true},
+      {"{variable: {name: v, value: 1, force_declaration: 0.5}}", "v", &VariableOperators::setVariable, false},
+      {"{variable: {name: v, value: 1, force_declaration: x}}", "v", &VariableOperators::setVariable, false},
+      {"{variable: {name: v, value: 1, force_declaration: false}}", "v", &VariableOperators::setVariable, false},
+      {"{variable: [v, subtract, '2 * 3']}", "v", &VariableOperators::subtractVariable, false},
+      {"{variable: [5, sett, 1]}", "5", &VariableOperators::setVariable, false},
+  };
+  for (const auto& c : variables) {
+    auto e = argumentOf(c.item)->createElement();
+    auto& variable = dynamic_cast<Variable&>(*e);
+    EXPECT_EQ(variable.name.nameText, c.name) << c.item;
+    EXPECT_EQ(&variable.op, c.op) << c.item;
+    EXPECT_EQ(variable.forceDeclaration, c.forceDeclaration) << c.item;
+  }
+}
+
 }  // namespace
