@@ -9,6 +9,7 @@
 //   patterns:    name -> body   (named patterns, built in document order)
 //
 // Everything here runs on the main thread; the worker only reads and parses.
+// The pattern runtime must be initialised first (bloc::initRuntime).
 
 #include <functional>
 #include <memory>

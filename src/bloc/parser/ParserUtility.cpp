@@ -41,7 +41,6 @@ namespace {
 
 // The value of a parsed text on the bare interpreter, when it is a number.
 std::optional<double> fold(const minscript::ExprPtr& expression) {
-  if (!Utility::CONST_EXPR_INTERPRETER) initRuntime();
   try {
     value::Value result = Utility::CONST_EXPR_INTERPRETER->execute(*expression);
     if (result.isNumber()) return result.asNumber();
