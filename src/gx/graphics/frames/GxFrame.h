@@ -1,0 +1,105 @@
+#pragma once
+// One drawable picture inside a graphic: a rectangle of the graphic's bitmap and how it maps back onto
+// the whole source picture (trimmed to an offset inside a larger source size, turned by 90 degrees
+// either way, or mirrored). Two matrices are computed when the frame is filed, copied or clipped, so
+// drawing it only copies six numbers.
+//
+// Frames cut by a collection belong to it. A frame made by copyTo or clipTo without a target is the
+// caller's to delete.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "gx/math/GxPoint.h"
+#include "gx/math/GxRect.h"
+#include "gx/util/IGxDestroyable.h"
+#include "scene/display/BitmapData.h"
+#include "scene/geom/Matrix.h"
+#include "scene/geom/Point.h"
+#include "scene/geom/Rectangle.h"
+
+namespace gx::graphics {
+class GxGraphic;
+}
+
+namespace gx::graphics::frames {
+
+class GxFrame : public util::IGxDestroyable {
+ public:
+  using Matrix6 = std::array<double, 6>;
+
+  static constexpr int FRAME_PLAIN = 0;
+  static constexpr int FRAME_EMPTY = 2;
+
+  explicit GxFrame(GxGraphic* parent = nullptr, int angle = 0, bool flipX = false, bool flipY = false);
+  ~GxFrame() override = default;
+  GxFrame(const GxFrame&) = delete;
+  GxFrame& operator=(const GxFrame&) = delete;
+
+  // Scratch values reused by painting and matrix work.
+  scene::geom::Point point1;
+  scene::geom::Point point2;
+  scene::geom::Rectangle rect;
+  scene::geom::Matrix matrix;
+
+  std::optional<std::string> name;
+  // The rectangle as fractions of the parent's size: x, y the top-left, width, height the
+  // right and bottom edges.
+  math::GxRect* uv = nullptr;
+  GxGraphic* parent = nullptr;
+  int angle = 0;
+  bool flipX = false;
+  bool flipY = false;
+  math::GxPoint* sourceSize = nullptr;
+  math::GxPoint* offset = nullptr;
+  int type = FRAME_PLAIN;
+  // Maps the frame's pixels to the source picture for drawing as a quad; tile mode only.
+  std::optional<Matrix6> tileMatrix;
+  // Maps the parent bitmap's pixels to the source picture's pixels.
+  std::optional<Matrix6> blitMatrix;
+
+  // The rectangle of the parent bitmap holding the pixels (as stored, rotated when the frame is).
+  math::GxRect* get_frame() const { return _frame; }
+  // Takes the rectangle (pooled) and refreshes uv from it; null keeps uv.
+  math::GxRect* set_frame(math::GxRect* value);
+
+  void cacheFrameMatrix();
+  // The matrix drawing the frame as a quad, turned by rotation (0, 90, -90) and mirrored where the
+  // requested flips differ from the frame's own. The blit mode gives the identity.
+  scene::geom::Matrix& prepareMatrix(scene::geom::Matrix& mat, int rotation = 0, bool flipX = false,
+                                     bool flipY = false);
+  // The same for painting into a bitmap; the flips are applied as given.
+  scene::geom::Matrix& prepareTransformedBlitMatrix(scene::geom::Matrix& mat, int rotation = 0, bool flipX = false,
+                                                    bool flipY = false);
+
+  // Paints the frame into bitmap at point ((0, 0) when null); a null bitmap becomes a new transparent
+  // one of the source size. Returns the bitmap painted into.
+  scene::display::BitmapDataPtr paint(scene::display::BitmapDataPtr bitmap = nullptr,
+                                      const scene::geom::Point* point = nullptr, bool blendAlpha = false,
+                                      bool disposeIfNotEqual = false);
+  scene::display::BitmapDataPtr paintRotatedAndFlipped(scene::display::BitmapDataPtr bitmap = nullptr,
+                                                       const scene::geom::Point* point = nullptr, int rotation = 0,
+                                                       bool flipX = false, bool flipY = false,
+                                                       bool blendAlpha = false, bool disposeIfNotEqual = false);
+
+  // The part of this frame inside rect (source picture coordinates), into target or a new frame.
+  // rect is moved while the work runs and restored afterwards.
+  GxFrame* clipTo(math::GxRect* rect, GxFrame* target = nullptr);
+  GxFrame* copyTo(GxFrame* target = nullptr);
+
+  void destroy() override;
+
+  // Component exchanges turning a whole matrix by +90 and -90 degrees.
+  static void rotatePlus90(scene::geom::Matrix& m);
+  static void rotateMinus90(scene::geom::Matrix& m);
+
+ private:
+  scene::display::BitmapDataPtr prepareTarget(scene::display::BitmapDataPtr bitmap, const scene::geom::Point& point,
+                                              int w, int h, bool blendAlpha, bool disposeIfNotEqual);
+  void drawThrough(const scene::display::BitmapDataPtr& target);
+
+  math::GxRect* _frame = nullptr;
+};
+
+}  // namespace gx::graphics::frames

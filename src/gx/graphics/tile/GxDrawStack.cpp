@@ -1,0 +1,93 @@
+#include "gx/graphics/tile/GxDrawStack.h"
+
+#include "gx/graphics/frames/GxFrame.h"
+
+namespace gx::graphics::tile {
+
+GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets,
+                                             std::optional<scene::display::BlendMode> blend, bool smooth,
+                                             GxGraphicsShader* shader) {
+  int blending = GxDrawBaseItem::blendToInt(blend);
+  if (_currentDrawItem != nullptr && _currentDrawItem->type == GxDrawItemType::TILES && _headTiles != nullptr &&
+      _headTiles->graphics == graphic && _headTiles->colored == colored &&
+      _headTiles->hasColorOffsets == hasColorOffsets && _headTiles->blending == blending &&
+      _headTiles->antialiasing == smooth && _headTiles->shader == shader) {
+    return _headTiles;
+  }
+  GxDrawQuadsItem* item;
+  if (_storageTilesHead != nullptr) {
+    item = static_cast<GxDrawQuadsItem*>(_storageTilesHead);
+    GxDrawBaseItem* successor = item->nextTyped;
+    item->reset();
+    _storageTilesHead = successor;
+  } else {
+    item = new GxDrawQuadsItem();
+  }
+  item->graphics = graphic;
+  item->colored = colored;
+  item->antialiasing = smooth;
+  item->hasColorOffsets = hasColorOffsets;
+  item->blending = blending;
+  item->shader = shader;
+  item->nextTyped = _headTiles;
+  _headTiles = item;
+  if (_headOfDrawStack == nullptr) _headOfDrawStack = item;
+  if (_currentDrawItem != nullptr) _currentDrawItem->next = item;
+  _currentDrawItem = item;
+  return item;
+}
+
+bool GxDrawStack::isColored(const scene::geom::ColorTransform* t) {
+  return t != nullptr && (!(t->redMultiplier == 1) || !(t->greenMultiplier == 1) || !(t->blueMultiplier == 1));
+}
+
+bool GxDrawStack::hasOffsets(const scene::geom::ColorTransform* t) {
+  return t != nullptr && (!(t->redOffset == 0) || !(t->greenOffset == 0) || !(t->blueOffset == 0) ||
+                          !(t->alphaOffset == 0));
+}
+
+void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
+                           const scene::geom::ColorTransform* transform,
+                           std::optional<scene::display::BlendMode> blend, bool smoothing, GxGraphicsShader* shader) {
+  if (frame == nullptr || frame->get_frame() == nullptr) return;
+  GxDrawQuadsItem* item =
+      startQuadBatch(frame->parent, isColored(transform), hasOffsets(transform), blend, smoothing, shader);
+  item->addQuad(frame, matrix, transform);
+}
+
+void GxDrawStack::clearDrawStack() {
+  for (GxDrawBaseItem* item = _headTiles; item != nullptr;) {
+    GxDrawBaseItem* following = item->nextTyped;
+    item->reset();
+    item->nextTyped = _storageTilesHead;
+    _storageTilesHead = item;
+    item = following;
+  }
+  for (GxDrawBaseItem* item = _headTriangles; item != nullptr;) {
+    GxDrawBaseItem* following = item->nextTyped;
+    item->reset();
+    item->nextTyped = _storageTrianglesHead;
+    _storageTrianglesHead = item;
+    item = following;
+  }
+  _currentDrawItem = nullptr;
+  _headOfDrawStack = nullptr;
+  _headTiles = nullptr;
+  _headTriangles = nullptr;
+}
+
+void GxDrawStack::render(const GxDrawTarget& camera) {
+  for (GxDrawBaseItem* item = _headOfDrawStack; item != nullptr; item = item->next) item->render(camera);
+}
+
+void GxDrawStack::releaseStorage() {
+  for (GxDrawBaseItem** head : {&_storageTilesHead, &_storageTrianglesHead}) {
+    while (*head != nullptr) {
+      GxDrawBaseItem* item = *head;
+      *head = item->nextTyped;
+      delete item;
+    }
+  }
+}
+
+}  // namespace gx::graphics::tile

@@ -1,0 +1,56 @@
+#pragma once
+// A camera's draw items for one frame and the rule that chooses the item for the next quad: the
+// newest quad item is reused while the graphic, colour flags, smoothing and shader stay the same;
+// anything else starts a new item, so drawing order is kept. Items come from class-wide free lists
+// shared by every camera and go back there when the stack is cleared.
+
+#include <optional>
+
+#include "gx/graphics/tile/GxDrawQuadsItem.h"
+#include "gx/graphics/tile/GxDrawTrianglesItem.h"
+#include "scene/display/BlendMode.h"
+
+namespace gx::graphics::tile {
+
+class GxDrawStack {
+ public:
+  // Free lists, linked through nextTyped.
+  static inline GxDrawBaseItem* _storageTilesHead = nullptr;
+  static inline GxDrawBaseItem* _storageTrianglesHead = nullptr;
+
+  GxDrawBaseItem* _currentDrawItem = nullptr;
+  GxDrawBaseItem* _headOfDrawStack = nullptr;
+  GxDrawQuadsItem* _headTiles = nullptr;
+  GxDrawTrianglesItem* _headTriangles = nullptr;
+
+  GxDrawStack() = default;
+  GxDrawStack(const GxDrawStack&) = delete;
+  GxDrawStack& operator=(const GxDrawStack&) = delete;
+  // The items go back to the free lists.
+  ~GxDrawStack() { clearDrawStack(); }
+
+  // The quad item the next quad goes into.
+  GxDrawQuadsItem* startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets = false,
+                                  std::optional<scene::display::BlendMode> blend = std::nullopt, bool smooth = false,
+                                  GxGraphicsShader* shader = nullptr);
+  // One quad of frame through matrix (already in camera space) into the right batch; the colour
+  // flags come from the transform.
+  void drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
+                const scene::geom::ColorTransform* transform,
+                std::optional<scene::display::BlendMode> blend = std::nullopt, bool smoothing = false,
+                GxGraphicsShader* shader = nullptr);
+  // Resets the frame's items onto the free lists and empties the stack.
+  void clearDrawStack();
+  // Renders every item in drawing order.
+  void render(const GxDrawTarget& camera);
+
+  // Whether a transform tints (a red, green or blue multiplier other than 1) or offsets colours
+  // (any offset other than 0). Alpha alone does neither: it travels per quad.
+  static bool isColored(const scene::geom::ColorTransform* transform);
+  static bool hasOffsets(const scene::geom::ColorTransform* transform);
+
+  // Frees the items on the free lists (at exit).
+  static void releaseStorage();
+};
+
+}  // namespace gx::graphics::tile
