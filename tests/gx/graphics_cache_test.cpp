@@ -8,6 +8,7 @@
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/frames/GxTileFrames.h"
 #include "gx/graphics/tile/GxGraphicsShader.h"
+#include "scene/utils/Assets.h"
 
 using gx::graphics::BitmapFrontEnd;
 using gx::graphics::GxGraphic;
@@ -51,6 +52,14 @@ TEST_F(GraphicsCache, AssetsLoadOncePerKeyAndMissingOnesGiveNothing) {
   EXPECT_TRUE(logo->get_canBeDumped());
   EXPECT_EQ(GxGraphic::fromAssetKey(kLogo), logo);
   EXPECT_EQ(cache.add(kLogo), logo);
+  // The display kit is not asked to keep the image: the graphic is its one holder.
+  EXPECT_FALSE(scene::utils::Assets::cache().hasBitmapData(kLogo));
+  // Removing a graphic also drops whatever the kit keeps under its key.
+  scene::utils::Assets::getBitmapData(kLogo, true);
+  cache.remove(logo);
+  EXPECT_FALSE(scene::utils::Assets::cache().hasBitmapData(kLogo));
+  EXPECT_FALSE(cache.checkCache(kLogo));
+  logo = GxGraphic::fromAssetKey(kLogo);
 
   GxGraphic* unique = GxGraphic::fromAssetKey(kLogo, true);
   EXPECT_NE(unique, logo);

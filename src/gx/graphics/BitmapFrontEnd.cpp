@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scene/utils/Assets.h"
+
 namespace gx::graphics {
 
 namespace {
@@ -75,14 +77,18 @@ GxKey BitmapFrontEnd::findKeyForBitmap(const GxGraphic::BitmapPtr& bitmap) const
   return std::nullopt;
 }
 
-void BitmapFrontEnd::dropKey(const std::string& key) { _cache.erase(key); }
+void BitmapFrontEnd::dropKey(const std::string& key) {
+  scene::utils::Assets::cache().removeBitmapData(key);
+  _cache.erase(key);
+}
 
 void BitmapFrontEnd::remove(GxGraphic* graphic) {
   if (graphic == nullptr) return;
   if (graphic->key) {
+    scene::utils::Assets::cache().removeBitmapData(*graphic->key);
     // Only the entry under the key that holds this very graphic leaves the cache.
     auto it = _cache.find(*graphic->key);
-    if (it != _cache.end() && it->second == graphic) dropKey(*graphic->key);
+    if (it != _cache.end() && it->second == graphic) _cache.erase(it);
   }
   graphic->destroy();
 }

@@ -9,7 +9,7 @@
 #include "gx/util/GxDestroyUtil.h"
 #include "gx/util/GxStringUtil.h"
 #include "gx/util/LabelValuePair.h"
-#include "hostkit/utils/Assets.h"
+#include "scene/utils/Assets.h"
 
 namespace gx::graphics {
 
@@ -29,11 +29,10 @@ GxGraphic::GxGraphic(GxKey key, BitmapPtr bitmap, std::optional<bool> persist)
 GxGraphic::~GxGraphic() = default;
 
 GxGraphic::BitmapPtr GxGraphic::loadAssetBitmap(const std::string& id) {
-  using hostkit::utils::Assets;
+  using scene::utils::Assets;
   try {
     if (!Assets::exists(id, hostkit::utils::AssetType::IMAGE)) return nullptr;
-    auto bytes = Assets::getBytes(id);
-    return BitmapData::fromBytes(bytes.data(), bytes.size());
+    return Assets::getBitmapData(id, false);
   } catch (const std::exception&) {
     // No library registered, or the asset vanished in between: no image.
     return nullptr;
