@@ -2,6 +2,9 @@
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
 
 JOBS ?= $(shell nproc)
+# Let ccache reuse objects across checkouts in different folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
