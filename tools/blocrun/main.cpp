@@ -2,7 +2,8 @@
 // frame by frame, the actor's position and velocity and what it did (fire,
 // event, command, vanish). For checking patterns by eye.
 //
-//   blocrun NAME [FRAMES]      a built-in pattern: ring, spiral, aim, stop
+//   blocrun NAME [FRAMES]               a built-in pattern: ring, spiral, aim, stop
+//   blocrun FILE.yaml NAME [FRAMES]     a named pattern of a pattern file on disk
 //   blocrun --list
 
 #include <cstdio>
@@ -16,9 +17,14 @@
 #include "bloc/element/Control.h"
 #include "bloc/element/OperandFactory.h"
 #include "bloc/element/Shot.h"
+#include "bloc/parser/Parser.h"
 #include "bloc/testing/TestActor.h"
 #include "minscript/Parser.h"
 #include "value/Dynamic.h"
+#include "value/Yaml.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -91,17 +97,43 @@ int main(int argc, char** argv) {
     std::printf("\n");
     return argc < 2 ? 1 : 0;
   }
-  auto it = patterns.find(argv[1]);
-  if (it == patterns.end()) {
-    std::fprintf(stderr, "no pattern named %s\n", argv[1]);
+  std::string first = argv[1];
+  bool fromFile = first.size() > 5 && first.substr(first.size() - 5) == ".yaml";
+  if (fromFile && argc < 3) {
+    std::fprintf(stderr, "usage: blocrun FILE.yaml NAME [FRAMES]\n");
     return 1;
   }
-  int frames = argc > 2 ? std::atoi(argv[2]) : 10;
+  int frames = argc > (fromFile ? 3 : 2) ? std::atoi(argv[fromFile ? 3 : 2]) : 10;
   try {
+    PatternPtr chosen;
+    if (fromFile) {
+      std::ifstream in(first);
+      if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", first.c_str());
+        return 1;
+      }
+      std::stringstream text;
+      text << in.rdbuf();
+      parser::Parser::loadedYamlDataArray.push_back({first, value::Yaml::parse(text.str())});
+      parser::Parser::parseLoadedBloc();
+      auto found = parser::Parser::patternDictionary.find(argv[2]);
+      if (found == parser::Parser::patternDictionary.end()) {
+        std::fprintf(stderr, "no pattern named %s in %s\n", argv[2], first.c_str());
+        return 1;
+      }
+      chosen = found->second;
+    } else {
+      auto it = patterns.find(first);
+      if (it == patterns.end()) {
+        std::fprintf(stderr, "no pattern named %s\n", first.c_str());
+        return 1;
+      }
+      chosen = it->second();
+    }
     testing::TestWorld world;
     testing::TestActor& actor = world.spawn();
     actor.velocity.setCartesian(0, 1);
-    actor.start(it->second());
+    actor.start(chosen);
     std::size_t shown = 0;
     for (int f = 0; f < frames; ++f) {
       world.runFrame();
