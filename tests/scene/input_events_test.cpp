@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scene/input/InputEvents.h"
+#include "scene/input/Mouse.h"
 
 namespace scene::ui {
 namespace {
@@ -116,6 +117,19 @@ TEST(InputEvents, FocusChangesBecomeActivateAndDeactivate) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(translateInputEvent(quit));
+}
+
+}  // namespace
+}  // namespace scene::ui
+
+namespace scene::ui {
+namespace {
+
+TEST(Mouse, SystemCursorShowsAndHides) {
+  Mouse::hide();
+  EXPECT_FALSE(Mouse::isShown());
+  Mouse::show();
+  EXPECT_TRUE(Mouse::isShown());
 }
 
 }  // namespace
