@@ -18,6 +18,7 @@
 #include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "gx/system/frontEnds/SoundFrontEnd.h"
 #include "gx/system/frontEnds/VCRFrontEnd.h"
+#include "gx/system/scaleModes/RatioScaleMode.h"
 #include "gx/util/GxArrayUtil.h"
 #include "hostkit/app/Application.h"
 #include "hostkit/app/Window.h"
@@ -66,6 +67,7 @@ void GxG::initStatics() {
   maxElapsed = 0.1;
   VERSION = system::GxVersion(4, 5, 1);
   // The objects below live for the whole run.
+  if (scaleMode == nullptr) scaleMode = new system::scaleModes::RatioScaleMode();
   if (worldBounds == nullptr) worldBounds = math::GxRect::get();
   if (save == nullptr) save = new util::GxSave();
   if (random == nullptr) random = new math::GxRandom();

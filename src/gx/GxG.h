@@ -34,6 +34,9 @@ class GxKeyboard;
 class GxMouse;
 class GxGamepadManager;
 }  // namespace input
+namespace system::scaleModes {
+class BaseScaleMode;
+}  // namespace system::scaleModes
 namespace system::frontEnds {
 class DebuggerFrontEnd;
 class InputFrontEnd;
@@ -72,6 +75,8 @@ class GxG {
   // The game's size in pixels.
   static inline int width = 0;
   static inline int height = 0;
+  // Fits the game into the window; made once, never replaced.
+  static inline system::scaleModes::BaseScaleMode* scaleMode = nullptr;
   // The area that overlap covers.
   static inline math::GxRect* worldBounds = nullptr;
   // The engine's own save slot, bound to "gx" by init.

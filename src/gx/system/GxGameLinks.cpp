@@ -1,6 +1,7 @@
 #include "gx/system/GxGameLinks.h"
 
 #include "gx/GxG.h"
+#include "gx/system/scaleModes/BaseScaleMode.h"
 
 namespace gx::system::links {
 
@@ -14,7 +15,11 @@ unsigned camerasGetBgColor() { return 0xFF000000u; }
 void camerasSetBgColor(unsigned) {}
 void setDefaultZoom(double) {}
 void resetDrawCalls() {}
-void scaleModeMeasure(int, int) {
+void scaleModeMeasure(int width, int height) {
+  if (GxG::scaleMode != nullptr) {
+    GxG::scaleMode->onMeasure(width, height);
+    return;
+  }
   GxG::width = GxG::initialWidth;
   GxG::height = GxG::initialHeight;
 }
