@@ -11,6 +11,8 @@
 #include "gx/input/GxMouse.h"
 #include "gx/system/GxGameLinks.h"
 #include "gx/system/GxQuadTree.h"
+#include "gx/graphics/GxRenderMode.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/DebuggerFrontEnd.h"
 #include "gx/system/frontEnds/InputFrontEnd.h"
 #include "gx/system/frontEnds/LogFrontEnd.h"
@@ -75,6 +77,7 @@ void GxG::initStatics() {
   if (inputs == nullptr) inputs = new system::frontEnds::InputFrontEnd();
   if (log == nullptr) log = new system::frontEnds::LogFrontEnd();
   if (debugger == nullptr) debugger = new system::frontEnds::DebuggerFrontEnd();
+  if (cameras == nullptr) cameras = new system::frontEnds::CameraFrontEnd();
   initialZoom = 0;
   initialWidth = 0;
   initialHeight = 0;
@@ -113,6 +116,7 @@ void GxG::initRenderMethod() {
   }
   renderBlit = renderMethod == GxRenderMethod::BLITTING;
   renderTile = renderMethod == GxRenderMethod::DRAW_TILES;
+  graphics::GxRenderMode::tile = renderTile;  // what sprites, cameras and frames read
   GxObject::defaultPixelPerfectPosition = renderBlit;
 }
 
@@ -134,6 +138,10 @@ void GxG::reset() {
 }
 
 void GxG::release() {
+  if (cameras != nullptr) {
+    while (!cameras->list.empty()) cameras->remove(cameras->list.front());
+  }
+  camera = nullptr;
   if (inputs != nullptr) inputs->list.clear();
   keys = nullptr;
   mouse = nullptr;

@@ -27,6 +27,7 @@ class GxSave;
 namespace gx {
 
 class GxBasic;
+class GxCamera;
 class GxGame;
 class GxObject;
 namespace input {
@@ -38,6 +39,7 @@ namespace system::scaleModes {
 class BaseScaleMode;
 }  // namespace system::scaleModes
 namespace system::frontEnds {
+class CameraFrontEnd;
 class DebuggerFrontEnd;
 class InputFrontEnd;
 class LogFrontEnd;
@@ -62,6 +64,8 @@ class GxG {
   static inline system::GxVersion VERSION{4, 5, 1};
   // The game object; set by init.
   static inline GxGame* game = nullptr;
+  // The main camera; set by the camera list's reset.
+  static inline GxCamera* camera = nullptr;
   // Steps per second and drawn frames per second (set_updateFramerate,
   // set_drawFramerate).
   static inline int updateFramerate = 0;
@@ -91,6 +95,8 @@ class GxG {
   static inline system::frontEnds::InputFrontEnd* inputs = nullptr;
   static inline system::frontEnds::LogFrontEnd* log = nullptr;
   static inline system::frontEnds::DebuggerFrontEnd* debugger = nullptr;
+  // The camera list; made once, never replaced.
+  static inline system::frontEnds::CameraFrontEnd* cameras = nullptr;
   static inline system::frontEnds::VCRFrontEnd* vcr = nullptr;
   static inline system::frontEnds::PluginFrontEnd* plugins = nullptr;
   static inline int initialWidth = 0;

@@ -75,6 +75,15 @@ class GxObject : public GxBasic {
   // Into point, or a new pooled point when null.
   math::GxPoint* getPosition(math::GxPoint* point = nullptr);
   math::GxPoint* getMidpoint(math::GxPoint* point = nullptr);
+  // The position on camera (GxG.camera when null), into point or a new pooled
+  // point: floored when pixelPerfectPosition, minus the camera's scroll times
+  // the scroll factor.
+  math::GxPoint* getScreenPosition(math::GxPoint* point = nullptr, GxCamera* camera = nullptr);
+  // Whether the object's box at its screen position meets the camera's view
+  // (strict comparisons; GxG.camera when null).
+  virtual bool isOnScreen(GxCamera* camera = nullptr);
+  // pixelPerfectRender when set, else the camera's (GxG.camera when null).
+  bool isPixelPerfectRender(GxCamera* camera = nullptr);
 
   double get_x() const { return _x; }
   double get_y() const { return _y; }

@@ -1,0 +1,157 @@
+// The camera list: adding, removing, resetting, background colours and the
+// passes over the cameras.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "camera_support.h"
+#include "gx/graphics/GxGraphic.h"
+#include "gx/graphics/frames/GxImageFrame.h"
+#include "scene/display/Sprite.h"
+
+using gx::GxCamera;
+using gx::GxG;
+
+namespace {
+
+class CameraListTest : public camera_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    game = std::make_shared<scene::display::Sprite>();
+    input = std::make_shared<scene::display::Sprite>();
+    game->addChild(std::make_shared<scene::display::Sprite>());  // something below the cameras
+    game->addChild(input);
+    GxG::game = game.get();
+    GxG::gameInputContainer = input.get();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    GxG::game = nullptr;
+    GxG::gameInputContainer = nullptr;
+  }
+  gx::system::frontEnds::CameraFrontEnd& cameras() { return *GxG::cameras; }
+
+  std::shared_ptr<scene::display::Sprite> game;
+  std::shared_ptr<scene::display::Sprite> input;
+};
+
+TEST_F(CameraListTest, ResetMakesOneMainCameraThatKeepsTheBackground) {
+  EXPECT_EQ(cameras().get_bgColor(), 0xFF000000u);
+  cameras().reset();
+  ASSERT_EQ(cameras().list.size(), 1u);
+  GxCamera* first = GxG::camera;
+  EXPECT_EQ(cameras().list[0], first);
+  EXPECT_EQ(first->ID, 0);
+  EXPECT_EQ(first->get_width(), gameWidth);
+  EXPECT_EQ(first->get_height(), gameHeight);
+  EXPECT_EQ(GxCamera::defaultCameras(), &cameras().list);
+  EXPECT_EQ(game->getChildIndex(first->flashSprite.get()), 1);
+  EXPECT_EQ(game->getChildIndex(input.get()), 2);
+
+  cameras().set_bgColor(0xFF336699);
+  cameras().reset();
+  ASSERT_EQ(cameras().list.size(), 1u);
+  EXPECT_NE(GxG::camera, first);
+  EXPECT_EQ(GxG::camera->bgColor, 0xFF336699u);
+  EXPECT_EQ(game->get_numChildren(), 3);  // the old camera's display is gone
+
+  // A camera given to reset replaces the list.
+  GxCamera* mine = make(0, 0, 10, 10);
+  cameras().reset(mine);
+  EXPECT_EQ(GxG::camera, mine);
+  EXPECT_EQ(cameras().list, gx::GxCameraList{mine});
+}
+
+struct Renumber {
+  bool tile;
+  int lastId;
+};
+
+class CameraRenumberTest : public CameraListTest, public ::testing::WithParamInterface<Renumber> {
+ protected:
+  CameraRenumberTest() { tileMode = GetParam().tile; }
+};
+
+TEST_P(CameraRenumberTest, AddingNumbersCamerasAndRemovingRenumbersInTileMode) {
+  std::vector<GxCamera*> made;
+  std::vector<GxCamera*> seen;
+  gx::util::GxListener<GxCamera*> onAdded = [&](GxCamera* c) { seen.push_back(c); };
+  cameras().cameraAdded.add(onAdded);
+  for (int i = 0; i < 3; ++i) {
+    made.push_back(make());
+    cameras().add(made.back());
+    EXPECT_EQ(made.back()->ID, i);
+  }
+  cameras().cameraAdded.remove(onAdded);
+  EXPECT_EQ(seen.size(), 3u);
+  // Later cameras lie above earlier ones, all below the input container.
+  EXPECT_LT(game->getChildIndex(made[0]->flashSprite.get()), game->getChildIndex(made[2]->flashSprite.get()));
+  EXPECT_EQ(game->getChildIndex(input.get()), game->get_numChildren() - 1);
+
+  int removed = 0;
+  gx::util::GxListener<GxCamera*> onRemoved = [&](GxCamera*) { ++removed; };
+  cameras().cameraRemoved.add(onRemoved);
+  GxCamera stranger;
+  cameras().remove(&stranger);
+  cameras().remove(nullptr);
+  EXPECT_EQ(removed, 0);
+  cameras().remove(made[1], false);
+  EXPECT_EQ(removed, 1);
+  cameras().cameraRemoved.remove(onRemoved);
+  EXPECT_EQ(made[2]->ID, GetParam().lastId);
+  EXPECT_TRUE(made[1]->get_exists());  // not destroyed
+  EXPECT_FALSE(game->contains(made[1]->flashSprite.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CameraRenumberTest, ::testing::Values(Renumber{true, 1}, Renumber{false, 2}));
+
+TEST_F(CameraListTest, PassesSkipCamerasThatDoNotExistOrAreHidden) {
+  cameras().reset();
+  GxCamera& hidden = *make();
+  GxCamera& gone = *make();
+  GxCamera& idle = *make();
+  for (GxCamera* c : {&hidden, &gone, &idle}) cameras().add(c);
+  hidden.set_visible(false);
+  gone.set_exists(false);
+  idle.set_active(false);
+  EXPECT_FALSE(hidden.flashSprite->get_visible());
+
+  cameras().set_bgColor(0xFF112233);
+  for (GxCamera* c : cameras().list) EXPECT_EQ(c->bgColor, 0xFF112233u);
+
+  for (GxCamera* c : cameras().list) c->flash(0xFFFFFFFF, 1);
+  cameras().update(0.25);
+  EXPECT_EQ(GxG::camera->_fxFlashAlpha, 0.75);
+  EXPECT_EQ(hidden._fxFlashAlpha, 0.75);  // hidden cameras still step
+  EXPECT_EQ(gone._fxFlashAlpha, 1);
+  EXPECT_EQ(idle._fxFlashAlpha, 1);
+
+  // One quad in every camera; the next frame's preparation clears only the drawn cameras.
+  auto graphic = cache.create(4, 4, 0xFFFFFFFF);
+  gx::graphics::frames::GxFrame* frame = graphic->get_imageFrame()->get_frame();
+  for (GxCamera* c : cameras().list) c->drawPixels(frame, nullptr, scene::geom::Matrix());
+  cameras().lock();
+  EXPECT_EQ(GxG::camera->_drawStack._headOfDrawStack, nullptr);
+  EXPECT_EQ(idle._drawStack._headOfDrawStack, nullptr);
+  EXPECT_NE(hidden._drawStack._headOfDrawStack, nullptr);
+  EXPECT_NE(gone._drawStack._headOfDrawStack, nullptr);
+  EXPECT_FALSE(idle.canvas->graphics().empty());    // background filled
+  EXPECT_TRUE(hidden.canvas->graphics().empty());   // never filled
+}
+
+TEST_F(CameraListTest, ShakeReachesEveryCameraAndRemovingTheMainCameraKeepsIt) {
+  cameras().reset();
+  GxCamera& other = *make();
+  cameras().add(&other);
+  cameras().shake(0.1, 2);
+  EXPECT_EQ(GxG::camera->_fxShakeDuration, 2);
+  EXPECT_EQ(other._fxShakeIntensity, 0.1);
+  GxCamera* main = GxG::camera;
+  cameras().remove(main);
+  EXPECT_EQ(GxG::camera, main);
+  EXPECT_FALSE(main->get_exists());
+}
+
+}  // namespace

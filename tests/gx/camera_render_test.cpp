@@ -1,0 +1,170 @@
+// Whole frames drawn headless and read back, in tile mode and in blit mode.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "camera_support.h"
+#include "gx/GxSprite.h"
+#include "scene/display/Stage.h"
+
+using camera_test::drawFrame;
+using camera_test::solid;
+using gx::GxCamera;
+using gx::GxG;
+using gx::GxSprite;
+using scene_test::near;
+using scene_test::px;
+using scene_test::Rgba;
+
+namespace {
+
+class RenderTest : public camera_test::EngineTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  RenderTest() { tileMode = GetParam(); }
+  void SetUp() override {
+    EngineTest::SetUp();
+    stage = std::make_shared<scene::display::Stage>(gameWidth, gameHeight, std::nullopt);
+    GxG::game = stage.get();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    GxG::game = nullptr;
+  }
+  std::shared_ptr<scene::display::Stage> stage;
+};
+
+std::string modeName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tile" : "Blit"; }
+
+TEST_P(RenderTest, SpriteTurnedScaledTintedAndFadedThroughAScrolledZoomedCamera) {
+  REQUIRE_GL();
+  GxCamera* camera = make(0, 0, 64, 48);
+  GxG::cameras->reset(camera);
+  camera->set_zoom(2);
+  camera->bgColor = 0xFF000000;
+  camera->scroll->set(10, 5);
+
+  GxSprite sprite(30, 20, solid(4, 4, 0xFFFFFFFF));
+  sprite.scale->set(2, 1);
+  sprite.set_angle(90);
+  sprite.set_color(0xFF8000);
+  sprite.set_alpha(0.5);
+
+  // Origin (2, 2) lands on camera-space (22, 17); turned, the 8 x 4 image covers
+  // x 20..24 and y 13..21; the view starts at (16, 12) and is shown twice as large.
+  auto pixels = drawFrame(*stage, [&] { sprite.draw(); });
+  const Rgba tinted{128, 64, 0, 255};
+  const Rgba black{0, 0, 0, 255};
+  for (auto [x, y] : {std::pair{8, 2}, {15, 2}, {8, 17}, {15, 17}, {12, 10}})
+    EXPECT_TRUE(near(px(*pixels, x, y), tinted, 2)) << x << ", " << y;
+  for (auto [x, y] : {std::pair{7, 10}, {16, 10}, {12, 1}, {12, 18}, {40, 30}})
+    EXPECT_TRUE(near(px(*pixels, x, y), black, 2)) << x << ", " << y;
+}
+
+TEST_P(RenderTest, FlashAndFadeCoverTheCamera) {
+  REQUIRE_GL();
+  GxG::cameras->reset();
+  GxCamera* camera = GxG::camera;
+  camera->bgColor = 0xFF0000FF;
+  GxSprite sprite(0, 0, solid(8, 8, 0xFF00FF00));
+
+  camera->flash(0xFFFFFFFF, 1);
+  camera->update(0.5);
+  auto pixels = drawFrame(*stage, [&] { sprite.draw(); });
+  EXPECT_TRUE(near(px(*pixels, 4, 4), {128, 255, 128, 255}, 2));   // half white over green
+  EXPECT_TRUE(near(px(*pixels, 30, 30), {128, 128, 255, 255}, 2));  // half white over blue
+
+  // A colour without an alpha byte counts as opaque; the fade is laid over the flash.
+  camera->fade(0x00FF0000, 1);
+  camera->update(0.25);  // flash 0.25, fade 0.250001
+  pixels = drawFrame(*stage, [&] { sprite.draw(); });
+  // Blue, then a quarter of white, then a quarter of red.
+  EXPECT_TRUE(near(px(*pixels, 30, 30), {112, 48, 191, 255}, 3));
+  camera->update(1);  // the fade is complete and stays
+  pixels = drawFrame(*stage, [&] { sprite.draw(); });
+  EXPECT_TRUE(near(px(*pixels, 4, 4), {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(near(px(*pixels, 63, 47), {255, 0, 0, 255}, 1));
+}
+
+TEST_P(RenderTest, StackedCamerasShowTheirBackgrounds) {
+  REQUIRE_GL();
+  GxG::cameras->reset();
+  GxG::camera->bgColor = 0xFFFF0000;
+  GxCamera* inset = make(16, 8, 32, 16);
+  GxG::cameras->add(inset);
+  inset->bgColor = 0x8000FF00;  // half-transparent green over the red one
+
+  // A sprite that fills the second camera's view is clipped to it.
+  GxSprite sprite(-8, -8, solid(64, 64, 0xFF0000FF));
+  gx::GxCameraList onlyInset{inset};
+  sprite._cameras = &onlyInset;
+
+  auto pixels = drawFrame(*stage, [] {});
+  EXPECT_TRUE(near(px(*pixels, 2, 2), {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(near(px(*pixels, 15, 16), {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(near(px(*pixels, 16, 8), {127, 128, 0, 255}, 2));
+  EXPECT_TRUE(near(px(*pixels, 47, 23), {127, 128, 0, 255}, 2));
+  EXPECT_TRUE(near(px(*pixels, 48, 23), {255, 0, 0, 255}, 1));
+
+  pixels = drawFrame(*stage, [&] { sprite.draw(); });
+  EXPECT_TRUE(near(px(*pixels, 16, 8), {0, 0, 255, 255}, 1));
+  EXPECT_TRUE(near(px(*pixels, 47, 23), {0, 0, 255, 255}, 1));
+  EXPECT_TRUE(near(px(*pixels, 48, 23), {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(near(px(*pixels, 16, 24), {255, 0, 0, 255}, 1));
+  sprite._cameras = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RenderTest, ::testing::Values(true, false), modeName);
+
+// The same scene in both modes: a background, an opaque sprite, a flipped,
+// tinted, half-transparent sprite over it, and a flash.
+class ModeComparisonTest : public camera_test::EngineTest {
+ protected:
+  std::shared_ptr<scene::display::BitmapData> drawScene(bool tile) {
+    gx::graphics::GxRenderMode::tile = tile;
+    auto stage = std::make_shared<scene::display::Stage>(gameWidth, gameHeight, std::nullopt);
+    GxG::game = stage.get();
+    GxG::cameras->reset();
+    GxG::camera->bgColor = 0xFF203040;
+    GxG::camera->scroll->set(3, 2);
+
+    auto gradient = std::make_shared<scene::display::BitmapData>(16, 8, true, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) gradient->setPixel32(x, y, 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 32));
+    GxSprite plain(10, 10, gradient);
+    GxSprite tinted(18, 14, gradient);
+    tinted.flipX = true;
+    tinted.set_color(0x80FF80);
+    tinted.set_alpha(0.6);
+    GxG::camera->flash(0xFFFFFF00, 1);
+    GxG::camera->update(0.8);
+    auto pixels = drawFrame(*stage, [&] {
+      plain.draw();
+      tinted.draw();
+    });
+    GxG::cameras->remove(GxG::camera);
+    GxG::camera = nullptr;
+    GxG::game = nullptr;
+    return pixels;
+  }
+};
+
+TEST_F(ModeComparisonTest, BlitAndTileModesAgree) {
+  REQUIRE_GL();
+  auto tile = drawScene(true);
+  auto blit = drawScene(false);
+  int worst = 0;
+  for (int y = 0; y < gameHeight; ++y) {
+    for (int x = 0; x < gameWidth; ++x) {
+      const Rgba a = px(*tile, x, y);
+      const Rgba b = px(*blit, x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      worst = std::max(worst, d);
+      ASSERT_LE(d, 3) << "at " << x << ", " << y;
+    }
+  }
+  // The scene is not empty: the tinted sprite shows.
+  EXPECT_FALSE(near(px(*tile, 20, 14), px(*tile, 1, 1), 10));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// How sprites hand their frames to the cameras: visibility, the draw matrix,
+// pixel snapping, skipped draws and the game's base sprite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "camera_support.h"
+#include "gx/BasicSprite.h"
+#include "gx/GxSprite.h"
+#include "gx/graphics/GxGraphic.h"
+#include "gx/graphics/frames/GxFrame.h"
+#include "gx/graphics/tile/GxDrawQuadsItem.h"
+
+using gx::GxCamera;
+using gx::GxG;
+using gx::GxSprite;
+
+namespace {
+
+class SpriteDrawTest : public camera_test::EngineTest {
+ protected:
+  SpriteDrawTest() {
+    gameWidth = 200;
+    gameHeight = 200;
+  }
+  void SetUp() override {
+    EngineTest::SetUp();
+    GxG::cameras->reset();
+    GxG::cameras->lock();
+  }
+  // The quads the camera holds for this frame, in drawing order: six matrix entries each.
+  static std::vector<double> matrices(GxCamera* camera) {
+    std::vector<double> all;
+    for (auto* item = camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next) {
+      auto* quads = static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item);
+      all.insert(all.end(), quads->transforms.begin(), quads->transforms.end());
+    }
+    return all;
+  }
+};
+
+TEST_F(SpriteDrawTest, MatrixTurnsAndScalesAboutTheOrigin) {
+  GxSprite sprite(100, 50, camera_test::solid(10, 20, 0xFFFFFFFF));
+  sprite.scale->set(2, 2);
+  sprite.set_angle(90);
+  sprite.draw();
+  std::vector<double> m = matrices(GxG::camera);
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_NEAR(m[0], 0, 1e-12);
+  EXPECT_NE(m[0], 0);  // 2 x cos 90 degrees is not exactly 0
+  EXPECT_EQ(m[1], 2);
+  EXPECT_EQ(m[2], -2);
+  EXPECT_NEAR(m[3], 0, 1e-12);
+  EXPECT_EQ(m[4], 125);
+  EXPECT_EQ(m[5], 50);
+  // Frame point (5, 10) lands on (105, 60).
+  EXPECT_NEAR(m[0] * 5 + m[2] * 10 + m[4], 105, 1e-9);
+  EXPECT_NEAR(m[1] * 5 + m[3] * 10 + m[5], 60, 1e-9);
+}
+
+TEST_F(SpriteDrawTest, PixelPerfectRenderFloorsTheTranslationLast) {
+  GxSprite sprite(100.7, 50.2, camera_test::solid(10, 20, 0xFFFFFFFF));
+  sprite.scale->set(2, 2);
+  sprite.set_angle(90);
+  sprite.pixelPerfectRender = true;
+  sprite.draw();
+  std::vector<double> m = matrices(GxG::camera);
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[4], 125);  // 125.7 floored
+  EXPECT_EQ(m[5], 50);   // 50.2 floored
+}
+
+TEST_F(SpriteDrawTest, BakedRotationLeavesTheMatrixUnturned) {
+  GxSprite sprite(0, 0, camera_test::solid(10, 10, 0xFFFFFFFF));
+  sprite.set_angle(45);
+  sprite.bakedRotationAngle = 10;
+  sprite.draw();
+  std::vector<double> m = matrices(GxG::camera);
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[0], 1);
+  EXPECT_EQ(m[1], 0);
+}
+
+TEST_F(SpriteDrawTest, ScrollAndOffsetMoveTheDrawnPosition) {
+  GxSprite sprite(30, 40, camera_test::solid(10, 10, 0xFFFFFFFF));
+  sprite.offset->set(2, 3);
+  GxG::camera->scroll->set(10, 5);
+  sprite.scrollFactor->set(0.5, 1);
+  sprite.draw();
+  std::vector<double> m = matrices(GxG::camera);
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[4], 30 - 5 - 2);
+  EXPECT_EQ(m[5], 40 - 5 - 3);
+}
+
+TEST_F(SpriteDrawTest, SkipsInvisibleSpritesFramesAndCameras) {
+  GxSprite sprite(0, 0, camera_test::solid(10, 10, 0xFFFFFFFF));
+  sprite.set_alpha(0);
+  sprite.draw();
+  EXPECT_TRUE(matrices(GxG::camera).empty());
+  sprite.set_alpha(0.001);
+  sprite.draw();
+  EXPECT_EQ(matrices(GxG::camera).size(), 6u);
+
+  // A clip that leaves nothing.
+  GxG::cameras->lock();
+  gx::math::GxRect nothing(0, 0, 0, 0);
+  sprite.set_clipRect(&nothing);
+  sprite.draw();
+  EXPECT_TRUE(matrices(GxG::camera).empty());
+
+  // Two cameras, one hidden: only the visible one receives the sprite.
+  sprite.set_clipRect(nullptr);
+  GxCamera* hidden = make();
+  GxG::cameras->add(hidden);
+  GxG::cameras->lock();
+  hidden->set_visible(false);
+  sprite.draw();
+  EXPECT_EQ(matrices(GxG::camera).size(), 6u);
+  EXPECT_TRUE(matrices(hidden).empty());
+}
+
+TEST_F(SpriteDrawTest, FrameOfADestroyedGraphicDrawsNothing) {
+  auto bitmap = camera_test::solid(10, 10, 0xFFFFFFFF);
+  GxSprite sprite(0, 0, bitmap);
+  gx::graphics::GxGraphic* graphic = sprite.get_graphic();
+  cache.remove(graphic);  // destroyed under the sprite
+  ASSERT_TRUE(graphic->isDestroyed());
+  sprite.draw();
+  EXPECT_TRUE(matrices(GxG::camera).empty());
+}
+
+struct OnScreenCase {
+  double x, angle;
+  bool onScreen;
+};
+
+class SpriteOnScreenTest : public SpriteDrawTest, public ::testing::WithParamInterface<OnScreenCase> {};
+
+TEST_P(SpriteOnScreenTest, BoxMustOverlapTheView) {
+  GxSprite sprite(GetParam().x, 0, camera_test::solid(10, 20, 0xFFFFFFFF));
+  sprite.set_angle(GetParam().angle);
+  EXPECT_EQ(sprite.isOnScreen(GxG::camera), GetParam().onScreen);
+}
+
+// A 10 x 20 frame: unturned, its right edge must pass the view's left edge;
+// turned, a square of 2 x 14.1421356237 around the origin (5, 10) is used.
+INSTANTIATE_TEST_SUITE_P(Edges, SpriteOnScreenTest,
+                         ::testing::Values(OnScreenCase{-10, 0, false}, OnScreenCase{-9.5, 0, true},
+                                           OnScreenCase{200, 0, false}, OnScreenCase{199.9, 0, true},
+                                           OnScreenCase{-19.1421356237, 45, false},
+                                           OnScreenCase{-19.1, 45, true}));
+
+TEST_F(SpriteDrawTest, BaseSpriteCachesHalfSizesAndCentresItsHitBox) {
+  bool smoothing = true;
+  BasicSprite::antialiasingSetting = &smoothing;
+  BasicSprite sprite;
+  smoothing = false;
+  EXPECT_TRUE(sprite.get_antialiasing());  // read once, at construction
+  BasicSprite::antialiasingSetting = nullptr;
+  EXPECT_FALSE(BasicSprite().get_antialiasing());
+
+  sprite.loadGraphic(camera_test::solid(40, 30, 0xFFFFFFFF));
+  EXPECT_EQ(sprite.halfWidth, 20);
+  EXPECT_EQ(sprite.halfHeight, 15);
+  EXPECT_EQ(sprite.halfFrameWidth, 20);
+  EXPECT_EQ(sprite.halfFrameHeight, 15);
+
+  sprite.setHitbox(10, 6);
+  EXPECT_EQ(sprite.get_width(), 10);
+  EXPECT_EQ(sprite.get_height(), 6);
+  EXPECT_EQ(sprite.offset->get_x(), 15);
+  EXPECT_EQ(sprite.offset->get_y(), 12);
+  EXPECT_EQ(sprite.halfWidth, 5);
+  EXPECT_EQ(sprite.halfHeight, 3);
+  EXPECT_EQ(sprite.halfFrameWidth, 20);
+
+  sprite.setCenterPosition(100, 50);
+  EXPECT_EQ(sprite.get_x(), 95);
+  EXPECT_EQ(sprite.get_y(), 47);
+  sprite.draw();
+  std::vector<double> m = matrices(GxG::camera);
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[4], 80);  // the frame's centre is (100, 50)
+  EXPECT_EQ(m[5], 35);
+
+  // Another graphic resets the hit box and the half sizes but keeps the offset.
+  sprite.loadGraphic(camera_test::solid(8, 4, 0xFFFFFFFF));
+  EXPECT_EQ(sprite.halfWidth, 4);
+  EXPECT_EQ(sprite.halfHeight, 2);
+  EXPECT_EQ(sprite.offset->get_x(), 15);
+}
+
+}  // namespace
