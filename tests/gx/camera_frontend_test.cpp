@@ -17,24 +17,7 @@ namespace {
 
 class CameraListTest : public camera_test::EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    game = std::make_shared<scene::display::Sprite>();
-    input = std::make_shared<scene::display::Sprite>();
-    game->addChild(std::make_shared<scene::display::Sprite>());  // something below the cameras
-    game->addChild(input);
-    GxG::game = game.get();
-    GxG::gameInputContainer = input.get();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    GxG::game = nullptr;
-    GxG::gameInputContainer = nullptr;
-  }
   gx::system::frontEnds::CameraFrontEnd& cameras() { return *GxG::cameras; }
-
-  std::shared_ptr<scene::display::Sprite> game;
-  std::shared_ptr<scene::display::Sprite> input;
 };
 
 TEST_F(CameraListTest, ResetMakesOneMainCameraThatKeepsTheBackground) {
@@ -47,15 +30,13 @@ TEST_F(CameraListTest, ResetMakesOneMainCameraThatKeepsTheBackground) {
   EXPECT_EQ(first->get_width(), gameWidth);
   EXPECT_EQ(first->get_height(), gameHeight);
   EXPECT_EQ(GxCamera::defaultCameras(), &cameras().list);
-  EXPECT_EQ(game->getChildIndex(first->flashSprite.get()), 1);
-  EXPECT_EQ(game->getChildIndex(input.get()), 2);
 
   cameras().set_bgColor(0xFF336699);
   cameras().reset();
   ASSERT_EQ(cameras().list.size(), 1u);
   EXPECT_NE(GxG::camera, first);
   EXPECT_EQ(GxG::camera->bgColor, 0xFF336699u);
-  EXPECT_EQ(game->get_numChildren(), 3);  // the old camera's display is gone
+  EXPECT_FALSE(first->get_exists());  // removed and destroyed
 
   // A camera given to reset replaces the list.
   GxCamera* mine = make(0, 0, 10, 10);
@@ -86,9 +67,6 @@ TEST_P(CameraRenumberTest, AddingNumbersCamerasAndRemovingRenumbersInTileMode) {
   }
   cameras().cameraAdded.remove(onAdded);
   EXPECT_EQ(seen.size(), 3u);
-  // Later cameras lie above earlier ones, all below the input container.
-  EXPECT_LT(game->getChildIndex(made[0]->flashSprite.get()), game->getChildIndex(made[2]->flashSprite.get()));
-  EXPECT_EQ(game->getChildIndex(input.get()), game->get_numChildren() - 1);
 
   int removed = 0;
   gx::util::GxListener<GxCamera*> onRemoved = [&](GxCamera*) { ++removed; };
@@ -102,7 +80,6 @@ TEST_P(CameraRenumberTest, AddingNumbersCamerasAndRemovingRenumbersInTileMode) {
   cameras().cameraRemoved.remove(onRemoved);
   EXPECT_EQ(made[2]->ID, GetParam().lastId);
   EXPECT_TRUE(made[1]->get_exists());  // not destroyed
-  EXPECT_FALSE(game->contains(made[1]->flashSprite.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CameraRenumberTest, ::testing::Values(Renumber{true, 1}, Renumber{false, 2}));

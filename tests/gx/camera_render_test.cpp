@@ -25,11 +25,6 @@ class RenderTest : public camera_test::EngineTest, public ::testing::WithParamIn
   void SetUp() override {
     EngineTest::SetUp();
     stage = std::make_shared<scene::display::Stage>(gameWidth, gameHeight, std::nullopt);
-    GxG::game = stage.get();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    GxG::game = nullptr;
   }
   std::shared_ptr<scene::display::Stage> stage;
 };
@@ -123,7 +118,6 @@ class ModeComparisonTest : public camera_test::EngineTest {
   std::shared_ptr<scene::display::BitmapData> drawScene(bool tile) {
     gx::graphics::GxRenderMode::tile = tile;
     auto stage = std::make_shared<scene::display::Stage>(gameWidth, gameHeight, std::nullopt);
-    GxG::game = stage.get();
     GxG::cameras->reset();
     GxG::camera->bgColor = 0xFF203040;
     GxG::camera->scroll->set(3, 2);
@@ -144,7 +138,6 @@ class ModeComparisonTest : public camera_test::EngineTest {
     });
     GxG::cameras->remove(GxG::camera);
     GxG::camera = nullptr;
-    GxG::game = nullptr;
     return pixels;
   }
 };

@@ -73,8 +73,11 @@ class EngineTest : public ::testing::Test {
 // One drawn frame: the cameras are cleared and filled, drawSprites adds the
 // frame's drawing, the batches are rendered and the effects laid over; then the
 // stage holding the cameras' displays is drawn and read back.
+// Cameras not yet shown are put on the stage in list order (later ones above).
 template <class DrawFn>
 std::shared_ptr<scene::display::BitmapData> drawFrame(scene::display::Stage& stage, DrawFn drawSprites) {
+  for (gx::GxCamera* camera : gx::GxG::cameras->list)
+    if (camera->flashSprite->get_parent() != &stage) stage.addChild(camera->flashSprite);
   gx::GxG::cameras->lock();
   drawSprites();
   gx::GxG::cameras->render();

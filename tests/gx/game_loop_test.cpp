@@ -127,7 +127,8 @@ TEST_F(GameLoop, StartOnTheStageCreatesTheFirstStateBeforeTheFirstFrame) {
   // Reset, switch to the first state, then the first resize to the stage's size.
   EXPECT_EQ(log, (Log{"input.reset", "sound.destroy all", "input.reset", "sound.destroy", "A.create",
                       "A.resize 640x480"}));
-  EXPECT_EQ(game->getChildIndex(game->_inputContainer.get()), 0);
+  // The default camera's display lies directly below the input container.
+  EXPECT_EQ(game->getChildIndex(game->_inputContainer.get()), 1);
   ASSERT_TRUE(game->_focusLostScreen);
   EXPECT_FALSE(game->_focusLostScreen->get_visible());
   EXPECT_EQ(stage->get_scaleMode(), scene::display::StageScaleMode::NO_SCALE);
