@@ -1,6 +1,7 @@
 #include "gx/graphics/tile/GxDrawStack.h"
 
 #include "gx/graphics/frames/GxFrame.h"
+#include "gx/util/GxColorTransformUtil.h"
 
 namespace gx::graphics::tile {
 
@@ -38,12 +39,11 @@ GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, b
 }
 
 bool GxDrawStack::isColored(const scene::geom::ColorTransform* t) {
-  return t != nullptr && (!(t->redMultiplier == 1) || !(t->greenMultiplier == 1) || !(t->blueMultiplier == 1));
+  return t != nullptr && util::GxColorTransformUtil::hasRGBMultipliers(t);
 }
 
 bool GxDrawStack::hasOffsets(const scene::geom::ColorTransform* t) {
-  return t != nullptr && (!(t->redOffset == 0) || !(t->greenOffset == 0) || !(t->blueOffset == 0) ||
-                          !(t->alphaOffset == 0));
+  return t != nullptr && util::GxColorTransformUtil::hasRGBAOffsets(t);
 }
 
 void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
