@@ -118,6 +118,14 @@ TEST_F(CameraListTest, PassesSkipCamerasThatDoNotExistOrAreHidden) {
   EXPECT_TRUE(hidden.canvas->graphics().empty());   // never filled
 }
 
+TEST_F(CameraListTest, FillsAreIssuedEvenWhenFullyTransparent) {
+  GxCamera& camera = *make(0, 0, 20, 10);
+  camera.fill(0x123456, true, 0);
+  EXPECT_FALSE(camera.canvas->graphics().empty());
+  // The rectangle reaches one pixel past the view on every side.
+  EXPECT_EQ(camera.canvas->graphics().bounds(), scene::geom::Rectangle(-1, -1, 22, 12));
+}
+
 TEST_F(CameraListTest, ShakeReachesEveryCameraAndRemovingTheMainCameraKeepsIt) {
   cameras().reset();
   GxCamera& other = *make();
