@@ -7,6 +7,7 @@
 #include "gx/GxGame.h"
 #include "gx/GxObject.h"
 #include "gx/GxState.h"
+#include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/input/GxKeyboard.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/GxGameLinks.h"
@@ -78,6 +79,8 @@ void GxG::initStatics() {
   if (log == nullptr) log = new system::frontEnds::LogFrontEnd();
   if (debugger == nullptr) debugger = new system::frontEnds::DebuggerFrontEnd();
   if (cameras == nullptr) cameras = new system::frontEnds::CameraFrontEnd();
+  if (bitmap == nullptr) bitmap = new graphics::BitmapFrontEnd();
+  graphics::BitmapFrontEnd::setCurrent(bitmap);
   initialZoom = 0;
   initialWidth = 0;
   initialHeight = 0;

@@ -38,6 +38,9 @@ class GxGamepadManager;
 namespace system::scaleModes {
 class BaseScaleMode;
 }  // namespace system::scaleModes
+namespace graphics {
+class BitmapFrontEnd;
+}
 namespace system::frontEnds {
 class CameraFrontEnd;
 class DebuggerFrontEnd;
@@ -98,6 +101,9 @@ class GxG {
   // The camera list; made once, never replaced.
   static inline system::frontEnds::CameraFrontEnd* cameras = nullptr;
   static inline system::frontEnds::VCRFrontEnd* vcr = nullptr;
+  // The graphics cache; made once, never replaced, and the cache the graphic
+  // factories use.
+  static inline graphics::BitmapFrontEnd* bitmap = nullptr;
   static inline system::frontEnds::PluginFrontEnd* plugins = nullptr;
   static inline int initialWidth = 0;
   static inline int initialHeight = 0;

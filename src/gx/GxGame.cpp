@@ -242,6 +242,8 @@ void GxGame::switchState() {
     GxG::signals->gameStarted.dispatch();
     _gameJustStarted = false;
   }
+  old.reset();
+  system::links::bitmapReleaseDestroyed();
 }
 
 void GxGame::resetGame() {

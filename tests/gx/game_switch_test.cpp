@@ -2,6 +2,7 @@
 // access point's setup around the game object.
 
 #include "game_support.h"
+#include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/input/GxKeyboard.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"
@@ -34,6 +35,28 @@ TEST_F(GameSwitch, SwitchTearsDownTheOldStateBeforeCreatingTheNewOne) {
                       "postDraw"}));
   EXPECT_TRUE(gx::util::GxTimer::globalManager->timers().empty());
   EXPECT_EQ(state()->name, "B");
+}
+
+TEST_F(GameSwitch, TheCacheDropsUnusedGraphicsOnlyAfterTheOldStateIsDestroyed) {
+  struct Checking : LoggingState {
+    using LoggingState::LoggingState;
+    void destroy() override {
+      log.push_back(GxG::bitmap->checkCache("unused") ? "destroy: cached" : "destroy: gone");
+      LoggingState::destroy();
+    }
+  };
+  start(60, [this] { return std::make_unique<Checking>(log, "A"); });
+  using gx::graphics::GxKey;
+  GxG::bitmap->create(2, 2, 0xFFFFFFFF, false, GxKey("unused"));
+  GxG::bitmap->create(2, 2, 0xFFFFFFFF, false, GxKey("kept"))->persist = true;
+  GxG::bitmap->create(2, 2, 0xFFFFFFFF, false, GxKey("used"))->set_useCount(1);
+  game->switchTo(std::make_unique<LoggingState>(log, "B"));
+  frameAt(0);
+  EXPECT_EQ(count("destroy: cached"), 1);
+  EXPECT_FALSE(GxG::bitmap->checkCache("unused"));
+  EXPECT_TRUE(GxG::bitmap->checkCache("kept"));
+  EXPECT_TRUE(GxG::bitmap->checkCache("used"));
+  EXPECT_EQ(&gx::graphics::BitmapFrontEnd::current(), GxG::bitmap);
 }
 
 TEST_F(GameSwitch, GameStartedIsDispatchedOnceAfterTheFirstCreate) {

@@ -42,6 +42,7 @@ void scaleModeMeasure(int width, int height) {
   GxG::height = GxG::initialHeight;
 }
 void bitmapClearCache() { graphics::BitmapFrontEnd::current().clearCache(); }
+void bitmapReleaseDestroyed() { graphics::BitmapFrontEnd::current().releaseDestroyed(); }
 void bitmapReset() { graphics::BitmapFrontEnd::current().reset(); }
 void bitmapOnContext() { graphics::BitmapFrontEnd::current().onContext(); }
 void bitmapOnAssetsReload() { graphics::BitmapFrontEnd::current().onAssetsReload(); }

@@ -24,6 +24,9 @@ void resetDrawCalls();
 void scaleModeMeasure(int width, int height);
 // Graphics cache.
 void bitmapClearCache();
+// Frees the graphics destroyed so far; only where no sprite or batch of the
+// old state can reach them any more.
+void bitmapReleaseDestroyed();
 void bitmapReset();
 void bitmapOnContext();
 void bitmapOnAssetsReload();
