@@ -78,31 +78,15 @@ Matrix& GxFrame::prepareMatrix(Matrix& mat, int rotation, bool flipX, bool flipY
   bool needFlipX = flipX != this->flipX;
   bool needFlipY = flipY != this->flipY;
   if (rotation == 0 && !needFlipX && !needFlipY) return mat;
-  int w = int(sourceSize->get_x());
-  int h = int(sourceSize->get_y());
-  if (rotation != 0) {
-    std::swap(w, h);
-    if (rotation == 90) {
-      rotatePlus90(mat);
-      mat.translate(sourceSize->get_y(), 0);
-    } else if (rotation == -90) {
-      rotateMinus90(mat);
-      mat.translate(0, sourceSize->get_x());
-    }
-  }
-  if (needFlipX) {
-    mat.scale(-1, 1);
-    mat.translate(w, 0);
-  }
-  if (needFlipY) {
-    mat.scale(1, -1);
-    mat.translate(0, h);
-  }
-  return mat;
+  return turnAndFlip(mat, rotation, needFlipX, needFlipY);
 }
 
 Matrix& GxFrame::prepareTransformedBlitMatrix(Matrix& mat, int rotation, bool flipX, bool flipY) {
   if (blitMatrix) setFrom(mat, *blitMatrix);
+  return turnAndFlip(mat, rotation, flipX, flipY);
+}
+
+Matrix& GxFrame::turnAndFlip(Matrix& mat, int rotation, bool flipX, bool flipY) const {
   int w = int(sourceSize->get_x());
   int h = int(sourceSize->get_y());
   if (rotation != 0) {

@@ -90,6 +90,9 @@ class GxFrame : public util::IGxDestroyable {
 
   void destroy() override;
 
+  // Turns mat by rotation (0, 90 or -90) and flips it, keeping the frame's
+  // source rectangle in place.
+  scene::geom::Matrix& turnAndFlip(scene::geom::Matrix& mat, int rotation, bool flipX, bool flipY) const;
   // Component exchanges turning a whole matrix by +90 and -90 degrees.
   static void rotatePlus90(scene::geom::Matrix& m);
   static void rotateMinus90(scene::geom::Matrix& m);
