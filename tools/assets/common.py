@@ -121,11 +121,11 @@ def sheet(frames, columns):
 
 def save_sheet(asset_id, frame_fn):
     """Renders frame_fn(i, count) for every frame of the sheet and saves it."""
-    spec = M.SHEETS[asset_id]
-    frames = [frame_fn(i, spec["count"]) for i in range(spec["count"])]
-    assert frames[0].size == spec["frame"], (asset_id, frames[0].size)
-    img = sheet(frames, spec["columns"])
-    assert img.size == spec["size"], (asset_id, img.size)
+    layout = M.SHEETS[asset_id]
+    frames = [frame_fn(i, layout["count"]) for i in range(layout["count"])]
+    assert frames[0].size == layout["frame"], (asset_id, frames[0].size)
+    img = sheet(frames, layout["columns"])
+    assert img.size == layout["size"], (asset_id, img.size)
     save(img, asset_id, palette=True)
 
 

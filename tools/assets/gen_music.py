@@ -45,28 +45,28 @@ def midi_hz(m):
 
 
 class Track:
-    def __init__(self, spec):
-        self.spec = spec
-        self.rng = np.random.default_rng(spec["seed"])
-        self.beat = 60.0 / spec["bpm"]
+    def __init__(self, track):
+        self.track = track
+        self.rng = np.random.default_rng(track["seed"])
+        self.beat = 60.0 / track["bpm"]
         self.bar = 4 * self.beat
-        self.length = spec["bars"] * self.bar
+        self.length = track["bars"] * self.bar
         n = int(round((self.length + TAIL) * RATE))
         self.buses = {k: np.zeros(n) for k in ("pad", "bass", "arp", "lead", "kick", "snare", "hat")}
-        self.scale = MODES[spec["mode"]]
+        self.scale = MODES[track["mode"]]
 
     # --- harmony ---
     def degree_note(self, degree, octave=0):
         s = self.scale
-        return self.spec["root"] + s[degree % 7] + 12 * (degree // 7 + octave)
+        return self.track["root"] + s[degree % 7] + 12 * (degree // 7 + octave)
 
     def chord(self, bar):
-        d = self.spec["progression"][bar % len(self.spec["progression"])]
+        d = self.track["progression"][bar % len(self.track["progression"])]
         return [self.degree_note(d), self.degree_note(d + 2), self.degree_note(d + 4)]
 
     def section(self, bar):
-        secs = self.spec["sections"]
-        return secs[min(len(secs) - 1, bar * len(secs) // self.spec["bars"])]
+        secs = self.track["sections"]
+        return secs[min(len(secs) - 1, bar * len(secs) // self.track["bars"])]
 
     # --- rendering ---
     def add(self, bus, t0, wave_):
@@ -136,9 +136,9 @@ class Track:
         return out
 
     def compose(self):
-        spec = self.spec
+        track = self.track
         motifs = {"A": self.motif(4), "B": self.motif(4)}
-        for bar in range(spec["bars"]):
+        for bar in range(track["bars"]):
             sec = self.section(bar)
             t0 = bar * self.bar
             chord = self.chord(bar)
@@ -147,35 +147,35 @@ class Track:
                 self.note("pad", t0, self.bar, m - 12, 0.16, 0)
             # bass: root in eighths (softer in the intro and the breakdown)
             soft = sec in "IX"
-            pattern = [0, 0, 12, 0, 0, 12, 0, 7] if spec["drums"] != "soft" else [0, None, None, None, 7, None, 12, None]
+            pattern = [0, 0, 12, 0, 0, 12, 0, 7] if track["drums"] != "soft" else [0, None, None, None, 7, None, 12, None]
             for k, off in enumerate(pattern):
                 if off is None:
                     continue
                 self.note("bass", t0 + k * self.beat / 2, self.beat / 2 * 0.9, chord[0] - 24 + off,
                           0.35 if soft else 0.5, 0)
             # arpeggio over the chord
-            steps = spec["arp"]
+            steps = track["arp"]
             seq = chord + [chord[0] + 12] + [chord[1] + 12, chord[0] + 12] + chord[1:][::-1]
             for k in range(steps):
                 m = seq[k % len(seq)] + (12 if sec == "B" else 0)
                 self.note("arp", t0 + k * self.bar / steps, self.bar / steps, m, 0.22, k % 3)
             # melody in A and B sections
-            if sec in "AB" and spec["lead"] > 0:
+            if sec in "AB" and track["lead"] > 0:
                 mot = motifs[sec]
                 base_bar = bar % 4
                 for beat, length, step in mot:
                     if int(beat // 4) != base_bar:
                         continue
-                    chord_tones = [self.scale.index((c - spec["root"]) % 12) if (c - spec["root"]) % 12 in self.scale else 0
+                    chord_tones = [self.scale.index((c - track["root"]) % 12) if (c - track["root"]) % 12 in self.scale else 0
                                    for c in chord]
                     deg = step
                     if beat % 2 == 0:  # strong beats land on chord tones
                         deg = min(range(12), key=lambda d: (min(abs(d % 7 - ct) for ct in chord_tones), abs(d - step)))
                     m = self.degree_note(deg, 1)
                     self.note("lead", t0 + (beat % 4) * self.beat, length * self.beat * 0.92, m,
-                              0.2 * spec["lead"], 0)
+                              0.2 * track["lead"], 0)
             if sec != "I" or bar % 2 == 1:
-                self.drums(bar, spec["drums"], 0.6 if sec == "X" else 1.0)
+                self.drums(bar, track["drums"], 0.6 if sec == "X" else 1.0)
 
     def mixdown(self):
         L = int(round(self.length * RATE))
@@ -223,8 +223,8 @@ DRUMS = make_drums()
 def main():
     shipped = {f for _id, f, _v, ship in M.MUSIC if ship}
     assert shipped == set(TRACKS), shipped ^ set(TRACKS)
-    for k, (name, spec) in enumerate(TRACKS.items()):
-        tr = Track(spec)
+    for k, (name, track) in enumerate(TRACKS.items()):
+        tr = Track(track)
         lo, hi = M.MUSIC_SECONDS
         assert lo <= tr.length <= hi, (name, tr.length)
         tr.compose()

@@ -70,9 +70,9 @@ def adsr(n, rate, a, d, s, r, hold=None):
 def _spectral(x, gain_fn, rate, pad=True):
     n = len(x)
     m = 1 << int(np.ceil(np.log2(2 * n if pad else n)))
-    spec = np.fft.rfft(x, m)
+    spectrum = np.fft.rfft(x, m)
     f = np.fft.rfftfreq(m, 1 / rate)
-    return np.fft.irfft(spec * gain_fn(f), m)[:n]
+    return np.fft.irfft(spectrum * gain_fn(f), m)[:n]
 
 
 def lowpass(x, cutoff, rate=RATE, order=2):
