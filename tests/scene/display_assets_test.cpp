@@ -8,17 +8,7 @@
 #include "scene/text/Font.h"
 #include "scene/utils/Assets.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "png_writer.h"
 
 using hostkit::utils::AssetLibrary;
 using hostkit::utils::AssetType;

@@ -166,7 +166,7 @@ BitmapDataPtr GxFrame::paintRotatedAndFlipped(BitmapDataPtr bitmap, const Point*
   return bitmap;
 }
 
-GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
+GxFrame* GxFrame::targetFor(GxFrame* target) const {
   if (target != nullptr) {
     target->parent = parent;
     target->angle = angle;
@@ -175,6 +175,11 @@ GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
   } else {
     target = new GxFrame(parent, angle);
   }
+  return target;
+}
+
+GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
+  target = targetFor(target);
   target->sourceSize->set(sourceSize->get_x(), sourceSize->get_y());
   target->name = name;
   if (type == FRAME_EMPTY || _frame == nullptr) {
@@ -232,14 +237,7 @@ GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
 }
 
 GxFrame* GxFrame::copyTo(GxFrame* target) {
-  if (target != nullptr) {
-    target->parent = parent;
-    target->angle = angle;
-    if (target->_frame != nullptr) target->_frame->put();
-    target->set_frame(nullptr);
-  } else {
-    target = new GxFrame(parent, angle);
-  }
+  target = targetFor(target);
   target->offset->set(offset->get_x(), offset->get_y());
   target->flipX = flipX;
   target->flipY = flipY;

@@ -87,6 +87,8 @@ class GxFrame : public util::IGxDestroyable {
   // rect is moved while the work runs and restored afterwards.
   GxFrame* clipTo(math::GxRect* rect, GxFrame* target = nullptr);
   GxFrame* copyTo(GxFrame* target = nullptr);
+  // target emptied and given this frame's graphic and angle, or a new frame when null.
+  GxFrame* targetFor(GxFrame* target) const;
 
   void destroy() override;
 
