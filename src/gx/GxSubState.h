@@ -9,9 +9,7 @@
 
 #include "gx/GxState.h"
 
-namespace gx::system {
-class GxBGSprite;
-}
+#include "gx/system/GxBGSprite.h"
 
 namespace gx {
 
@@ -25,8 +23,8 @@ class GxSubState : public GxState {
   // or replaced.
   std::function<void()> openCallback;
   std::function<void()> closeCallback;
-  // The background in tile mode.
-  system::GxBGSprite* _bgSprite = nullptr;
+  // The background in tile mode; null in blit mode and once destroyed.
+  std::unique_ptr<system::GxBGSprite> _bgSprite;
   // The state that holds it; set each time it is installed.
   GxState* _parentState = nullptr;
   uint32_t _bgColor = 0;
@@ -34,8 +32,9 @@ class GxSubState : public GxState {
 
   // Asks the parent to close this substate when it is the parent's open one.
   void close();
-  // Destroys the chain below and the members, then the background sprite, and
-  // drops the callbacks and the parent.
+  // Destroys the chain below and the members, then the background sprite (its
+  // one-pixel graphic leaves the graphics cache), and drops the callbacks and
+  // the parent.
   void destroy() override;
   // The background over every camera, then the members.
   void draw() override;

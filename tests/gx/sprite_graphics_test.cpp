@@ -96,6 +96,20 @@ TEST_F(SpriteTest, SpritesShareAGraphicAndTheLastOneReleasesIt) {
   EXPECT_EQ(sprite.animation->getByName("blink"), nullptr);
 }
 
+TEST_F(SpriteTest, AGraphicDestroyedUnderASpriteStaysAllocatedUntilTheSpriteLetsGo) {
+  // A whole-cache reset (a game reset) destroys graphics that live sprites show.
+  auto sprite = std::make_unique<GxSprite>(0, 0, camera_test::solid(2, 2, 0xFFFFFFFF));
+  GxGraphic* graphic = sprite->get_graphic();
+  cache.reset();
+  ASSERT_TRUE(graphic->isDestroyed());
+  // The safe point after a switch keeps it: the sprite still counts itself a user.
+  cache.releaseDestroyed();
+  EXPECT_EQ(graphic->get_useCount(), 1);
+  sprite->draw();  // nothing to show, nothing read from freed memory
+  sprite->destroy();
+  EXPECT_EQ(cache.releaseDestroyed(), 1);
+}
+
 struct AlphaCase {
   double set, stored;
 };

@@ -147,8 +147,11 @@ GxGraphic* BitmapFrontEnd::adopt(std::unique_ptr<GxGraphic> graphic) {
 }
 
 int BitmapFrontEnd::releaseDestroyed() {
-  auto keep = std::stable_partition(_owned.begin(), _owned.end(),
-                                    [](const std::unique_ptr<GxGraphic>& g) { return !g->isDestroyed(); });
+  // A destroyed graphic that a sprite still counts as its own stays until that sprite lets go of it:
+  // the sprite reads the graphic's count and flags when it does.
+  auto keep = std::stable_partition(_owned.begin(), _owned.end(), [](const std::unique_ptr<GxGraphic>& g) {
+    return !g->isDestroyed() || g->get_useCount() > 0;
+  });
   int n = int(_owned.end() - keep);
   _owned.erase(keep, _owned.end());
   return n;

@@ -4,7 +4,8 @@
 //
 // Memory: the cache also owns every graphic the factories create, cached or not. A destroyed
 // graphic stays allocated (sprites and this frame's batches may still point at it) until
-// releaseDestroyed() runs at a safe point, such as right after a state switch.
+// releaseDestroyed() runs at a safe point, such as right after a state switch, and no sprite counts
+// itself as a user any more.
 
 #include <map>
 #include <memory>
@@ -70,7 +71,8 @@ class BitmapFrontEnd {
 
   // Takes over a new graphic's memory.
   GxGraphic* adopt(std::unique_ptr<GxGraphic> graphic);
-  // Frees every destroyed graphic; returns how many.
+  // Frees every destroyed graphic that no sprite uses any more; returns how many. One still in use
+  // is freed by a later call, once its users have let it go.
   int releaseDestroyed();
 
   int _lastUniqueKeyIndex = 0;
