@@ -1,9 +1,15 @@
 // The game object's frame: steps per frame, the accumulator cap, the order of
 // one step and one draw, and the frame-rate setters.
 
+#include <functional>
+
 #include "game_support.h"
 #include "gx/GxBasic.h"
+#include "gx/GxCamera.h"
+#include "gx/graphics/tile/GxDrawBaseItem.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"
+#include "scene/display/Graphics.h"
 
 using namespace game_test;
 using gx::GxG;
@@ -14,23 +20,111 @@ class LoggingPlugin : public gx::GxBasic {
  public:
   explicit LoggingPlugin(Log& log) : log(log) {}
   void update(double) override { log.push_back("plugin.update"); }
-  void draw() override { log.push_back("plugin.draw"); }
+  void draw() override {
+    log.push_back("plugin.draw");
+    if (onDraw) onDraw();
+  }
+  Log& log;
+  std::function<void()> onDraw;
+};
+
+class LoggingCamera : public gx::GxCamera {
+ public:
+  explicit LoggingCamera(Log& log) : log(log) {}
+  void update(double elapsed) override {
+    log.push_back("camera.update");
+    gx::GxCamera::update(elapsed);
+  }
   Log& log;
 };
+
+// A draw item that logs when its camera renders it and paints a square that
+// reaches out over the camera's left edge, so that it shows in the bounds of
+// the camera's canvas.
+class ProbeItem : public gx::graphics::tile::GxDrawBaseItem {
+ public:
+  static constexpr double kLeft = -40;
+  explicit ProbeItem(Log& log) : GxDrawBaseItem(gx::graphics::tile::GxDrawItemType::TRIANGLES), log(log) {}
+  void render(const gx::graphics::tile::GxDrawTarget& camera) override {
+    log.push_back("camera.render");
+    camera.graphics->beginFill(0x00FF00);
+    camera.graphics->drawRect(kLeft, 100, 80, 40);
+    camera.graphics->endFill();
+    GxDrawBaseItem::render(camera);
+  }
+  Log& log;
+};
+
+// Appends the item to the camera's drawing order for this frame, as a sprite's
+// draw would.
+void queue(gx::GxCamera& camera, gx::graphics::tile::GxDrawBaseItem& item) {
+  auto& stack = camera._drawStack;
+  item.next = nullptr;
+  if (stack._headOfDrawStack == nullptr) stack._headOfDrawStack = &item;
+  if (stack._currentDrawItem != nullptr) stack._currentDrawItem->next = &item;
+  stack._currentDrawItem = &item;
+}
+
+// What the camera's canvas holds: nothing, the background fill alone (one pixel
+// beyond the view on every side), or the probe's square as well.
+std::string canvasOf(gx::GxCamera& camera) {
+  const scene::display::Graphics& g = camera.canvas->graphics();
+  if (g.empty()) return "empty";
+  const scene::geom::Rectangle b = g.bounds();
+  if (b.x == ProbeItem::kLeft) return "background and probe";
+  if (b.x == -1 && b.y == -1 && b.width == camera.get_width() + 2 && b.height == camera.get_height() + 2)
+    return "background";
+  return "something else";
+}
 
 class GameLoop : public GameFixture {};
 
 TEST_F(GameLoop, OneStepAndOneDrawRunInOrder) {
   start();
+  auto camera = std::make_unique<LoggingCamera>(log);
+  GxG::cameras->reset(camera.get());
+  ProbeItem probe(log);
+  Log seen;  // the camera as the draw's stages find it
+  gx::util::GxListener<> preDraw = [&] { seen.push_back("preDraw: " + canvasOf(*camera)); };
+  gx::util::GxListener<> postDraw = [&] {
+    seen.push_back("postDraw: " + canvasOf(*camera) + ", draw calls " +
+                   std::to_string(gx::graphics::tile::GxDrawBaseItem::drawCalls));
+  };
+  GxG::signals->preDraw.add(preDraw);
+  GxG::signals->postDraw.add(postDraw);
   LoggingPlugin plugin(log);
+  plugin.onDraw = [&] {
+    seen.push_back("plugin.draw: " + canvasOf(*camera) +
+                   (camera->_drawStack._headOfDrawStack == nullptr ? ", no items" : ", old items") + ", draw calls " +
+                   std::to_string(gx::graphics::tile::GxDrawBaseItem::drawCalls));
+    queue(*camera, probe);
+  };
   GxG::plugins->list.push_back(&plugin);
   logSignals();
   log.clear();
   frameAt(0);  // the accumulator starts with one step
-  GxG::plugins->list.pop_back();
-  EXPECT_EQ(log, (Log{"preUpdate", "input.update", "sound.update", "plugin.update", "A.update", "postUpdate",
-                      "preDraw", "plugin.draw", "A.draw", "postDraw"}));
+  // Timers and tweens act before the state; the cameras follow after it. The
+  // cameras render what the plugins and the state queued after both drew.
+  EXPECT_EQ(log, (Log{"preUpdate", "input.update", "sound.update", "plugin.update", "A.update", "camera.update",
+                      "postUpdate", "preDraw", "plugin.draw", "A.draw", "camera.render", "postDraw"}));
   EXPECT_DOUBLE_EQ(GxG::elapsed, 1.0 / 60);
+
+  // A second frame: the last frame's picture stays until this draw has begun;
+  // the camera is emptied and filled with its background before anything draws.
+  // (The flash and fade laid over the rendered items show on real pixels in the
+  // end-to-end test.)
+  frameAt(17);
+  EXPECT_EQ(seen, (Log{// the first frame, on a new camera
+                       "preDraw: empty", "plugin.draw: background, no items, draw calls 0",
+                       "postDraw: background and probe, draw calls 1",
+                       // the second frame
+                       "preDraw: background and probe", "plugin.draw: background, no items, draw calls 0",
+                       "postDraw: background and probe, draw calls 1"}));
+
+  GxG::plugins->list.pop_back();
+  GxG::signals->preDraw.remove(preDraw);
+  GxG::signals->postDraw.remove(postDraw);
+  GxG::cameras->reset();  // the logging camera is removed before it goes
 }
 
 TEST_F(GameLoop, StepsPerFrameFollowTheDrawRateAndTheCap) {
