@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gx/graphics/tile/GxGraphicsShader.h"
 #include "scene/display/Shader.h"
 #include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
@@ -19,39 +20,6 @@
 namespace {
 
 using namespace scene::display;
-
-class BatchShader : public GraphicsShader {
- public:
-  BatchShader()
-      : GraphicsShader(std::string(VERTEX_HEADER) +
-                           "attribute float alpha;\n"
-                           "attribute vec4 colorMultiplier;\n"
-                           "attribute vec4 colorOffset;\n"
-                           "uniform bool hasColorTransform;\n"
-                           "void main(void) {\n" +
-                           VERTEX_BODY +
-                           "scene_Alphav = scene_Alpha * alpha;\n"
-                           "if (hasColorTransform) {\n"
-                           "  scene_ColorOffsetv = colorOffset / 255.0;\n"
-                           "  scene_ColorMultiplierv = colorMultiplier;\n"
-                           "}\n"
-                           "}\n",
-                       std::string(FRAGMENT_HEADER) +
-                           "uniform bool hasTransform;\n"
-                           "uniform bool hasColorTransform;\n"
-                           "void main(void) {\n"
-                           "  vec4 color = texture2D(bitmap, scene_TextureCoordv);\n"
-                           "  if (!hasTransform) { gl_FragColor = color; return; }\n"
-                           "  if (color.a == 0.0) { gl_FragColor = vec4(0.0); return; }\n"
-                           "  if (hasColorTransform) {\n"
-                           "    color = vec4(color.rgb / color.a, color.a);\n"
-                           "    color = clamp(color * scene_ColorMultiplierv + scene_ColorOffsetv, 0.0, 1.0);\n"
-                           "    gl_FragColor = color.a > 0.0 ? vec4(color.rgb * color.a * scene_Alphav, color.a * scene_Alphav) : vec4(0.0);\n"
-                           "  } else {\n"
-                           "    gl_FragColor = color * scene_Alphav;\n"
-                           "  }\n"
-                           "}\n") {}
-};
 
 struct Context {
   SDL_Window* window = nullptr;
@@ -78,12 +46,13 @@ void BM_FiveThousandQuadsOneBitmap(benchmark::State& state) {
   auto canvas = std::make_shared<Sprite>();
   stage->addChild(canvas);
   auto bitmap = std::make_shared<BitmapData>(128, 128, true, 0xFFFFFFFF);
-  BatchShader shader;
-  auto* alpha = shader.floatParameter("alpha");
-  auto* mult = shader.floatParameter("colorMultiplier");
-  auto* off = shader.floatParameter("colorOffset");
-  auto* hasTransform = shader.boolParameter("hasTransform");
-  auto* hasColorTransform = shader.boolParameter("hasColorTransform");
+  // The engine's own quad program.
+  gx::graphics::tile::GxGraphicsShader shader;
+  auto* alpha = shader.alpha;
+  auto* mult = shader.colorMultiplier;
+  auto* off = shader.colorOffset;
+  auto* hasTransform = shader.hasTransform;
+  auto* hasColorTransform = shader.hasColorTransform;
   std::vector<double> rects, transforms, alphas, multipliers, offsets;
   for (size_t i = 0; i < quads; ++i) {
     rects.insert(rects.end(), {double(i % 8) * 16, double(i / 8 % 8) * 16, 16, 16});
