@@ -8,8 +8,10 @@ export CCACHE_NOHASHDIR := 1
 RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+# The program `make run` starts; a test checks that the build puts it there.
+PROGRAM = $(RUN_DIR)/kestrune
 
-.PHONY: setup run build test bench clean
+.PHONY: setup run build test bench clean print-program
 
 setup:
 	@scripts/setup
@@ -21,7 +23,10 @@ build: setup $(RUN_DIR)/build.ninja
 	cmake --build $(RUN_DIR) -j $(JOBS) --target kestrune
 
 run: build
-	$(RUN_DIR)/kestrune $(ARGS)
+	$(PROGRAM) $(ARGS)
+
+print-program:
+	@echo $(PROGRAM)
 
 test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
