@@ -39,8 +39,8 @@ PatternPtr fireAndTurn() {
   auto endless = std::make_shared<Endless>(wrapPattern(loopBody));
   endless->pattern().parentElement = endless.get();
   std::vector<ElementPtr> top = {
-      createAngularVelocityElement(ElementName::direction_angular_velocity_element, Operation::set_operation,
-                                   num(1), 0),
+      createAngularVelocityElement(ElementName::direction_angular_velocity_element, Operation::set_operation, num(1),
+                                   0),
       createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(3), 0), endless};
   auto root = std::make_shared<Sequence>(top);
   for (auto& c : top) c->parentElement = root.get();
@@ -63,9 +63,8 @@ void BM_ActorStep(benchmark::State& state) {
       for (auto& a : actors) a->step();
   }
   state.SetItemsProcessed(state.iterations() * kActors * kFrames);
-  state.counters["ns_per_actor_step"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kActors * kFrames,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_actor_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kActors * kFrames,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ActorStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 

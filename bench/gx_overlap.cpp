@@ -29,8 +29,7 @@ using gx::GxObject;
 using gx::group::GxTypedGroup;
 
 void fill(GxTypedGroup<GxObject>& group, int count, double size, std::mt19937& rng) {
-  std::uniform_real_distribution<double> x(-320, 320 - size), y(-465, 465 - size),
-      speed(-240, 240);
+  std::uniform_real_distribution<double> x(-320, 320 - size), y(-465, 465 - size), speed(-240, 240);
   for (int i = 0; i < count; ++i) {
     auto* o = group.add(std::make_unique<GxObject>(x(rng), y(rng), size, size));
     o->velocity->set(speed(rng), speed(rng));
@@ -41,10 +40,8 @@ void fill(GxTypedGroup<GxObject>& group, int count, double size, std::mt19937& r
 void step(GxTypedGroup<GxObject>& group) {
   for (GxObject* o : group.members) {
     o->update(1.0 / 60);
-    if (o->get_x() < -320 || o->get_x() + o->get_width() > 320)
-      o->velocity->set_x(-o->velocity->get_x());
-    if (o->get_y() < -465 || o->get_y() + o->get_height() > 465)
-      o->velocity->set_y(-o->velocity->get_y());
+    if (o->get_x() < -320 || o->get_x() + o->get_width() > 320) o->velocity->set_x(-o->velocity->get_x());
+    if (o->get_y() < -465 || o->get_y() + o->get_height() > 465) o->velocity->set_y(-o->velocity->get_y());
   }
 }
 
@@ -77,10 +74,8 @@ void BM_Overlap(benchmark::State& state) {
     allocated += allocations.load() - before;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  state.counters["allocs_per_test"] =
-      benchmark::Counter(double(allocated), benchmark::Counter::kAvgIterations);
-  state.counters["hits_per_test"] =
-      benchmark::Counter(double(hits), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_test"] = benchmark::Counter(double(allocated), benchmark::Counter::kAvgIterations);
+  state.counters["hits_per_test"] = benchmark::Counter(double(hits), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -92,8 +87,5 @@ BENCHMARK(BM_Overlap)
     ->Arg(128)
     ->UseManualTime()
     ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) {
-                          return *std::min_element(v.begin(), v.end());
-                        })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMicrosecond);

@@ -49,10 +49,8 @@ bool toTruth(const Value& v) {
     case value::Kind::Bool:
     case value::Kind::Int:
     case value::Kind::Float:
-    case value::Kind::String:
-      return value::toInt(v) != 0;
-    default:
-      return false;
+    case value::Kind::String: return value::toInt(v) != 0;
+    default: return false;
   }
 }
 
@@ -96,9 +94,7 @@ std::int32_t BlocMath::randomIntBetween(const Value& a, const Value& b) {
 
 BlocMath::BlocMath() : ClassInfo("bloc.BlocMath") {
   using Body = Value (*)(const Value&, std::span<const Value>);
-  auto fn = [](const char* name, Body body) {
-    return Value::function(value::make<value::NativeFunction>(body, name));
-  };
+  auto fn = [](const char* name, Body body) { return Value::function(value::make<value::NativeFunction>(body, name)); };
   add("PI", floatResult(PI));
   add("TWO_PI", floatResult(TWO_PI));
   add("random", fn("random", [](const Value&, std::span<const Value> a) { return floatResult(random(arg(a, 0))); }));
@@ -107,22 +103,18 @@ BlocMath::BlocMath() : ClassInfo("bloc.BlocMath") {
       }));
   add("randomSign",
       fn("randomSign", [](const Value&, std::span<const Value> a) { return floatResult(randomSign(arg(a, 0))); }));
-  add("randomSigned", fn("randomSigned", [](const Value&, std::span<const Value> a) {
-        return floatResult(randomSigned(arg(a, 0)));
-      }));
+  add("randomSigned",
+      fn("randomSigned", [](const Value&, std::span<const Value> a) { return floatResult(randomSigned(arg(a, 0))); }));
   add("randomBool",
       fn("randomBool", [](const Value&, std::span<const Value> a) { return Value(randomBool(arg(a, 0))); }));
-  add("randomInt",
-      fn("randomInt", [](const Value&, std::span<const Value> a) { return Value(randomInt(arg(a, 0))); }));
+  add("randomInt", fn("randomInt", [](const Value&, std::span<const Value> a) { return Value(randomInt(arg(a, 0))); }));
   add("randomIntBetween", fn("randomIntBetween", [](const Value&, std::span<const Value> a) {
         return Value(randomIntBetween(arg(a, 0), arg(a, 1)));
       }));
-  add("cos", fn("cos", [](const Value&, std::span<const Value> a) {
-        return floatResult(std::cos(numberOr(arg(a, 0), 0)));
-      }));
-  add("sin", fn("sin", [](const Value&, std::span<const Value> a) {
-        return floatResult(std::sin(numberOr(arg(a, 0), 0)));
-      }));
+  add("cos",
+      fn("cos", [](const Value&, std::span<const Value> a) { return floatResult(std::cos(numberOr(arg(a, 0), 0))); }));
+  add("sin",
+      fn("sin", [](const Value&, std::span<const Value> a) { return floatResult(std::sin(numberOr(arg(a, 0), 0))); }));
 }
 
 void BlocMath::add(const char* name, Value v) { _members.emplace_back(value::Name::intern(name), std::move(v)); }

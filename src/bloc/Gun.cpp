@@ -54,10 +54,9 @@ enum class GunMember { x, y, distance, bearing, vx, vy, speed, direction, direct
 
 GunMember memberOf(value::Name name) {
   static const value::Name names[] = {
-      value::Name::intern("x"),       value::Name::intern("y"),     value::Name::intern("distance"),
-      value::Name::intern("bearing"), value::Name::intern("vx"),    value::Name::intern("vy"),
-      value::Name::intern("speed"),   value::Name::intern("direction"),
-      value::Name::intern("direction_to_target"),
+      value::Name::intern("x"),       value::Name::intern("y"),         value::Name::intern("distance"),
+      value::Name::intern("bearing"), value::Name::intern("vx"),        value::Name::intern("vy"),
+      value::Name::intern("speed"),   value::Name::intern("direction"), value::Name::intern("direction_to_target"),
   };
   for (std::size_t i = 0; i < std::size(names); ++i)
     if (names[i] == name) return static_cast<GunMember>(i);

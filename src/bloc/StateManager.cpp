@@ -100,9 +100,8 @@ void StateManager::releaseAll() {
 }
 
 std::size_t StateManager::recordCount() const {
-  return _countStateMap.size() + _branchStateMap.size() + _floatStateMap.size() +
-         _angleIntervalStateMap.size() + _vectorStateMap.size() + _parallelStateMap.size() +
-         _variableStateMap.size();
+  return _countStateMap.size() + _branchStateMap.size() + _floatStateMap.size() + _angleIntervalStateMap.size() +
+         _vectorStateMap.size() + _parallelStateMap.size() + _variableStateMap.size();
 }
 
 }  // namespace bloc

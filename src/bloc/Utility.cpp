@@ -29,9 +29,17 @@ void initRuntime() {
 }
 
 value::Value NullActorAccessor::getProperty(std::string_view name) {
-  static const std::string_view names[] = {"x",       "y",         "vx",        "vy",
-                                           "speed",   "bearing",   "distance",  "direction",
-                                           "direction_to_target", "move_direction", "move_speed"};
+  static const std::string_view names[] = {"x",
+                                           "y",
+                                           "vx",
+                                           "vy",
+                                           "speed",
+                                           "bearing",
+                                           "distance",
+                                           "direction",
+                                           "direction_to_target",
+                                           "move_direction",
+                                           "move_speed"};
   for (std::string_view n : names)
     if (n == name) return value::Value(0);
   return {};

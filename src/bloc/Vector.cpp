@@ -80,8 +80,7 @@ void Vector::updateY() {
 
 void Vector::updateLength() {
   if (!_lengthUpdated) {
-    _polarCoords.length = std::sqrt(_cartesianCoords.x * _cartesianCoords.x +
-                                    _cartesianCoords.y * _cartesianCoords.y);
+    _polarCoords.length = std::sqrt(_cartesianCoords.x * _cartesianCoords.x + _cartesianCoords.y * _cartesianCoords.y);
     _lengthUpdated = true;
   }
 }

@@ -28,11 +28,11 @@ bool GxBasic::set_alive(bool value) { return _alive = value; }
 
 const util::GxPropertyTable& GxBasic::classProperties() {
   static const util::GxPropertyTable table = util::GxProperties<GxBasic>()
-      .field("ID", &GxBasic::ID)
-      .number("active", &GxBasic::get_active, &GxBasic::set_active)
-      .number("visible", &GxBasic::get_visible, &GxBasic::set_visible)
-      .number("alive", &GxBasic::get_alive, &GxBasic::set_alive)
-      .number("exists", &GxBasic::get_exists, &GxBasic::set_exists);
+                                                 .field("ID", &GxBasic::ID)
+                                                 .number("active", &GxBasic::get_active, &GxBasic::set_active)
+                                                 .number("visible", &GxBasic::get_visible, &GxBasic::set_visible)
+                                                 .number("alive", &GxBasic::get_alive, &GxBasic::set_alive)
+                                                 .number("exists", &GxBasic::get_exists, &GxBasic::set_exists);
   return table;
 }
 
@@ -42,8 +42,6 @@ GxCameraList*& GxBasic::defaultCameras() {
   return current;
 }
 
-GxCameraList* GxBasic::get_cameras() const {
-  return _cameras != nullptr ? _cameras : defaultCameras();
-}
+GxCameraList* GxBasic::get_cameras() const { return _cameras != nullptr ? _cameras : defaultCameras(); }
 
 }  // namespace gx

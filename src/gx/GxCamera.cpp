@@ -293,8 +293,10 @@ void GxCamera::updateFollow() {
 
   if (dynamic_cast<GxSprite*>(target) != nullptr) {
     if (_lastTargetPosition == nullptr) _lastTargetPosition = GxPoint::get(target->get_x(), target->get_y());
-    _scrollTarget->set_x(_scrollTarget->get_x() + (target->get_x() - _lastTargetPosition->get_x()) * followLead->get_x());
-    _scrollTarget->set_y(_scrollTarget->get_y() + (target->get_y() - _lastTargetPosition->get_y()) * followLead->get_y());
+    _scrollTarget->set_x(_scrollTarget->get_x() +
+                         (target->get_x() - _lastTargetPosition->get_x()) * followLead->get_x());
+    _scrollTarget->set_y(_scrollTarget->get_y() +
+                         (target->get_y() - _lastTargetPosition->get_y()) * followLead->get_y());
     _lastTargetPosition->set(target->get_x(), target->get_y());
   }
 
@@ -485,15 +487,14 @@ graphics::tile::GxDrawQuadsItem* GxCamera::startQuadBatch(graphics::GxGraphic* g
   return _drawStack.startQuadBatch(graphic, colored, hasColorOffsets, blend, smooth, shader);
 }
 
-void GxCamera::drawPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pixels,
-                          const scene::geom::Matrix& matrix, const scene::geom::ColorTransform* transform,
-                          BlendMode blend, bool smoothing, graphics::tile::GxGraphicsShader* shader) {
+void GxCamera::drawPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pixels, const scene::geom::Matrix& matrix,
+                          const scene::geom::ColorTransform* transform, BlendMode blend, bool smoothing,
+                          graphics::tile::GxGraphicsShader* shader) {
   if (GxRenderMode::renderTile()) {
     if (frame == nullptr) return;
     const bool colored = transform != nullptr && util::GxColorTransformUtil::hasRGBMultipliers(transform);
     const bool offsets = transform != nullptr && util::GxColorTransformUtil::hasRGBAOffsets(transform);
-    graphics::tile::GxDrawQuadsItem* item =
-        startQuadBatch(frame->parent, colored, offsets, blend, smoothing, shader);
+    graphics::tile::GxDrawQuadsItem* item = startQuadBatch(frame->parent, colored, offsets, blend, smoothing, shader);
     item->addQuad(frame, matrix, transform);
     return;
   }
@@ -518,8 +519,7 @@ void GxCamera::copyPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pix
     _helperMatrix.translate(destPoint.x + frame->offset->get_x(), destPoint.y + frame->offset->get_y());
     const bool colored = transform != nullptr && util::GxColorTransformUtil::hasRGBMultipliers(transform);
     const bool offsets = transform != nullptr && util::GxColorTransformUtil::hasRGBAOffsets(transform);
-    graphics::tile::GxDrawQuadsItem* item =
-        startQuadBatch(frame->parent, colored, offsets, blend, smoothing, shader);
+    graphics::tile::GxDrawQuadsItem* item = startQuadBatch(frame->parent, colored, offsets, blend, smoothing, shader);
     item->addQuad(frame, _helperMatrix, transform);
     return;
   }

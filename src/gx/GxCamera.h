@@ -162,8 +162,8 @@ class GxCamera : public GxBasic {
   void flash(uint32_t color = 0xFFFFFFFF, double duration = 1, Callback onComplete = nullptr, bool force = false);
   void fade(uint32_t color = 0xFF000000, double duration = 1, bool fadeIn = false, Callback onComplete = nullptr,
             bool force = false);
-  virtual void shake(double intensity = 0.05, double duration = 0.5, Callback onComplete = nullptr,
-                     bool force = true, std::optional<util::GxAxes> axes = std::nullopt);
+  virtual void shake(double intensity = 0.05, double duration = 0.5, Callback onComplete = nullptr, bool force = true,
+                     std::optional<util::GxAxes> axes = std::nullopt);
   void updateFlash(double elapsed);
   void updateFade(double elapsed);
   void completeFade();
@@ -187,8 +187,7 @@ class GxCamera : public GxBasic {
                   graphics::tile::GxGraphicsShader* shader = nullptr);
   // Fills the visible area: color is 0xRRGGBB with fxAlpha in tile mode and
   // 0xAARRGGBB in blit mode.
-  void fill(uint32_t color, bool blendAlpha = true, double fxAlpha = 1.0,
-            scene::display::Graphics* graphics = nullptr);
+  void fill(uint32_t color, bool blendAlpha = true, double fxAlpha = 1.0, scene::display::Graphics* graphics = nullptr);
   void render();
   void clearDrawStack();
   void checkResize();

@@ -8,11 +8,11 @@
 #include "gx/GxObject.h"
 #include "gx/GxState.h"
 #include "gx/graphics/BitmapFrontEnd.h"
+#include "gx/graphics/GxRenderMode.h"
 #include "gx/input/GxKeyboard.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/GxGameLinks.h"
 #include "gx/system/GxQuadTree.h"
-#include "gx/graphics/GxRenderMode.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/DebuggerFrontEnd.h"
 #include "gx/system/frontEnds/InputFrontEnd.h"
@@ -207,19 +207,18 @@ void GxG::resizeWindow(int width, int height) {
   if (app != nullptr && app->window() != nullptr) app->window()->resize(width, height);
 }
 
-bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2,
-                  const NotifyCallback& notifyCallback, const ProcessCallback& processCallback) {
+bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2, const NotifyCallback& notifyCallback,
+                  const ProcessCallback& processCallback) {
   if (objectOrGroup1 == nullptr && game != nullptr) objectOrGroup1 = game->_state;
   if (objectOrGroup2 == objectOrGroup1) objectOrGroup2 = nullptr;
   if (objectOrGroup1 == nullptr) return false;
   // The tree keeps the state of a test in class-wide fields: a test started
   // from a callback would wreck the one that is running.
   static bool running = false;
-  if (running)
-    throw std::logic_error("GxG.overlap: an overlap test cannot start inside an overlap callback");
+  if (running) throw std::logic_error("GxG.overlap: an overlap test cannot start inside an overlap callback");
   system::GxQuadTree::divisions = worldDivisions;
-  system::GxQuadTree* root = system::GxQuadTree::recycle(worldBounds->x, worldBounds->y,
-                                                         worldBounds->width, worldBounds->height);
+  system::GxQuadTree* root =
+      system::GxQuadTree::recycle(worldBounds->x, worldBounds->y, worldBounds->width, worldBounds->height);
   // The tree goes back to the free lists even when a callback throws.
   struct Finish {
     system::GxQuadTree* root;

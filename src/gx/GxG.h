@@ -145,8 +145,7 @@ class GxG {
   // reject it) and then notifyCallback. A null first argument means the current
   // state. Returns whether any pair was accepted. Not re-entrant.
   static bool overlap(GxBasic* objectOrGroup1 = nullptr, GxBasic* objectOrGroup2 = nullptr,
-                      const NotifyCallback& notifyCallback = nullptr,
-                      const ProcessCallback& processCallback = nullptr);
+                      const NotifyCallback& notifyCallback = nullptr, const ProcessCallback& processCallback = nullptr);
 };
 
 }  // namespace gx

@@ -66,8 +66,8 @@ GxGame::GxGame(int gameWidth, int gameHeight, StateFactory initialState, double 
   _accumulator = _stepMS;
   _skipSplash = skipSplash;
   _initialState = initialState ? std::move(initialState) : StateFactory([] { return std::make_unique<GxState>(); });
-  _listeners.push_back({{}, this, Event::ADDED_TO_STAGE,
-                        addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) { create(&e); })});
+  _listeners.push_back(
+      {{}, this, Event::ADDED_TO_STAGE, addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) { create(&e); })});
 }
 
 GxGame::~GxGame() {
@@ -77,8 +77,7 @@ GxGame::~GxGame() {
   if (GxG::game == this) GxG::game = nullptr;
 }
 
-void GxGame::listen(scene::events::EventDispatcher* source, const char* type,
-                    void (GxGame::*handler)(Event*)) {
+void GxGame::listen(scene::events::EventDispatcher* source, const char* type, void (GxGame::*handler)(Event*)) {
   std::weak_ptr<scene::events::EventDispatcher> weak;
   if (auto* object = dynamic_cast<scene::display::DisplayObject*>(source)) weak = object->weak_from_this();
   scene::events::ListenerId id = source->addEventListener(type, [this, handler](Event& e) { (this->*handler)(&e); });

@@ -19,13 +19,11 @@ namespace {
 using math::GxVelocity;
 
 tile::GxBaseTilemap* asTilemap(GxObject* object) {
-  return object->gxType == GxBasicKind::KIND_TILEMAP ? static_cast<tile::GxBaseTilemap*>(object)
-                                                     : nullptr;
+  return object->gxType == GxBasicKind::KIND_TILEMAP ? static_cast<tile::GxBaseTilemap*>(object) : nullptr;
 }
 
 // Hands the pair to a tile map among them; true when it did.
-bool handToTilemap(GxObject* o1, GxObject* o2, bool (*operation)(GxObject*, GxObject*),
-                   bool& result) {
+bool handToTilemap(GxObject* o1, GxObject* o2, bool (*operation)(GxObject*, GxObject*), bool& result) {
   if (auto* map = asTilemap(o1)) {
     result = map->overlapsWithCallback(o2, operation, false, nullptr);
     return true;
@@ -38,8 +36,7 @@ bool handToTilemap(GxObject* o1, GxObject* o2, bool (*operation)(GxObject*, GxOb
 }
 
 bool strictlyOverlap(const GxRect* a, const GxRect* b) {
-  return a->x + a->width > b->x && b->x + b->width > a->x && a->y + a->height > b->y &&
-         b->y + b->height > a->y;
+  return a->x + a->width > b->x && b->x + b->width > a->x && a->y + a->height > b->y && b->y + b->height > a->y;
 }
 
 }  // namespace
@@ -66,8 +63,7 @@ const util::GxPropertyTable& GxObject::classProperties() {
           .number("angle", &GxObject::get_angle, &GxObject::set_angle)
           .number("moves", &GxObject::get_moves, &GxObject::set_moves)
           .number("immovable", &GxObject::get_immovable, &GxObject::set_immovable)
-          .number("allowCollisions", &GxObject::get_allowCollisions,
-                  &GxObject::set_allowCollisions)
+          .number("allowCollisions", &GxObject::get_allowCollisions, &GxObject::set_allowCollisions)
           .field("mass", &GxObject::mass)
           .field("elasticity", &GxObject::elasticity)
           .field("angularVelocity", &GxObject::angularVelocity)
@@ -124,16 +120,14 @@ void GxObject::update(double elapsed) {
 void GxObject::updateMotion(double elapsed) {
   // Half the velocity change before the position step and half after it, so
   // the position moves by the average of the old and the new velocity.
-  double computed = GxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag,
-                                                maxAngular, elapsed);
+  double computed = GxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed);
   double half = 0.5 * (computed - angularVelocity);
   angularVelocity += half;
   set_angle(_angle + angularVelocity * elapsed);
   angularVelocity += half;
 
   double vx = velocity->get_x();
-  computed = GxVelocity::computeVelocity(vx, acceleration->get_x(), drag->get_x(),
-                                         maxVelocity->get_x(), elapsed);
+  computed = GxVelocity::computeVelocity(vx, acceleration->get_x(), drag->get_x(), maxVelocity->get_x(), elapsed);
   half = 0.5 * (computed - vx);
   velocity->set_x(vx + half);
   double delta = velocity->get_x() * elapsed;
@@ -141,8 +135,7 @@ void GxObject::updateMotion(double elapsed) {
   set_x(_x + delta);
 
   double vy = velocity->get_y();
-  computed = GxVelocity::computeVelocity(vy, acceleration->get_y(), drag->get_y(),
-                                         maxVelocity->get_y(), elapsed);
+  computed = GxVelocity::computeVelocity(vy, acceleration->get_y(), drag->get_y(), maxVelocity->get_y(), elapsed);
   half = 0.5 * (computed - vy);
   velocity->set_y(vy + half);
   delta = velocity->get_y() * elapsed;
@@ -218,8 +211,7 @@ double GxObject::computeOverlapX(GxObject* o1, GxObject* o2, bool checkMaxOverla
   double maxOverlap = checkMaxOverlap ? a1 + a2 + SEPARATE_BIAS : 0;
   if (d1 > d2) {
     double overlap = o1->_x + o1->get_width() - o2->_x;
-    if ((checkMaxOverlap && overlap > maxOverlap) || !(o1->_allowCollisions & RIGHT) ||
-        !(o2->_allowCollisions & LEFT))
+    if ((checkMaxOverlap && overlap > maxOverlap) || !(o1->_allowCollisions & RIGHT) || !(o2->_allowCollisions & LEFT))
       return 0;
     o1->touching |= RIGHT;
     o2->touching |= LEFT;
@@ -227,8 +219,7 @@ double GxObject::computeOverlapX(GxObject* o1, GxObject* o2, bool checkMaxOverla
   }
   if (d1 < d2) {
     double overlap = o1->_x - o2->get_width() - o2->_x;
-    if ((checkMaxOverlap && -overlap > maxOverlap) || !(o1->_allowCollisions & LEFT) ||
-        !(o2->_allowCollisions & RIGHT))
+    if ((checkMaxOverlap && -overlap > maxOverlap) || !(o1->_allowCollisions & LEFT) || !(o2->_allowCollisions & RIGHT))
       return 0;
     o1->touching |= LEFT;
     o2->touching |= RIGHT;
@@ -257,8 +248,7 @@ double GxObject::computeOverlapY(GxObject* o1, GxObject* o2, bool checkMaxOverla
   double maxOverlap = checkMaxOverlap ? a1 + a2 + SEPARATE_BIAS : 0;
   if (d1 > d2) {
     double overlap = o1->_y + o1->get_height() - o2->_y;
-    if ((checkMaxOverlap && overlap > maxOverlap) || !(o1->_allowCollisions & DOWN) ||
-        !(o2->_allowCollisions & UP))
+    if ((checkMaxOverlap && overlap > maxOverlap) || !(o1->_allowCollisions & DOWN) || !(o2->_allowCollisions & UP))
       return 0;
     o1->touching |= DOWN;
     o2->touching |= UP;
@@ -266,8 +256,7 @@ double GxObject::computeOverlapY(GxObject* o1, GxObject* o2, bool checkMaxOverla
   }
   if (d1 < d2) {
     double overlap = o1->_y - o2->get_height() - o2->_y;
-    if ((checkMaxOverlap && -overlap > maxOverlap) || !(o1->_allowCollisions & UP) ||
-        !(o2->_allowCollisions & DOWN))
+    if ((checkMaxOverlap && -overlap > maxOverlap) || !(o1->_allowCollisions & UP) || !(o2->_allowCollisions & DOWN))
       return 0;
     o1->touching |= UP;
     o2->touching |= DOWN;

@@ -78,8 +78,8 @@ bool GxSprite::isOnScreen(GxCamera* camera) {
   }
   const double px = _point->get_x();
   const double py = _point->get_y();
-  return px + boxWidth > camera->viewOffsetX && px < camera->viewOffsetWidth &&
-         py + boxHeight > camera->viewOffsetY && py < camera->viewOffsetHeight;
+  return px + boxWidth > camera->viewOffsetX && px < camera->viewOffsetWidth && py + boxHeight > camera->viewOffsetY &&
+         py < camera->viewOffsetHeight;
 }
 
 bool GxSprite::isSimpleRender(GxCamera* camera) {

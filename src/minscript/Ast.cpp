@@ -11,12 +11,13 @@ namespace {
 
 Op binaryOp(Symbol name) {
   static const std::unordered_map<std::string_view, Op> ops = {
-      {"+", Op::Add}, {"-", Op::Sub}, {"*", Op::Mul}, {"/", Op::Div}, {"%", Op::Mod},
-      {"&", Op::And}, {"|", Op::Or}, {"^", Op::Xor}, {"<<", Op::Shl}, {">>", Op::Shr},
-      {">>>", Op::UShr}, {"==", Op::Eq}, {"!=", Op::Ne}, {">=", Op::Ge}, {"<=", Op::Le},
-      {">", Op::Gt}, {"<", Op::Lt}, {"||", Op::BoolOr}, {"&&", Op::BoolAnd}, {"=", Op::Assign},
-      {"...", Op::Range}, {"+=", Op::AddAssign}, {"-=", Op::SubAssign}, {"*=", Op::MulAssign},
-      {"/=", Op::DivAssign}, {"%=", Op::ModAssign}, {"&=", Op::AndAssign}, {"|=", Op::OrAssign},
+      {"+", Op::Add},        {"-", Op::Sub},         {"*", Op::Mul},         {"/", Op::Div},
+      {"%", Op::Mod},        {"&", Op::And},         {"|", Op::Or},          {"^", Op::Xor},
+      {"<<", Op::Shl},       {">>", Op::Shr},        {">>>", Op::UShr},      {"==", Op::Eq},
+      {"!=", Op::Ne},        {">=", Op::Ge},         {"<=", Op::Le},         {">", Op::Gt},
+      {"<", Op::Lt},         {"||", Op::BoolOr},     {"&&", Op::BoolAnd},    {"=", Op::Assign},
+      {"...", Op::Range},    {"+=", Op::AddAssign},  {"-=", Op::SubAssign},  {"*=", Op::MulAssign},
+      {"/=", Op::DivAssign}, {"%=", Op::ModAssign},  {"&=", Op::AndAssign},  {"|=", Op::OrAssign},
       {"^=", Op::XorAssign}, {"<<=", Op::ShlAssign}, {">>=", Op::ShrAssign}, {">>>=", Op::UShrAssign},
       {"=>", Op::Arrow}};
   auto it = ops.find(name.str());
@@ -64,7 +65,10 @@ bool Token::operator==(const Token& o) const {
   if (kind != o.kind) return false;
   switch (kind) {
     case TConst: return value == o.value;
-    case TId: case TOp: case TMeta: case TPrepro: return text == o.text;
+    case TId:
+    case TOp:
+    case TMeta:
+    case TPrepro: return text == o.text;
     default: return true;
   }
 }
@@ -73,7 +77,8 @@ std::string tokenString(const Token& t) {
   switch (t.kind) {
     case Token::TEof: return "<eof>";
     case Token::TConst: return constString(t.value);
-    case Token::TId: case Token::TOp: return t.text;
+    case Token::TId:
+    case Token::TOp: return t.text;
     case Token::TPOpen: return "(";
     case Token::TPClose: return ")";
     case Token::TBrOpen: return "{";
@@ -312,17 +317,16 @@ ExprPtr Expr::makeCheckType(ExprPtr inner, CTypePtr type) {
 
 const char* kindName(Expr::Kind k) {
   static const char* const names[] = {
-      "EConst", "EIdent", "EVar", "EParent", "EBlock", "EField", "EBinop", "EUnop", "ECall",
-      "EIf", "EWhile", "EFor", "EBreak", "EContinue", "EFunction", "EReturn", "EArray",
-      "EArrayDecl", "ENew", "EThrow", "ETry", "EObject", "ETernary", "ESwitch", "EDoWhile",
-      "EMeta", "ECheckType"};
+      "EConst", "EIdent", "EVar", "EParent", "EBlock",    "EField",    "EBinop",   "EUnop",  "ECall",
+      "EIf",    "EWhile", "EFor", "EBreak",  "EContinue", "EFunction", "EReturn",  "EArray", "EArrayDecl",
+      "ENew",   "EThrow", "ETry", "EObject", "ETernary",  "ESwitch",   "EDoWhile", "EMeta",  "ECheckType"};
   return names[k];
 }
 
 const char* kindName(Token::Kind k) {
-  static const char* const names[] = {
-      "TEof", "TConst", "TId", "TOp", "TPOpen", "TPClose", "TBrOpen", "TBrClose", "TDot",
-      "TComma", "TSemicolon", "TBkOpen", "TBkClose", "TQuestion", "TDoubleDot", "TMeta", "TPrepro"};
+  static const char* const names[] = {"TEof",     "TConst",    "TId",        "TOp",    "TPOpen",     "TPClose",
+                                      "TBrOpen",  "TBrClose",  "TDot",       "TComma", "TSemicolon", "TBkOpen",
+                                      "TBkClose", "TQuestion", "TDoubleDot", "TMeta",  "TPrepro"};
   return names[k];
 }
 
@@ -410,7 +414,10 @@ void renderType(std::string& s, const CType* t) {
     case CType::CTPath:
       renderStrings(s, t->path);
       s += ',';
-      if (t->params) renderTypeList(s, *t->params); else s += "null";
+      if (t->params)
+        renderTypeList(s, *t->params);
+      else
+        s += "null";
       break;
     case CType::CTFun:
       renderTypeList(s, t->args);
@@ -433,9 +440,7 @@ void renderType(std::string& s, const CType* t) {
       s += ']';
       break;
     case CType::CTParent:
-    case CType::CTOpt:
-      renderType(s, t->type.get());
-      break;
+    case CType::CTOpt: renderType(s, t->type.get()); break;
     case CType::CTNamed:
       s += t->name + ',';
       renderType(s, t->type.get());
@@ -459,16 +464,27 @@ void renderExpr(std::string& s, const Expr* e) {
     case Expr::EConst: s += render(e->value); break;
     case Expr::EIdent: renderName(s, e->name); break;
     case Expr::EVar:
-      renderName(s, e->name); s += ',';
-      renderType(s, e->type.get()); s += ',';
+      renderName(s, e->name);
+      s += ',';
+      renderType(s, e->type.get());
+      s += ',';
       sub(e->a);
       break;
-    case Expr::EParent: case Expr::EThrow: case Expr::EReturn: sub(e->a); break;
-    case Expr::EBlock: case Expr::EArrayDecl: renderList(s, e->list); break;
-    case Expr::EField: sub(e->a); s += ','; renderName(s, e->name); break;
+    case Expr::EParent:
+    case Expr::EThrow:
+    case Expr::EReturn: sub(e->a); break;
+    case Expr::EBlock:
+    case Expr::EArrayDecl: renderList(s, e->list); break;
+    case Expr::EField:
+      sub(e->a);
+      s += ',';
+      renderName(s, e->name);
+      break;
     case Expr::EBinop:
-      renderName(s, e->name); s += ',';
-      sub(e->a); s += ',';
+      renderName(s, e->name);
+      s += ',';
+      sub(e->a);
+      s += ',';
       sub(e->b);
       break;
     case Expr::EUnop:
@@ -476,14 +492,30 @@ void renderExpr(std::string& s, const Expr* e) {
       s += e->prefix ? ",true," : ",false,";
       sub(e->a);
       break;
-    case Expr::ECall: sub(e->a); s += ','; renderList(s, e->list); break;
-    case Expr::EIf: case Expr::ETernary:
-      sub(e->a); s += ','; sub(e->b); s += ','; sub(e->c);
+    case Expr::ECall:
+      sub(e->a);
+      s += ',';
+      renderList(s, e->list);
       break;
-    case Expr::EWhile: case Expr::EDoWhile: sub(e->a); s += ','; sub(e->b); break;
+    case Expr::EIf:
+    case Expr::ETernary:
+      sub(e->a);
+      s += ',';
+      sub(e->b);
+      s += ',';
+      sub(e->c);
+      break;
+    case Expr::EWhile:
+    case Expr::EDoWhile:
+      sub(e->a);
+      s += ',';
+      sub(e->b);
+      break;
     case Expr::EFor:
-      renderName(s, e->name); s += ',';
-      sub(e->a); s += ',';
+      renderName(s, e->name);
+      s += ',';
+      sub(e->a);
+      s += ',';
       sub(e->b);
       break;
     case Expr::EFunction:
@@ -492,22 +524,41 @@ void renderExpr(std::string& s, const Expr* e) {
         const FunctionArg& arg = e->args[i];
         if (i) s += ',';
         s += "{name:" + arg.name.str();
-        if (arg.t) { s += ",t:"; renderType(s, arg.t.get()); }
+        if (arg.t) {
+          s += ",t:";
+          renderType(s, arg.t.get());
+        }
         if (arg.opt) s += ",opt:true";
-        if (arg.value) { s += ",value:"; sub(arg.value); }
+        if (arg.value) {
+          s += ",value:";
+          sub(arg.value);
+        }
         s += '}';
       }
       s += "],";
-      sub(e->a); s += ',';
-      renderName(s, e->name); s += ',';
+      sub(e->a);
+      s += ',';
+      renderName(s, e->name);
+      s += ',';
       renderType(s, e->type.get());
       break;
-    case Expr::EArray: sub(e->a); s += ','; sub(e->b); break;
-    case Expr::ENew: renderName(s, e->name); s += ','; renderList(s, e->list); break;
+    case Expr::EArray:
+      sub(e->a);
+      s += ',';
+      sub(e->b);
+      break;
+    case Expr::ENew:
+      renderName(s, e->name);
+      s += ',';
+      renderList(s, e->list);
+      break;
     case Expr::ETry:
-      sub(e->a); s += ',';
-      renderName(s, e->name); s += ',';
-      renderType(s, e->type.get()); s += ',';
+      sub(e->a);
+      s += ',';
+      renderName(s, e->name);
+      s += ',';
+      renderType(s, e->type.get());
+      s += ',';
       sub(e->b);
       break;
     case Expr::EObject:
@@ -535,28 +586,37 @@ void renderExpr(std::string& s, const Expr* e) {
       sub(e->b);
       break;
     case Expr::EMeta:
-      renderName(s, e->name); s += ',';
-      if (e->hasList) renderList(s, e->list); else s += "null";
+      renderName(s, e->name);
+      s += ',';
+      if (e->hasList)
+        renderList(s, e->list);
+      else
+        s += "null";
       s += ',';
       sub(e->a);
       break;
-    case Expr::ECheckType: sub(e->a); s += ','; renderType(s, e->type.get()); break;
-    case Expr::EBreak: case Expr::EContinue: break;
+    case Expr::ECheckType:
+      sub(e->a);
+      s += ',';
+      renderType(s, e->type.get());
+      break;
+    case Expr::EBreak:
+    case Expr::EContinue: break;
   }
   s += ')';
 }
 
 }  // namespace
 
-std::string render(const Const& c) {
-  return std::string(kindName(c.kind)) + "(" + constString(c) + ")";
-}
+std::string render(const Const& c) { return std::string(kindName(c.kind)) + "(" + constString(c) + ")"; }
 
 std::string render(const Token& t) {
   switch (t.kind) {
     case Token::TConst: return std::string("TConst(") + render(t.value) + ")";
-    case Token::TId: case Token::TOp: case Token::TMeta: case Token::TPrepro:
-      return std::string(kindName(t.kind)) + "(" + t.text + ")";
+    case Token::TId:
+    case Token::TOp:
+    case Token::TMeta:
+    case Token::TPrepro: return std::string(kindName(t.kind)) + "(" + t.text + ")";
     default: return kindName(t.kind);
   }
 }
@@ -586,9 +646,8 @@ Error::Error(Kind kind, int code, std::string text)
 
 const char* Error::name() const {
   static const char* const names[] = {
-      "EInvalidChar", "EUnexpected", "EUnterminatedString", "EUnterminatedComment",
-      "EInvalidPreprocessor", "EUnknownVariable", "EInvalidIterator", "EInvalidOp",
-      "EInvalidAccess", "ECustom"};
+      "EInvalidChar",     "EUnexpected",      "EUnterminatedString", "EUnterminatedComment", "EInvalidPreprocessor",
+      "EUnknownVariable", "EInvalidIterator", "EInvalidOp",          "EInvalidAccess",       "ECustom"};
   return names[kind_];
 }
 

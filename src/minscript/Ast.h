@@ -26,13 +26,45 @@ std::string formatFloat(double value);
 enum class Op : uint8_t {
   None,  // not an operator the interpreter knows
   // binary
-  Add, Sub, Mul, Div, Mod, And, Or, Xor, Shl, Shr, UShr, Eq, Ne, Ge, Le, Gt, Lt, BoolOr, BoolAnd,
-  Assign, Range,
-  AddAssign, SubAssign, MulAssign, DivAssign, ModAssign, AndAssign, OrAssign, XorAssign, ShlAssign,
-  ShrAssign, UShrAssign,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  And,
+  Or,
+  Xor,
+  Shl,
+  Shr,
+  UShr,
+  Eq,
+  Ne,
+  Ge,
+  Le,
+  Gt,
+  Lt,
+  BoolOr,
+  BoolAnd,
+  Assign,
+  Range,
+  AddAssign,
+  SubAssign,
+  MulAssign,
+  DivAssign,
+  ModAssign,
+  AndAssign,
+  OrAssign,
+  XorAssign,
+  ShlAssign,
+  ShrAssign,
+  UShrAssign,
   Arrow,  // "=>", meaningful only inside a map literal
   // unary
-  Not, Increment, Neg, Decrement, BitNot,
+  Not,
+  Increment,
+  Neg,
+  Decrement,
+  BitNot,
 };
 
 struct Const {
@@ -42,9 +74,24 @@ struct Const {
   double f = 0;
   std::string s;
 
-  static Const makeInt(int32_t v) { Const c; c.kind = CInt; c.i = v; return c; }
-  static Const makeFloat(double v) { Const c; c.kind = CFloat; c.f = v; return c; }
-  static Const makeString(std::string v) { Const c; c.kind = CString; c.s = std::move(v); return c; }
+  static Const makeInt(int32_t v) {
+    Const c;
+    c.kind = CInt;
+    c.i = v;
+    return c;
+  }
+  static Const makeFloat(double v) {
+    Const c;
+    c.kind = CFloat;
+    c.f = v;
+    return c;
+  }
+  static Const makeString(std::string v) {
+    Const c;
+    c.kind = CString;
+    c.s = std::move(v);
+    return c;
+  }
 
   bool operator==(const Const& o) const;
 };
@@ -54,16 +101,45 @@ std::string constString(const Const& c);
 
 struct Token {
   enum Kind : uint8_t {
-    TEof, TConst, TId, TOp, TPOpen, TPClose, TBrOpen, TBrClose, TDot, TComma,
-    TSemicolon, TBkOpen, TBkClose, TQuestion, TDoubleDot, TMeta, TPrepro
+    TEof,
+    TConst,
+    TId,
+    TOp,
+    TPOpen,
+    TPClose,
+    TBrOpen,
+    TBrClose,
+    TDot,
+    TComma,
+    TSemicolon,
+    TBkOpen,
+    TBkClose,
+    TQuestion,
+    TDoubleDot,
+    TMeta,
+    TPrepro
   };
   Kind kind = TEof;
   Const value;       // TConst
   std::string text;  // TId name, TOp operator, TMeta and TPrepro name
 
-  static Token make(Kind k) { Token t; t.kind = k; return t; }
-  static Token makeConst(Const c) { Token t; t.kind = TConst; t.value = std::move(c); return t; }
-  static Token makeText(Kind k, std::string s) { Token t; t.kind = k; t.text = std::move(s); return t; }
+  static Token make(Kind k) {
+    Token t;
+    t.kind = k;
+    return t;
+  }
+  static Token makeConst(Const c) {
+    Token t;
+    t.kind = TConst;
+    t.value = std::move(c);
+    return t;
+  }
+  static Token makeText(Kind k, std::string s) {
+    Token t;
+    t.kind = k;
+    t.text = std::move(s);
+    return t;
+  }
 
   bool operator==(const Token& o) const;
 };
@@ -109,9 +185,9 @@ struct CType {
 
 struct FunctionArg {
   Symbol name;
-  CTypePtr t;      // may be absent
+  CTypePtr t;  // may be absent
   bool opt = false;
-  ExprPtr value;   // default value, may be absent
+  ExprPtr value;  // default value, may be absent
 };
 
 struct ObjectField {
@@ -155,18 +231,42 @@ struct SwitchCase {
 //   ECheckType  a = expr, type
 struct Expr : std::enable_shared_from_this<Expr> {
   enum Kind : uint8_t {
-    EConst, EIdent, EVar, EParent, EBlock, EField, EBinop, EUnop, ECall, EIf,
-    EWhile, EFor, EBreak, EContinue, EFunction, EReturn, EArray, EArrayDecl, ENew, EThrow,
-    ETry, EObject, ETernary, ESwitch, EDoWhile, EMeta, ECheckType
+    EConst,
+    EIdent,
+    EVar,
+    EParent,
+    EBlock,
+    EField,
+    EBinop,
+    EUnop,
+    ECall,
+    EIf,
+    EWhile,
+    EFor,
+    EBreak,
+    EContinue,
+    EFunction,
+    EReturn,
+    EArray,
+    EArrayDecl,
+    ENew,
+    EThrow,
+    ETry,
+    EObject,
+    ETernary,
+    ESwitch,
+    EDoWhile,
+    EMeta,
+    ECheckType
   };
   Kind kind = EConst;
   bool prefix = false;
   bool hasList = true;
-  Op op = Op::None;              // EBinop, EUnop: the operator of `name`
-  FixedSlot slot = kNoSlot;      // EIdent: the variable's fixed slot, if it has one
+  Op op = Op::None;          // EBinop, EUnop: the operator of `name`
+  FixedSlot slot = kNoSlot;  // EIdent: the variable's fixed slot, if it has one
   Symbol name;
   Const value;
-  value::Value constValue;       // EConst: the literal as a value
+  value::Value constValue;  // EConst: the literal as a value
   ExprPtr a, b, c;
   ExprList list;
   CTypePtr type;
@@ -223,8 +323,16 @@ std::string render(const ExprPtr& e);
 class Error : public std::exception {
  public:
   enum Kind : uint8_t {
-    EInvalidChar, EUnexpected, EUnterminatedString, EUnterminatedComment, EInvalidPreprocessor,
-    EUnknownVariable, EInvalidIterator, EInvalidOp, EInvalidAccess, ECustom
+    EInvalidChar,
+    EUnexpected,
+    EUnterminatedString,
+    EUnterminatedComment,
+    EInvalidPreprocessor,
+    EUnknownVariable,
+    EInvalidIterator,
+    EInvalidOp,
+    EInvalidAccess,
+    ECustom
   };
 
   static Error invalidChar(int code) { return Error(EInvalidChar, code, {}); }
@@ -232,15 +340,13 @@ class Error : public std::exception {
 
   Kind kind() const { return kind_; }
   const char* name() const;
-  int code() const { return code_; }              // EInvalidChar
+  int code() const { return code_; }                 // EInvalidChar
   const std::string& text() const { return text_; }  // the String argument of the others
   bool hasArgument() const { return kind_ != EUnterminatedString && kind_ != EUnterminatedComment; }
   std::string render() const;
   const char* what() const noexcept override { return rendered_.c_str(); }
 
-  bool operator==(const Error& o) const {
-    return kind_ == o.kind_ && code_ == o.code_ && text_ == o.text_;
-  }
+  bool operator==(const Error& o) const { return kind_ == o.kind_ && code_ == o.code_ && text_ == o.text_; }
 
  private:
   Error(Kind kind, int code, std::string text);

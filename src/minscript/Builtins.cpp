@@ -56,15 +56,17 @@ bool stringMethod(const std::string& s, Symbol name, std::span<const Value> args
   auto position = [&](std::size_t i) { return static_cast<int64_t>(value::toInt(arg(args, i))); };
   if (name == n.charAt) {
     int64_t i = position(0);
-    out = Value(i >= 0 && i < static_cast<int64_t>(s.size()) ? s.substr(static_cast<std::size_t>(i), 1) : std::string());
+    out =
+        Value(i >= 0 && i < static_cast<int64_t>(s.size()) ? s.substr(static_cast<std::size_t>(i), 1) : std::string());
   } else if (name == n.charCodeAt) {
     int64_t i = position(0);
     out = i >= 0 && i < static_cast<int64_t>(s.size()) ? Value(static_cast<int32_t>(static_cast<unsigned char>(s[i])))
-                                                         : Value();
+                                                       : Value();
   } else if (name == n.indexOf) {
     int64_t from = args.size() > 1 ? std::max<int64_t>(0, position(1)) : 0;
-    std::size_t at = from > static_cast<int64_t>(s.size()) ? std::string::npos
-                                                           : s.find(value::toText(arg(args, 0)), static_cast<std::size_t>(from));
+    std::size_t at = from > static_cast<int64_t>(s.size())
+                         ? std::string::npos
+                         : s.find(value::toText(arg(args, 0)), static_cast<std::size_t>(from));
     out = Value(at == std::string::npos ? -1 : static_cast<int32_t>(at));
   } else if (name == n.substr) {
     int64_t size = static_cast<int64_t>(s.size());
@@ -211,15 +213,19 @@ Value IntIterator::getProperty(std::string_view name) {
   if (name == "max") return Value(max);
   Value me = Value::host(value::Ref<value::HostObject>(this));
   if (name == "hasNext")
-    return fn([me](const Value&, std::span<const Value>) {
-      auto& it = static_cast<IntIterator&>(me.asHost());
-      return Value(it.min < it.max);
-    }, "hasNext");
+    return fn(
+        [me](const Value&, std::span<const Value>) {
+          auto& it = static_cast<IntIterator&>(me.asHost());
+          return Value(it.min < it.max);
+        },
+        "hasNext");
   if (name == "next")
-    return fn([me](const Value&, std::span<const Value>) {
-      auto& it = static_cast<IntIterator&>(me.asHost());
-      return Value(it.min++);
-    }, "next");
+    return fn(
+        [me](const Value&, std::span<const Value>) {
+          auto& it = static_cast<IntIterator&>(me.asHost());
+          return Value(it.min++);
+        },
+        "next");
   return {};
 }
 

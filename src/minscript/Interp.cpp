@@ -63,10 +63,10 @@ void Locals::put(Symbol name, LocalRefPtr ref) {
 
 const value::EnumInfo& errorEnum() {
   static const value::EnumInfo* info = [] {
-    auto* e = new value::EnumInfo(
-        "minscript.Error", {"EInvalidChar", "EUnexpected", "EUnterminatedString", "EUnterminatedComment",
-                            "EInvalidPreprocessor", "EUnknownVariable", "EInvalidIterator", "EInvalidOp",
-                            "EInvalidAccess", "ECustom"});
+    auto* e =
+        new value::EnumInfo("minscript.Error", {"EInvalidChar", "EUnexpected", "EUnterminatedString",
+                                                "EUnterminatedComment", "EInvalidPreprocessor", "EUnknownVariable",
+                                                "EInvalidIterator", "EInvalidOp", "EInvalidAccess", "ECustom"});
     e->retain();  // kept for the whole run
     return e;
   }();
@@ -172,8 +172,7 @@ Value Interp::tail(const Expr& e) {
       if (value::isTrue(expr(*e.a))) return tail(*e.b);
       return e.c ? tail(*e.c) : Value();
     }
-    default:
-      return expr(e);
+    default: return expr(e);
   }
 }
 
@@ -205,9 +204,7 @@ Value Interp::expr(const Expr& e) {
     case Expr::EBreak: throw StopSignal{StopSignal::SBreak};
     case Expr::EContinue: throw StopSignal{StopSignal::SContinue};
     case Expr::EFunction: return evalFunction(e);
-    case Expr::EReturn:
-      returnValue_ = e.a ? expr(*e.a) : Value();
-      throw StopSignal{StopSignal::SReturn};
+    case Expr::EReturn: returnValue_ = e.a ? expr(*e.a) : Value(); throw StopSignal{StopSignal::SReturn};
     case Expr::EArray: return evalIndex(e);
     case Expr::EArrayDecl: return evalArrayDecl(e);
     case Expr::ENew: return evalNew(e);
@@ -318,8 +315,7 @@ Value Interp::evalCall(const Expr& e) {
 
 // ---- functions ----
 
-InterpretedFunction::InterpretedFunction(Interp* interp, std::shared_ptr<const Expr> node, Locals captured,
-                                         int minArgs)
+InterpretedFunction::InterpretedFunction(Interp* interp, std::shared_ptr<const Expr> node, Locals captured, int minArgs)
     : interp_(interp), node_(std::move(node)), captured_(std::move(captured)), minArgs_(minArgs) {
   interp_->functions_.insert(this);
 }
@@ -333,9 +329,7 @@ Value InterpretedFunction::call(const Value&, std::span<const Value> args) {
   return interp_->callFunction(*this, args);
 }
 
-std::string InterpretedFunction::toText() const {
-  return node_->name ? "#function:" + node_->name.str() : "#function";
-}
+std::string InterpretedFunction::toText() const { return node_->name ? "#function:" + node_->name.str() : "#function"; }
 
 Value Interp::evalFunction(const Expr& e) {
   int minArgs = 0;
@@ -362,8 +356,8 @@ Value Interp::callFunction(InterpretedFunction& f, std::span<const Value> args) 
   const std::size_t given = args.size();
   const std::size_t declaredCount = node.args.size();
   if (given != declaredCount && given < static_cast<std::size_t>(f.minArgs_)) {
-    std::string message = "Invalid number of parameters. Got " + std::to_string(given) + ", required " +
-                          std::to_string(f.minArgs_);
+    std::string message =
+        "Invalid number of parameters. Got " + std::to_string(given) + ", required " + std::to_string(f.minArgs_);
     if (node.name) message += " for function '" + node.name.str() + "'";
     failText(std::move(message));
   }

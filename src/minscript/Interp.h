@@ -165,8 +165,8 @@ class InterpretedFunction final : public value::Function {
 
  private:
   friend class Interp;
-  Interp* interp_;                     // null once the interpreter is gone
-  std::shared_ptr<const Expr> node_;   // the EFunction node
+  Interp* interp_;                    // null once the interpreter is gone
+  std::shared_ptr<const Expr> node_;  // the EFunction node
   Locals captured_;
   int minArgs_;
 };

@@ -126,19 +126,39 @@ Value Interp::binop(const Expr& e) {
       int32_t max = value::toInt(expr(*e.b));
       return Value::host(value::make<builtins::IntIterator>(min, max));
     }
-    case Op::AddAssign: case Op::SubAssign: case Op::MulAssign: case Op::DivAssign: case Op::ModAssign:
-    case Op::AndAssign: case Op::OrAssign: case Op::XorAssign: case Op::ShlAssign: case Op::ShrAssign:
-    case Op::UShrAssign:
-      return assignOp(e);
-    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod: case Op::And: case Op::Or:
-    case Op::Xor: case Op::Shl: case Op::Shr: case Op::UShr: case Op::Eq: case Op::Ne: case Op::Ge:
-    case Op::Le: case Op::Gt: case Op::Lt: {
+    case Op::AddAssign:
+    case Op::SubAssign:
+    case Op::MulAssign:
+    case Op::DivAssign:
+    case Op::ModAssign:
+    case Op::AndAssign:
+    case Op::OrAssign:
+    case Op::XorAssign:
+    case Op::ShlAssign:
+    case Op::ShrAssign:
+    case Op::UShrAssign: return assignOp(e);
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+    case Op::Shl:
+    case Op::Shr:
+    case Op::UShr:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Ge:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Lt: {
       Value a = expr(*e.a);
       Value b = expr(*e.b);
       return arithmetic(e.op, a, b);
     }
-    default:
-      invalidOp(e.name.str());
+    default: invalidOp(e.name.str());
   }
 }
 
@@ -173,8 +193,7 @@ Value Interp::assign(const Expr& left, const Expr& right) {
       setElement(container, index, v);
       break;
     }
-    default:
-      invalidOp("=");
+    default: invalidOp("=");
   }
   return v;
 }
@@ -208,8 +227,7 @@ Value Interp::assignOp(const Expr& e) {
       setElement(container, index, v);
       return v;
     }
-    default:
-      invalidOp(e.name.str());
+    default: invalidOp(e.name.str());
   }
 }
 
@@ -245,8 +263,7 @@ Value Interp::increment(const Expr& target, bool prefix, int delta) {
       setElement(container, index, Value(next));
       return Value(prefix ? next : current);
     }
-    default:
-      invalidOp(delta > 0 ? "++" : "--");
+    default: invalidOp(delta > 0 ? "++" : "--");
   }
 }
 

@@ -15,16 +15,11 @@ bool isOp(const Token& t, const char* text) { return t.kind == Token::TOp && t.t
 Parser::Parser() {
   // Priority levels: a lower level binds tighter; level 9 is right-associative.
   const std::vector<std::vector<const char*>> levels = {
-      {"%"},
-      {"*", "/"},
-      {"+", "-"},
-      {"<<", ">>", ">>>"},
-      {"|", "&", "^"},
-      {"==", "!=", ">", "<", ">=", "<="},
-      {"..."},
-      {"&&"},
-      {"||"},
-      {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "|=", "&=", "^=", "=>"},
+      {"%"},           {"*", "/"},
+      {"+", "-"},      {"<<", ">>", ">>>"},
+      {"|", "&", "^"}, {"==", "!=", ">", "<", ">=", "<="},
+      {"..."},         {"&&"},
+      {"||"},          {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "|=", "&=", "^=", "=>"},
   };
   for (size_t level = 0; level < levels.size(); ++level) {
     for (const char* op : levels[level]) {
@@ -87,9 +82,13 @@ void Parser::parseFullExpr(ExprList& exprs) {
 
 bool Parser::isBlock(const Expr* e) {
   switch (e->kind) {
-    case Expr::EBlock: case Expr::EObject: case Expr::ESwitch: return true;
+    case Expr::EBlock:
+    case Expr::EObject:
+    case Expr::ESwitch: return true;
     case Expr::EFunction: return isBlock(e->a.get());
-    case Expr::EWhile: case Expr::EDoWhile: case Expr::EFor: return isBlock(e->b.get());
+    case Expr::EWhile:
+    case Expr::EDoWhile:
+    case Expr::EFor: return isBlock(e->b.get());
     case Expr::EBinop: return isBlock(e->b.get());
     case Expr::EMeta: return isBlock(e->a.get());
     case Expr::ETry: return isBlock(e->b.get());
@@ -107,8 +106,7 @@ ExprPtr Parser::parseExpr() {
   NestingGuard guard(*this);
   Token t = token();
   switch (t.kind) {
-    case Token::TConst:
-      return parseExprNext(Expr::makeConst(std::move(t.value)));
+    case Token::TConst: return parseExprNext(Expr::makeConst(std::move(t.value)));
     case Token::TId: {
       ExprPtr e = parseStructure(t.text);
       if (!e) e = Expr::makeIdent(Symbol::intern(t.text));
@@ -131,8 +129,7 @@ ExprPtr Parser::parseExpr() {
       ExprPtr e = parseExpr();
       Token t2 = token();
       switch (t2.kind) {
-        case Token::TPClose:
-          return parseExprNext(Expr::makeParent(std::move(e)));
+        case Token::TPClose: return parseExprNext(Expr::makeParent(std::move(e)));
         case Token::TComma:
           if (e->kind == Expr::EIdent) return parseLambda({FunctionArg{e->name, nullptr, false, nullptr}});
           break;
@@ -144,8 +141,7 @@ ExprPtr Parser::parseExpr() {
             return parseLambda({FunctionArg{e->name, std::move(ty), false, nullptr}});
           unexpected(t3);
         }
-        default:
-          break;
+        default: break;
       }
       unexpected(t2);
     }
@@ -153,8 +149,7 @@ ExprPtr Parser::parseExpr() {
       Token t2 = token();
       if (t2.kind == Token::TBrClose) return parseExprNext(Expr::makeObject({}));
       bool object = false;
-      if (t2.kind == Token::TId ||
-          (allowJSON && t2.kind == Token::TConst && t2.value.kind == Const::CString)) {
+      if (t2.kind == Token::TId || (allowJSON && t2.kind == Token::TConst && t2.value.kind == Const::CString)) {
         Token t3 = token();
         object = t3.kind == Token::TDoubleDot;
         push(std::move(t3));
@@ -200,8 +195,7 @@ ExprPtr Parser::parseExpr() {
         return Expr::makeMeta(name, std::move(args), parseExpr());
       }
       break;
-    default:
-      break;
+    default: break;
   }
   unexpected(t);
 }
@@ -238,8 +232,7 @@ ExprPtr Parser::parseExprNext(ExprPtr e1) {
       Symbol field = Symbol::intern(getIdent());
       return parseExprNext(Expr::makeField(std::move(e1), field));
     }
-    case Token::TPOpen:
-      return parseExprNext(Expr::makeCall(std::move(e1), parseExprList(Token::TPClose)));
+    case Token::TPOpen: return parseExprNext(Expr::makeCall(std::move(e1), parseExprList(Token::TPClose)));
     case Token::TBkOpen: {
       ExprPtr e2 = parseExpr();
       expect(Token::TBkClose);
@@ -251,9 +244,7 @@ ExprPtr Parser::parseExprNext(ExprPtr e1) {
       ExprPtr e3 = parseExpr();
       return Expr::makeTernary(std::move(e1), std::move(e2), std::move(e3));
     }
-    default:
-      push(std::move(t));
-      return e1;
+    default: push(std::move(t)); return e1;
   }
 }
 

@@ -309,8 +309,7 @@ CTypePtr Parser::parseType() {
       }
       return parseTypeNext(CType::makeAnon(std::move(fields)));
     }
-    default:
-      unexpected(t);
+    default: unexpected(t);
   }
 }
 

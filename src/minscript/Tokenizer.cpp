@@ -66,9 +66,15 @@ Token Parser::token() {
   for (;;) {
     switch (c) {
       case 0: return Token::make(Token::TEof);
-      case 9: case 13: case 32: c = readChar(); continue;
-      case 10: ++line; c = readChar(); continue;
-      case '"': case '\'': return Token::makeConst(Const::makeString(readString(c)));
+      case 9:
+      case 13:
+      case 32: c = readChar(); continue;
+      case 10:
+        ++line;
+        c = readChar();
+        continue;
+      case '"':
+      case '\'': return Token::makeConst(Const::makeString(readString(c)));
       case '(': return Token::make(Token::TPOpen);
       case ')': return Token::make(Token::TPClose);
       case ',': return Token::make(Token::TComma);
@@ -97,7 +103,8 @@ Token Parser::token() {
         char_ = d;
         return Token::makeText(Token::TOp, "=");
       }
-      case '@': case '#': {
+      case '@':
+      case '#': {
         int d = readChar();
         if (!idents_[d] && !(c == '@' && d == ':')) invalidChar(d);
         std::string name(1, static_cast<char>(d));
@@ -107,8 +114,7 @@ Token Parser::token() {
         if (c == '@') return Token::makeText(Token::TMeta, std::move(name));
         return preprocess(name);
       }
-      default:
-        break;
+      default: break;
     }
     if (isDigit(c)) return readNumber(c);
     if (ops_[c]) {
@@ -216,7 +222,9 @@ std::string Parser::readString(int until) {
         case 'n': buf += '\n'; break;
         case 'r': buf += '\r'; break;
         case 't': buf += '\t'; break;
-        case '"': case '\'': case '\\': buf += static_cast<char>(b); break;
+        case '"':
+        case '\'':
+        case '\\': buf += static_cast<char>(b); break;
         case '/':
           if (!allowJSON) invalidChar(b);
           buf += '/';
@@ -356,11 +364,8 @@ ExprPtr Parser::parsePreproCond() {
     case Token::TOp:
       if (t.text == "!") return Expr::makeUnop(Symbol::intern("!"), true, parsePreproCond());
       break;
-    case Token::TPOpen:
-      push(std::move(t));
-      return parseExpr();
-    default:
-      break;
+    case Token::TPOpen: push(std::move(t)); return parseExpr();
+    default: break;
   }
   unexpected(t);
 }
@@ -376,8 +381,7 @@ bool Parser::evalPreproCond(const Expr* e) {
       if (e->name == "&&") return evalPreproCond(e->a.get()) && evalPreproCond(e->b.get());
       if (e->name == "||") return evalPreproCond(e->a.get()) || evalPreproCond(e->b.get());
       break;
-    default:
-      break;
+    default: break;
   }
   throw Error::make(Error::EInvalidPreprocessor, std::string("Can't eval ") + kindName(e->kind));
 }

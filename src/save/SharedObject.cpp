@@ -48,7 +48,8 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
 
 bool nameAllowed(std::string_view name) {
   if (name.empty()) return false;
-  static constexpr std::string_view forbidden[] = {" ", "~", "%", "&", "\\", ";", ":", "\"", "'", ",", "<", ">", "?", "#"};
+  static constexpr std::string_view forbidden[] = {" ",  "~", "%", "&", "\\", ";", ":",
+                                                   "\"", "'", ",", "<", ">",  "?", "#"};
   for (std::string_view f : forbidden)
     if (name.find(f) != std::string_view::npos) return false;
   return true;

@@ -47,10 +47,10 @@ class Unserializer {
     int maxDepth = 64;
     // Most null elements that "u" runs may add in one text.
     std::int64_t maxNullRun = 1 << 20;
-    bool allowCustom = true;      // "C"
-    bool allowException = true;   // "x"
-    bool allowEnums = true;       // "w", "j", "B"
-    bool allowClassRefs = true;   // "A"
+    bool allowCustom = true;     // "C"
+    bool allowException = true;  // "x"
+    bool allowEnums = true;      // "w", "j", "B"
+    bool allowClassRefs = true;  // "A"
   };
 
   explicit Unserializer(std::string text);

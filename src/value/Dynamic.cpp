@@ -25,9 +25,7 @@ double numberOf(const Value& v) {
   }
 }
 
-std::int32_t intOf(const Value& v) {
-  return v.kind() == Kind::Bool ? (v.asBool() ? 1 : 0) : v.asInt();
-}
+std::int32_t intOf(const Value& v) { return v.kind() == Kind::Bool ? (v.asBool() ? 1 : 0) : v.asInt(); }
 
 constexpr int kMaxTextDepth = 16;
 

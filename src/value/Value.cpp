@@ -122,9 +122,7 @@ Array* Value::getArray() const noexcept {
 }
 Map* Value::getMap() const noexcept { return isMap() ? static_cast<Map*>(u_.h) : nullptr; }
 Object* Value::getObject() const noexcept { return kind_ == Kind::Object ? static_cast<Object*>(u_.h) : nullptr; }
-HostObject* Value::getHost() const noexcept {
-  return kind_ == Kind::Host ? static_cast<HostObject*>(u_.h) : nullptr;
-}
+HostObject* Value::getHost() const noexcept { return kind_ == Kind::Host ? static_cast<HostObject*>(u_.h) : nullptr; }
 EnumValue* Value::getEnumValue() const noexcept {
   return kind_ == Kind::EnumValue ? static_cast<EnumValue*>(u_.h) : nullptr;
 }

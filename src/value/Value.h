@@ -75,9 +75,11 @@ class Ref {
   }
   Ref(const Ref& o) noexcept : Ref(o.p_) {}
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  // clang-format off
   template <class U>
     requires std::convertible_to<U*, T*>
   Ref(const Ref<U>& o) noexcept : Ref(o.get()) {}
+  // clang-format on
   ~Ref() {
     if (p_) p_->release();
   }
@@ -120,9 +122,11 @@ class Value {
   Value(bool b) noexcept : kind_(Kind::Bool) { u_.b = b; }
   Value(std::int32_t i) noexcept : kind_(Kind::Int) { u_.i = i; }
   // Other integer types become an Int, wrapping to 32 bits.
+  // clang-format off
   template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, std::int32_t> && !std::same_as<T, char>)
   Value(T i) noexcept : Value(static_cast<std::int32_t>(i)) {}
+  // clang-format on
   // A float that becomes a value and is a whole number from -1 to 255 (-0.0
   // included) is stored as an Int; every other float stays a Float.
   Value(double d) noexcept {
@@ -270,5 +274,5 @@ class Thrown : public std::exception {
 }  // namespace value
 
 // Every heap kind, and the rules that work on values.
-#include "value/Objects.h"  // IWYU pragma: export
 #include "value/Dynamic.h"  // IWYU pragma: export
+#include "value/Objects.h"  // IWYU pragma: export

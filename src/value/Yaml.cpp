@@ -115,8 +115,7 @@ class Builder final : public YAML::EventHandler {
     complete(anchors_[anchor].first, 0);
   }
 
-  void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t anchor,
-                const std::string& text) override {
+  void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t anchor, const std::string& text) override {
     complete(isStringTag(tag) ? Value(text) : Yaml::resolvePlainScalar(text), anchor);
   }
 
@@ -189,7 +188,8 @@ bool startsExplicitDocument(std::string_view text, int pos) {
   if (pos < 0 || static_cast<std::size_t>(pos) > text.size()) return false;
   if (text.substr(static_cast<std::size_t>(pos), 3) == "---") return true;
   std::string_view before = text.substr(0, static_cast<std::size_t>(pos));
-  while (!before.empty() && (before.back() == ' ' || before.back() == '\n' || before.back() == '\r' || before.back() == '\t'))
+  while (!before.empty() &&
+         (before.back() == ' ' || before.back() == '\n' || before.back() == '\r' || before.back() == '\t'))
     before.remove_suffix(1);
   return before.size() >= 3 && before.substr(before.size() - 3) == "...";
 }
@@ -208,8 +208,10 @@ Value Yaml::resolvePlainScalar(std::string_view s) {
     body.remove_prefix(1);
   }
   if (allOf(body, isDigit)) return wholeNumber(body, 10, negative);
-  if (s.size() > 2 && s[0] == '0' && s[1] == 'o' && allOf(s.substr(2), isOctal)) return wholeNumber(s.substr(2), 8, false);
-  if (s.size() > 2 && s[0] == '0' && s[1] == 'x' && allOf(s.substr(2), isHex)) return wholeNumber(s.substr(2), 16, false);
+  if (s.size() > 2 && s[0] == '0' && s[1] == 'o' && allOf(s.substr(2), isOctal))
+    return wholeNumber(s.substr(2), 8, false);
+  if (s.size() > 2 && s[0] == '0' && s[1] == 'x' && allOf(s.substr(2), isHex))
+    return wholeNumber(s.substr(2), 16, false);
 
   if (body == ".inf" || body == ".Inf" || body == ".INF")
     return Value(negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());

@@ -48,19 +48,65 @@ TEST(ControlTiming, Table) {
     std::vector<int> aFrames, bFrames;
     int finishedAt;
   } cases[] = {
-      {"wait 3 between", [] { return seq({event("a"), waitFor(3), event("b")}); }, {1}, {4}, 4},
-      {"wait 0 takes no time", [] { return seq({event("a"), waitFor(0), event("b")}); }, {1}, {1}, 1},
-      {"negative wait takes no time", [] { return seq({event("a"), waitFor(-4), event("b")}); }, {1}, {1}, 1},
-      {"wait 2.9 is two frames", [] { return seq({event("a"), waitFor(2.9), event("b")}); }, {1}, {3}, 3},
+      {"wait 3 between",
+       [] {
+         return seq({event("a"), waitFor(3), event("b")});
+       },
+       {1},
+       {4},
+       4},
+      {"wait 0 takes no time",
+       [] {
+         return seq({event("a"), waitFor(0), event("b")});
+       },
+       {1},
+       {1},
+       1},
+      {"negative wait takes no time",
+       [] {
+         return seq({event("a"), waitFor(-4), event("b")});
+       },
+       {1},
+       {1},
+       1},
+      {"wait 2.9 is two frames",
+       [] {
+         return seq({event("a"), waitFor(2.9), event("b")});
+       },
+       {1},
+       {3},
+       3},
       {"loop 0 makes one pass", [] { return loop(0, event("a")); }, {1}, {}, 1},
       {"loop -2 makes one pass", [] { return loop(-2, event("a")); }, {1}, {}, 1},
       {"loop 2.5 makes two passes", [] { return loop(2.5, event("a")); }, {1, 1}, {}, 1},
-      {"loop 3 with a wait", [] { return loop(3, seq({event("a"), waitFor(1)})); }, {1, 2, 3}, {}, 4},
+      {"loop 3 with a wait",
+       [] {
+         return loop(3, seq({event("a"), waitFor(1)}));
+       },
+       {1, 2, 3},
+       {},
+       4},
       {"parallel waits for its slowest child",
-       [] { return seq({par({event("a"), seq({waitFor(2), event("b")})}), event("a")}); }, {1, 3}, {3}, 3},
-      {"endless with a one-frame wait", [] { return endless(seq({event("a"), waitFor(1)})); }, {1, 2, 3, 4}, {}, -1},
+       [] {
+         return seq({par({event("a"), seq({waitFor(2), event("b")})}), event("a")});
+       },
+       {1, 3},
+       {3},
+       3},
+      {"endless with a one-frame wait",
+       [] {
+         return endless(seq({event("a"), waitFor(1)}));
+       },
+       {1, 2, 3, 4},
+       {},
+       -1},
       {"async runs beside the root, same frame",
-       [] { return seq({async(seq({event("b"), waitFor(1), event("b")})), event("a")}); }, {1}, {1, 2}, 1},
+       [] {
+         return seq({async(seq({event("b"), waitFor(1), event("b")})), event("a")});
+       },
+       {1},
+       {1, 2},
+       1},
       {"if on an absent command takes else", [] { return ifCommand("go", event("a"), event("b")); }, {}, {1}, 1},
   };
   for (const Case& c : cases) {
@@ -97,7 +143,8 @@ TEST(ControlTiming, AsyncStillQueuedIsQueuedAgainAndAdvancesTwice) {
   // both queue entries run the same records, so the pattern advances twice per frame.
   TestWorld world;
   TestActor& actor = world.spawn();
-  actor.start(pattern(seq({async(seq({waitFor(4), event("done")})), waitFor(1), async(seq({waitFor(4), event("x")}))})));
+  actor.start(
+      pattern(seq({async(seq({waitFor(4), event("done")})), waitFor(1), async(seq({waitFor(4), event("x")}))})));
   world.runFrame();
   EXPECT_EQ(actor.subThreadCount(), 1u);
   world.runFrame();
@@ -137,8 +184,8 @@ TEST(Operands, SpeedSetOnAStoppedActorKeepsItsStoredAngle) {
   TestWorld world;
   TestActor& actor = world.spawn();
   actor.velocity.setPolar(3, kPi / 2);
-  actor.start(pattern(seq({length(N::speed_element, Op::set_operation, num(0)),
-                           length(N::speed_element, Op::set_operation, num(2))})));
+  actor.start(pattern(
+      seq({length(N::speed_element, Op::set_operation, num(0)), length(N::speed_element, Op::set_operation, num(2))})));
   actor.velocity.setPolar(3, kPi / 2);
   world.runFrame();
   EXPECT_NEAR(actor.velocity.get_y(), 2, 1e-12);
@@ -161,8 +208,8 @@ TEST(Operands, AngleTable) {
        bloc::patternToRadians(350), bloc::patternToRadians(370)},
       {"set over frames takes the shorter way 10 -> 350", N::direction_element, Op::set_operation, 350, 3,
        bloc::patternToRadians(10), bloc::patternToRadians(-10)},
-      {"half a turn keeps the sign of the raw difference", N::direction_element, Op::set_operation, 180, 1,
-       -kPi / 2, kPi / 2},
+      {"half a turn keeps the sign of the raw difference", N::direction_element, Op::set_operation, 180, 1, -kPi / 2,
+       kPi / 2},
       {"add over frames", N::direction_element, Op::add_operation, 30, 15, 0, 30 * kPi / 180},
   };
   for (const Case& c : cases) {
@@ -269,9 +316,9 @@ TEST(Operands, TurnRateTurnsTheVelocityEveryFrame) {
 TEST(Guns, ShotBlockTurnsOnlyItsOwnGun) {
   TestWorld world;
   TestActor& actor = world.spawn();
-  actor.start(pattern(seq({vec(N::shot_velocity_element, Op::set_operation, polar(2, 180)),
-                           shot(seq({angle(N::shot_direction_element, Op::add_operation, num(10)), fire()})),
-                           fire()})));
+  actor.start(
+      pattern(seq({vec(N::shot_velocity_element, Op::set_operation, polar(2, 180)),
+                   shot(seq({angle(N::shot_direction_element, Op::add_operation, num(10)), fire()})), fire()})));
   world.runFrame();
   ASSERT_EQ(world.actors().size(), 3u);
   EXPECT_NEAR(bloc::radiansToPattern(world.actors()[1]->velocity.get_angle()), 190, 1e-9);
@@ -282,13 +329,12 @@ TEST(Guns, ShotBlockTurnsOnlyItsOwnGun) {
 TEST(Guns, EachPassOfAShotInALoopStartsFromTheEnclosingGun) {
   TestWorld world;
   TestActor& actor = world.spawn();
-  actor.start(pattern(seq({vec(N::shot_velocity_element, Op::set_operation, polar(1, 90)),
-                           loop(3, shot(seq({angle(N::shot_direction_element, Op::add_operation, num(10)),
-                                             fire()})))})));
+  actor.start(
+      pattern(seq({vec(N::shot_velocity_element, Op::set_operation, polar(1, 90)),
+                   loop(3, shot(seq({angle(N::shot_direction_element, Op::add_operation, num(10)), fire()})))})));
   world.runFrame();
   ASSERT_EQ(world.actors().size(), 4u);
-  for (int i = 1; i <= 3; ++i)
-    EXPECT_NEAR(bloc::radiansToPattern(world.actors()[i]->velocity.get_angle()), 100, 1e-9);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(bloc::radiansToPattern(world.actors()[i]->velocity.get_angle()), 100, 1e-9);
 }
 
 TEST(Guns, ShotReadsTheEnclosingGunUnlessAParallelRebinds) {
@@ -296,8 +342,7 @@ TEST(Guns, ShotReadsTheEnclosingGunUnlessAParallelRebinds) {
   TestActor& actor = world.spawn();
   std::vector<double> seen;
   world.onEvent = [&](TestActor& a, const std::string&, const std::vector<std::string>&) {
-    seen.push_back(
-        bloc::toNumber(a.expressionInterpreter().execute(*minscript::Parser().parseString("shot.speed"))));
+    seen.push_back(bloc::toNumber(a.expressionInterpreter().execute(*minscript::Parser().parseString("shot.speed"))));
   };
   actor.start(pattern(seq({vec(N::shot_velocity_element, Op::set_operation, polar(1, 90)),
                            shot(seq({length(N::shot_speed_element, Op::set_operation, num(5)), event("read"),
@@ -324,10 +369,10 @@ TEST(Guns, GunOfAFinishedShotGoesBackToThePool) {
 TEST(Guns, AsyncPatternOutlivingItsShotFiresFromTheRootGun) {
   TestWorld world;
   TestActor& actor = world.spawn();
-  actor.start(pattern(seq({vec(N::shot_velocity_element, Op::set_operation, polar(3, 180)),
-                           shot(seq({length(N::shot_speed_element, Op::set_operation, num(7)),
-                                     async(seq({waitFor(2), fire()}))})),
-                           waitFor(5)})));
+  actor.start(pattern(
+      seq({vec(N::shot_velocity_element, Op::set_operation, polar(3, 180)),
+           shot(seq({length(N::shot_speed_element, Op::set_operation, num(7)), async(seq({waitFor(2), fire()}))})),
+           waitFor(5)})));
   for (int i = 0; i < 4; ++i) world.runFrame();
   ASSERT_EQ(world.actors().size(), 2u);
   EXPECT_NEAR(world.actors()[1]->velocity.get_length(), 3, 1e-9);
@@ -372,7 +417,7 @@ TEST(Branches, ExpressionTruthTable) {
   struct Case {
     const char* text;
     bool then;
-  } cases[] = {{"0.5", false}, {"2.0", true}, {"true", true}, {"7", true},
+  } cases[] = {{"0.5", false},  {"2.0", true}, {"true", true}, {"7", true},
                {"null", false}, {"'2'", true}, {"'0'", false}, {"{}", false}};
   for (const Case& c : cases) {
     Trace r = runPattern(ifExpr(c.text, event("then"), event("else")), 1);
@@ -403,8 +448,15 @@ TEST(Variables, ScopesOperatorsAndMessages) {
     std::function<E()> tree;
     double expected;
   } cases[] = {
-      {"add to a fresh variable", [] { return seq({variable("n", Op::add_operation, num(1)), waitFor(0)}); }, 1},
-      {"add in a loop accumulates", [] { return seq({loop(3, variable("n", Op::add_operation, num(2))), waitFor(0)}); },
+      {"add to a fresh variable",
+       [] {
+         return seq({variable("n", Op::add_operation, num(1)), waitFor(0)});
+       },
+       1},
+      {"add in a loop accumulates",
+       [] {
+         return seq({loop(3, variable("n", Op::add_operation, num(2))), waitFor(0)});
+       },
        6},
       {"subtract takes the operand away",
        [] {
@@ -412,7 +464,9 @@ TEST(Variables, ScopesOperatorsAndMessages) {
        },
        7},
       {"siblings share one variable",
-       [] { return seq({variable("n", Op::set_operation, num(3)), variable("n", Op::set_operation, expr("n * 2"))}); },
+       [] {
+         return seq({variable("n", Op::set_operation, num(3)), variable("n", Op::set_operation, expr("n * 2"))});
+       },
        6},
   };
   for (const Case& c : cases) {
@@ -427,7 +481,8 @@ TEST(Variables, ScopesOperatorsAndMessages) {
 TEST(Variables, DuplicateForcedDeclarationIsRefused) {
   TestWorld world;
   TestActor& actor = world.spawn();
-  auto tree = pattern(seq({variable("n", Op::set_operation, num(1), true), variable("n", Op::set_operation, num(2), true)}));
+  auto tree =
+      pattern(seq({variable("n", Op::set_operation, num(1), true), variable("n", Op::set_operation, num(2), true)}));
   std::size_t before = bloc::state::VariableValue::pool().size();
   try {
     actor.start(tree);
@@ -461,8 +516,8 @@ TEST(Variables, ReadBeforeAnyRunIsUnknown) {
 }
 
 TEST(Actors, TwoActorsOnOneTreeStayIndependent) {
-  auto tree = pattern(seq({variable("n", Op::add_operation, num(1)), length(N::speed_element, Op::set_operation,
-                                                                          num(10), 4)}));
+  auto tree =
+      pattern(seq({variable("n", Op::add_operation, num(1)), length(N::speed_element, Op::set_operation, num(10), 4)}));
   TestWorld world;
   TestActor& a = world.spawn();
   TestActor& b = world.spawn();
@@ -493,7 +548,9 @@ TEST(Actors, ThisReadsTheActor) {
   actor.start(bloc::Utility::NULL_PATTERN);
   actor.velocity.setCartesian(0, 3);
   minscript::Parser parser;
-  auto read = [&](const char* text) { return bloc::toNumber(actor.expressionInterpreter().execute(*parser.parseString(text))); };
+  auto read = [&](const char* text) {
+    return bloc::toNumber(actor.expressionInterpreter().execute(*parser.parseString(text)));
+  };
   EXPECT_DOUBLE_EQ(read("this.direction"), 180);
   EXPECT_DOUBLE_EQ(read("this.speed"), 3);
   actor.position.setCartesian(0, 0);

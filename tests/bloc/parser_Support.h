@@ -68,7 +68,8 @@ inline std::vector<std::string> run(const PatternPtr& pattern, int frames) {
   for (int f = 0; f < frames; ++f) world.runFrame();
   std::vector<std::string> lines;
   for (const auto& entry : world.log)
-    lines.push_back(std::to_string(entry.frame) + ": " + (entry.actor == 0 ? "" : "#" + std::to_string(entry.actor) + " ") + entry.text);
+    lines.push_back(std::to_string(entry.frame) + ": " +
+                    (entry.actor == 0 ? "" : "#" + std::to_string(entry.actor) + " ") + entry.text);
   return lines;
 }
 

@@ -93,11 +93,11 @@ patterns:
     - named: {target: one}
 )"});
   EXPECT_TRUE(drops.items.empty()) << drops.items.front().message;
-  EXPECT_EQ(run(patternNamed("fan"), 1), (Lines{"1: fire bullet at (0, 0) velocity (0, -1)",
-                                               "1: fire bullet at (0, 0) velocity (1, 0)",
-                                               "1: fire bullet at (0, 0) velocity (0, 1)"}));
+  EXPECT_EQ(run(patternNamed("fan"), 1),
+            (Lines{"1: fire bullet at (0, 0) velocity (0, -1)", "1: fire bullet at (0, 0) velocity (1, 0)",
+                   "1: fire bullet at (0, 0) velocity (0, 1)"}));
   EXPECT_EQ(run(patternNamed("bound"), 2), (Lines{"1: fire bullet at (0, 0) velocity (0, 0) bound",
-                                                 "1: fire bullet at (0, 0) velocity (0, 0)", "2: #1 vanish"}));
+                                                  "1: fire bullet at (0, 0) velocity (0, 0)", "2: #1 vanish"}));
   EXPECT_EQ(run(patternNamed("by_name"), 1), (Lines{"1: event one", "1: event one", "1: event one"}));
 }
 

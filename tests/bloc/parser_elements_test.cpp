@@ -179,8 +179,8 @@ TEST_F(ParserElements, ChildrenPointAtWhatHoldsThem) {
   auto& fire = dynamic_cast<Fire&>(*body.elements[0]);
   EXPECT_EQ(fire.pattern().parentElement, &fire);
 
-  auto branch = argumentOf("{if: {expression: 'true', command: go, then: [{wait: 1}], else: [{vanish: }]}}")
-                    ->createElement();
+  auto branch =
+      argumentOf("{if: {expression: 'true', command: go, then: [{wait: 1}], else: [{vanish: }]}}")->createElement();
   auto& ifBranch = dynamic_cast<IfBranch&>(*branch);
   EXPECT_TRUE(ifBranch.hasExpression() && ifBranch.hasCommand());
   EXPECT_EQ(ifBranch.commandText(), "go");

@@ -39,8 +39,7 @@ TEST(ParserFiles, EveryPatternFileBuildsWithoutDrops) {
   ASSERT_FALSE(Parser::isLoading);
   ASSERT_EQ(Parser::loadedYamlDataArray.size(), paths.size());
   Parser::parseLoadedBloc();
-  for (const auto& item : drops.items)
-    ADD_FAILURE() << item.file << ": " << item.pattern << ": " << item.message;
+  for (const auto& item : drops.items) ADD_FAILURE() << item.file << ": " << item.pattern << ": " << item.message;
   EXPECT_FALSE(Parser::patternDictionary.empty());
   Parser::reset();
   if (ownLibrary) Assets::unregisterLibrary("default");

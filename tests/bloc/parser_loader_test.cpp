@@ -72,7 +72,8 @@ TEST_F(ParserLoader, ReadsNewFilesOnAWorkerAndCompletesOnTheMainThread) {
 
   Parser::parseLoadedBloc();
   EXPECT_TRUE(Parser::loadedYamlDataArray.empty());
-  EXPECT_EQ(run(patternNamed("stage"), 1), (std::vector<std::string>{"1: event base", "1: event stage", "1: event stage"}));
+  EXPECT_EQ(run(patternNamed("stage"), 1),
+            (std::vector<std::string>{"1: event base", "1: event stage", "1: event stage"}));
 
   // Files already read: the completion runs at once and nothing is read again.
   completions = 0;

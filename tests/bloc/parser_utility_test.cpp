@@ -27,9 +27,8 @@ TEST(ParserNumbers, LiteralsAndFoldedTextsAreConstants) {
     double constant;
   };
   const Case cases[] = {
-      {"180", 180},           {"2.5", 2.5},          {"-3", -3},
-      {"24 - 1", 23},         {"'-0.5 * (5 - 1) * 30'", -60}, {"0.5 * 165", 82.5},
-      {"'1e3'", 1000},        {"(2 + 3) * 4", 20},
+      {"180", 180},        {"2.5", 2.5},    {"-3", -3},          {"24 - 1", 23}, {"'-0.5 * (5 - 1) * 30'", -60},
+      {"0.5 * 165", 82.5}, {"'1e3'", 1000}, {"(2 + 3) * 4", 20},
   };
   for (const auto& c : cases) {
     Value v = yaml(std::string("v: ") + c.yamlValue).asMap().get("v");

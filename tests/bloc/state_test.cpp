@@ -66,7 +66,7 @@ TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
   std::size_t valuesBefore = valuePool.size();
 
   manager.addCountState(a, 5);
-  manager.addCountState(a, 7);  // a second record for the same element
+  manager.addCountState(a, 7);                      // a second record for the same element
   EXPECT_EQ(manager.getCountState(a).maxCount, 5);  // the first one wins
   manager.getCountState(a).count = 4;
   element::VariableName x("x"), y("y");

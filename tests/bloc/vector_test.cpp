@@ -30,11 +30,7 @@ TEST_F(VectorTest, ZeroAngleThreshold) {
   struct Case {
     double x, y, angle;
   } cases[] = {
-      {0, 0, 0},
-      {5e-8, -5e-8, 0},
-      {-9.9e-8, 0, 0},
-      {-1e-7, 0, kPi},
-      {0, 2e-7, kPi / 2},
+      {0, 0, 0}, {5e-8, -5e-8, 0}, {-9.9e-8, 0, 0}, {-1e-7, 0, kPi}, {0, 2e-7, kPi / 2},
   };
   for (const Case& c : cases) {
     Vector v;
@@ -59,7 +55,7 @@ TEST_F(VectorTest, LazyFormsAndWrites) {
 
   Vector a;
   a.set_angle(7);
-  EXPECT_EQ(a.get_angle(), 7);  // never brought into a range
+  EXPECT_EQ(a.get_angle(), 7);     // never brought into a range
   EXPECT_DOUBLE_EQ(a.get_x(), 0);  // length 0
 
   // Writing x into a stale cartesian form keeps y from the polar form.

@@ -12,6 +12,7 @@
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxTileFrames.h"
 
+using graphics_test::gradient;
 using gx::animation::GxAnimation;
 using gx::animation::GxAnimationController;
 using gx::animation::IGxAnimatedSprite;
@@ -20,7 +21,6 @@ using gx::graphics::frames::GxFrame;
 using gx::graphics::frames::GxFramesCollection;
 using gx::graphics::frames::GxTileFrames;
 using gx::math::GxPoint;
-using graphics_test::gradient;
 
 namespace {
 
@@ -216,7 +216,7 @@ TEST_F(Animation, ChangingFlipsMarksTheSpriteDirty) {
   anim.play("mirrored");
   EXPECT_EQ(sprite.dirty, 1);
   EXPECT_TRUE(anim.getByName("plain")->finished);  // the old one was stopped
-  anim.play("mirrored");  // the same one again, still flipped
+  anim.play("mirrored");                           // the same one again, still flipped
   EXPECT_EQ(sprite.dirty, 2);
   anim.play("plain");
   EXPECT_EQ(sprite.dirty, 3);

@@ -99,7 +99,8 @@ TEST_P(CameraShakeTest, DisplacesFromRestWithinTheIntensityForItsDuration) {
   const double restX = camera.flashSprite->get_x();
   const double restY = camera.flashSprite->get_y();
   int done = 0;
-  camera.shake(0.05, 0.5, [&] { ++done; }, true, GetParam().axes);
+  camera.shake(
+      0.05, 0.5, [&] { ++done; }, true, GetParam().axes);
   bool movedX = false, movedY = false;
   for (int n = 1; n < 30; ++n) {
     camera.update(kStep);

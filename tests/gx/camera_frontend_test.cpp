@@ -114,8 +114,8 @@ TEST_F(CameraListTest, PassesSkipCamerasThatDoNotExistOrAreHidden) {
   EXPECT_EQ(idle._drawStack._headOfDrawStack, nullptr);
   EXPECT_NE(hidden._drawStack._headOfDrawStack, nullptr);
   EXPECT_NE(gone._drawStack._headOfDrawStack, nullptr);
-  EXPECT_FALSE(idle.canvas->graphics().empty());    // background filled
-  EXPECT_TRUE(hidden.canvas->graphics().empty());   // never filled
+  EXPECT_FALSE(idle.canvas->graphics().empty());   // background filled
+  EXPECT_TRUE(hidden.canvas->graphics().empty());  // never filled
 }
 
 TEST_F(CameraListTest, FillsAreIssuedEvenWhenFullyTransparent) {

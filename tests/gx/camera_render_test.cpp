@@ -66,7 +66,7 @@ TEST_P(RenderTest, FlashAndFadeCoverTheCamera) {
   camera->flash(0xFFFFFFFF, 1);
   camera->update(0.5);
   auto pixels = drawFrame(*stage, [&] { sprite.draw(); });
-  EXPECT_TRUE(near(px(*pixels, 4, 4), {128, 255, 128, 255}, 2));   // half white over green
+  EXPECT_TRUE(near(px(*pixels, 4, 4), {128, 255, 128, 255}, 2));    // half white over green
   EXPECT_TRUE(near(px(*pixels, 30, 30), {128, 128, 255, 255}, 2));  // half white over blue
 
   // A colour without an alpha byte counts as opaque; the fade is laid over the flash.

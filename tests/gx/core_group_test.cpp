@@ -16,8 +16,7 @@ namespace {
 
 // Records what happens to it in a shared log.
 struct Logged : GxBasic {
-  explicit Logged(std::string name = "", std::vector<std::string>* log = nullptr)
-      : name(std::move(name)), log(log) {}
+  explicit Logged(std::string name = "", std::vector<std::string>* log = nullptr) : name(std::move(name)), log(log) {}
   std::string name;
   std::vector<std::string>* log;
   void note(const std::string& what) {
@@ -39,11 +38,9 @@ struct Special : Logged {
   using Logged::Logged;
 };
 
-std::vector<Logged*> fill(GxTypedGroup<Logged>& group, int count,
-                          std::vector<std::string>* log = nullptr) {
+std::vector<Logged*> fill(GxTypedGroup<Logged>& group, int count, std::vector<std::string>* log = nullptr) {
   std::vector<Logged*> made;
-  for (int i = 0; i < count; ++i)
-    made.push_back(group.add(std::make_unique<Logged>(std::to_string(i), log)));
+  for (int i = 0; i < count; ++i) made.push_back(group.add(std::make_unique<Logged>(std::to_string(i), log)));
   return made;
 }
 
@@ -101,9 +98,8 @@ TEST(CoreGroup, RecycleRotatesThroughAFullGroup) {
   for (int i = 0; i < 7; ++i) order.push_back(group.recycle(factory));
   EXPECT_EQ(made, 3);
   EXPECT_EQ(group.length, 3);
-  std::vector<Logged*> expected = {group.members[0], group.members[1], group.members[2],
-                                   group.members[0], group.members[1], group.members[2],
-                                   group.members[0]};
+  std::vector<Logged*> expected = {group.members[0], group.members[1], group.members[2], group.members[0],
+                                   group.members[1], group.members[2], group.members[0]};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(log, (std::vector<std::string>{"n0:revive", "n1:revive", "n2:revive", "n0:revive"}));
 

@@ -32,8 +32,14 @@ struct Tracked : GxObject {
   using GxObject::GxObject;
   int xWrites = 0;
   int yWrites = 0;
-  double set_x(double v) override { ++xWrites; return GxObject::set_x(v); }
-  double set_y(double v) override { ++yWrites; return GxObject::set_y(v); }
+  double set_x(double v) override {
+    ++xWrites;
+    return GxObject::set_x(v);
+  }
+  double set_y(double v) override {
+    ++yWrites;
+    return GxObject::set_y(v);
+  }
 };
 
 }  // namespace
@@ -56,8 +62,8 @@ TEST(CoreBasic, LifeCycleGoesThroughTheSetters) {
   b.destroy();
   b.destroy();
   EXPECT_FALSE(b.get_alive());
-  EXPECT_EQ(b.calls, (std::vector<std::string>{"alive=0", "exists=0", "alive=1", "exists=1",
-                                               "alive=0", "exists=0", "exists=0", "exists=0"}));
+  EXPECT_EQ(b.calls, (std::vector<std::string>{"alive=0", "exists=0", "alive=1", "exists=1", "alive=0", "exists=0",
+                                               "exists=0", "exists=0"}));
 
   gx::GxCameraList none;
   b._cameras = &none;
@@ -129,7 +135,10 @@ TEST(CoreObject, MotionIntegrationTable) {
 TEST(CoreObject, AngularMotionAndSetterOrder) {
   struct AngleLog : Tracked {
     std::vector<double> angles;
-    double set_angle(double v) override { angles.push_back(v); return GxObject::set_angle(v); }
+    double set_angle(double v) override {
+      angles.push_back(v);
+      return GxObject::set_angle(v);
+    }
   } o;
   o.angularVelocity = 10;
   o.angularAcceleration = 60;
@@ -231,7 +240,7 @@ TEST(CoreObject, MembersByNameGoThroughSetters) {
   ASSERT_NE(visible, nullptr);
   visible->setNumber(o, 0);
   EXPECT_FALSE(o.get_visible());
-  for (const char* name : {"y", "width", "height", "angle", "mass", "elasticity", "health",
-                           "angularVelocity", "maxVelocity", "scrollFactor", "ID"})
+  for (const char* name : {"y", "width", "height", "angle", "mass", "elasticity", "health", "angularVelocity",
+                           "maxVelocity", "scrollFactor", "ID"})
     EXPECT_NE(table.find(name), nullptr) << name;
 }

@@ -65,10 +65,11 @@ TEST(CorePoint, WeakArgumentsGoBackAfterTheFirstOperation) {
 }
 
 TEST(CorePoint, AngleBetweenUsesTheFastApproximation) {
-  struct Case { double x, y, expected; };
-  for (Case c : {Case{0, 0, 0}, Case{3, -4, 38.571428571428571}, Case{10, -5, 60}, Case{0, -7, 0},
-                 Case{7, 0, 90}, Case{0, 7, 180}, Case{-7, 0, -90}, Case{-5, -5, -45},
-                 Case{5, 5, 135}}) {
+  struct Case {
+    double x, y, expected;
+  };
+  for (Case c : {Case{0, 0, 0}, Case{3, -4, 38.571428571428571}, Case{10, -5, 60}, Case{0, -7, 0}, Case{7, 0, 90},
+                 Case{0, 7, 180}, Case{-7, 0, -90}, Case{-5, -5, -45}, Case{5, 5, 135}}) {
     GxPoint origin(0, 0);
     GxPoint target(c.x, c.y);
     EXPECT_NEAR(origin.angleBetween(&target), c.expected, 1e-9) << c.x << "," << c.y;
@@ -76,7 +77,9 @@ TEST(CorePoint, AngleBetweenUsesTheFastApproximation) {
 }
 
 TEST(CorePoint, RotateUsesTheFastSineAndCosine) {
-  struct Case { double px, py, angle, x, y; };
+  struct Case {
+    double px, py, angle, x, y;
+  };
   for (Case c : {Case{1, 0, 90, 0, 1}, Case{1, 0, 45, 0.7078125, 0.7078125}, Case{1, 0, 0, 1, 0},
                  Case{1, 0, 180, -1, 0}, Case{1, 0, -90, 0, -1}, Case{1, 0, 450, 0, 1}}) {
     GxPoint p(c.px, c.py);
@@ -95,8 +98,14 @@ TEST(CorePoint, RotateUsesTheFastSineAndCosine) {
 TEST(CorePoint, SetGoesThroughOverriddenSetters) {
   struct Counting : GxPoint {
     int writes = 0;
-    double set_x(double v) override { ++writes; return GxPoint::set_x(v); }
-    double set_y(double v) override { ++writes; return GxPoint::set_y(v); }
+    double set_x(double v) override {
+      ++writes;
+      return GxPoint::set_x(v);
+    }
+    double set_y(double v) override {
+      ++writes;
+      return GxPoint::set_y(v);
+    }
   } p;
   p.set(1, 2);
   GxPoint other(1, 1);
@@ -106,7 +115,11 @@ TEST(CorePoint, SetGoesThroughOverriddenSetters) {
 }
 
 TEST(CoreRect, IntersectionAndTheWeakRule) {
-  struct Case { double x, y, w, h; bool hit; double rx, ry, rw, rh; };
+  struct Case {
+    double x, y, w, h;
+    bool hit;
+    double rx, ry, rw, rh;
+  };
   for (Case c : {Case{5, 5, 10, 10, true, 5, 5, 5, 5}, Case{10, 0, 5, 5, false, 0, 0, 0, 0},
                  Case{0, 10, 5, 5, false, 0, 0, 0, 0}, Case{-5, -5, 30, 30, true, 0, 0, 10, 10},
                  Case{2, 3, 1, 1, true, 2, 3, 1, 1}}) {

@@ -38,16 +38,15 @@ class CoreQuadTree : public ::testing::Test {
   }
 
   // An object that moved from (lastX, lastY) to (x, y) during its last update.
-  GxObject* object(GxTypedGroup<GxObject>& group, double lastX, double lastY, double x, double y,
-                   double w = 10, double h = 10) {
+  GxObject* object(GxTypedGroup<GxObject>& group, double lastX, double lastY, double x, double y, double w = 10,
+                   double h = 10) {
     auto* o = group.add(std::make_unique<GxObject>(lastX, lastY, w, h));
     o->set_x(x);
     o->set_y(y);
     return o;
   }
 
-  GxObject* still(GxTypedGroup<GxObject>& group, double x, double y, double w = 10,
-                  double h = 10) {
+  GxObject* still(GxTypedGroup<GxObject>& group, double x, double y, double w = 10, double h = 10) {
     return object(group, x, y, x, y, w, h);
   }
 
@@ -85,7 +84,7 @@ TEST_F(CoreQuadTree, MinimumNodeSizeAndSubdivisionDepth) {
   ASSERT_EQ(chain.size(), 4u);
   EXPECT_TRUE(chain[0]->_canSubdivide);
   EXPECT_TRUE(chain[1]->_canSubdivide);
-  EXPECT_TRUE(chain[2]->_canSubdivide);  // 160 x 232.5
+  EXPECT_TRUE(chain[2]->_canSubdivide);   // 160 x 232.5
   EXPECT_FALSE(chain[3]->_canSubdivide);  // 80 x 116.25
   EXPECT_DOUBLE_EQ(chain[3]->height, 116.25);
   EXPECT_EQ(chain[3]->_headA->object, corner);
@@ -104,7 +103,7 @@ TEST_F(CoreQuadTree, MinimumNodeSizeAndSubdivisionDepth) {
 TEST_F(CoreQuadTree, PlacementAtEdges) {
   GxTypedGroup<GxObject> group;
   GxObject* cover = still(group, -320, -465, 640, 930);  // exactly the root
-  GxObject* onMidline = still(group, 0, -400, 10, 10);  // left edge on the vertical midline
+  GxObject* onMidline = still(group, 0, -400, 10, 10);   // left edge on the vertical midline
   GxQuadTree::divisions = 4;
   GxQuadTree* root = GxQuadTree::recycle(-320, -465, 640, 930);
   root->load(&group);
@@ -128,10 +127,13 @@ TEST_F(CoreQuadTree, OutsideObjectsDependOnSubdivision) {
 }
 
 TEST_F(CoreQuadTree, HullsMustOverlapStrictly) {
-  struct Case { double lastX, x, otherX; bool hit; };
-  for (Case c : {Case{0, 0, 10, false}, Case{0, 0, 9.5, true}, Case{-20, -10, -29, true},
-                 Case{-20, -10, -30, false}, Case{-20, -10, 0, false}, Case{-20, -10, -0.5, true}, Case{10, 0, 20, false},
-                 Case{10, 0, 19.9, true}}) {
+  struct Case {
+    double lastX, x, otherX;
+    bool hit;
+  };
+  for (Case c :
+       {Case{0, 0, 10, false}, Case{0, 0, 9.5, true}, Case{-20, -10, -29, true}, Case{-20, -10, -30, false},
+        Case{-20, -10, 0, false}, Case{-20, -10, -0.5, true}, Case{10, 0, 20, false}, Case{10, 0, 19.9, true}}) {
     GxTypedGroup<GxObject> group;
     object(group, c.lastX, 0, c.x, 0);
     still(group, c.otherX, 0);
@@ -231,8 +233,7 @@ TEST_F(CoreQuadTree, MatchesBruteForceOnRandomMovingBoxes) {
   for (int round = 0; round < 30; ++round) {
     int divisions = 1 + round % 6;
     setWorld(-320, -465, 640, 930, divisions);
-    std::uniform_real_distribution<double> px(-300, 290), py(-445, 435), size(1, 40),
-        move(-15, 15);
+    std::uniform_real_distribution<double> px(-300, 290), py(-445, 435), size(1, 40), move(-15, 15);
     GxTypedGroup<GxObject> a;
     GxTypedGroup<GxObject> b;
     int countA = 60 + round * 5, countB = round % 3 == 0 ? 0 : 10 + round;
@@ -272,9 +273,8 @@ TEST_F(CoreQuadTree, NoTestInsideACallbackAndCleanUpAfterErrors) {
     }
   });
   EXPECT_TRUE(nestedRefused);
-  EXPECT_THROW(GxG::overlap(&group, nullptr,
-                            [](GxObject*, GxObject*) { throw std::runtime_error("boom"); }),
+  EXPECT_THROW(GxG::overlap(&group, nullptr, [](GxObject*, GxObject*) { throw std::runtime_error("boom"); }),
                std::runtime_error);
   EXPECT_GE(GxQuadTree::_NUM_CACHED_QUAD_TREES, freeNodes);  // the tree went back
-  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));  // and the next test runs normally
+  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));     // and the next test runs normally
 }

@@ -42,7 +42,10 @@ TEST(CoreRandom, RangesFollowTheReferenceStep) {
 }
 
 TEST(CoreRandom, SeedsAreBounded) {
-  struct Case { int given; int stored; };
+  struct Case {
+    int given;
+    int stored;
+  };
   for (Case c : {Case{0, 1}, Case{-5, 1}, Case{2147483647, 2147483646}, Case{42, 42}}) {
     GxRandom random(c.given);
     EXPECT_EQ(random.initialSeed, c.stored);
@@ -99,9 +102,7 @@ TEST(CoreRandom, FullRangeWithExcludesStaysInRange) {
 TEST(CoreRandom, ColorDrawsChannelsInOrder) {
   GxRandom random(21);
   std::minstd_rand reference(21);
-  auto draw = [&](int lo, int hi) {
-    return int(std::floor(double(reference()) / 2147483647.0 * (hi - lo + 1) + lo));
-  };
+  auto draw = [&](int lo, int hi) { return int(std::floor(double(reference()) / 2147483647.0 * (hi - lo + 1) + lo)); };
   std::uint32_t c = random.color(0xFF000000u, 0xFFFFFFFFu);
   int r = draw(0, 255), g = draw(0, 255), b = draw(0, 255);
   EXPECT_EQ(c, 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b));

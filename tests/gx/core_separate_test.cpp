@@ -12,8 +12,7 @@ using gx::GxObject;
 namespace {
 
 // A size w x h object that moved from (lastX, lastY) to (x, y) in its last update.
-std::unique_ptr<GxObject> moved(double lastX, double lastY, double x, double y, double w = 10,
-                                double h = 10) {
+std::unique_ptr<GxObject> moved(double lastX, double lastY, double x, double y, double w = 10, double h = 10) {
   auto o = std::make_unique<GxObject>(lastX, lastY, w, h);
   o->set_x(x);
   o->set_y(y);
@@ -67,14 +66,15 @@ TEST(CoreSeparate, OverlapBeyondTheBiasIsOnlyReported) {
 }
 
 TEST(CoreSeparate, AllowedCollisionSides) {
-  struct Case { int first, second; bool horizontal, vertical; };
-  for (Case c : {Case{GxObject::ANY, GxObject::ANY, true, true},
-                 Case{GxObject::NONE, GxObject::ANY, false, false},
-                 Case{GxObject::ANY, GxObject::NONE, false, false},
-                 Case{GxObject::WALL, GxObject::ANY, true, false},
-                 Case{GxObject::ANY, GxObject::WALL, true, false},
-                 Case{GxObject::FLOOR, GxObject::CEILING, false, true},
-                 Case{GxObject::CEILING, GxObject::FLOOR, false, false}}) {
+  struct Case {
+    int first, second;
+    bool horizontal, vertical;
+  };
+  for (Case c :
+       {Case{GxObject::ANY, GxObject::ANY, true, true}, Case{GxObject::NONE, GxObject::ANY, false, false},
+        Case{GxObject::ANY, GxObject::NONE, false, false}, Case{GxObject::WALL, GxObject::ANY, true, false},
+        Case{GxObject::ANY, GxObject::WALL, true, false}, Case{GxObject::FLOOR, GxObject::CEILING, false, true},
+        Case{GxObject::CEILING, GxObject::FLOOR, false, false}}) {
     // Horizontal: a moves right into b.
     auto a = moved(0, 0, 3, 0);
     auto b = moved(12, 0, 12, 0);
@@ -93,9 +93,11 @@ TEST(CoreSeparate, AllowedCollisionSides) {
 }
 
 TEST(CoreSeparate, VelocityExchangeByMassAndElasticity) {
-  struct Case { double elasticity, massA, massB, uA, uB, vA, vB; };
-  for (Case c : {Case{0, 1, 1, 100, -100, 0, 0}, Case{1, 1, 1, 100, -100, -100, 100},
-                 Case{0, 4, 1, 100, 0, 100, 100}, Case{1, 4, 1, 100, 0, 0, 200}}) {
+  struct Case {
+    double elasticity, massA, massB, uA, uB, vA, vB;
+  };
+  for (Case c : {Case{0, 1, 1, 100, -100, 0, 0}, Case{1, 1, 1, 100, -100, -100, 100}, Case{0, 4, 1, 100, 0, 100, 100},
+                 Case{1, 4, 1, 100, 0, 0, 200}}) {
     auto a = moved(0, 0, 5, 0);
     auto b = moved(16, 0, 11, 0);
     a->velocity->set_x(c.uA);
@@ -135,7 +137,10 @@ TEST(CoreSeparate, VerticalPassUsesTheCorrectedX) {
 }
 
 TEST(CoreSeparate, MovingPlatformCarriesWhatLandsOnIt) {
-  struct Case { bool drag, active, moves; double x; };
+  struct Case {
+    bool drag, active, moves;
+    double x;
+  };
   for (Case c : {Case{true, true, true, 7}, Case{false, true, true, 5}, Case{true, false, true, 5},
                  Case{true, true, false, 5}}) {
     auto platform = moved(0, 20, 2, 20, 100, 10);
@@ -163,8 +168,7 @@ TEST(CoreSeparate, TilemapsTakeOverThePair) {
   struct Recording : gx::tile::GxBaseTilemap {
     GxObject* object = nullptr;
     bool flip = false;
-    bool overlapsWithCallback(GxObject* o, const Processor& p, bool f,
-                              gx::math::GxPoint*) override {
+    bool overlapsWithCallback(GxObject* o, const Processor& p, bool f, gx::math::GxPoint*) override {
       object = o;
       flip = f;
       return p != nullptr;

@@ -147,8 +147,7 @@ TEST_F(GameLoop, StepsPerFrameFollowTheDrawRateAndTheCap) {
       {30, {0, 40}, {1, 2}, 40 - 2 * step},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("draw rate " + std::to_string(c.drawRate) + ", last frame at " +
-                 std::to_string(c.frameTimes.back()));
+    SCOPED_TRACE("draw rate " + std::to_string(c.drawRate) + ", last frame at " + std::to_string(c.frameTimes.back()));
     start(c.drawRate);
     for (size_t i = 0; i < c.frameTimes.size(); ++i) {
       size_t mark = log.size();
@@ -177,9 +176,8 @@ TEST_F(GameLoop, AnInactiveStateIsNotSteppedButDrawnAndAnInvisibleOneNotDrawn) {
   state()->set_visible(false);
   log.clear();
   frameAt(34);
-  EXPECT_EQ(entries({"A.", "B.", "pre", "post"}),
-            (Log{"A.destroy", "preStateCreate B", "B.create", "preUpdate", "B.update", "postUpdate", "preDraw",
-                 "B.draw", "postDraw"}));
+  EXPECT_EQ(entries({"A.", "B.", "pre", "post"}), (Log{"A.destroy", "preStateCreate B", "B.create", "preUpdate",
+                                                       "B.update", "postUpdate", "preDraw", "B.draw", "postDraw"}));
   state()->set_visible(false);
   log.clear();
   frameAt(51);
@@ -219,8 +217,8 @@ TEST_F(GameLoop, FrameRateSettersSetTheStepAndTheCapAndRefuseRatesBelowOne) {
 TEST_F(GameLoop, StartOnTheStageCreatesTheFirstStateBeforeTheFirstFrame) {
   start();
   // Reset, switch to the first state, then the first resize to the stage's size.
-  EXPECT_EQ(log, (Log{"input.reset", "sound.destroy all", "input.reset", "sound.destroy", "A.create",
-                      "A.resize 640x480"}));
+  EXPECT_EQ(log,
+            (Log{"input.reset", "sound.destroy all", "input.reset", "sound.destroy", "A.create", "A.resize 640x480"}));
   // The default camera's display lies directly below the input container.
   EXPECT_EQ(game->getChildIndex(game->_inputContainer.get()), 1);
   ASSERT_TRUE(game->_focusLostScreen);

@@ -6,10 +6,10 @@
 #include "gx/input/GxKeyboard.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"
-#include "save/GxSave.h"
 #include "gx/tweens/GxTween.h"
 #include "gx/util/GxTimer.h"
 #include "gx/util/GxTimerManager.h"
+#include "save/GxSave.h"
 #include "scene/events/Event.h"
 
 using namespace game_test;
@@ -203,12 +203,14 @@ TEST_F(GameSwitch, KeyboardTurnsStageKeyEventsIntoStepStates) {
   };
   for (const Row& r : rows) {
     std::string what = r.event;
-    if (what == "step") keys.update();
-    else stage->dispatchKey(13, 13, what == "down");
+    if (what == "step")
+      keys.update();
+    else
+      stage->dispatchKey(13, 13, what == "down");
     EXPECT_TRUE(keys.checkStatus(13, r.expected)) << what;
   }
   EXPECT_TRUE(keys.pressed.check(gx::input::GxKey::ENTER));  // held or just pressed
-  keys.reset();  // held keys become just released
+  keys.reset();                                              // held keys become just released
   EXPECT_TRUE(keys.justReleased.check(gx::input::GxKey::ENTER));
   EXPECT_FALSE(keys.checkKeyArrayState(nullptr, GxInputStatus::RELEASED));
   EXPECT_FALSE(keys.checkStatus(9999, GxInputStatus::PRESSED));

@@ -16,6 +16,7 @@
 #include "scene/display/Stage.h"
 #include "scene/render_support.h"
 
+using graphics_test::gradient;
 using gx::graphics::GxGraphic;
 using gx::graphics::frames::GxFrame;
 using gx::graphics::frames::GxTileFrames;
@@ -27,7 +28,6 @@ using gx::graphics::tile::GxDrawTarget;
 using gx::graphics::tile::GxDrawTrianglesItem;
 using gx::graphics::tile::GxGraphicsShader;
 using gx::math::GxPoint;
-using graphics_test::gradient;
 using scene::display::BlendMode;
 using scene::geom::ColorTransform;
 using scene::geom::Matrix;
@@ -140,8 +140,8 @@ TEST_F(Batching, ClearedItemsAreResetAndTakenAgainInTheOrderTheyStarted) {
 }
 
 TEST_F(Batching, QuadsCarryRectangleMatrixAlphaAndNeutralColoursWithoutATransform) {
-  GxFrame* f = GxTileFrames::fromGraphic(GxGraphic::createGraphic(gradient(16, 8), std::nullopt),
-                                         GxPoint::get(8, 8))->frames[1];
+  GxFrame* f =
+      GxTileFrames::fromGraphic(GxGraphic::createGraphic(gradient(16, 8), std::nullopt), GxPoint::get(8, 8))->frames[1];
   GxDrawQuadsItem* item = stack.startQuadBatch(f->parent, true, true);
   item->addQuad(f, Matrix(2, 0, 0, 3, 5, 6), nullptr);
   ColorTransform t(0.5, 0.25, 0.75, 0.6, 10, 20, 30, 40);

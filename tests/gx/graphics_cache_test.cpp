@@ -10,6 +10,7 @@
 #include "gx/graphics/tile/GxGraphicsShader.h"
 #include "scene/utils/Assets.h"
 
+using graphics_test::gradient;
 using gx::graphics::BitmapFrontEnd;
 using gx::graphics::GxGraphic;
 using gx::graphics::frames::GxFrame;
@@ -17,7 +18,6 @@ using gx::graphics::frames::GxImageFrame;
 using gx::graphics::frames::GxTileFrames;
 using gx::math::GxPoint;
 using gx::math::GxRect;
-using graphics_test::gradient;
 using scene::display::BitmapData;
 
 namespace {

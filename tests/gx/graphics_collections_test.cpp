@@ -14,6 +14,7 @@
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/frames/GxTileFrames.h"
 
+using graphics_test::gradient;
 using gx::graphics::GxGraphic;
 using gx::graphics::frames::GxFrame;
 using gx::graphics::frames::GxFramesCollection;
@@ -21,7 +22,6 @@ using gx::graphics::frames::GxImageFrame;
 using gx::graphics::frames::GxTileFrames;
 using gx::math::GxPoint;
 using gx::math::GxRect;
-using graphics_test::gradient;
 
 namespace {
 
@@ -58,7 +58,7 @@ struct CutCase {
   const char* what;
   int width, height;
   double tileW, tileH;
-  std::vector<double> region;  // empty: none
+  std::vector<double> region;   // empty: none
   std::vector<double> spacing;  // empty: none
   int rows, cols;
   std::vector<R4> first;  // the first frames, rows first
@@ -66,13 +66,29 @@ struct CutCase {
 
 TEST_F(Collections, TilesAreCutRowsFirstAndFloored) {
   const CutCase cases[] = {
-      {"spacing", 100, 64, 32, 32, {}, {2, 0}, 2, 3,
+      {"spacing",
+       100,
+       64,
+       32,
+       32,
+       {},
+       {2, 0},
+       2,
+       3,
        {{0, 0, 32, 32}, {34, 0, 32, 32}, {68, 0, 32, 32}, {0, 32, 32, 32}}},
       {"leftover not cut", 40, 16, 16, 16, {0, 0, 40, 16}, {}, 1, 2, {{0, 0, 16, 16}, {16, 0, 16, 16}}},
       {"zero width is one column", 40, 16, 0, 8, {}, {}, 2, 1, {{0, 0, 0, 8}, {0, 8, 0, 8}}},
       {"region offset", 40, 40, 16, 16, {8, 8, 32, 32}, {}, 2, 2, {{8, 8, 16, 16}, {24, 8, 16, 16}}},
       {"fractions floored", 48, 16, 16.7, 16.2, {0.5, 0, 48.9, 16}, {}, 1, 3, {{0, 0, 16, 16}}},
-      {"tiles past the bitmap clamped", 40, 16, 16, 16, {0, 0, 48, 16}, {}, 1, 3,
+      {"tiles past the bitmap clamped",
+       40,
+       16,
+       16,
+       16,
+       {0, 0, 48, 16},
+       {},
+       1,
+       3,
        {{0, 0, 16, 16}, {16, 0, 16, 16}, {32, 0, 8, 16}}},
   };
   for (const CutCase& c : cases) {

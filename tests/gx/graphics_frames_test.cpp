@@ -9,11 +9,11 @@
 #include "gx/graphics/GxRenderMode.h"
 #include "gx/graphics/frames/GxFrame.h"
 
+using graphics_test::gradient;
 using gx::graphics::GxGraphic;
 using gx::graphics::GxRenderMode;
 using gx::graphics::frames::GxFrame;
 using gx::math::GxRect;
-using graphics_test::gradient;
 using scene::geom::Matrix;
 
 namespace {
@@ -27,8 +27,7 @@ class Frames : public graphics_test::GraphicsTest {
   GxGraphic* sheet(int w, int h) { return GxGraphic::createGraphic(gradient(w, h), std::nullopt); }
 
   // A frame of g over (x, y, w, h) with source size (w, h) unless given, matrices cached.
-  GxFrame* make(GxGraphic* g, double x, double y, double w, double h, int angle = 0, double sw = -1,
-                double sh = -1) {
+  GxFrame* make(GxGraphic* g, double x, double y, double w, double h, int angle = 0, double sw = -1, double sh = -1) {
     auto* f = new GxFrame(g, angle);
     owned_.emplace_back(f);
     f->set_frame(GxRect::get(x, y, w, h));

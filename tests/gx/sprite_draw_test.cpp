@@ -149,8 +149,7 @@ TEST_P(SpriteOnScreenTest, BoxMustOverlapTheView) {
 INSTANTIATE_TEST_SUITE_P(Edges, SpriteOnScreenTest,
                          ::testing::Values(OnScreenCase{-10, 0, false}, OnScreenCase{-9.5, 0, true},
                                            OnScreenCase{200, 0, false}, OnScreenCase{199.9, 0, true},
-                                           OnScreenCase{-19.1421356237, 45, false},
-                                           OnScreenCase{-19.1, 45, true}));
+                                           OnScreenCase{-19.1421356237, 45, false}, OnScreenCase{-19.1, 45, true}));
 
 TEST_F(SpriteDrawTest, BaseSpriteCachesHalfSizesAndCentresItsHitBox) {
   bool smoothing = true;

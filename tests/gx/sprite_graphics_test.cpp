@@ -221,7 +221,7 @@ TEST_F(SpriteTest, FramePixelsInTileModeAreAGraphicOfTheirOwn) {
   ASSERT_NE(sprite._frameGraphic, nullptr);
   EXPECT_EQ(sprite._frame->parent, sprite._frameGraphic);
   EXPECT_FALSE(cache.findKeyForBitmap(sprite.framePixels).has_value());  // not cached
-  EXPECT_EQ(sprite.framePixels->getPixel32(1, 1), 0xFF00FF00u);           // the tint is baked in
+  EXPECT_EQ(sprite.framePixels->getPixel32(1, 1), 0xFF00FF00u);          // the tint is baked in
   gx::graphics::GxGraphic* own = sprite._frameGraphic;
   sprite.animation->set_frameIndex(0);  // a frame change drops it
   EXPECT_EQ(sprite._frameGraphic, nullptr);

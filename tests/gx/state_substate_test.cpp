@@ -77,10 +77,18 @@ TEST_F(Substates, RequestsInOneStep) {
   };
   const std::vector<Case> cases = {
       // The close only sets the flag: a stays requested.
-      {"open then close", [](Substates& t, LoggingState* a, LoggingState*) { t.parent.openSubState(a); t.parent.closeSubState(); },
+      {"open then close",
+       [](Substates& t, LoggingState* a, LoggingState*) {
+         t.parent.openSubState(a);
+         t.parent.closeSubState();
+       },
        {"P.update", "input.reset", "a.create", "a.open"}},
       // The replaced request is destroyed, never created.
-      {"open a then b", [](Substates& t, LoggingState* a, LoggingState* b) { t.parent.openSubState(a); t.parent.openSubState(b); },
+      {"open a then b",
+       [](Substates& t, LoggingState* a, LoggingState* b) {
+         t.parent.openSubState(a);
+         t.parent.openSubState(b);
+       },
        {"a.destroy", "P.update", "input.reset", "b.create", "b.open"}},
   };
   for (const Case& c : cases) {

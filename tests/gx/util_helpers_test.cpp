@@ -61,8 +61,7 @@ TEST(UtilMath, RoundDecimal) {
   };
   for (Case c : {Case{3.14159, 3, 3.142}, Case{123.456, -1, 123}, Case{-0.5, 0, 0}, Case{1.25, 1, 1.3},
                  Case{-1.25, 1, -1.2}, Case{2.5, 0, 3}, Case{-2.5, 0, -2}}) {
-    EXPECT_DOUBLE_EQ(GxMath::roundDecimal(c.value, c.precision), c.expected)
-        << c.value << " at " << c.precision;
+    EXPECT_DOUBLE_EQ(GxMath::roundDecimal(c.value, c.precision), c.expected) << c.value << " at " << c.precision;
   }
 }
 
@@ -71,17 +70,16 @@ TEST(UtilMath, ComputeVelocity) {
     double velocity, acceleration, drag, max, elapsed, expected;
   };
   for (Case c : {
-           Case{5, 0, 10, 0, 1, 0},          // drag stops exactly at zero
-           Case{-5, 0, 3, 0, 1, -2},         // drag works towards zero from below
-           Case{5, 0, 3, 0, 0.5, 3.5},       // drag scales with time
-           Case{100, 50, 1000, 120, 1, 120}, // acceleration wins over drag, then the limit
-           Case{-300, 0, 0, 200, 1, -200},   // limit below
-           Case{-300, 0, 0, 0, 1, -300},     // max 0 = no limit
-           Case{0, 0, 10, 5, 1, 0},          // drag on a resting object
-           Case{0, -20, 0, 0, 0.5, -10},     // acceleration from rest
+           Case{5, 0, 10, 0, 1, 0},           // drag stops exactly at zero
+           Case{-5, 0, 3, 0, 1, -2},          // drag works towards zero from below
+           Case{5, 0, 3, 0, 0.5, 3.5},        // drag scales with time
+           Case{100, 50, 1000, 120, 1, 120},  // acceleration wins over drag, then the limit
+           Case{-300, 0, 0, 200, 1, -200},    // limit below
+           Case{-300, 0, 0, 0, 1, -300},      // max 0 = no limit
+           Case{0, 0, 10, 5, 1, 0},           // drag on a resting object
+           Case{0, -20, 0, 0, 0.5, -10},      // acceleration from rest
        }) {
-    EXPECT_DOUBLE_EQ(GxVelocity::computeVelocity(c.velocity, c.acceleration, c.drag, c.max, c.elapsed),
-                     c.expected)
+    EXPECT_DOUBLE_EQ(GxVelocity::computeVelocity(c.velocity, c.acceleration, c.drag, c.max, c.elapsed), c.expected)
         << c.velocity << " " << c.acceleration << " " << c.drag << " " << c.max << " " << c.elapsed;
   }
 }
@@ -167,14 +165,12 @@ TEST(UtilRanges, RangeBoundsDefaulting) {
   struct Case {
     O startMax, endMin, endMax;
     double startMin;
-    double setStart[2], setEnd[2];   // after set
+    double setStart[2], setEnd[2];    // after set
     double ctorStart[2], ctorEnd[2];  // after the constructor with the same arguments
   };
   const std::vector<Case> cases = {
-      {none, none, none, 5, {5, 5}, {5, 5}, {5, 5}, {5, 5}},
-      {2, none, none, 1, {1, 2}, {1, 2}, {1, 2}, {1, 2}},
-      {2, 3, none, 1, {1, 2}, {3, 3}, {1, 2}, {3, 2}},
-      {2, none, 4, 1, {1, 2}, {1, 4}, {1, 2}, {1, 4}},
+      {none, none, none, 5, {5, 5}, {5, 5}, {5, 5}, {5, 5}}, {2, none, none, 1, {1, 2}, {1, 2}, {1, 2}, {1, 2}},
+      {2, 3, none, 1, {1, 2}, {3, 3}, {1, 2}, {3, 2}},       {2, none, 4, 1, {1, 2}, {1, 4}, {1, 2}, {1, 4}},
       {0, none, none, 3, {3, 0}, {3, 0}, {3, 0}, {3, 0}},
   };
   for (const Case& c : cases) {

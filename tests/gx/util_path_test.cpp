@@ -110,8 +110,7 @@ TEST(UtilPath, DirectionsOfApproach) {
     double nodeX, nodeY;
     double angle, vx, vy;
   };
-  for (Case c : {Case{-50, 0, -90, -40, 0}, Case{50, 0, 90, 40, 0}, Case{0, -50, 0, 0, -40},
-                 Case{0, 50, 180, 0, 40}}) {
+  for (Case c : {Case{-50, 0, -90, -40, 0}, Case{50, 0, 90, 40, 0}, Case{0, -50, 0, 0, -40}, Case{0, 50, 180, 0, 40}}) {
     GxObject obj(0, 0, 0, 0);
     GxPath path(points({{c.nodeX, c.nodeY}}));
     path.start(&obj, 40);

@@ -107,9 +107,7 @@ TEST(UtilSignal, ChangesDuringADispatch) {
     Log first;
     Log second;
   };
-  auto named = [](Log& log, const char* name) -> GxListener<> {
-    return [&log, name] { log.push_back(name); };
-  };
+  auto named = [](Log& log, const char* name) -> GxListener<> { return [&log, name] { log.push_back(name); }; };
   const std::vector<Case> cases = {
       {"A removes C",
        [&](GxSignal0& s, Log& log) {

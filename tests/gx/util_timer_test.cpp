@@ -37,16 +37,19 @@ struct TimerTest : ::testing::Test {
 TEST_F(TimerTest, LoopsCallBackAtTheirEndsAndAFinishedTimerIsOutBeforeItsLastCallback) {
   GxTimer t(&manager);
   std::vector<int> calls;
-  t.start(2, [&](GxTimer* timer) {
-    calls.push_back(step);
-    if (timer->_loopsCounter == 3) {
-      EXPECT_TRUE(timer->finished);
-      EXPECT_FALSE(timer->active);
-      EXPECT_FALSE(listed(*timer));
-    } else {
-      EXPECT_TRUE(listed(*timer));
-    }
-  }, 3);
+  t.start(
+      2,
+      [&](GxTimer* timer) {
+        calls.push_back(step);
+        if (timer->_loopsCounter == 3) {
+          EXPECT_TRUE(timer->finished);
+          EXPECT_FALSE(timer->active);
+          EXPECT_FALSE(listed(*timer));
+        } else {
+          EXPECT_TRUE(listed(*timer));
+        }
+      },
+      3);
   run(8, 1);
   EXPECT_EQ(calls, (std::vector<int>{2, 4, 6}));
   EXPECT_TRUE(t.finished);
@@ -62,14 +65,15 @@ TEST_F(TimerTest, OneStepCanCountSeveralLoopsAndCallsBackOnce) {
     bool expectedFinished;
   };
   for (Case c : {
-           Case{2, 0, 5, 2, 1, false},    // endless: the rest carries over
-           Case{-3, -2, 7, 2, 1, true},   // negative arguments count as positive; counting stops at the end
-           Case{0, 4, 0.016, 4, 0.016, true},  // no time: every loop completes in the first update
-           Case{0, 0, 0.016, 1, 0.016, false}, // no time, endless: one loop per update
+           Case{2, 0, 5, 2, 1, false},          // endless: the rest carries over
+           Case{-3, -2, 7, 2, 1, true},         // negative arguments count as positive; counting stops at the end
+           Case{0, 4, 0.016, 4, 0.016, true},   // no time: every loop completes in the first update
+           Case{0, 0, 0.016, 1, 0.016, false},  // no time, endless: one loop per update
        }) {
     GxTimer t(&manager);
     int calls = 0;
-    t.start(c.time, [&](GxTimer*) { ++calls; }, c.loops);
+    t.start(
+        c.time, [&](GxTimer*) { ++calls; }, c.loops);
     manager.update(c.elapsed);
     EXPECT_EQ(t._loopsCounter, c.expectedLoops) << c.time << "/" << c.loops;
     EXPECT_DOUBLE_EQ(t._timeCounter, c.expectedRest) << c.time << "/" << c.loops;
@@ -82,7 +86,8 @@ TEST_F(TimerTest, OneStepCanCountSeveralLoopsAndCallsBackOnce) {
 TEST_F(TimerTest, EndlessTimerWithoutTimeCountsOneLoopPerUpdate) {
   GxTimer t(&manager);
   int calls = 0;
-  t.start(0, [&](GxTimer*) { ++calls; }, 0);
+  t.start(
+      0, [&](GxTimer*) { ++calls; }, 0);
   run(3, 0.5);
   EXPECT_EQ(t._loopsCounter, 3);
   EXPECT_EQ(calls, 3);
@@ -138,7 +143,8 @@ TEST_F(TimerTest, ATimerDeletedWhileItsCallbackWaitsIsSkipped) {
 TEST_F(TimerTest, StateSwitchEmptiesTheListAndOnlyCancelLetsATimerRejoin) {
   GxTimer t(&manager);
   int calls = 0;
-  t.start(1, [&](GxTimer*) { ++calls; }, 0);
+  t.start(
+      1, [&](GxTimer*) { ++calls; }, 0);
   stateSwitched.dispatch();
   EXPECT_TRUE(manager.timers().empty());
   EXPECT_TRUE(t.active);

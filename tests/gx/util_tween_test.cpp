@@ -47,7 +47,8 @@ struct Box : IGxPropertyHost {
   double set_alpha(double v) { return alpha = v; }
   const GxPropertyTable& propertyTable() const override {
     static const GxPropertyTable table = GxProperties<Box>()
-                                             .number("alpha", [](Box& b) { return b.alpha; }, &Box::set_alpha)
+                                             .number(
+                                                 "alpha", [](Box& b) { return b.alpha; }, &Box::set_alpha)
                                              .field("y", &Box::y)
                                              .field("broken", &Box::broken)
                                              .object("scale", &Box::scale)
@@ -87,9 +88,9 @@ TEST_F(TweenTest, OneShotPropertyTweenReachesItsTargetExactlyAndLeaves) {
 }
 
 TEST_F(TweenTest, DelayedRunTimeline) {
-  auto t = manager.num(0, 1, 1,
-                       {.onStart = note("start"), .onUpdate = note("update"), .onComplete = note("complete"),
-                        .startDelay = 0.5});
+  auto t = manager.num(
+      0, 1, 1,
+      {.onStart = note("start"), .onUpdate = note("update"), .onComplete = note("complete"), .startDelay = 0.5});
   std::vector<std::vector<std::string>> steps;
   for (int i = 0; i < 6; ++i) {
     manager.update(0.25);
@@ -97,12 +98,7 @@ TEST_F(TweenTest, DelayedRunTimeline) {
     log.clear();
   }
   const std::vector<std::vector<std::string>> expected = {
-      {},
-      {"update:0.00"},
-      {"start:0.25", "update:0.25"},
-      {"update:0.50"},
-      {"update:0.75"},
-      {"complete:1.00"},
+      {}, {"update:0.00"}, {"start:0.25", "update:0.25"}, {"update:0.50"}, {"update:0.75"}, {"complete:1.00"},
   };
   EXPECT_EQ(steps, expected);
 }
@@ -117,8 +113,7 @@ TEST_F(TweenTest, TypesDecideWhatHappensAtTheEndOfARun) {
     int completesAfterThreeMoreSteps;
   };
   for (Case c : {
-           Case{0, GxTween::ONE_SHOT, false, false, 1, 1},
-           Case{GxTween::KEEP_FINISHED, 1, true, false, 1, 1},
+           Case{0, GxTween::ONE_SHOT, false, false, 1, 1}, Case{GxTween::KEEP_FINISHED, 1, true, false, 1, 1},
            Case{GxTween::REVERSE, 17, true, false, 0, 1},  // reverse alone keeps the tween finished
            Case{GxTween::LOOP, 2, true, true, 0, 2},
            Case{3, 3, true, true, 1, 4},  // no kind: finished again at every step
@@ -157,14 +152,14 @@ TEST_F(TweenTest, PingPongFlipsDirectionAndHoldsTheWrappedEasedScale) {
 
 TEST_F(TweenTest, ChangingTheStartDelayKeepsTheRunOrMovesTheWait) {
   struct Case {
-    double before;      // seconds run before the change
+    double before;  // seconds run before the change
     double newDelay;
     double expectedClock;
   };
   for (Case c : {
-           Case{3, 0, 0},     // waiting: starts at the next update
-           Case{3, 1, 0},     // waiting: one more second from the call
-           Case{3, 14, 4},    // raising 10 to 14 keeps waiting 10 from the call
+           Case{3, 0, 0},       // waiting: starts at the next update
+           Case{3, 1, 0},       // waiting: one more second from the call
+           Case{3, 14, 4},      // raising 10 to 14 keeps waiting 10 from the call
            Case{10.5, 0, 0.5},  // running: the run goes on unchanged
            Case{10.5, 1, 0.5},  // running: the run goes back to before its start
        }) {
@@ -211,8 +206,8 @@ TEST_F(TweenTest, CancelEndsWithoutCallbackHandsOnTheChainAndIsIdempotent) {
   auto third = std::make_shared<NumTween>(GxTweenOptions{}, &manager);
   third->tween(0, 1, 1);
   third->set_active(false);
-  first->setChain(std::make_shared<std::vector<std::shared_ptr<GxTween>>>(
-      std::vector<std::shared_ptr<GxTween>>{second, third}));
+  first->setChain(
+      std::make_shared<std::vector<std::shared_ptr<GxTween>>>(std::vector<std::shared_ptr<GxTween>>{second, third}));
 
   first->cancel();
   EXPECT_EQ(completes, 0);
@@ -345,7 +340,7 @@ TEST_F(TweenTest, PropertyTweenReadsItsStartValuesAfterTheDelay) {
   auto t = manager.tween(&box, {{"scale.x", 10}, {"alpha", 0}}, 1,
                          {.onUpdate = [&](GxTween*) { seenInUpdate.push_back(box.scale.x); }, .startDelay = 1});
   manager.update(0.5);
-  box.scale.x = 2;  // changed by other code during the delay
+  box.scale.x = 2;      // changed by other code during the delay
   manager.update(0.5);  // reaches the delay: no write yet
   EXPECT_EQ(box.scale.x, 2);
   EXPECT_TRUE(t->propertyInfos().empty());

@@ -96,12 +96,9 @@ TEST(UtilRanges, PointRangeBoundsDefaulting) {
     double expected[8];  // start.min, start.max, end.min, end.max as x, y pairs
   };
   const std::vector<Case> cases = {
-      {2, n, n, n, n, n, n, n, {2, 2, 2, 2, 2, 2, 2, 2}},
-      {1, 2, 3, 4, n, n, n, n, {1, 2, 3, 4, 1, 2, 3, 4}},
-      {1, 2, 3, 4, 5, 6, n, n, {1, 2, 3, 4, 5, 6, 5, 6}},
-      {1, n, 3, n, n, n, n, n, {1, 1, 3, 1, 1, 1, 3, 1}},
-      {1, 2, 3, 4, 5, n, n, n, {1, 2, 3, 4, 5, 2, 5, 4}},
-      {0, 0, 0, 0, 0, 0, 9, 0, {0, 0, 0, 0, 0, 0, 9, 0}},
+      {2, n, n, n, n, n, n, n, {2, 2, 2, 2, 2, 2, 2, 2}}, {1, 2, 3, 4, n, n, n, n, {1, 2, 3, 4, 1, 2, 3, 4}},
+      {1, 2, 3, 4, 5, 6, n, n, {1, 2, 3, 4, 5, 6, 5, 6}}, {1, n, 3, n, n, n, n, n, {1, 1, 3, 1, 1, 1, 3, 1}},
+      {1, 2, 3, 4, 5, n, n, n, {1, 2, 3, 4, 5, 2, 5, 4}}, {0, 0, 0, 0, 0, 0, 9, 0, {0, 0, 0, 0, 0, 0, 9, 0}},
   };
   for (const Case& c : cases) {
     GxPointRangeBounds viaCtor(c.smx, c.smy, c.sMx, c.sMy, c.emx, c.emy, c.eMx, c.eMy);
@@ -110,9 +107,8 @@ TEST(UtilRanges, PointRangeBoundsDefaulting) {
     viaSet.set(c.smx, c.smy, c.sMx, c.sMy, c.emx, c.emy, c.eMx, c.eMy);
     EXPECT_EQ(viaSet.start.min, keep);  // written in place
     for (GxPointRangeBounds* b : {&viaCtor, &viaSet}) {
-      const double got[8] = {b->start.min->get_x(), b->start.min->get_y(), b->start.max->get_x(),
-                             b->start.max->get_y(), b->end.min->get_x(),   b->end.min->get_y(),
-                             b->end.max->get_x(),   b->end.max->get_y()};
+      const double got[8] = {b->start.min->get_x(), b->start.min->get_y(), b->start.max->get_x(), b->start.max->get_y(),
+                             b->end.min->get_x(),   b->end.min->get_y(),   b->end.max->get_x(),   b->end.max->get_y()};
       for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], c.expected[i]) << "start min x " << c.smx << ", value " << i;
     }
     viaCtor.destroy();

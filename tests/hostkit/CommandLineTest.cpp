@@ -48,31 +48,38 @@ const Case kCases[] = {
     {"fullscreen other values stay off",
      {"--window-fullscreen=1", "--window-fullscreen=yes", "--window-fullscreen=TRUE"},
      [](auto& a) { EXPECT_FALSE(a.fullscreen); }},
-    {"boolean false switches off", {"--window-resizable=false", "--window-vsync=no"},
+    {"boolean false switches off",
+     {"--window-resizable=false", "--window-vsync=no"},
      [](auto& a) {
        EXPECT_FALSE(a.resizable);
        EXPECT_FALSE(a.context.vsync);
      }},
-    {"background null removes it", {"--window-background=null"},
+    {"background null removes it",
+     {"--window-background=null"},
      [](auto& a) { EXPECT_FALSE(a.context.background.has_value()); }},
-    {"background hexadecimal", {"--window-background=0x112233"},
+    {"background hexadecimal",
+     {"--window-background=0x112233"},
      [](auto& a) { EXPECT_EQ(a.context.background, 0x112233); }},
-    {"buffers by either name", {"--window-depth-buffer=false", "--window-stencil=false"},
+    {"buffers by either name",
+     {"--window-depth-buffer=false", "--window-stencil=false"},
      [](auto& a) {
        EXPECT_FALSE(a.context.depth);
        EXPECT_FALSE(a.context.stencil);
      }},
-    {"renderer texts", {"--window-renderer=opengles", "--window-render-version=2"},
+    {"renderer texts",
+     {"--window-renderer=opengles", "--window-render-version=2"},
      [](auto& a) {
        EXPECT_EQ(a.context.type, "opengles");
        EXPECT_EQ(a.context.version, "2");
      }},
-    {"position may be negative", {"--window-x=-20", "--window-y=0"},
+    {"position may be negative",
+     {"--window-x=-20", "--window-y=0"},
      [](auto& a) {
        EXPECT_EQ(a.x, -20);
        EXPECT_EQ(a.y, 0);
      }},
-    {"other keys become parameters, first one kept", {"lang=ja", "mode=\"demo\"", "lang=en"},
+    {"other keys become parameters, first one kept",
+     {"lang=ja", "mode=\"demo\"", "lang=en"},
      [](auto& a) {
        EXPECT_EQ(a.parameters.size(), 2u);
        EXPECT_EQ(a.parameters.at("lang"), "ja");
@@ -90,7 +97,8 @@ const Case kCases[] = {
      {"--window-x=left", "--window-antialiasing=-1", "--window-colorDepth=0", "--window-background=blue",
       "--window-background=0x1000000"},
      unchanged},
-    {"last valid value wins", {"--window-width=640", "--window-width=oops", "--window-width=600"},
+    {"last valid value wins",
+     {"--window-width=640", "--window-width=oops", "--window-width=600"},
      [](auto& a) { EXPECT_EQ(a.width, 600); }},
 };
 

@@ -25,7 +25,7 @@ TEST(Event, ChangesDuringADispatchAndCancel) {
   Event<>::Id second = 0;
   event.add([&] {
     calls.push_back("first");
-    event.remove(second);  // removed while dispatching: no longer runs
+    event.remove(second);                          // removed while dispatching: no longer runs
     event.add([&] { calls.push_back("added"); });  // runs from the next dispatch
   });
   second = event.add([&] { calls.push_back("second"); });

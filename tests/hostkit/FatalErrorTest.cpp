@@ -29,6 +29,6 @@ TEST(FatalError, AnUncaughtErrorIsReportedOnStderrAndGivesMinusOne) {
 
 TEST(FatalErrorDeathTest, TheProcessExitsWithCode255) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(runGuarded([]() -> int { throw std::runtime_error("boom"); })),
-              testing::ExitedWithCode(255), "Error: boom");
+  EXPECT_EXIT(std::exit(runGuarded([]() -> int { throw std::runtime_error("boom"); })), testing::ExitedWithCode(255),
+              "Error: boom");
 }

@@ -53,9 +53,7 @@ class TestMath final : public value::ClassInfo {
       double max = a.empty() || a[0].isNull() ? 1.0 : value::toFloat(a[0]);
       return Value(-0.5 * max);
     });
-    addFunction("count", [](const Value&, std::span<const Value> a) {
-      return Value(static_cast<int32_t>(a.size()));
-    });
+    addFunction("count", [](const Value&, std::span<const Value> a) { return Value(static_cast<int32_t>(a.size())); });
   }
   Value getStatic(std::string_view name) const override {
     for (const auto& [n, v] : members_)

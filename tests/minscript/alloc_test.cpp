@@ -66,12 +66,8 @@ TEST(InterpAllocation, TypicalPatternExpressionsAllocateNothing) {
   interp.variables.set("count", Value(12.5));
   Parser parser;
   const char* texts[] = {
-      "180 + math.randomSigned(20)",
-      "this.direction_to_target + 15",
-      "shot.speed * 0.5 - 2",
-      "-330 + math.randomSigned(-70) * 2",
-      "(this.x - shot.x) / 2 + count",
-      "this.speed > 2 ? 10 : -10",
+      "180 + math.randomSigned(20)",       "this.direction_to_target + 15", "shot.speed * 0.5 - 2",
+      "-330 + math.randomSigned(-70) * 2", "(this.x - shot.x) / 2 + count", "this.speed > 2 ? 10 : -10",
   };
   for (const char* text : texts) {
     minscript::ExprPtr tree = parser.parseString(text);

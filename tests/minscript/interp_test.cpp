@@ -182,7 +182,8 @@ TEST(Interp, Statements) {
       {"r = []; for (k in ['x' => 1, 'y' => 2].keys()) r.push(k); r", "Array [x,y]"},
       {"n = 0; o = {hasNext: function() return n < 3, next: function() return n++}; r = []; for (x in o) r.push(x); r",
        "Array [0,1,2]"},
-      {"o = {iterator: function() return {hasNext: function() return false, next: null}}; for (x in o) 1", "error EInvalidIterator({hasNext: #function, next: null})"},
+      {"o = {iterator: function() return {hasNext: function() return false, next: null}}; for (x in o) 1",
+       "error EInvalidIterator({hasNext: #function, next: null})"},
       {"i = 0; while (i < 3) i++", "null"},
       {"i = 0; while (i < 3) i++; i", "Int 3"},
       {"x = 0; while (2) x = 1; x", "Int 0"},
@@ -319,7 +320,8 @@ TEST(Interp, VariablesPersistBetweenEvaluationsAndLocalsDoNot) {
   interp.variables.set("count", Value());
   EXPECT_EQ(run(interp, "count"), "null");
   // a failure inside a function leaves nothing behind for the next evaluation
-  EXPECT_EQ(run(interp, "function bad(v) { var inner = 1; return nothing; } bad(1)"), "error EUnknownVariable(nothing)");
+  EXPECT_EQ(run(interp, "function bad(v) { var inner = 1; return nothing; } bad(1)"),
+            "error EUnknownVariable(nothing)");
   EXPECT_EQ(run(interp, "inner"), "error EUnknownVariable(inner)");
   EXPECT_EQ(run(interp, "v"), "error EUnknownVariable(v)");
 }
@@ -429,7 +431,8 @@ TEST(Interp, FunctionsOutlivingTheirInterpreter) {
   {
     Interp interp;
     Parser parser;
-    interp.execute(parser.parseString("function outer() { function inner(n) return n == 0 ? 0 : inner(n - 1); return inner; } f = outer()"));
+    interp.execute(parser.parseString(
+        "function outer() { function inner(n) return n == 0 ? 0 : inner(n - 1); return inner; } f = outer()"));
     interp.execute(parser.parseString("var g; g = function() return g; h = g"));
     kept = interp.execute(parser.parseString("f"));
     EXPECT_EQ(describe(kept.asFunction().call(Value(), std::vector<Value>{Value(3)})), "Int 0");

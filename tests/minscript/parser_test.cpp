@@ -44,13 +44,11 @@ TEST(Parser, Expressions) {
       {"1 + 2;", "EBinop(+," C(1) "," C(2) ")"},
       {"1; 2", "EBlock([" C(1) "," C(2) "])"},
       // the game's own texts
-      {"180 + math.randomSigned(20)",
-       "EBinop(+," C(180) ",ECall(EField(" I(math) ",randomSigned),[" C(20) "]))"},
+      {"180 + math.randomSigned(20)", "EBinop(+," C(180) ",ECall(EField(" I(math) ",randomSigned),[" C(20) "]))"},
       {"-330 + math.randomBetween(-70, 70)",
        "EBinop(+,EUnop(-,true," C(330) "),ECall(EField(" I(math) ",randomBetween),[" C(-70) "," C(70) "]))"},
       {"this.direction_to_target + 15", "EBinop(+,EField(" I(this) ",direction_to_target)," C(15) ")"},
-      {"shot.speed * 0.5 - 2",
-       "EBinop(-,EBinop(*,EField(" I(shot) ",speed),EConst(CFloat(0.5)))," C(2) ")"},
+      {"shot.speed * 0.5 - 2", "EBinop(-,EBinop(*,EField(" I(shot) ",speed),EConst(CFloat(0.5)))," C(2) ")"},
       // unary rules
       {"-5", C(-5)},
       {"-2.5", "EConst(CFloat(-2.5))"},
@@ -113,14 +111,18 @@ TEST(Parser, Expressions) {
       {"[]", "EArrayDecl([])"},
       {"[1 => 2]", "EArrayDecl([EBinop(=>," C(1) "," C(2) ")])"},
       {"[for (i in 0...3) i * 2]",
-       "EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i,EBinop(...," C(0) "," C(3) "),"
-       "ECall(EField(" I(__a_0) ",push),[EBinop(*," I(i) "," C(2) ")])),EIdent(__a_0)])"},
+       "EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i,EBinop(...," C(0) "," C(
+           3) "),"
+              "ECall(EField(" I(__a_0) ",push),[EBinop(*," I(i) "," C(2) ")])),EIdent(__a_0)])"},
       {"[for (i in a) if (i > 0) i]; [while (c) { x; }]",
-       "EBlock([EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i," I(a) ",EIf(EBinop(>," I(i) "," C(0) "),"
-       "ECall(EField(" I(__a_0) ",push),[" I(i) "]),null)),EIdent(__a_0)]),"
-       "EBlock([EVar(__a_1,null,EArrayDecl([])),EWhile(EParent(" I(c) "),EBlock([ECall(EField(" I(__a_1) ",push),[" I(x) "])])),EIdent(__a_1)])])"},
-      {"[for (i in a) if (c) i else j]",
-       "EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i," I(a) ",ECall(EField(" I(__a_0) ",push),[EIf(" I(c) "," I(i) "," I(j) ")])),EIdent(__a_0)])"},
+       "EBlock([EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i," I(a) ",EIf(EBinop(>," I(i) "," C(
+           0) "),"
+              "ECall(EField(" I(__a_0) ",push),[" I(
+                  i) "]),null)),EIdent(__a_0)]),"
+                     "EBlock([EVar(__a_1,null,EArrayDecl([])),EWhile(EParent(" I(c) "),EBlock([ECall(EField(" I(
+                         __a_1) ",push),[" I(x) "])])),EIdent(__a_1)])])"},
+      {"[for (i in a) if (c) i else j]", "EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i," I(a) ",ECall(EField(" I(
+                                             __a_0) ",push),[EIf(" I(c) "," I(i) "," I(j) ")])),EIdent(__a_0)])"},
       // arrow functions
       {"x -> x * 2", "EFunction([{name:x}],EReturn(EBinop(*," I(x) "," C(2) ")),null,null)"},
       {"(x) -> x * 2", "EFunction([{name:x}],EReturn(EBinop(*," I(x) "," C(2) ")),null,null)"},
@@ -153,8 +155,7 @@ TEST(Parser, Statements) {
       {"var a", "EVar(a,null,null)"},
       {"var a = 1, b;", "EBlock([EVar(a,null," C(1) "),EVar(b,null,null)])"},
       {"var f = function() {} var g", "EBlock([EVar(f,null,EFunction([],EObject([]),null,null)),EVar(g,null,null)])"},
-      {"function f(a, ?b) { return a; }",
-       "EFunction([{name:a},{name:b,opt:true}],EBlock([EReturn(" I(a) ")]),f,null)"},
+      {"function f(a, ?b) { return a; }", "EFunction([{name:a},{name:b,opt:true}],EBlock([EReturn(" I(a) ")]),f,null)"},
       {"function (x) { return x; }(1)",
        "ECall(EFunction([{name:x}],EBlock([EReturn(" I(x) ")]),null,null),[" C(1) "])"},
       {"inline function f() return 1", "EFunction([],EReturn(" C(1) "),f,null)"},
@@ -283,14 +284,16 @@ TEST(Parser, SwitchesEnableJsonKeysTypesAndMetadata) {
        "EVar(o,CTAnon([{name:a,t:CTPath([Int],null)},{name:b,t:CTPath([String],null)}]),null)"},
       {types, "var o : {@m(1) a : Int}",
        "EVar(o,CTAnon([{name:a,t:CTPath([Int],null),meta:[{name:m,params:[" C(1) "]}]}]),null)"},
-      {types, "var o : {a : Int} var b", "EBlock([EVar(o,CTAnon([{name:a,t:CTPath([Int],null)}]),null),EVar(b,null,null)])"},
+      {types, "var o : {a : Int} var b",
+       "EBlock([EVar(o,CTAnon([{name:a,t:CTPath([Int],null)}]),null),EVar(b,null,null)])"},
       {types, "var o : {a : Int; }", "error EUnexpected(;)"},
       {types, "var m : Map<String,Array<Int>>= 1",
        "EVar(m,CTPath([Map],[CTPath([String],null),CTPath([Array],[CTPath([Int],null)])])," C(1) ")"},
       {types, "var a : 1", "error EUnexpected(1)"},
       {types, "var a : Map<Int;", "error EUnexpected(;)"},
       {types, "function f(a : Int = 2, ?b) : Int return a",
-       "EFunction([{name:a,t:CTPath([Int],null),value:" C(2) "},{name:b,opt:true}],EReturn(" I(a) "),f,CTPath([Int],null))"},
+       "EFunction([{name:a,t:CTPath([Int],null),value:" C(2) "},{name:b,opt:true}],EReturn(" I(
+           a) "),f,CTPath([Int],null))"},
       {types, "try f() catch (e : String) g()", "ETry(ECall(" I(f) ",[]),e,CTPath([String],null),ECall(" I(g) ",[]))"},
   };
   for (const OptionCase& c : cases) EXPECT_EQ(parse(c.text, c.options), c.result) << c.text;
@@ -302,7 +305,8 @@ TEST(Parser, StaysUsableAfterAFailedParse) {
   EXPECT_EQ(render(p.parseString("x")), I(x));
   EXPECT_THROW(p.parseString("#if debug 1"), Error);
   EXPECT_EQ(render(p.parseString("[for (i in a) i]")),
-            "EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i," I(a) ",ECall(EField(" I(__a_0) ",push),[" I(i) "])),EIdent(__a_0)])");
+            "EBlock([EVar(__a_0,null,EArrayDecl([])),EFor(i," I(a) ",ECall(EField(" I(__a_0) ",push),[" I(
+                i) "])),EIdent(__a_0)])");
 }
 
 TEST(Parser, TreesOutliveTheParserAndInternTheirNames) {

@@ -177,8 +177,7 @@ TEST_F(FormatTest, ReadsValuesAndStopsAfterTheFirst) {
       {"Mai1hi2h", "Mai1hi2h", 8},
       {"aoy1:ai1gr1h", "aoy1:ai1goR0i1gh", 12},
       {"v1500", "v1500", 5},
-      {"aoy4:sizei6898y4:typey4:TEXTgoR0i8063R1R2gh",
-       "aoy4:sizei6898y4:typey4:TEXTgoR0i8063R1R2gh", 43},
+      {"aoy4:sizei6898y4:typey4:TEXTgoR0i8063R1R2gh", "aoy4:sizei6898y4:typey4:TEXTgoR0i8063R1R2gh", 43},
   };
   for (const auto& c : cases) {
     Unserializer u(c.text);

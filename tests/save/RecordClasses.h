@@ -14,10 +14,12 @@ struct KillDeathRecord : value::HostObject {
   static const value::PropertyTable<KillDeathRecord>& table() {
     static const auto* t = [] {
       auto* p = new value::PropertyTable<KillDeathRecord>();
-      p->field("kills", [](KillDeathRecord& r) { return value::Value(r.kills); },
-               [](KillDeathRecord& r, const value::Value& v) { r.kills = value::toInt(v); });
-      p->field("deaths", [](KillDeathRecord& r) { return value::Value(r.deaths); },
-               [](KillDeathRecord& r, const value::Value& v) { r.deaths = value::toInt(v); });
+      p->field(
+          "kills", [](KillDeathRecord& r) { return value::Value(r.kills); },
+          [](KillDeathRecord& r, const value::Value& v) { r.kills = value::toInt(v); });
+      p->field(
+          "deaths", [](KillDeathRecord& r) { return value::Value(r.deaths); },
+          [](KillDeathRecord& r, const value::Value& v) { r.deaths = value::toInt(v); });
       return p;
     }();
     return *t;
@@ -34,10 +36,12 @@ struct GameRecord : value::HostObject {
   static const value::PropertyTable<GameRecord>& table() {
     static const auto* t = [] {
       auto* p = new value::PropertyTable<GameRecord>();
-      p->field("killDeathRecord", [](GameRecord& r) { return r.killDeathRecord; },
-               [](GameRecord& r, const value::Value& v) { r.killDeathRecord = v; });
-      p->field("bossTimeRecordFrameCount", [](GameRecord& r) { return value::Value(r.bossTimeRecordFrameCount); },
-               [](GameRecord& r, const value::Value& v) { r.bossTimeRecordFrameCount = value::toInt(v); });
+      p->field(
+          "killDeathRecord", [](GameRecord& r) { return r.killDeathRecord; },
+          [](GameRecord& r, const value::Value& v) { r.killDeathRecord = v; });
+      p->field(
+          "bossTimeRecordFrameCount", [](GameRecord& r) { return value::Value(r.bossTimeRecordFrameCount); },
+          [](GameRecord& r, const value::Value& v) { r.bossTimeRecordFrameCount = value::toInt(v); });
       return p;
     }();
     return *t;

@@ -165,7 +165,7 @@ TEST_F(SlotTest, UndecodableFilesAreMovedAside) {
       {"settings", "oy1:ai1"},
       {"settings", std::string(SharedObject::kMaxFileSize + 1, 'n')},
       {"settings", "oy1:a" + deep},
-      {"settings", "i1"},  // not an object
+      {"settings", "i1"},                      // not an object
       {"settings", "oy1:acy10:GameRecordgg"},  // no class belongs in this slot
       {"gx", "oy1:acy15:KillDeathRecordgg"},
       {"record", "oy1:acy7:Unknowngg"},

@@ -71,8 +71,7 @@ TEST(BitmapData, FillRectIsClippedToTheBitmap) {
   BitmapData bd(4, 4, true, 0);
   bd.fillRect({2, -5, 10, 7}, 0xFF00FF00);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(bd.getPixel32(x, y), (x >= 2 && y < 2) ? 0xFF00FF00u : 0u) << x << "," << y;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(bd.getPixel32(x, y), (x >= 2 && y < 2) ? 0xFF00FF00u : 0u) << x << "," << y;
 }
 
 TEST(BitmapData, CopyPixelsReplacesOrMergesByAlpha) {
@@ -89,7 +88,7 @@ TEST(BitmapData, CopyPixelsReplacesOrMergesByAlpha) {
   BitmapData merged(3, 1, true, 0xFFFF0000);
   merged.copyPixels(src, src.get_rect(), {1, 0}, true);
   EXPECT_TRUE(sameColor(merged.getPixel32(1, 0), 0xFF7F0080, 1));  // blue over red, half each
-  EXPECT_EQ(merged.getPixel32(2, 0), 0xFFFF0000u);                  // transparent source leaves red
+  EXPECT_EQ(merged.getPixel32(2, 0), 0xFFFF0000u);                 // transparent source leaves red
 
   // A source rectangle reaching outside the source moves the copy with it.
   BitmapData dst(4, 4, true, 0);

@@ -32,7 +32,8 @@ TEST(EventDispatcher, ListenersRunByPriorityThenOrder) {
   EventDispatcher d;
   std::vector<std::string> log;
   d.addEventListener("ping", [&](Event&) { log.push_back("a0"); });
-  d.addEventListener("ping", [&](Event&) { log.push_back("b5"); }, false, 5);
+  d.addEventListener(
+      "ping", [&](Event&) { log.push_back("b5"); }, false, 5);
   ListenerId late = 0;
   d.addEventListener("ping", [&](Event&) {
     log.push_back("c0");
@@ -46,7 +47,10 @@ TEST(EventDispatcher, ListenersRunByPriorityThenOrder) {
   EXPECT_EQ(e.get_target(), &d);
 
   log.clear();
-  d.addEventListener("stop", [&](Event& ev) { log.push_back("first"); ev.stopImmediatePropagation(); });
+  d.addEventListener("stop", [&](Event& ev) {
+    log.push_back("first");
+    ev.stopImmediatePropagation();
+  });
   d.addEventListener("stop", [&](Event&) { log.push_back("second"); });
   Event s("stop", false, true);
   d.dispatchEvent(s);
@@ -69,12 +73,10 @@ TEST(DisplayEvents, CaptureTargetAndBubblePhasesFollowTheTree) {
   mid->addChild(leaf);
   std::vector<std::string> log;
   auto record = [&](const std::string& who) {
-    return [&log, who](Event& e) {
-      log.push_back(who + ":" + std::to_string(int(e.get_eventPhase())));
-    };
+    return [&log, who](Event& e) { log.push_back(who + ":" + std::to_string(int(e.get_eventPhase()))); };
   };
-  for (auto [obj, name] : {std::pair<DisplayObject*, std::string>{stage.get(), "stage"}, {mid.get(), "mid"},
-                           {leaf.get(), "leaf"}}) {
+  for (auto [obj, name] :
+       {std::pair<DisplayObject*, std::string>{stage.get(), "stage"}, {mid.get(), "mid"}, {leaf.get(), "leaf"}}) {
     obj->addEventListener("x", record(name), true);
     obj->addEventListener("x", record(name), false);
   }
@@ -88,7 +90,8 @@ TEST(DisplayEvents, CaptureTargetAndBubblePhasesFollowTheTree) {
   EXPECT_EQ(log, (std::vector<std::string>{"stage:1", "mid:1", "leaf:2"}));
 
   log.clear();
-  mid->addEventListener("x", [](Event& e) { e.stopPropagation(); }, true);
+  mid->addEventListener(
+      "x", [](Event& e) { e.stopPropagation(); }, true);
   Event stopped("x", true);
   leaf->dispatchEvent(stopped);
   EXPECT_EQ(log, (std::vector<std::string>{"stage:1", "mid:1"}));
@@ -100,9 +103,8 @@ TEST(DisplayEvents, AddedToStageReachesTheWholeSubtreeOnce) {
   auto child = std::make_shared<Sprite>();
   parent->addChild(child);
   std::vector<std::string> log;
-  parent->addEventListener(Event::ADDED_TO_STAGE, [&](Event& e) {
-    log.push_back(e.get_target() == parent.get() ? "parent" : "bubbled");
-  });
+  parent->addEventListener(Event::ADDED_TO_STAGE,
+                           [&](Event& e) { log.push_back(e.get_target() == parent.get() ? "parent" : "bubbled"); });
   child->addEventListener(Event::ADDED_TO_STAGE, [&](Event&) { log.push_back("child"); });
   child->addEventListener(Event::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("child off"); });
   stage->addChild(parent);
@@ -124,9 +126,8 @@ TEST(DisplayEvents, EnterFrameAndFocusAreBroadcastToEveryListener) {
     ++frames;
     EXPECT_EQ(e.get_target(), offList.get());
   });
-  stage->addEventListener(Event::DEACTIVATE, [&](Event& e) {
-    focus.push_back(e.get_target() == stage.get() ? "stage off" : "other off");
-  });
+  stage->addEventListener(
+      Event::DEACTIVATE, [&](Event& e) { focus.push_back(e.get_target() == stage.get() ? "stage off" : "other off"); });
   stage->addEventListener(Event::ACTIVATE, [&](Event&) { focus.push_back("stage on"); });
   stage->enterFrame();
   stage->setActive(false);
@@ -216,7 +217,8 @@ TEST(DisplayEvents, PointerEventsCarryStageAndLocalCoordinates) {
                     std::to_string(int(m.localX)));
     };
   };
-  for (const char* type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP, MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT}) {
+  for (const char* type :
+       {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP, MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT}) {
     button->addEventListener(type, note("button"));
     stage->addEventListener(type, note("stage"));
   }
@@ -224,12 +226,11 @@ TEST(DisplayEvents, PointerEventsCarryStageAndLocalCoordinates) {
   stage->mouseButton(55, 55, 0, true);
   stage->mouseMove(150, 150);  // leaves it
   stage->mouseButton(150, 150, 0, false);
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "button mouseOver 55,5", "stage mouseOver 55,5",  // bubbles to the stage
-                     "button mouseDown 55,5", "stage mouseDown 55,5",
-                     "button mouseOut 150,100", "stage mouseOut 150,100",
-                     "stage mouseOver 150,150",                        // now over the stage itself
-                     "stage mouseUp 150,150"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"button mouseOver 55,5", "stage mouseOver 55,5",  // bubbles to the stage
+                                           "button mouseDown 55,5", "stage mouseDown 55,5", "button mouseOut 150,100",
+                                           "stage mouseOut 150,100",
+                                           "stage mouseOver 150,150",  // now over the stage itself
+                                           "stage mouseUp 150,150"}));
 
   // Invisible and mouse-disabled objects are not hit.
   log.clear();
@@ -293,11 +294,14 @@ TEST(Preloader, DisplayUnloadsBeforeTheApplicationStarts) {
 TEST(DisplayEvents, TranslatedPlatformEventsReachTheStage) {
   auto stage = std::make_shared<Stage>(100, 100);
   std::vector<std::string> log;
-  for (const char* type : {KeyboardEvent::KEY_UP, MouseEvent::RIGHT_MOUSE_DOWN, MouseEvent::MOUSE_WHEEL, Event::DEACTIVATE})
+  for (const char* type :
+       {KeyboardEvent::KEY_UP, MouseEvent::RIGHT_MOUSE_DOWN, MouseEvent::MOUSE_WHEEL, Event::DEACTIVATE})
     stage->addEventListener(type, [&log](Event& e) {
       std::string extra;
-      if (auto* k = dynamic_cast<KeyboardEvent*>(&e)) extra = " " + std::to_string(k->keyCode) + (k->shiftKey ? " shift" : "");
-      if (auto* m = dynamic_cast<MouseEvent*>(&e)) extra = " " + std::to_string(int(m->stageX)) + " " + std::to_string(m->delta);
+      if (auto* k = dynamic_cast<KeyboardEvent*>(&e))
+        extra = " " + std::to_string(k->keyCode) + (k->shiftKey ? " shift" : "");
+      if (auto* m = dynamic_cast<MouseEvent*>(&e))
+        extra = " " + std::to_string(int(m->stageX)) + " " + std::to_string(m->delta);
       log.push_back(e.get_type() + extra);
     });
   scene::ui::InputEvent key;

@@ -59,9 +59,7 @@ class GameInputTest : public testing::Test {
   }
 
   // The virtual joystick behind a listed device, to move its controls.
-  SDL_Joystick* joystickOf(const GameInputDevice& device) {
-    return SDL_JoystickFromInstanceID(device.instanceId());
-  }
+  SDL_Joystick* joystickOf(const GameInputDevice& device) { return SDL_JoystickFromInstanceID(device.instanceId()); }
 
   std::unique_ptr<GameInput> _input;
   std::vector<std::string> _log;
@@ -69,8 +67,7 @@ class GameInputTest : public testing::Test {
 };
 
 TEST_F(GameInputTest, ControllerReportsSixAxesThenFifteenButtons) {
-  attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Virtual Pad", SDL_CONTROLLER_AXIS_MAX,
-         SDL_CONTROLLER_BUTTON_MAX, 0);
+  attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Virtual Pad", SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   pumpInto(_input.get());
   ASSERT_EQ(_input->get_numDevices(), 1);
   EXPECT_EQ(_log, std::vector<std::string>{"added Virtual Pad"});  // announced once

@@ -42,22 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Letters carry their lower-case character, also with Shift, so that
         // P to Z are never taken for function keys.
-        KeyCase{"A", SDL_SCANCODE_A, SDLK_a, 0, 97, 65},
-        KeyCase{"ShiftA", SDL_SCANCODE_A, SDLK_a, kShift, 97, 65},
-        KeyCase{"P", SDL_SCANCODE_P, SDLK_p, 0, 112, 80},
-        KeyCase{"X", SDL_SCANCODE_X, SDLK_x, 0, 120, 88},
+        KeyCase{"A", SDL_SCANCODE_A, SDLK_a, 0, 97, 65}, KeyCase{"ShiftA", SDL_SCANCODE_A, SDLK_a, kShift, 97, 65},
+        KeyCase{"P", SDL_SCANCODE_P, SDLK_p, 0, 112, 80}, KeyCase{"X", SDL_SCANCODE_X, SDLK_x, 0, 120, 88},
         KeyCase{"Z", SDL_SCANCODE_Z, SDLK_z, kShift, 122, 90},
         // Digits of the main block, Shift or not.
-        KeyCase{"Zero", SDL_SCANCODE_0, SDLK_0, 0, 48, 48},
-        KeyCase{"One", SDL_SCANCODE_1, SDLK_1, kShift, 49, 49},
+        KeyCase{"Zero", SDL_SCANCODE_0, SDLK_0, 0, 48, 48}, KeyCase{"One", SDL_SCANCODE_1, SDLK_1, kShift, 49, 49},
         KeyCase{"Nine", SDL_SCANCODE_9, SDLK_9, 0, 57, 57},
         // Function keys.
-        KeyCase{"F1", SDL_SCANCODE_F1, SDLK_F1, 0, 0, 112},
-        KeyCase{"F11", SDL_SCANCODE_F11, SDLK_F11, 0, 0, 122},
+        KeyCase{"F1", SDL_SCANCODE_F1, SDLK_F1, 0, 0, 112}, KeyCase{"F11", SDL_SCANCODE_F11, SDLK_F11, 0, 0, 122},
         KeyCase{"F12", SDL_SCANCODE_F12, SDLK_F12, 0, 0, 123},
         // Arrows and navigation.
-        KeyCase{"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0, 37},
-        KeyCase{"Up", SDL_SCANCODE_UP, SDLK_UP, 0, 0, 38},
+        KeyCase{"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0, 37}, KeyCase{"Up", SDL_SCANCODE_UP, SDLK_UP, 0, 0, 38},
         KeyCase{"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, 0, 39},
         KeyCase{"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 0, 40},
         KeyCase{"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, 0, 45},
@@ -97,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"RightAlt", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, 0, 18},
         // Other layouts: the physical key decides the code, the layout the character.
         KeyCase{"FrenchTwo", SDL_SCANCODE_2, 0xE9, 0, 0xE9, 50},
-        KeyCase{"RussianP", SDL_SCANCODE_P, 0x437, 0, 0x437, 80},
-        KeyCase{"FrenchA", SDL_SCANCODE_Q, SDLK_a, 0, 97, 65},
+        KeyCase{"RussianP", SDL_SCANCODE_P, 0x437, 0, 0x437, 80}, KeyCase{"FrenchA", SDL_SCANCODE_Q, SDLK_a, 0, 97, 65},
         // A key without a code.
         KeyCase{"Mute", SDL_SCANCODE_MUTE, SDLK_MUTE, 0, 0, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -121,11 +115,11 @@ TEST(KeyTranslation, ReportsModifierState) {
 // those pairs, or it would be taken for another key.
 TEST(KeyTranslation, NoKeyProducesAPairTheEngineRewrites) {
   const std::set<std::string> rewritten = {
-      "0_64",  "0_65",  "0_67",  "0_69",  "0_73",  "0_266", "123_222", "125_187", "126_233",
-      "0_80",  "0_81",  "0_82",  "0_83",  "0_84",  "0_85",  "0_86",    "0_87",    "0_88",
-      "0_89",  "0_90",  "48_224", "49_38", "50_233", "51_34", "52_222", "53_40",  "54_189",
-      "55_232", "56_95", "57_231", "48_64", "49_65", "50_66", "51_67", "52_68",  "53_69",
-      "54_70", "55_71", "56_72", "57_73", "43_75", "45_77", "47_79",  "46_78",  "42_74"};
+      "0_64",   "0_65",  "0_67",   "0_69",  "0_73",   "0_266", "123_222", "125_187", "126_233",
+      "0_80",   "0_81",  "0_82",   "0_83",  "0_84",   "0_85",  "0_86",    "0_87",    "0_88",
+      "0_89",   "0_90",  "48_224", "49_38", "50_233", "51_34", "52_222",  "53_40",   "54_189",
+      "55_232", "56_95", "57_231", "48_64", "49_65",  "50_66", "51_67",   "52_68",   "53_69",
+      "54_70",  "55_71", "56_72",  "57_73", "43_75",  "45_77", "47_79",   "46_78",   "42_74"};
   for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
     for (Uint16 mod : {Uint16(KMOD_NONE), Uint16(KMOD_NUM), Uint16(KMOD_SHIFT)}) {
       const SDL_Keycode sym = SDL_SCANCODE_TO_KEYCODE(scancode);

@@ -97,9 +97,8 @@ TEST(RenderDisplay, ConvexAndConcaveFills) {
     Rgba want;
   } probes[] = {
       {50, 50, green}, {20, 50, green}, {50, 20, green}, {80, 50, green},
-      {20, 20, black}, {80, 80, black}, {30, 75, black},  // outside the diamond's sides
-      {2, 2, white},   {8, 2, white},   {2, 8, white},
-      {7, 7, black},                                      // the notch of the L
+      {20, 20, black}, {80, 80, black}, {30, 75, black},                 // outside the diamond's sides
+      {2, 2, white},   {8, 2, white},   {2, 8, white},   {7, 7, black},  // the notch of the L
       {90, 90, red},   {90, 85, red},   {85, 85, black},
   };
   for (auto& p : probes) EXPECT_TRUE(near(px(*frame, p.x, p.y), p.want)) << p.x << "," << p.y;
@@ -116,20 +115,19 @@ TEST(RenderDisplay, AlphaAndColourTransformsCombineDownTheTree) {
     bool fill;  // a colour fill instead of a bitmap
     Rgba want;
   } cases[] = {
-      {1, 0.5, {}, false, {128, 128, 128, 255}},
-      {0.5, 0.5, {}, false, {64, 64, 64, 255}},
-      {1, 1, {1, 0, 0.5, 1}, false, {255, 0, 128, 255}},
-      {1, 1, {0, 0, 0, 1, 255, 0, 0, 0}, false, {255, 0, 0, 255}},
-      {1, 1, {1, 1, 1, 0.5}, false, {128, 128, 128, 255}},
-      {1, 0.5, {1, 0, 0, 1}, true, {128, 0, 0, 255}},
+      {1, 0.5, {}, false, {128, 128, 128, 255}},           {0.5, 0.5, {}, false, {64, 64, 64, 255}},
+      {1, 1, {1, 0, 0.5, 1}, false, {255, 0, 128, 255}},   {1, 1, {0, 0, 0, 1, 255, 0, 0, 0}, false, {255, 0, 0, 255}},
+      {1, 1, {1, 1, 1, 0.5}, false, {128, 128, 128, 255}}, {1, 0.5, {1, 0, 0, 1}, true, {128, 0, 0, 255}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     auto parent = std::make_shared<Sprite>();
     parent->set_alpha(cases[i].parentAlpha);
     parent->set_x(double(i) * 6);
     std::shared_ptr<DisplayObject> child;
-    if (cases[i].fill) child = filled(0xFFFFFF, 0, 0, 4, 4);
-    else child = std::make_shared<Bitmap>(bitmap);
+    if (cases[i].fill)
+      child = filled(0xFFFFFF, 0, 0, 4, 4);
+    else
+      child = std::make_shared<Bitmap>(bitmap);
     child->set_alpha(cases[i].alpha);
     child->set_colorTransform(cases[i].ct);
     parent->addChild(child);
@@ -192,7 +190,7 @@ TEST(RenderDisplay, ScreenBlendLightensAndOverlayFollowsTheBackdrop) {
   EXPECT_TRUE(near(px(*frame, 5, 2), {128, 128, 128, 255}, 2));   // 2 x 1 x 0.25
   EXPECT_TRUE(near(px(*frame, 15, 2), {129, 129, 129, 255}, 2));  // 1 - 2 x 1 x 0.25
   EXPECT_TRUE(near(px(*frame, 25, 2), {96, 96, 96, 255}, 2));     // halfway between 64 and 128
-  EXPECT_TRUE(near(px(*frame, 5, 7), {64, 64, 64, 255}));          // below the overlay: untouched
+  EXPECT_TRUE(near(px(*frame, 5, 7), {64, 64, 64, 255}));         // below the overlay: untouched
   EXPECT_TRUE(near(px(*frame, 15, 7), {192, 192, 192, 255}));
 }
 

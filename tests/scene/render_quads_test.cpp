@@ -105,9 +105,10 @@ TEST(ShaderParameters, DeclarationsBecomeParameterObjects) {
   EXPECT_EQ(params, 5);
 
   // Precision qualifiers and comments; declarations inside comments do not count.
-  Shader custom("// uniform float hidden;\nattribute highp vec2 offset;\n/* attribute float gone; */\n"
-                "void main(void) { gl_Position = vec4(offset, 0.0, 1.0); }\n",
-                "uniform mediump float level;\nuniform sampler2D mask;\nvoid main(void) { gl_FragColor = vec4(level); }\n");
+  Shader custom(
+      "// uniform float hidden;\nattribute highp vec2 offset;\n/* attribute float gone; */\n"
+      "void main(void) { gl_Position = vec4(offset, 0.0, 1.0); }\n",
+      "uniform mediump float level;\nuniform sampler2D mask;\nvoid main(void) { gl_FragColor = vec4(level); }\n");
   custom.initGL();
   EXPECT_EQ(custom.parameters().size(), 2u);
   ASSERT_NE(custom.floatParameter("offset"), nullptr);

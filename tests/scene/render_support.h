@@ -50,7 +50,7 @@ class GlContext {
 
 // Draws the stage once and returns its pixels (premultiplied RGBA).
 inline std::shared_ptr<scene::display::BitmapData> drawStage(scene::display::Stage& stage,
-                                                              scene::gl::Renderer& renderer) {
+                                                             scene::gl::Renderer& renderer) {
   stage.render(renderer);
   return renderer.readPixels(0, 0, stage.get_stageWidth(), stage.get_stageHeight());
 }

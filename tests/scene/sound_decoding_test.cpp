@@ -58,17 +58,15 @@ TEST_P(WavCodingTest, DecodesToSixteenBitSamples) {
   EXPECT_NEAR(sound.pcm.samples[3], 16384, c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codings, WavCodingTest,
-    ::testing::Values(
-        WavCase{"Pcm8", 1, 8, {128, 255, 1, 192}, 256},
-        WavCase{"Pcm16", 1, 16, le({0, 32767, -32767, 16384}, 2)},
-        WavCase{"Pcm24", 1, 24, le({0, 8388607, -8388607, 4194304}, 3)},
-        WavCase{"Pcm32", 1, 32, le({0, 2147483647, -2147483647, 1073741824}, 4)},
-        WavCase{"Float32", 3, 32, raw<float>({0.0f, 1.0f, -1.0f, 0.5f})},
-        WavCase{"Float64", 3, 64, raw<double>({0.0, 1.0, -1.0, 0.5})},
-        WavCase{"Extensible16", 0xFFFE, 16, le({0, 32767, -32767, 16384}, 2)}),
-    [](const ::testing::TestParamInfo<WavCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codings, WavCodingTest,
+                         ::testing::Values(WavCase{"Pcm8", 1, 8, {128, 255, 1, 192}, 256},
+                                           WavCase{"Pcm16", 1, 16, le({0, 32767, -32767, 16384}, 2)},
+                                           WavCase{"Pcm24", 1, 24, le({0, 8388607, -8388607, 4194304}, 3)},
+                                           WavCase{"Pcm32", 1, 32, le({0, 2147483647, -2147483647, 1073741824}, 4)},
+                                           WavCase{"Float32", 3, 32, raw<float>({0.0f, 1.0f, -1.0f, 0.5f})},
+                                           WavCase{"Float64", 3, 64, raw<double>({0.0, 1.0, -1.0, 0.5})},
+                                           WavCase{"Extensible16", 0xFFFE, 16, le({0, 32767, -32767, 16384}, 2)}),
+                         [](const ::testing::TestParamInfo<WavCase>& info) { return std::string(info.param.name); });
 
 TEST(WavDecoding, StereoKeepsChannelOrderAndLength) {
   const auto bytes = wavBytes(1, 2, 8000, 16, le({100, -100, 200, -200, 300, -300}, 2));

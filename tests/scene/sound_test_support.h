@@ -15,8 +15,7 @@
 namespace scene::media::testing {
 
 // A WAV file around raw sample bytes.
-inline std::vector<uint8_t> wavBytes(int format, int channels, int rate, int bits,
-                                     const std::vector<uint8_t>& data,
+inline std::vector<uint8_t> wavBytes(int format, int channels, int rate, int bits, const std::vector<uint8_t>& data,
                                      const std::vector<std::vector<uint8_t>>& extraChunks = {}) {
   std::vector<uint8_t> out;
   auto put = [&](const void* p, size_t n) {
@@ -43,8 +42,7 @@ inline std::vector<uint8_t> wavBytes(int format, int channels, int rate, int bit
     u16(static_cast<uint16_t>(bits));
     u32(channels == 2 ? 3 : 4);
     u16(1);  // sub-format: PCM, then the rest of its GUID
-    const uint8_t guidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const uint8_t guidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     put(guidTail, sizeof guidTail);
   }
   put("data", 4);
@@ -74,19 +72,17 @@ inline std::shared_ptr<Sound> makeSound(double ms, int channels, int rate,
 }
 
 // A 440 Hz sine of constant amplitude.
-inline std::shared_ptr<Sound> makeTone(double ms, double amplitude = 0.5, int channels = 1,
-                                       int rate = 44100) {
+inline std::shared_ptr<Sound> makeTone(double ms, double amplitude = 0.5, int channels = 1, int rate = 44100) {
   return makeSound(ms, channels, rate, [=](size_t f, int) {
     return amplitude * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(f) / rate);
   });
 }
 
 // The loudest absolute sample of an interleaved block, of one channel (or all).
-inline double loudest(const std::vector<int16_t>& samples, int channels = 1, int channel = 0,
-                      size_t fromFrame = 0) {
+inline double loudest(const std::vector<int16_t>& samples, int channels = 1, int channel = 0, size_t fromFrame = 0) {
   int best = 0;
-  for (size_t i = fromFrame * static_cast<size_t>(channels) + static_cast<size_t>(channel);
-       i < samples.size(); i += static_cast<size_t>(channels)) {
+  for (size_t i = fromFrame * static_cast<size_t>(channels) + static_cast<size_t>(channel); i < samples.size();
+       i += static_cast<size_t>(channels)) {
     best = std::max(best, std::abs(static_cast<int>(samples[i])));
   }
   return best / 32768.0;

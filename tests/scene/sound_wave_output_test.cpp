@@ -125,8 +125,7 @@ TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
            << "[wave]\nfile = " << wavePath.string() << "\n";
   }
 
-  ASSERT_TRUE(runChild("PlaysToneThroughTheSystemOutput", "wave", configPath.string()))
-      << "the child run failed";
+  ASSERT_TRUE(runChild("PlaysToneThroughTheSystemOutput", "wave", configPath.string())) << "the child run failed";
 
   std::ifstream in(wavePath, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -146,4 +145,3 @@ TEST(SoundWaveOutput, NoSoundOutputMeansSilenceNotFailure) {
 
 }  // namespace
 }  // namespace scene::media
-

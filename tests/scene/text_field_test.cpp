@@ -79,8 +79,10 @@ TEST(TextFieldLayout, MeasuresAndSizesItsBox) {
   struct Case {
     TextFieldAutoSize mode;
     double wantX;
-  } cases[] = {{TextFieldAutoSize::LEFT, 10}, {TextFieldAutoSize::CENTER, 10 + (100 - std::ceil(w + 4)) / 2},
-               {TextFieldAutoSize::RIGHT, 10 + 100 - std::ceil(w + 4)}, {TextFieldAutoSize::NONE, 10}};
+  } cases[] = {{TextFieldAutoSize::LEFT, 10},
+               {TextFieldAutoSize::CENTER, 10 + (100 - std::ceil(w + 4)) / 2},
+               {TextFieldAutoSize::RIGHT, 10 + 100 - std::ceil(w + 4)},
+               {TextFieldAutoSize::NONE, 10}};
   for (auto& c : cases) {
     auto f = field("Hello");
     f->set_x(10);

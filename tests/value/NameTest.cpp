@@ -25,7 +25,9 @@ struct Gauge : value::HostObject {
   static const value::PropertyTable<Gauge>& table() {
     static const auto* t = [] {
       auto* p = new value::PropertyTable<Gauge>();
-      p->add("level", [](Gauge& g) { return Value(g.level); }, [](Gauge& g, const Value& v) { g.level = value::toFloat(v); });
+      p->add(
+          "level", [](Gauge& g) { return Value(g.level); },
+          [](Gauge& g, const Value& v) { g.level = value::toFloat(v); });
       p->add("double", [](Gauge& g) { return Value(g.level * 2); });
       return p;
     }();

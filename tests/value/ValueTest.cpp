@@ -21,9 +21,9 @@ TEST(ValueTest, WholeFloatsFromMinusOneTo255BecomeInts) {
     Kind kind;
   };
   const Case cases[] = {
-      {-1.0, Kind::Int},   {0.0, Kind::Int},    {-0.0, Kind::Int},  {255.0, Kind::Int},  {16.0, Kind::Int},
-      {256.0, Kind::Float}, {-2.0, Kind::Float}, {0.5, Kind::Float}, {254.5, Kind::Float}, {-0.5, Kind::Float},
-      {kNaN, Kind::Float}, {kInf, Kind::Float}, {-kInf, Kind::Float}, {1e10, Kind::Float},
+      {-1.0, Kind::Int},    {0.0, Kind::Int},    {-0.0, Kind::Int},    {255.0, Kind::Int},   {16.0, Kind::Int},
+      {256.0, Kind::Float}, {-2.0, Kind::Float}, {0.5, Kind::Float},   {254.5, Kind::Float}, {-0.5, Kind::Float},
+      {kNaN, Kind::Float},  {kInf, Kind::Float}, {-kInf, Kind::Float}, {1e10, Kind::Float},
   };
   for (const auto& c : cases) {
     Value v(c.in);
@@ -140,7 +140,7 @@ TEST(ValueTest, EqualityAndTruth) {
   }
 
   const Value holds[] = {Value(true), Value(1), Value::rawFloat(1.0)};
-  const Value fails[] = {Value(),  Value(false), Value(0),          Value(2),       Value(-1),
+  const Value fails[] = {Value(),    Value(false),  Value(0),       Value(2),       Value(-1),
                          Value(0.5), Value("true"), Value::array(), Value::object()};
   for (const auto& v : holds) EXPECT_TRUE(value::isTrue(v)) << value::toText(v);
   for (const auto& v : fails) EXPECT_FALSE(value::isTrue(v)) << value::toText(v);
@@ -248,9 +248,11 @@ struct Point : value::HostObject {
   static const value::PropertyTable<Point>& table() {
     static const auto* t = [] {
       auto* p = new value::PropertyTable<Point>();
-      p->field("x", [](Point& s) { return Value(s.x); }, [](Point& s, const Value& v) { s.x = value::toInt(v); });
-      p->field("weight", [](Point& s) { return Value(s.weight); },
-               [](Point& s, const Value& v) { s.weight = value::toFloat(v); });
+      p->field(
+          "x", [](Point& s) { return Value(s.x); }, [](Point& s, const Value& v) { s.x = value::toInt(v); });
+      p->field(
+          "weight", [](Point& s) { return Value(s.weight); },
+          [](Point& s, const Value& v) { s.weight = value::toFloat(v); });
       p->add("norm", [](Point& s) { return Value(std::abs(s.x)); });
       return p;
     }();

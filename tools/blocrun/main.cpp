@@ -56,28 +56,35 @@ E wrap(E body, A... args) {
 }
 E waitFor(double n) { return std::make_shared<Wait>(num(n)); }
 E fire() { return std::make_shared<Fire>(Utility::NULL_PATTERN, false, false, "default"); }
-E shotSpeed(double v) { return createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(v), 0); }
+E shotSpeed(double v) {
+  return createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(v), 0);
+}
 E shotDirection(Operation op, NumericalExpressionPtr v) {
   return createAngleElement(ElementName::shot_direction_element, op, std::move(v), 0);
 }
 
 std::map<std::string, std::function<PatternPtr()>> builtIns() {
   return {
-      {"ring", [] {
-         return pattern(seq({shotSpeed(3), wrap<Loop>(seq({fire(), shotDirection(Operation::add_operation, num(30))}),
-                                                      num(12))}));
+      {"ring",
+       [] {
+         return pattern(
+             seq({shotSpeed(3), wrap<Loop>(seq({fire(), shotDirection(Operation::add_operation, num(30))}), num(12))}));
        }},
-      {"spiral", [] {
-         return pattern(seq({shotSpeed(2), wrap<Loop>(seq({fire(), shotDirection(Operation::add_operation, num(17)),
-                                                           waitFor(1)}),
-                                                      num(20))}));
+      {"spiral",
+       [] {
+         return pattern(
+             seq({shotSpeed(2),
+                  wrap<Loop>(seq({fire(), shotDirection(Operation::add_operation, num(17)), waitFor(1)}), num(20))}));
        }},
-      {"aim", [] {
-         return pattern(seq({shotSpeed(4),
-                             shotDirection(Operation::set_operation, expr("this.direction_to_target + math.randomSigned(5)")),
-                             fire(), waitFor(2), fire()}));
+      {"aim",
+       [] {
+         return pattern(
+             seq({shotSpeed(4),
+                  shotDirection(Operation::set_operation, expr("this.direction_to_target + math.randomSigned(5)")),
+                  fire(), waitFor(2), fire()}));
        }},
-      {"stop", [] {
+      {"stop",
+       [] {
          return pattern(seq({createLengthElement(ElementName::speed_element, Operation::set_operation, num(0), 4),
                              std::make_shared<TriggerEvent>("stopped", std::vector<std::string>{})}));
        }},

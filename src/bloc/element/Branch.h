@@ -49,8 +49,7 @@ class ConditionalBranch : public DefaultElement {
 class IfBranch final : public ConditionalBranch {
  public:
   // A null expression or command is absent; an empty text is tested as given.
-  IfBranch(const std::string* expression, const std::string* command, ElementPtr thenElement,
-           ElementPtr elseElement);
+  IfBranch(const std::string* expression, const std::string* command, ElementPtr thenElement, ElementPtr elseElement);
   Element& setActiveBranch(Actor& actor, state::ConditionalBranchState& state) override;
 
   bool hasExpression() const { return _hasExpression; }

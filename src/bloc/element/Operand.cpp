@@ -256,19 +256,14 @@ const SubtractAngularVelocity AngularVelocityOperators::subtractAngularVelocity{
 
 const AngularVelocityOperator& AngularVelocityOperators::chooseAngularVelocityOperator(Operation operation) {
   switch (operation) {
-    case Operation::set_operation:
-      return setAngularVelocity;
-    case Operation::add_operation:
-      return addAngularVelocity;
-    case Operation::subtract_operation:
-      return subtractAngularVelocity;
+    case Operation::set_operation: return setAngularVelocity;
+    case Operation::add_operation: return addAngularVelocity;
+    case Operation::subtract_operation: return subtractAngularVelocity;
   }
   return setAngularVelocity;
 }
 
-double* BearingAngularVelocityGetter::get(Actor& actor, Element&) const {
-  return actor.get_bearingAngularVelocity();
-}
+double* BearingAngularVelocityGetter::get(Actor& actor, Element&) const { return actor.get_bearingAngularVelocity(); }
 double* DirectionAngularVelocityGetter::get(Actor& actor, Element&) const {
   return actor.get_directionAngularVelocity();
 }
@@ -281,8 +276,7 @@ double* ShotDirectionAngularVelocityGetter::get(Actor& actor, Element& element) 
 }  // namespace _AngularVelocityElement
 
 const _AngularVelocityElement::BearingAngularVelocityGetter AngularVelocityGetters::bearingAngularVelocityGetter{};
-const _AngularVelocityElement::DirectionAngularVelocityGetter
-    AngularVelocityGetters::directionAngularVelocityGetter{};
+const _AngularVelocityElement::DirectionAngularVelocityGetter AngularVelocityGetters::directionAngularVelocityGetter{};
 const _AngularVelocityElement::ShotBearingAngularVelocityGetter
     AngularVelocityGetters::shotBearingAngularVelocityGetter{};
 const _AngularVelocityElement::ShotDirectionAngularVelocityGetter

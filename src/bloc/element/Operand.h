@@ -196,8 +196,8 @@ class ContinuousVectorElement : public VectorElement {
                           const _VectorElement::AbstractVectorOperator& vectorOperator,
                           const _VectorElement::AbstractReferenceSetter& referenceSetter,
                           const AbstractVectorGetter& referenceVectorGetter, int frames)
-      : VectorElement(name, std::move(valueVector), operation, operandVectorGetter, vectorOperator,
-                      referenceSetter, referenceVectorGetter),
+      : VectorElement(name, std::move(valueVector), operation, operandVectorGetter, vectorOperator, referenceSetter,
+                      referenceVectorGetter),
         _frameCount(frames) {}
   bool run(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;
@@ -403,8 +403,8 @@ class ContinuousChangeAngleElement : public AngleElement {
 class DynamicContinuousChangeAngleElement final : public ContinuousChangeAngleElement {
  public:
   DynamicContinuousChangeAngleElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
-                                      const AbstractVectorGetter& vectorGetter,
-                                      const AbstractAngleGetter& angleGetter, int frameCount)
+                                      const AbstractVectorGetter& vectorGetter, const AbstractAngleGetter& angleGetter,
+                                      int frameCount)
       : ContinuousChangeAngleElement(name, operation, std::move(expression), vectorGetter, angleGetter,
                                      _AngleElement::AngleOperators::addAngle, frameCount) {}
   double setValue(Actor& actor, state::AngleIntervalState& state) override;

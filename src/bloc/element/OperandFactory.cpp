@@ -30,9 +30,9 @@ ElementPtr createLengthElement(ElementName name, Operation op, NumericalExpressi
   if (op == Operation::set_operation)
     return std::make_shared<DynamicContinuousLengthElement>(name, op, std::move(value), g, length,
                                                             FloatOperators::addFloat, frames);
-  const AbstractFloatOperator& changer =
-      op == Operation::add_operation ? static_cast<const AbstractFloatOperator&>(FloatOperators::addFloat)
-                                     : FloatOperators::subtractFloat;
+  const AbstractFloatOperator& changer = op == Operation::add_operation
+                                             ? static_cast<const AbstractFloatOperator&>(FloatOperators::addFloat)
+                                             : FloatOperators::subtractFloat;
   return std::make_shared<FixedContinuousLengthElement>(name, op, std::move(value), g, length, changer, frames);
 }
 
@@ -40,9 +40,9 @@ ElementPtr createAngleElement(ElementName name, Operation op, NumericalExpressio
   using namespace _AngleElement;
   const AbstractVectorGetter& g = vectorGetter(name);
   const AbstractAngleGetter& angle = AngleGetters::angleGetter;
-  const AbstractAngleChanger& changer =
-      op == Operation::subtract_operation ? static_cast<const AbstractAngleChanger&>(AngleOperators::subtractAngle)
-                                          : AngleOperators::addAngle;
+  const AbstractAngleChanger& changer = op == Operation::subtract_operation
+                                            ? static_cast<const AbstractAngleChanger&>(AngleOperators::subtractAngle)
+                                            : AngleOperators::addAngle;
   if (frames == 0) {
     if (op == Operation::set_operation)
       return std::make_shared<NoWaitSetAngleElement>(name, op, std::move(value), g, angle);
@@ -55,14 +55,14 @@ ElementPtr createAngleElement(ElementName name, Operation op, NumericalExpressio
 
 ElementPtr createAngularVelocityElement(ElementName name, Operation op, NumericalExpressionPtr value, int frames) {
   using namespace _AngularVelocityElement;
-  static const AngularVelocityGetter* getters[] = {
-      &AngularVelocityGetters::bearingAngularVelocityGetter, &AngularVelocityGetters::directionAngularVelocityGetter,
-      &AngularVelocityGetters::shotBearingAngularVelocityGetter,
-      &AngularVelocityGetters::shotDirectionAngularVelocityGetter};
+  static const AngularVelocityGetter* getters[] = {&AngularVelocityGetters::bearingAngularVelocityGetter,
+                                                   &AngularVelocityGetters::directionAngularVelocityGetter,
+                                                   &AngularVelocityGetters::shotBearingAngularVelocityGetter,
+                                                   &AngularVelocityGetters::shotDirectionAngularVelocityGetter};
   const AngularVelocityGetter& g = *getters[vectorOf(name)];
   if (frames == 0)
-    return std::make_shared<NoWaitAngularVelocityElement>(
-        name, op, std::move(value), g, AngularVelocityOperators::chooseAngularVelocityOperator(op));
+    return std::make_shared<NoWaitAngularVelocityElement>(name, op, std::move(value), g,
+                                                          AngularVelocityOperators::chooseAngularVelocityOperator(op));
   if (op == Operation::set_operation)
     return std::make_shared<DynamicContinuousAngularVelocityElement>(
         name, op, std::move(value), g, AngularVelocityOperators::addAngularVelocity, frames);
@@ -78,8 +78,7 @@ ElementPtr createVectorElement(ElementName name, Operation op, VectorExpressionP
   const AbstractReferenceSetter* setter = &ReferenceSetters::nullReferenceSetter;
   const AbstractVectorGetter* referenceGetter = &VectorGetters::nullVectorGetter;
   if (op == Operation::set_operation && (which == 2 || which == 3)) {
-    Reference ref =
-        reference.value_or(which == 2 ? Reference::relative_reference : Reference::absolute_reference);
+    Reference ref = reference.value_or(which == 2 ? Reference::relative_reference : Reference::absolute_reference);
     if (ref == Reference::relative_reference) {
       setter = &ReferenceSetters::relativeReferenceSetter;
       referenceGetter = which == 2 ? static_cast<const AbstractVectorGetter*>(&VectorGetters::positionGetter)
@@ -97,8 +96,8 @@ ElementPtr createVectorElement(ElementName name, Operation op, VectorExpressionP
   if (op == Operation::set_operation)
     return std::make_shared<DynamicContinuousVectorElement>(name, std::move(value), op, g, VectorOperators::addVector,
                                                             *setter, *referenceGetter, frames);
-  return std::make_shared<FixedContinuousVectorElement>(name, std::move(value), op, g, apply, *setter,
-                                                        *referenceGetter, frames);
+  return std::make_shared<FixedContinuousVectorElement>(name, std::move(value), op, g, apply, *setter, *referenceGetter,
+                                                        frames);
 }
 
 }  // namespace bloc::element

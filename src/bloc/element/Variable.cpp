@@ -19,12 +19,9 @@ const SubtractVariableOperator VariableOperators::subtractVariable{};
 
 const VariableOperator& VariableOperators::getVariableOperator(Operation operation) {
   switch (operation) {
-    case Operation::set_operation:
-      return setVariable;
-    case Operation::add_operation:
-      return addVariable;
-    case Operation::subtract_operation:
-      return subtractVariable;
+    case Operation::set_operation: return setVariable;
+    case Operation::add_operation: return addVariable;
+    case Operation::subtract_operation: return subtractVariable;
   }
   return setVariable;
 }

@@ -30,7 +30,9 @@ enum class DataType { MAP, SEQUENCE, INTEGER, FLOAT, STRING, BOOLEAN, NULL_, OTH
 
 struct ParserUtility {
   static bool isMap(const value::Value& v) { return v.isMap(); }
-  static bool isSequence(const value::Value& v) { return v.kind() == value::Kind::Array || v.kind() == value::Kind::List; }
+  static bool isSequence(const value::Value& v) {
+    return v.kind() == value::Kind::Array || v.kind() == value::Kind::List;
+  }
   static bool isScalar(const value::Value& v) { return !isMap(v) && !isSequence(v); }
   // An Int, or a Float with no fraction inside the signed 32-bit range.
   static bool isInt(const value::Value& v);

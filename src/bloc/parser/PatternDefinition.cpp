@@ -43,8 +43,8 @@ std::shared_ptr<pcre2_real_code_8> compileReference(const std::string& name) {
   std::string source = "\\$" + escapeLiterally(name) + "(?![A-Za-z0-9_])";
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), 0, &errorCode,
-                                   &errorOffset, nullptr);
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), 0, &errorCode, &errorOffset, nullptr);
   if (!code) {
     PCRE2_UCHAR buffer[256];
     pcre2_get_error_message(errorCode, buffer, sizeof buffer);
@@ -91,8 +91,7 @@ value::Value PatternDefinition::replace(const value::Value& content, const std::
                                         const std::vector<CollectionReplacer>& collectionReplacers) {
   if (const value::Map* map = content.getMap()) {
     value::Value copy = value::Value::map(map->kind());
-    for (const auto& [key, v] : map->entries())
-      copy.asMap().set(key, replace(v, stringReplacers, collectionReplacers));
+    for (const auto& [key, v] : map->entries()) copy.asMap().set(key, replace(v, stringReplacers, collectionReplacers));
     return copy;
   }
   if (ParserUtility::isSequence(content)) {
@@ -127,7 +126,8 @@ value::Value PatternDefinition::substitute(const value::Value& parameters) const
   return replace(nonParsedPattern, stringReplacers, collectionReplacers);
 }
 
-std::unordered_map<std::string, std::shared_ptr<const PatternDefinition>>& PatternDefinitionParser::definitionDictionary() {
+std::unordered_map<std::string, std::shared_ptr<const PatternDefinition>>&
+PatternDefinitionParser::definitionDictionary() {
   static std::unordered_map<std::string, std::shared_ptr<const PatternDefinition>> dictionary;
   return dictionary;
 }

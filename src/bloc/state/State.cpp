@@ -14,9 +14,7 @@ ObjectPool<T>& poolOf(std::size_t preallocate) {
 }  // namespace
 
 ObjectPool<CountState>& CountState::pool() { return poolOf<CountState>(1024); }
-ObjectPool<ConditionalBranchState>& ConditionalBranchState::pool() {
-  return poolOf<ConditionalBranchState>(256);
-}
+ObjectPool<ConditionalBranchState>& ConditionalBranchState::pool() { return poolOf<ConditionalBranchState>(256); }
 ObjectPool<FloatState>& FloatState::pool() { return poolOf<FloatState>(1024); }
 ObjectPool<AngleIntervalState>& AngleIntervalState::pool() { return poolOf<AngleIntervalState>(1024); }
 ObjectPool<VectorState>& VectorState::pool() { return poolOf<VectorState>(1024); }

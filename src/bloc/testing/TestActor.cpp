@@ -103,8 +103,8 @@ void TestActor::fire(element::Shot& shot, const PatternPtr& pattern, bool bind, 
   gun->shotVelocity.getAbsolute(*speed);
   std::ostringstream line;
   line << "fire " << (category == "agent" ? "agent" : "bullet") << " at (" << number(start->get_x()) << ", "
-       << number(start->get_y()) << ") velocity (" << number(speed->get_x()) << ", " << number(speed->get_y())
-       << ")" << (bind ? " bound" : "") << (hide ? " hidden" : "");
+       << number(start->get_y()) << ") velocity (" << number(speed->get_x()) << ", " << number(speed->get_y()) << ")"
+       << (bind ? " bound" : "") << (hide ? " hidden" : "");
   _world->log.push_back({_world->frame, id, line.str()});
   TestActor& born = _world->spawn();
   born.resetPattern();

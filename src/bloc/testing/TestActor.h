@@ -23,8 +23,7 @@ class TestActor final : public ActorCore {
 
   Vector& get_velocity() override { return velocity; }
   Vector& get_position() override { return position; }
-  void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
-            const std::string& category) override;
+  void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide, const std::string& category) override;
   void vanish() override;
   void sendCommand(const Command& command) override;
   void triggerEvent(const std::string& eventName, const std::vector<std::string>& arguments) override;

@@ -90,11 +90,15 @@ void GxAnimation::update(double elapsed) {
     _frameTimer -= delay;
     int last = int(frames.size()) - 1;
     if (reversed) {
-      if (looped && _curFrame == 0) set_curFrame(last);
-      else set_curFrame(_curFrame - 1);
+      if (looped && _curFrame == 0)
+        set_curFrame(last);
+      else
+        set_curFrame(_curFrame - 1);
     } else {
-      if (looped && _curFrame == last) set_curFrame(0);
-      else set_curFrame(_curFrame + 1);
+      if (looped && _curFrame == last)
+        set_curFrame(0);
+      else
+        set_curFrame(_curFrame + 1);
     }
   }
 }

@@ -110,10 +110,9 @@ GxGraphic* GxGraphic::fromFrame(frames::GxFrame* source, bool unique, GxKey key,
     systemKey += *source->name;
   } else {
     const math::GxRect* r = source->get_frame();
-    systemKey += util::GxStringUtil::getDebugString({LabelValuePair::weak("x", r ? r->x : 0.0),
-                                                     LabelValuePair::weak("y", r ? r->y : 0.0),
-                                                     LabelValuePair::weak("w", r ? r->width : 0.0),
-                                                     LabelValuePair::weak("h", r ? r->height : 0.0)});
+    systemKey += util::GxStringUtil::getDebugString(
+        {LabelValuePair::weak("x", r ? r->x : 0.0), LabelValuePair::weak("y", r ? r->y : 0.0),
+         LabelValuePair::weak("w", r ? r->width : 0.0), LabelValuePair::weak("h", r ? r->height : 0.0)});
   }
   std::string k = fe.generateKey(systemKey, key, unique);
   if (GxGraphic* cached = fe.get(k)) return cached;
@@ -142,8 +141,7 @@ GxGraphic* GxGraphic::fromGraphic(GxGraphic* source, bool unique, GxKey key) {
 
 GxGraphic* GxGraphic::fromRectangle(int width, int height, uint32_t color, bool unique, GxKey key) {
   BitmapFrontEnd& fe = BitmapFrontEnd::current();
-  std::string systemKey =
-      std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(int32_t(color));
+  std::string systemKey = std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(int32_t(color));
   std::string k = fe.generateKey(systemKey, key, unique);
   if (GxGraphic* cached = fe.get(k)) return cached;
   auto bitmap = std::make_shared<BitmapData>(width, height, true, color);
@@ -176,8 +174,7 @@ void GxGraphic::addFrameCollection(frames::GxFramesCollection* collection) {
   if (collection->type) getCollectionsOfType(*collection->type).push_back(collection);
 }
 
-std::vector<frames::GxFramesCollection*>& GxGraphic::getCollectionsOfType(
-    const frames::GxFrameCollectionType& type) {
+std::vector<frames::GxFramesCollection*>& GxGraphic::getCollectionsOfType(const frames::GxFrameCollectionType& type) {
   if (!_frameCollections) {
     // A destroyed graphic files nothing lasting: hand out a throwaway list.
     static thread_local std::vector<frames::GxFramesCollection*> none;

@@ -51,15 +51,13 @@ class GxGraphic : public util::IGxDestroyable {
                                  bool cache = true);
   static GxGraphic* fromClass(const GxBitmapClass* source, bool unique = false, GxKey key = std::nullopt,
                               bool cache = true);
-  static GxGraphic* fromBitmapData(BitmapPtr source, bool unique = false, GxKey key = std::nullopt,
-                                   bool cache = true);
+  static GxGraphic* fromBitmapData(BitmapPtr source, bool unique = false, GxKey key = std::nullopt, bool cache = true);
   static GxGraphic* fromFrame(frames::GxFrame* source, bool unique = false, GxKey key = std::nullopt,
                               bool cache = true);
   static GxGraphic* fromFrames(frames::GxFramesCollection* source, bool unique = false, GxKey key = std::nullopt);
   static GxGraphic* fromGraphic(GxGraphic* source, bool unique = false, GxKey key = std::nullopt);
   // color is 0xAARRGGBB.
-  static GxGraphic* fromRectangle(int width, int height, uint32_t color, bool unique = false,
-                                  GxKey key = std::nullopt);
+  static GxGraphic* fromRectangle(int width, int height, uint32_t color, bool unique = false, GxKey key = std::nullopt);
   // A new graphic over bitmap (a copy when unique), stored under key when cache is set.
   static GxGraphic* createGraphic(BitmapPtr bitmap, GxKey key, bool unique = false, bool cache = true);
   static BitmapPtr getBitmap(BitmapPtr bitmap, bool unique);
@@ -127,8 +125,7 @@ class GxGraphic : public util::IGxDestroyable {
   int _useCount = 0;
   bool _destroyOnNoUse = true;
   bool _destroyed = false;
-  std::unique_ptr<std::map<frames::GxFrameCollectionType, std::vector<frames::GxFramesCollection*>>>
-      _frameCollections;
+  std::unique_ptr<std::map<frames::GxFrameCollectionType, std::vector<frames::GxFramesCollection*>>> _frameCollections;
   std::unique_ptr<std::vector<frames::GxFrameCollectionType>> _frameCollectionTypes;
   std::vector<std::unique_ptr<frames::GxFramesCollection>> _ownedCollections;
   // The shader stays allocated until the graphic is freed: a batch of the current frame may still

@@ -38,8 +38,7 @@ class GxGroupBase : public GxBasic {
 
   // The group behind a GxBasic: the object itself when it is a group, else null.
   static GxGroupBase* resolveGroup(GxBasic* basic) {
-    if (basic != nullptr && basic->gxType == GxBasicKind::KIND_GROUP)
-      return static_cast<GxGroupBase*>(basic);
+    if (basic != nullptr && basic->gxType == GxBasicKind::KIND_GROUP) return static_cast<GxGroupBase*>(basic);
     return nullptr;
   }
 
@@ -150,8 +149,7 @@ class GxTypedGroup : public GxGroupBase {
   // As recycle, limited to members of class U (or, with force, exactly U); a
   // new member is built by factory or else as U().
   template <class U>
-  U* recycle(const std::function<std::unique_ptr<U>()>& factory = nullptr, bool force = false,
-             bool revive = true) {
+  U* recycle(const std::function<std::unique_ptr<U>()>& factory = nullptr, bool force = false, bool revive = true) {
     return recycleImpl<U>(true, factory, force, revive);
   }
 
@@ -264,9 +262,7 @@ class GxTypedGroup : public GxGroupBase {
   }
 
  private:
-  T* at(int index) const {
-    return index >= 0 && index < int(members.size()) ? members[size_t(index)] : nullptr;
-  }
+  T* at(int index) const { return index >= 0 && index < int(members.size()) ? members[size_t(index)] : nullptr; }
 
   template <class U>
   static bool matches(T* m, bool hasClass, bool force) {
@@ -279,15 +275,13 @@ class GxTypedGroup : public GxGroupBase {
   U* firstAvailable(bool hasClass, bool force) {
     for (int i = 0; i < length; ++i) {
       T* m = at(i);
-      if (m != nullptr && !m->get_exists() && matches<U>(m, hasClass, force))
-        return static_cast<U*>(m);
+      if (m != nullptr && !m->get_exists() && matches<U>(m, hasClass, force)) return static_cast<U*>(m);
     }
     return nullptr;
   }
 
   template <class U>
-  U* recycleImpl(bool hasClass, const std::function<std::unique_ptr<U>()>& factory, bool force,
-                 bool revive) {
+  U* recycleImpl(bool hasClass, const std::function<std::unique_ptr<U>()>& factory, bool force, bool revive) {
     if (_maxSize > 0 && length >= _maxSize) {
       T* m = at(_marker);
       if (++_marker >= _maxSize) _marker = 0;

@@ -7,9 +7,7 @@ namespace gx::input {
 
 bool GxKeyList::check(int keyCode) const { return keyManager.checkStatus(keyCode, status); }
 
-bool GxKeyList::any(const std::vector<int>& keyCodes) const {
-  return keyManager.checkKeyArrayState(&keyCodes, status);
-}
+bool GxKeyList::any(const std::vector<int>& keyCodes) const { return keyManager.checkKeyArrayState(&keyCodes, status); }
 
 GxKeyboard::GxKeyboard() {
   auto stage = scene::Lib::get_stage();
@@ -19,9 +17,8 @@ GxKeyboard::GxKeyboard() {
   _downId = stage->addEventListener(KeyboardEvent::KEY_DOWN, [this](scene::events::Event& e) {
     onKeyDown(int(static_cast<KeyboardEvent&>(e).keyCode));
   });
-  _upId = stage->addEventListener(KeyboardEvent::KEY_UP, [this](scene::events::Event& e) {
-    onKeyUp(int(static_cast<KeyboardEvent&>(e).keyCode));
-  });
+  _upId = stage->addEventListener(
+      KeyboardEvent::KEY_UP, [this](scene::events::Event& e) { onKeyUp(int(static_cast<KeyboardEvent&>(e).keyCode)); });
 }
 
 GxKeyboard::~GxKeyboard() { destroy(); }
@@ -75,12 +72,9 @@ bool GxKeyboard::checkStatus(int keyCode, GxInputStatus status) const {
   auto it = _keys.find(keyCode);
   GxInputStatus current = it == _keys.end() ? GxInputStatus::RELEASED : it->second.current;
   switch (status) {
-    case GxInputStatus::PRESSED:
-      return current == GxInputStatus::PRESSED || current == GxInputStatus::JUST_PRESSED;
-    case GxInputStatus::RELEASED:
-      return current == GxInputStatus::RELEASED || current == GxInputStatus::JUST_RELEASED;
-    default:
-      return current == status;
+    case GxInputStatus::PRESSED: return current == GxInputStatus::PRESSED || current == GxInputStatus::JUST_PRESSED;
+    case GxInputStatus::RELEASED: return current == GxInputStatus::RELEASED || current == GxInputStatus::JUST_RELEASED;
+    default: return current == status;
   }
 }
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
+#include <memory>
 #include "gx/input/GxInput.h"
 #include "gx/input/IGxInputManager.h"
-#include <memory>
 
 #include "scene/events/EventDispatcher.h"
 

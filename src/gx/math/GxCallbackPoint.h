@@ -14,8 +14,7 @@ class GxCallbackPoint : public GxPoint {
   using Callback = std::function<void(GxPoint*)>;
 
   // With an X callback, absent Y and XY callbacks take the X callback.
-  explicit GxCallbackPoint(Callback setXCallback, Callback setYCallback = nullptr,
-                           Callback setXYCallback = nullptr);
+  explicit GxCallbackPoint(Callback setXCallback, Callback setYCallback = nullptr, Callback setXYCallback = nullptr);
 
   void put() override {}
   GxPoint* set(double x = 0, double y = 0) override;

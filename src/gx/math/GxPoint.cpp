@@ -25,8 +25,8 @@ GxPoint::GxPoint(double x, double y) { GxPoint::set(x, y); }
 
 const util::GxPropertyTable& GxPoint::classProperties() {
   static const util::GxPropertyTable table = util::GxProperties<GxPoint>()
-      .number("x", &GxPoint::get_x, &GxPoint::set_x)
-      .number("y", &GxPoint::get_y, &GxPoint::set_y);
+                                                 .number("x", &GxPoint::get_x, &GxPoint::set_x)
+                                                 .number("y", &GxPoint::get_y, &GxPoint::set_y);
   return table;
 }
 

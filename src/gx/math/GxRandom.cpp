@@ -12,9 +12,7 @@ namespace gx::math {
 
 namespace {
 
-bool contains(std::span<const int> values, int v) {
-  return std::find(values.begin(), values.end(), v) != values.end();
-}
+bool contains(std::span<const int> values, int v) { return std::find(values.begin(), values.end(), v) != values.end(); }
 
 bool contains(std::span<const double> values, double v) {
   return std::find(values.begin(), values.end(), v) != values.end();
@@ -68,8 +66,8 @@ int GxRandom::int_(int min, int max, std::span<const int> excludes) {
   // Counted in 64 bits: the full 32-bit range would overflow.
   double count = double(std::int64_t(hi) - lo + 1);
   if (!excludes.empty() && coversRange(excludes, lo, hi))
-    throw std::invalid_argument("GxRandom.int: every value from " + std::to_string(lo) + " to " +
-                                std::to_string(hi) + " is excluded");
+    throw std::invalid_argument("GxRandom.int: every value from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                " is excluded");
   int result;
   do {
     result = static_cast<int>(std::floor(generate() / MODULUS * count + lo));

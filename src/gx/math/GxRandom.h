@@ -34,8 +34,7 @@ class GxRandom {
   // A value between min and max (either order) that is not in excludes.
   double float_(double min = 0, double max = 1, std::span<const double> excludes = {});
   // A 0xAARRGGBB colour; channels drawn red, green, blue, then alpha unless given.
-  util::GxColor color(std::optional<util::GxColor> min = std::nullopt,
-                      std::optional<util::GxColor> max = std::nullopt,
+  util::GxColor color(std::optional<util::GxColor> min = std::nullopt, std::optional<util::GxColor> max = std::nullopt,
                       std::optional<int> alpha = std::nullopt, bool greyScale = false);
 
   // Puts seed into 1 .. 2147483646.

@@ -36,10 +36,10 @@ void GxRect::destroy() {}
 
 const util::GxPropertyTable& GxRect::classProperties() {
   static const util::GxPropertyTable table = util::GxProperties<GxRect>()
-      .field("x", &GxRect::x)
-      .field("y", &GxRect::y)
-      .field("width", &GxRect::width)
-      .field("height", &GxRect::height);
+                                                 .field("x", &GxRect::x)
+                                                 .field("y", &GxRect::y)
+                                                 .field("width", &GxRect::width)
+                                                 .field("height", &GxRect::height);
   return table;
 }
 

@@ -6,8 +6,7 @@ class GxVelocity {
  public:
   // One time step of one velocity component: acceleration when there is any,
   // otherwise drag towards (never past) zero; then the limit `max` (0 = none).
-  static double computeVelocity(double velocity, double acceleration, double drag, double max,
-                                double elapsed) {
+  static double computeVelocity(double velocity, double acceleration, double drag, double max, double elapsed) {
     if (acceleration != 0) {
       velocity += acceleration * elapsed;
     } else if (drag != 0) {

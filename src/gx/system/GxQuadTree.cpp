@@ -44,8 +44,7 @@ GxQuadTree::GxQuadTree(double x, double y, double width, double height, GxQuadTr
   reset(x, y, width, height, parent);
 }
 
-GxQuadTree* GxQuadTree::recycle(double x, double y, double width, double height,
-                                GxQuadTree* parent) {
+GxQuadTree* GxQuadTree::recycle(double x, double y, double width, double height, GxQuadTree* parent) {
   if (_cachedTreesHead != nullptr) {
     GxQuadTree* node = _cachedTreesHead;
     _cachedTreesHead = node->next;
@@ -68,11 +67,9 @@ void GxQuadTree::reset(double x, double y, double width, double height, GxQuadTr
   _headB = _tailB = GxLinkedList::recycle();
   if (parent != nullptr) {
     if (parent->_headA->object != nullptr)
-      for (GxLinkedList* cell = parent->_headA; cell != nullptr; cell = cell->next)
-        copyCell(_tailA, cell);
+      for (GxLinkedList* cell = parent->_headA; cell != nullptr; cell = cell->next) copyCell(_tailA, cell);
     if (parent->_headB->object != nullptr)
-      for (GxLinkedList* cell = parent->_headB; cell != nullptr; cell = cell->next)
-        copyCell(_tailB, cell);
+      for (GxLinkedList* cell = parent->_headB; cell != nullptr; cell = cell->next) copyCell(_tailB, cell);
   } else {
     _min = static_cast<int>(std::floor((width + height) / (2.0 * divisions)));
   }
@@ -88,8 +85,7 @@ void GxQuadTree::reset(double x, double y, double width, double height, GxQuadTr
   _midpointY = _topEdge + _halfHeight;
 }
 
-void GxQuadTree::load(GxBasic* group1, GxBasic* group2, const NotifyCallback* notify,
-                      const ProcessCallback* process) {
+void GxQuadTree::load(GxBasic* group1, GxBasic* group2, const NotifyCallback* notify, const ProcessCallback* process) {
   reported().clear();
   add(group1, A_LIST);
   if (group2 != nullptr) {
@@ -135,8 +131,7 @@ void GxQuadTree::measureAndAdd(GxQuadTree* root, GxObject* object) {
 }
 
 void GxQuadTree::addObject() {
-  const double l = _objectLeftEdge, t = _objectTopEdge, r = _objectRightEdge,
-               b = _objectBottomEdge;
+  const double l = _objectLeftEdge, t = _objectTopEdge, r = _objectRightEdge, b = _objectBottomEdge;
   if (!_canSubdivide || (_leftEdge >= l && _rightEdge <= r && _topEdge >= t && _bottomEdge <= b)) {
     addToList();
     return;
@@ -194,8 +189,8 @@ bool GxQuadTree::execute() {
     for (GxLinkedList* cell = _headA; cell != nullptr; cell = cell->next) {
       _object = cell->object;
       _iterator = _useBothLists ? _headB : cell->next;
-      if (_object != nullptr && _object->get_exists() && _object->get_allowCollisions() > 0 &&
-          _iterator != nullptr && _iterator->object != nullptr) {
+      if (_object != nullptr && _object->get_exists() && _object->get_allowCollisions() > 0 && _iterator != nullptr &&
+          _iterator->object != nullptr) {
         objectHullRight = cell->hullRight;
         objectHullBottom = cell->hullBottom;
         _objectHullX = cell->hullLeft;
@@ -221,16 +216,15 @@ bool GxQuadTree::overlapNode() {
   while (_iterator != nullptr) {
     GxLinkedList* cell = _iterator;
     GxObject* check = cell->object;
-    if (cell->hullRight > _objectHullX && right > cell->hullLeft &&
-        cell->hullBottom > _objectHullY && bottom > cell->hullTop && check != nullptr &&
-        check != object && check->get_exists() && check->get_allowCollisions() > 0) {
+    if (cell->hullRight > _objectHullX && right > cell->hullLeft && cell->hullBottom > _objectHullY &&
+        bottom > cell->hullTop && check != nullptr && check != object && check->get_exists() &&
+        check->get_allowCollisions() > 0) {
       _checkObjectHullX = cell->hullLeft;
       _checkObjectHullY = cell->hullTop;
       _checkObjectHullWidth = cell->hullRight - cell->hullLeft;
       _checkObjectHullHeight = cell->hullBottom - cell->hullTop;
       if (firstReport(object, check) &&
-          (_processingCallback == nullptr || !*_processingCallback ||
-           (*_processingCallback)(object, check))) {
+          (_processingCallback == nullptr || !*_processingCallback || (*_processingCallback)(object, check))) {
         result = true;
         if (_notifyCallback != nullptr && *_notifyCallback) (*_notifyCallback)(object, check);
       }

@@ -35,14 +35,12 @@ class GxQuadTree : public math::GxRect {
   GxQuadTree(double x, double y, double width, double height, GxQuadTree* parent = nullptr);
 
   // A node from the free list reset to these bounds, else a new one.
-  static GxQuadTree* recycle(double x, double y, double width, double height,
-                             GxQuadTree* parent = nullptr);
+  static GxQuadTree* recycle(double x, double y, double width, double height, GxQuadTree* parent = nullptr);
 
   void reset(double x, double y, double width, double height, GxQuadTree* parent = nullptr);
   // Fills list A with group1 and, when given, list B with group2. The callbacks
   // are referenced, not copied: they must outlive the test.
-  void load(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2 = nullptr,
-            const NotifyCallback* notifyCallback = nullptr,
+  void load(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2 = nullptr, const NotifyCallback* notifyCallback = nullptr,
             const ProcessCallback* processCallback = nullptr);
   void add(GxBasic* objectOrGroup, int list);
   // Tests the pairs of this node and its children; true when any was accepted.
@@ -70,10 +68,8 @@ class GxQuadTree : public math::GxRect {
   static inline int _list = A_LIST;
   static inline bool _useBothLists = false;
   static inline GxObject* _object = nullptr;
-  static inline double _objectLeftEdge = 0, _objectTopEdge = 0, _objectRightEdge = 0,
-                       _objectBottomEdge = 0;
-  static inline double _objectHullX = 0, _objectHullY = 0, _objectHullWidth = 0,
-                       _objectHullHeight = 0;
+  static inline double _objectLeftEdge = 0, _objectTopEdge = 0, _objectRightEdge = 0, _objectBottomEdge = 0;
+  static inline double _objectHullX = 0, _objectHullY = 0, _objectHullWidth = 0, _objectHullHeight = 0;
   static inline double _checkObjectHullX = 0, _checkObjectHullY = 0, _checkObjectHullWidth = 0,
                        _checkObjectHullHeight = 0;
   static inline GxLinkedList* _iterator = nullptr;

@@ -9,13 +9,12 @@
 
 namespace gx::tweens {
 
-std::shared_ptr<misc::VarTween> GxTween::tween(util::IGxPropertyHost* object, GxTweenValues values,
-                                               double duration, const GxTweenOptions& options) {
+std::shared_ptr<misc::VarTween> GxTween::tween(util::IGxPropertyHost* object, GxTweenValues values, double duration,
+                                               const GxTweenOptions& options) {
   return globalManager->tween(object, std::move(values), duration, options);
 }
 
-std::shared_ptr<misc::NumTween> GxTween::num(double from, double to, double duration,
-                                             const GxTweenOptions& options,
+std::shared_ptr<misc::NumTween> GxTween::num(double from, double to, double duration, const GxTweenOptions& options,
                                              util::GxListener<double> tweenFunction) {
   return globalManager->num(from, to, duration, options, std::move(tweenFunction));
 }

@@ -60,8 +60,8 @@ class GxTween : public util::IGxDestroyable {
   static inline GxTweenManager* globalManager = nullptr;
 
   // Factories on the global manager: the tween is started and listed at once.
-  static std::shared_ptr<misc::VarTween> tween(util::IGxPropertyHost* object, GxTweenValues values,
-                                               double duration = 1, const GxTweenOptions& options = {});
+  static std::shared_ptr<misc::VarTween> tween(util::IGxPropertyHost* object, GxTweenValues values, double duration = 1,
+                                               const GxTweenOptions& options = {});
   static std::shared_ptr<misc::NumTween> num(double from, double to, double duration = 1,
                                              const GxTweenOptions& options = {},
                                              util::GxListener<double> tweenFunction = nullptr);

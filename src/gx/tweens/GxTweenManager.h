@@ -21,8 +21,7 @@ class GxTweenManager : public GxBasic {
   std::shared_ptr<misc::VarTween> tween(util::IGxPropertyHost* object, GxTweenValues values, double duration = 1,
                                         const GxTweenOptions& options = {});
   // A number tween from `from` to `to`, started and listed last.
-  std::shared_ptr<misc::NumTween> num(double from, double to, double duration = 1,
-                                      const GxTweenOptions& options = {},
+  std::shared_ptr<misc::NumTween> num(double from, double to, double duration = 1, const GxTweenOptions& options = {},
                                       util::GxListener<double> tweenFunction = nullptr);
 
   // Appends the tween (no duplicate check), starting it when asked.

@@ -8,8 +8,8 @@ namespace gx::util {
 // and from 0.
 class GxColorTransformUtil {
  public:
-  static scene::geom::ColorTransform* setMultipliers(scene::geom::ColorTransform* transform, double red,
-                                                     double green, double blue, double alpha) {
+  static scene::geom::ColorTransform* setMultipliers(scene::geom::ColorTransform* transform, double red, double green,
+                                                     double blue, double alpha) {
     transform->redMultiplier = red;
     transform->greenMultiplier = green;
     transform->blueMultiplier = blue;

@@ -31,14 +31,11 @@ class GxListener {
   }
 
   // Wraps any other callable (lambdas included) as a closure with an identity of its own.
-  template <class F,
-            class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, GxListener> &&
-                                     !std::is_pointer_v<std::decay_t<F>> &&
-                                     !std::is_function_v<std::remove_reference_t<F>> &&
-                                     std::is_invocable_v<F&, Args...>>>
+  template <class F, class = std::enable_if_t<
+                         !std::is_same_v<std::decay_t<F>, GxListener> && !std::is_pointer_v<std::decay_t<F>> &&
+                         !std::is_function_v<std::remove_reference_t<F>> && std::is_invocable_v<F&, Args...>>>
   GxListener(F&& f)  // NOLINT: closures convert implicitly
-      : _kind(Kind::Closure),
-        _closure(std::make_shared<std::function<void(Args...)>>(std::forward<F>(f))) {}
+      : _kind(Kind::Closure), _closure(std::make_shared<std::function<void(Args...)>>(std::forward<F>(f))) {}
 
   // A method of M bound to `obj` (which may be of a class derived from M).
   template <class C, class M>
@@ -58,32 +55,22 @@ class GxListener {
 
   void operator()(Args... args) const {
     switch (_kind) {
-      case Kind::None:
-        break;
-      case Kind::Function:
-        _function(args...);
-        break;
-      case Kind::Method:
-        _invoker(*this, args...);
-        break;
-      case Kind::Closure:
-        (*_closure)(args...);
-        break;
+      case Kind::None: break;
+      case Kind::Function: _function(args...); break;
+      case Kind::Method: _invoker(*this, args...); break;
+      case Kind::Closure: (*_closure)(args...); break;
     }
   }
 
   friend bool operator==(const GxListener& a, const GxListener& b) {
     if (a._kind != b._kind) return false;
     switch (a._kind) {
-      case Kind::None:
-        return true;
-      case Kind::Function:
-        return a._function == b._function;
+      case Kind::None: return true;
+      case Kind::Function: return a._function == b._function;
       case Kind::Method:
         return a._object == b._object && a._invoker == b._invoker &&
                std::memcmp(a._method, b._method, kMethodSize) == 0;
-      case Kind::Closure:
-        return a._closure == b._closure;
+      case Kind::Closure: return a._closure == b._closure;
     }
     return false;
   }

@@ -30,8 +30,8 @@ class GxPropertyTable {
  public:
   struct Property {
     GxName name;
-    std::function<double(IGxPropertyHost&)> getNumber;          // set for numbers
-    std::function<void(IGxPropertyHost&, double)> setNumber;     // absent: read-only
+    std::function<double(IGxPropertyHost&)> getNumber;            // set for numbers
+    std::function<void(IGxPropertyHost&, double)> setNumber;      // absent: read-only
     std::function<IGxPropertyHost*(IGxPropertyHost&)> getObject;  // set for objects
 
     bool isNumber() const { return static_cast<bool>(getNumber); }
@@ -79,9 +79,7 @@ class GxProperties : public GxPropertyTable {
   GxProperties& number(std::string_view name, G getter, S setter) {
     Property p;
     p.name = GxName(name);
-    p.getNumber = [getter](IGxPropertyHost& h) -> double {
-      return static_cast<double>(std::invoke(getter, self(h)));
-    };
+    p.getNumber = [getter](IGxPropertyHost& h) -> double { return static_cast<double>(std::invoke(getter, self(h))); };
     if constexpr (!std::is_null_pointer_v<S>) {
       p.setNumber = [setter](IGxPropertyHost& h, double v) { invokeSetter(setter, self(h), v); };
     }
@@ -102,9 +100,7 @@ class GxProperties : public GxPropertyTable {
     static_assert(std::is_base_of_v<C, T>, "the member must belong to the class");
     Property p;
     p.name = GxName(name);
-    p.getNumber = [member](IGxPropertyHost& h) -> double {
-      return static_cast<double>(self(h).*member);
-    };
+    p.getNumber = [member](IGxPropertyHost& h) -> double { return static_cast<double>(self(h).*member); };
     p.setNumber = [member](IGxPropertyHost& h, double v) { self(h).*member = static_cast<M>(v); };
     addProperty(std::move(p));
     return *this;

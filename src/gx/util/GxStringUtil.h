@@ -17,16 +17,17 @@ class GxStringUtil {
 
   // "(a: 1 | b: hi | c: null)": numbers rounded to `precision` decimals and printed
   // as "%.15g". Every pair goes back to its pool on the way. An empty list gives "()".
-  static std::string getDebugString(const std::vector<LabelValuePair*>& pairs,
-                                    int precision = kDebugPrecision);
+  static std::string getDebugString(const std::vector<LabelValuePair*>& pairs, int precision = kDebugPrecision);
 
   // The class name with "." between package parts ("gx.util.GxTimer"); with
   // `simple` only the part after the last ".".
+  // clang-format off
   template <class T>
     requires(!std::is_pointer_v<T>)
   static std::string getClassName(const T& object, bool simple = false) {
     return formatPackage(demangle(typeid(object)), simple);
   }
+  // clang-format on
   template <class T>
   static std::string getClassName(const T* object, bool simple = false) {
     return object == nullptr ? std::string() : getClassName(*object, simple);

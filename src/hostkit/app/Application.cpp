@@ -96,20 +96,11 @@ void Application::handle(const SDL_Event& event) {
   }
   if (event.type != SDL_WINDOWEVENT || !window_ || event.window.windowID != window_->id()) return;
   switch (event.window.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      onResize.dispatch(window_->width(), window_->height());
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      onFocusLost.dispatch();
-      break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      onFocusGained.dispatch();
-      break;
-    case SDL_WINDOWEVENT_CLOSE:
-      quit(0);
-      break;
-    default:
-      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: onResize.dispatch(window_->width(), window_->height()); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: onFocusLost.dispatch(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: onFocusGained.dispatch(); break;
+    case SDL_WINDOWEVENT_CLOSE: quit(0); break;
+    default: break;
   }
 }
 

@@ -32,8 +32,8 @@ class Event {
 
   // Removes the listener with this id; false when there is none.
   bool remove(Id id) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
     if (it == entries_.end()) return false;
     (*it)->removed = true;
     entries_.erase(it);
@@ -46,8 +46,7 @@ class Event {
   }
 
   bool has(Id id) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+    return std::any_of(entries_.begin(), entries_.end(), [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
   }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }

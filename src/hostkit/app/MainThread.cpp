@@ -111,8 +111,7 @@ std::size_t MainThread::pendingTimers() { return timers().size(); }
 
 Timer::Id Timer::start(double delayMs, std::function<void()> call) {
   Id id = ++lastTimerId;
-  timers().emplace(std::make_pair(system::System::getTimerPrecise() + std::max(0.0, delayMs), id),
-                   std::move(call));
+  timers().emplace(std::make_pair(system::System::getTimerPrecise() + std::max(0.0, delayMs), id), std::move(call));
   return id;
 }
 

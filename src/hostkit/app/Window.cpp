@@ -72,8 +72,8 @@ Window::Window(const WindowAttributes& attributes) : attributes_(attributes) {
   const int y = a.y ? *a.y : SDL_WINDOWPOS_UNDEFINED;
   const bool preferGles = a.context.type && a.context.type->starts_with("opengles");
 
-  std::vector<ContextRequest> requests = {{preferGles, true}, {!preferGles, true}, {preferGles, false},
-                                          {!preferGles, false}};
+  std::vector<ContextRequest> requests = {
+      {preferGles, true}, {!preferGles, true}, {preferGles, false}, {!preferGles, false}};
   std::string errors;
   for (ContextRequest request : requests) {
     setAttributes(a.context, request);

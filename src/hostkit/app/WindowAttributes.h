@@ -11,9 +11,9 @@ struct RenderContextAttributes {
   int antialiasing = 0;           // multisample count; 0 = none
   std::optional<int> background;  // 0xRRGGBB the window is cleared with before each render; none = not cleared
   int colorDepth = 32;
-  bool depth = true;    // depth buffer
+  bool depth = true;  // depth buffer
   bool hardware = true;
-  bool stencil = true;  // stencil buffer
+  bool stencil = true;                 // stencil buffer
   std::optional<std::string> type;     // renderer; none = the platform's default (OpenGL)
   std::optional<std::string> version;  // renderer version
   bool vsync = false;

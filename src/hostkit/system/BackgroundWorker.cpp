@@ -70,13 +70,12 @@ std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion comp
           result.value.reset();
           result.error = std::current_exception();
         }
-        app::MainThread::post(
-            [worker, id, completion = std::move(completion), result = std::move(result)]() mutable {
-              join(id);
-              --activeRuns;
-              worker->completed_ = true;
-              if (!worker->canceled_ && completion) completion(std::move(result));
-            });
+        app::MainThread::post([worker, id, completion = std::move(completion), result = std::move(result)]() mutable {
+          join(id);
+          --activeRuns;
+          worker->completed_ = true;
+          if (!worker->canceled_ && completion) completion(std::move(result));
+        });
       }));
   return worker;
 }

@@ -134,8 +134,7 @@ void System::parseArguments(app::WindowAttributes& attributes, const std::vector
       value = value.substr(1, value.size() - 2);
     if (key.starts_with(kWindowPrefix)) {
       auto& options = windowOptions();
-      if (auto it = options.find(key.substr(kWindowPrefix.size())); it != options.end())
-        it->second(attributes, value);
+      if (auto it = options.find(key.substr(kWindowPrefix.size())); it != options.end()) it->second(attributes, value);
     } else {
       attributes.parameters.emplace(std::string(key), std::string(value));
     }

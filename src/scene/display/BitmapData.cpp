@@ -124,8 +124,8 @@ void BitmapData::fillRect(const geom::Rectangle& rect, uint32_t argb) {
   ++version_;
 }
 
-void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sourceRect,
-                            const geom::Point& destPoint, bool mergeAlpha) {
+void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sourceRect, const geom::Point& destPoint,
+                            bool mergeAlpha) {
   int sx0, sy0, sx1, sy1;
   source.clampRect(sourceRect, sx0, sy0, sx1, sy1);
   // A source rectangle reaching outside the source shifts the destination accordingly.
@@ -180,9 +180,7 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
     src = &copy;
   }
   const int sw = source.width_, sh = source.height_;
-  auto texel = [&](int x, int y, uint8_t* out) {
-    std::memcpy(out, &(*src)[(size_t(y) * sw + x) * 4], 4);
-  };
+  auto texel = [&](int x, int y, uint8_t* out) { std::memcpy(out, &(*src)[(size_t(y) * sw + x) * 4], 4); };
   for (int y = y0; y < y1; ++y) {
     double cy = y + 0.5;
     if (clipRect && (cy < clipRect->y || cy >= clipRect->y + clipRect->height)) continue;

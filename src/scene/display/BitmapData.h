@@ -67,7 +67,10 @@ class BitmapData {
   // Premultiplied RGBA rows, top row first.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   // Mutable access marks the texture out of date.
-  std::vector<uint8_t>& mutablePixels() { ++version_; return pixels_; }
+  std::vector<uint8_t>& mutablePixels() {
+    ++version_;
+    return pixels_;
+  }
   // Grows with every change of the pixels.
   uint64_t version() const { return version_; }
 

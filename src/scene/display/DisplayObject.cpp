@@ -31,9 +31,7 @@ geom::Matrix DisplayObject::concatenatedMatrix() const {
   return m;
 }
 
-geom::Point DisplayObject::localToGlobal(const geom::Point& p) const {
-  return concatenatedMatrix().transformPoint(p);
-}
+geom::Point DisplayObject::localToGlobal(const geom::Point& p) const { return concatenatedMatrix().transformPoint(p); }
 
 geom::Point DisplayObject::globalToLocal(const geom::Point& p) const {
   geom::Matrix m = concatenatedMatrix();
@@ -56,13 +54,13 @@ double DisplayObject::get_mouseY() {
 geom::Rectangle DisplayObject::subtreeBounds() { return contentBounds(); }
 
 geom::Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) {
-  geom::Rectangle local = scrollRect_ ? geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width,
-                                                        scrollRect_->height)
-                                      : subtreeBounds();
+  geom::Rectangle local = scrollRect_
+                              ? geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height)
+                              : subtreeBounds();
   if (local.width <= 0 && local.height <= 0 && local.x == 0 && local.y == 0) {
     // Nothing to measure: an empty rectangle at the object's origin.
-    geom::Point o = concatenatedMatrix().transformPoint({scrollRect_ ? scrollRect_->x : 0,
-                                                         scrollRect_ ? scrollRect_->y : 0});
+    geom::Point o =
+        concatenatedMatrix().transformPoint({scrollRect_ ? scrollRect_->x : 0, scrollRect_ ? scrollRect_->y : 0});
     if (targetSpace) o = targetSpace->globalToLocal(o);
     return {o.x, o.y, 0, 0};
   }
@@ -76,14 +74,12 @@ geom::Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) {
 }
 
 double DisplayObject::get_width() {
-  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height)
-                                  : subtreeBounds();
+  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height) : subtreeBounds();
   return r.width * std::abs(scaleX_);
 }
 
 double DisplayObject::get_height() {
-  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height)
-                                  : subtreeBounds();
+  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height) : subtreeBounds();
   return r.height * std::abs(scaleY_);
 }
 
@@ -102,8 +98,8 @@ double DisplayObject::set_height(double v) {
 bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) {
   if (!shapeFlag) return getBounds(nullptr).contains(stageX, stageY);
   geom::Point p = globalToLocal({stageX, stageY});
-  if (scrollRect_ && !geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height)
-                          .contains(p.x, p.y))
+  if (scrollRect_ &&
+      !geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height).contains(p.x, p.y))
     return false;
   if (hitContent(p.x, p.y)) return true;
   if (auto* c = dynamic_cast<DisplayObjectContainer*>(this)) {

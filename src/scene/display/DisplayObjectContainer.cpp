@@ -21,7 +21,8 @@ DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
 DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int index) {
   if (!child) throw std::invalid_argument("Parameter child must be non-null.");
   for (DisplayObject* p = this; p; p = p->parent_)
-    if (p == child.get()) throw std::invalid_argument("An object cannot be added as a child of itself or of one of its children.");
+    if (p == child.get())
+      throw std::invalid_argument("An object cannot be added as a child of itself or of one of its children.");
   if (child->parent_ == this) {
     if (index < 0 || index >= get_numChildren()) throw std::out_of_range("The supplied index is out of bounds.");
     children_.erase(std::find(children_.begin(), children_.end(), child));

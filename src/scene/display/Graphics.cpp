@@ -13,7 +13,7 @@ double cross(const geom::Point& o, const geom::Point& a, const geom::Point& b) {
 
 bool inTriangle(const geom::Point& p, const geom::Point& a, const geom::Point& b, const geom::Point& c) {
   double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-  bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
   return !(neg && pos);
 }
 
@@ -248,7 +248,8 @@ void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Ite
       it.xy.push_back(float(q.y));
     }
     out.push_back(std::move(it));
-  } else if (fill_ == FillKind::BITMAP && fillBitmap_ && fillBitmap_->get_width() > 0 && fillBitmap_->get_height() > 0) {
+  } else if (fill_ == FillKind::BITMAP && fillBitmap_ && fillBitmap_->get_width() > 0 &&
+             fillBitmap_->get_height() > 0) {
     geom::Matrix inv = fillMatrix_;
     inv.invert();
     Item it = takeItem(Item::BITMAP_TRIS);
@@ -284,7 +285,8 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
     indices = &seq;
   }
   int uvStride = 2;
-  if (uvtData && nv > 0 && uvtData->size() >= nv * 3 && uvtData->size() % 3 == 0 && uvtData->size() / 3 == nv) uvStride = 3;
+  if (uvtData && nv > 0 && uvtData->size() >= nv * 3 && uvtData->size() % 3 == 0 && uvtData->size() / 3 == nv)
+    uvStride = 3;
   Item it = takeItem(fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS);
   it.color = fillColor_;
   it.bitmap = fillBitmap_;
@@ -331,8 +333,10 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
   size_t count = indices ? indices->size() : nrects;
   bool full = false, translateOnly = false;
   if (transforms) {
-    if (transforms->size() >= count * 6) full = true;
-    else if (transforms->size() >= count * 2) translateOnly = true;
+    if (transforms->size() >= count * 6)
+      full = true;
+    else if (transforms->size() >= count * 2)
+      translateOnly = true;
   }
   Item it = takeItem(Item::SHADER_QUADS);
   it.rects.reserve(count * 4);
@@ -342,9 +346,11 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     if (r >= nrects) continue;
     double rx = rects[4 * r], ry = rects[4 * r + 1], rw = rects[4 * r + 2], rh = rects[4 * r + 3];
     geom::Matrix m;
-    if (full) m.setTo((*transforms)[6 * i], (*transforms)[6 * i + 1], (*transforms)[6 * i + 2],
-                      (*transforms)[6 * i + 3], (*transforms)[6 * i + 4], (*transforms)[6 * i + 5]);
-    else if (translateOnly) m.translate((*transforms)[2 * i], (*transforms)[2 * i + 1]);
+    if (full)
+      m.setTo((*transforms)[6 * i], (*transforms)[6 * i + 1], (*transforms)[6 * i + 2], (*transforms)[6 * i + 3],
+              (*transforms)[6 * i + 4], (*transforms)[6 * i + 5]);
+    else if (translateOnly)
+      m.translate((*transforms)[2 * i], (*transforms)[2 * i + 1]);
     geom::Rectangle b = m.transformRect({0, 0, rw, rh});
     include(b.x, b.y);
     include(b.x + b.width, b.y + b.height);
@@ -410,9 +416,7 @@ void Graphics::render(const gl::RenderContext& ctx) {
           ctx.renderer->bitmapTriangles(xy, it.bitmap, it.smooth, it.repeat, ctx);
           break;
         }
-        case Item::SHADER_QUADS:
-          ctx.renderer->shaderQuads(it.shader, it.rects, it.matrices, ctx);
-          break;
+        case Item::SHADER_QUADS: ctx.renderer->shaderQuads(it.shader, it.rects, it.matrices, ctx); break;
       }
     }
   }

@@ -59,9 +59,9 @@ class Graphics {
   enum class FillKind { NONE, SOLID, BITMAP, SHADER };
   struct Item {
     enum Kind { SOLID, BITMAP_TRIS, SHADER_QUADS } kind = SOLID;
-    std::vector<float> xy;    // SOLID: 2 per vertex; BITMAP_TRIS: 4 per vertex (x, y, u, v)
-    uint32_t color = 0;       // SOLID: 0xAARRGGBB
-    BitmapDataPtr bitmap;     // BITMAP_TRIS
+    std::vector<float> xy;  // SOLID: 2 per vertex; BITMAP_TRIS: 4 per vertex (x, y, u, v)
+    uint32_t color = 0;     // SOLID: 0xAARRGGBB
+    BitmapDataPtr bitmap;   // BITMAP_TRIS
     bool smooth = false, repeat = false;
     gl::ShaderSnapshot shader;  // SHADER_QUADS
     std::vector<double> rects, matrices;

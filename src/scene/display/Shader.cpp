@@ -5,10 +5,9 @@
 namespace scene::display {
 
 int ShaderParameterBase::components() const {
-  static const std::map<std::string, int> sizes = {
-      {"float", 1}, {"vec2", 2},  {"vec3", 3},  {"vec4", 4},  {"bool", 1}, {"bvec2", 2}, {"bvec3", 3},
-      {"bvec4", 4}, {"int", 1},   {"ivec2", 2}, {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4},  {"mat3", 9},
-      {"mat4", 16}};
+  static const std::map<std::string, int> sizes = {{"float", 1}, {"vec2", 2},  {"vec3", 3},  {"vec4", 4}, {"bool", 1},
+                                                   {"bvec2", 2}, {"bvec3", 3}, {"bvec4", 4}, {"int", 1},  {"ivec2", 2},
+                                                   {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4},  {"mat3", 9}, {"mat4", 16}};
   auto it = sizes.find(type_);
   return it == sizes.end() ? 1 : it->second;
 }
@@ -17,7 +16,8 @@ Shader::Shader(std::string vertexSource, std::string fragmentSource)
     : glVertexSource(std::move(vertexSource)), glFragmentSource(std::move(fragmentSource)) {}
 
 void Shader::initGL() {
-  if (scannedVertex_ == glVertexSource && scannedFragment_ == glFragmentSource && (!params_.empty() || !inputs_.empty()))
+  if (scannedVertex_ == glVertexSource && scannedFragment_ == glFragmentSource &&
+      (!params_.empty() || !inputs_.empty()))
     return;
   params_.clear();
   inputs_.clear();
@@ -63,9 +63,12 @@ void Shader::initGL() {
         continue;
       }
       std::unique_ptr<ShaderParameterBase> p;
-      if (type == "bool" || type.rfind("bvec", 0) == 0) p = std::make_unique<ShaderParameter<bool>>();
-      else if (type == "int" || type.rfind("ivec", 0) == 0) p = std::make_unique<ShaderParameter<int>>();
-      else p = std::make_unique<ShaderParameter<double>>();
+      if (type == "bool" || type.rfind("bvec", 0) == 0)
+        p = std::make_unique<ShaderParameter<bool>>();
+      else if (type == "int" || type.rfind("ivec", 0) == 0)
+        p = std::make_unique<ShaderParameter<int>>();
+      else
+        p = std::make_unique<ShaderParameter<double>>();
       p->name_ = name;
       p->type_ = type;
       p->attribute_ = kind == "attribute";
@@ -107,7 +110,8 @@ gl::ShaderSnapshot Shader::snapshot() const {
 }
 
 void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
-  if (!frozenVertex_ || *frozenVertex_ != glVertexSource) frozenVertex_ = std::make_shared<const std::string>(glVertexSource);
+  if (!frozenVertex_ || *frozenVertex_ != glVertexSource)
+    frozenVertex_ = std::make_shared<const std::string>(glVertexSource);
   if (!frozenFragment_ || *frozenFragment_ != glFragmentSource)
     frozenFragment_ = std::make_shared<const std::string>(glFragmentSource);
   s.vertexSource = frozenVertex_;

@@ -111,8 +111,8 @@ void Stage::mouseWheel(double x, double y, int delta) {
 void Stage::dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift, bool ctrl, bool alt) {
   std::shared_ptr<DisplayObject> target = focus_.lock();
   DisplayObject* to = (target && target->get_stage() == this) ? target.get() : this;
-  events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true,
-                          charCode, keyCode);
+  events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true, charCode,
+                          keyCode);
   e.shiftKey = shift;
   e.ctrlKey = ctrl;
   e.altKey = alt;

@@ -4,7 +4,9 @@
 namespace scene::display {
 
 void Stage::dispatchInput(const ui::InputEvent& e) {
-  auto buttonIndex = [](ui::MouseButton b) { return b == ui::MouseButton::Middle ? 1 : b == ui::MouseButton::Right ? 2 : 0; };
+  auto buttonIndex = [](ui::MouseButton b) {
+    return b == ui::MouseButton::Middle ? 1 : b == ui::MouseButton::Right ? 2 : 0;
+  };
   switch (e.kind) {
     case ui::InputEventKind::KeyDown:
     case ui::InputEventKind::KeyUp:
@@ -15,18 +17,10 @@ void Stage::dispatchInput(const ui::InputEvent& e) {
     case ui::InputEventKind::MouseUp:
       mouseButton(e.x, e.y, buttonIndex(e.button), e.kind == ui::InputEventKind::MouseDown);
       break;
-    case ui::InputEventKind::MouseMove:
-      mouseMove(e.x, e.y);
-      break;
-    case ui::InputEventKind::MouseWheel:
-      mouseWheel(e.x, e.y, e.delta);
-      break;
-    case ui::InputEventKind::Activate:
-      setActive(true);
-      break;
-    case ui::InputEventKind::Deactivate:
-      setActive(false);
-      break;
+    case ui::InputEventKind::MouseMove: mouseMove(e.x, e.y); break;
+    case ui::InputEventKind::MouseWheel: mouseWheel(e.x, e.y, e.delta); break;
+    case ui::InputEventKind::Activate: setActive(true); break;
+    case ui::InputEventKind::Deactivate: setActive(false); break;
   }
 }
 

@@ -39,7 +39,9 @@ class Event {
   // Not even the remaining listeners of the current dispatcher receive it.
   void stopImmediatePropagation() { stopped_ = stoppedNow_ = true; }
   // Only a cancelable event can have its default prevented.
-  void preventDefault() { if (cancelable_) prevented_ = true; }
+  void preventDefault() {
+    if (cancelable_) prevented_ = true;
+  }
   bool isDefaultPrevented() const { return prevented_; }
 
   bool propagationStopped() const { return stopped_; }

@@ -28,8 +28,7 @@ class EventDispatcher {
   EventDispatcher(const EventDispatcher&) = delete;
   EventDispatcher& operator=(const EventDispatcher&) = delete;
 
-  ListenerId addEventListener(const std::string& type, Listener listener, bool useCapture = false,
-                              int priority = 0);
+  ListenerId addEventListener(const std::string& type, Listener listener, bool useCapture = false, int priority = 0);
   // Removes the registration; an unknown id does nothing.
   void removeEventListener(const std::string& type, ListenerId id);
   bool hasEventListener(const std::string& type) const;
@@ -48,7 +47,10 @@ class EventDispatcher {
   // the others for AT_TARGET and BUBBLING_PHASE).
   void invokeListeners(Event& event, EventPhase phase);
   static void setTarget(Event& e, EventDispatcher* t) { e.target_ = t; }
-  static void setCurrent(Event& e, EventDispatcher* c, EventPhase p) { e.currentTarget_ = c; e.phase_ = p; }
+  static void setCurrent(Event& e, EventDispatcher* c, EventPhase p) {
+    e.currentTarget_ = c;
+    e.phase_ = p;
+  }
 
  private:
   struct Entry {

@@ -20,10 +20,15 @@ class MouseEvent : public Event {
   static constexpr const char* MIDDLE_MOUSE_DOWN = "middleMouseDown";
   static constexpr const char* MIDDLE_MOUSE_UP = "middleMouseUp";
 
-  MouseEvent(std::string type, bool bubbles = true, bool cancelable = false, double stageX = 0,
-             double stageY = 0, bool buttonDown = false, int delta = 0)
-      : Event(std::move(type), bubbles, cancelable), stageX(stageX), stageY(stageY), localX(stageX),
-        localY(stageY), buttonDown(buttonDown), delta(delta) {}
+  MouseEvent(std::string type, bool bubbles = true, bool cancelable = false, double stageX = 0, double stageY = 0,
+             bool buttonDown = false, int delta = 0)
+      : Event(std::move(type), bubbles, cancelable),
+        stageX(stageX),
+        stageY(stageY),
+        localX(stageX),
+        localY(stageY),
+        buttonDown(buttonDown),
+        delta(delta) {}
 
   double stageX;
   double stageY;

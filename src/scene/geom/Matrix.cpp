@@ -6,8 +6,12 @@
 namespace scene::geom {
 
 void Matrix::scale(double sx, double sy) {
-  a *= sx; c *= sx; tx *= sx;
-  b *= sy; d *= sy; ty *= sy;
+  a *= sx;
+  c *= sx;
+  tx *= sx;
+  b *= sy;
+  d *= sy;
+  ty *= sy;
 }
 
 void Matrix::rotate(double radians) {
@@ -41,12 +45,14 @@ void Matrix::invert() {
 }
 
 Rectangle Matrix::transformRect(const Rectangle& r) const {
-  Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.x + r.width, r.y}),
-                transformPoint({r.x, r.y + r.height}), transformPoint({r.x + r.width, r.y + r.height})};
+  Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.x + r.width, r.y}), transformPoint({r.x, r.y + r.height}),
+                transformPoint({r.x + r.width, r.y + r.height})};
   double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
   for (auto& q : p) {
-    l = std::min(l, q.x); t = std::min(t, q.y);
-    rr = std::max(rr, q.x); bb = std::max(bb, q.y);
+    l = std::min(l, q.x);
+    t = std::min(t, q.y);
+    rr = std::max(rr, q.x);
+    bb = std::max(bb, q.y);
   }
   return {l, t, rr - l, bb - t};
 }

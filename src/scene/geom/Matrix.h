@@ -15,13 +15,21 @@ struct Matrix {
 
   Matrix clone() const { return *this; }
   void setTo(double pa, double pb, double pc, double pd, double ptx, double pty) {
-    a = pa; b = pb; c = pc; d = pd; tx = ptx; ty = pty;
+    a = pa;
+    b = pb;
+    c = pc;
+    d = pd;
+    tx = ptx;
+    ty = pty;
   }
   void copyFrom(const Matrix& o) { *this = o; }
   void identity() { *this = Matrix(); }
 
   // Each of these appends an operation: the new matrix first applies the old one, then the operation.
-  void translate(double dx, double dy) { tx += dx; ty += dy; }
+  void translate(double dx, double dy) {
+    tx += dx;
+    ty += dy;
+  }
   void scale(double sx, double sy);
   void rotate(double radians);
   // this = this followed by m.

@@ -13,9 +13,18 @@ struct Point {
   Point(double px, double py) : x(px), y(py) {}
 
   Point clone() const { return *this; }
-  void setTo(double px, double py) { x = px; y = py; }
-  void copyFrom(const Point& o) { x = o.x; y = o.y; }
-  void offset(double dx, double dy) { x += dx; y += dy; }
+  void setTo(double px, double py) {
+    x = px;
+    y = py;
+  }
+  void copyFrom(const Point& o) {
+    x = o.x;
+    y = o.y;
+  }
+  void offset(double dx, double dy) {
+    x += dx;
+    y += dy;
+  }
   Point add(const Point& o) const { return {x + o.x, y + o.y}; }
   Point subtract(const Point& o) const { return {x - o.x, y - o.y}; }
   double get_length() const { return std::sqrt(x * x + y * y); }

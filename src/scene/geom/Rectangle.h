@@ -20,15 +20,21 @@ struct Rectangle {
   double get_bottom() const { return y + height; }
 
   Rectangle clone() const { return *this; }
-  void setTo(double px, double py, double w, double h) { x = px; y = py; width = w; height = h; }
+  void setTo(double px, double py, double w, double h) {
+    x = px;
+    y = py;
+    width = w;
+    height = h;
+  }
   void copyFrom(const Rectangle& o) { *this = o; }
-  void offset(double dx, double dy) { x += dx; y += dy; }
+  void offset(double dx, double dy) {
+    x += dx;
+    y += dy;
+  }
   bool isEmpty() const { return width <= 0 || height <= 0; }
   void setEmpty() { x = y = width = height = 0; }
 
-  bool contains(double px, double py) const {
-    return px >= x && py >= y && px < x + width && py < y + height;
-  }
+  bool contains(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
   bool containsPoint(const Point& p) const { return contains(p.x, p.y); }
   bool intersects(const Rectangle& o) const { return !intersection(o).isEmpty(); }
 
@@ -37,9 +43,7 @@ struct Rectangle {
   // The smallest rectangle holding both; an empty rectangle contributes nothing.
   Rectangle unionWith(const Rectangle& o) const;
 
-  bool equals(const Rectangle& o) const {
-    return x == o.x && y == o.y && width == o.width && height == o.height;
-  }
+  bool equals(const Rectangle& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
   bool operator==(const Rectangle& o) const { return equals(o); }
 };
 

@@ -221,10 +221,13 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
 
 Renderer::Program* Renderer::builtin(int which) {
   if (!builtins_[which]) {
-    if (which == 0) builtins_[0] = compile(kSolidVertex, kSolidFragment);
-    else if (which == 2) builtins_[2] = compile(kOverlayVertex, kOverlayFragment);
-    else builtins_[1] = compile(display::GraphicsShader::standardVertexSource(),
-                                display::GraphicsShader::standardFragmentSource());
+    if (which == 0)
+      builtins_[0] = compile(kSolidVertex, kSolidFragment);
+    else if (which == 2)
+      builtins_[2] = compile(kOverlayVertex, kOverlayFragment);
+    else
+      builtins_[1] =
+          compile(display::GraphicsShader::standardVertexSource(), display::GraphicsShader::standardFragmentSource());
   }
   return builtins_[which];
 }
@@ -310,7 +313,8 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   }
   size_t n = xy.size() / 2;
   stream_.reserve(stream_.size() + n * 6);
-  for (size_t i = 0; i < n; ++i) stream_.insert(stream_.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
+  for (size_t i = 0; i < n; ++i)
+    stream_.insert(stream_.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
   op->vertexCount += int(n);
 }
 
@@ -334,10 +338,11 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
     o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
     const geom::ColorTransform& ct = ctx.colorTransform;
     o.hasColorTransform = !ct.isIdentity();
-    o.consts = {{p->aAlpha, {alpha, 0, 0, 0}},
-                {p->aColorMultiplier, {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier),
-                                       float(ct.alphaMultiplier)}},
-                {p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}}};
+    o.consts = {
+        {p->aAlpha, {alpha, 0, 0, 0}},
+        {p->aColorMultiplier,
+         {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier), float(ct.alphaMultiplier)}},
+        {p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}}};
     auto it = p->params.find("bitmap");
     o.textures.push_back({it == p->params.end() ? -1 : it->second.location, bitmap, smooth, repeat});
     o.alpha = alpha;
@@ -384,8 +389,8 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
     if (it == p->params.end() || it->second.location < 0) continue;
     int comps = 1;
     static const std::unordered_map<std::string, int> sizes = {
-        {"float", 1}, {"vec2", 2}, {"vec3", 3}, {"vec4", 4}, {"bool", 1}, {"int", 1}, {"bvec2", 2},
-        {"bvec3", 3}, {"bvec4", 4}, {"ivec2", 2}, {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4}, {"mat3", 9}, {"mat4", 16}};
+        {"float", 1}, {"vec2", 2},  {"vec3", 3},  {"vec4", 4},  {"bool", 1}, {"int", 1},  {"bvec2", 2}, {"bvec3", 3},
+        {"bvec4", 4}, {"ivec2", 2}, {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4}, {"mat3", 9}, {"mat4", 16}};
     if (auto s = sizes.find(ps.glslType); s != sizes.end()) comps = s->second;
     if (ps.attribute) {
       size_t needed = quads * 4 * size_t(comps);
@@ -414,9 +419,11 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   const geom::ColorTransform& ct = ctx.colorTransform;
   o.hasColorTransform = !ct.isIdentity();
   o.consts.push_back({p->aAlpha, {float(std::clamp(ctx.alpha, 0.0, 1.0)), 0, 0, 0}});
-  o.consts.push_back({p->aColorMultiplier, {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier),
-                                            float(ct.alphaMultiplier)}});
-  o.consts.push_back({p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}});
+  o.consts.push_back(
+      {p->aColorMultiplier,
+       {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier), float(ct.alphaMultiplier)}});
+  o.consts.push_back(
+      {p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}});
   o.blend = ctx.blend;
   o.clip = ctx.clip;
   o.quads = int(quads);
@@ -459,7 +466,12 @@ void Renderer::ensureQuadIndices(size_t quads) {
   for (size_t q = 0; q < n; ++q) {
     GLuint b = GLuint(q * 4);
     GLuint* o = &idx[q * 6];
-    o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b + 1; o[4] = b + 3; o[5] = b + 2;
+    o[0] = b;
+    o[1] = b + 1;
+    o[2] = b + 2;
+    o[3] = b + 1;
+    o[4] = b + 3;
+    o[5] = b + 2;
   }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
   iboQuads_ = n;
@@ -610,17 +622,28 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
     if (u.location < 0) continue;
     const float* v = u.values.data();
     const std::string& t = u.type;
-    if (t == "bool" || t == "int") glUniform1i(u.location, GLint(v[0]));
-    else if (t == "bvec2" || t == "ivec2") glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
-    else if (t == "bvec3" || t == "ivec3") glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
-    else if (t == "bvec4" || t == "ivec4") glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
-    else if (t == "float") glUniform1f(u.location, v[0]);
-    else if (t == "vec2") glUniform2fv(u.location, 1, v);
-    else if (t == "vec3") glUniform3fv(u.location, 1, v);
-    else if (t == "vec4") glUniform4fv(u.location, 1, v);
-    else if (t == "mat2") glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
-    else if (t == "mat3") glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
-    else if (t == "mat4") glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
+    if (t == "bool" || t == "int")
+      glUniform1i(u.location, GLint(v[0]));
+    else if (t == "bvec2" || t == "ivec2")
+      glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
+    else if (t == "bvec3" || t == "ivec3")
+      glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
+    else if (t == "bvec4" || t == "ivec4")
+      glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
+    else if (t == "float")
+      glUniform1f(u.location, v[0]);
+    else if (t == "vec2")
+      glUniform2fv(u.location, 1, v);
+    else if (t == "vec3")
+      glUniform3fv(u.location, 1, v);
+    else if (t == "vec4")
+      glUniform4fv(u.location, 1, v);
+    else if (t == "mat2")
+      glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
+    else if (t == "mat3")
+      glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
+    else if (t == "mat4")
+      glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
   }
   // Attributes: arrays from the stream, constants for the rest.
   bool want[kMaxAttribs] = {false};
@@ -648,8 +671,10 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
-  if (op.quads > 0) glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
-  else glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
+  if (op.quads > 0)
+    glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
+  else
+    glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
   ++drawCalls_;
 }
 

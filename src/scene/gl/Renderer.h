@@ -50,8 +50,8 @@ struct ShaderSnapshot {
 // What the display tree hands down while it is drawn.
 struct RenderContext {
   class Renderer* renderer = nullptr;
-  geom::Matrix matrix;              // object space to stage pixels
-  double alpha = 1;                 // combined opacity
+  geom::Matrix matrix;                  // object space to stage pixels
+  double alpha = 1;                     // combined opacity
   geom::ColorTransform colorTransform;  // combined colour transform (alpha multiplier kept at 1)
   Clip clip;
   display::BlendMode blend = display::BlendMode::NORMAL;
@@ -76,13 +76,13 @@ class Renderer {
   // Triangles of one colour: xy holds 2 floats per vertex in stage pixels; argb is unpremultiplied.
   void fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx);
   // Triangles sampling a bitmap with the kit's standard program: 4 floats per vertex (x, y, u, v).
-  void bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth,
-                       bool repeat, const RenderContext& ctx);
+  void bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth, bool repeat,
+                       const RenderContext& ctx);
   // Quads through a shader: quad i takes the source rectangle rects[4i..4i+3] of the shader's
   // texture (pixels) through matrices[6i..6i+5] and then the context matrix. Vertices per quad are
   // top-left, top-right, bottom-left, bottom-right; per-vertex attribute values are read in that order.
-  void shaderQuads(const ShaderSnapshot& shader, const std::vector<double>& rects,
-                   const std::vector<double>& matrices, const RenderContext& ctx);
+  void shaderQuads(const ShaderSnapshot& shader, const std::vector<double>& rects, const std::vector<double>& matrices,
+                   const RenderContext& ctx);
 
   // Reads back pixels of the frame just drawn (premultiplied, top row first).
   display::BitmapDataPtr readPixels(int x, int y, int width, int height);

@@ -5,16 +5,13 @@
 namespace scene::ui {
 namespace {
 
-double scaleAxis(Sint16 raw, double minValue) {
-  return std::clamp(static_cast<double>(raw) / 32767.0, minValue, 1.0);
-}
+double scaleAxis(Sint16 raw, double minValue) { return std::clamp(static_cast<double>(raw) / 32767.0, minValue, 1.0); }
 
 }  // namespace
 
 // ---- GameInputControl ------------------------------------------------------
 
-GameInputControl::GameInputControl(GameInputDevice* device, int index, std::string id,
-                                   double minValue, double maxValue)
+GameInputControl::GameInputControl(GameInputDevice* device, int index, std::string id, double minValue, double maxValue)
     : _device(device), _index(index), _id(std::move(id)), _minValue(minValue), _maxValue(maxValue) {}
 
 double GameInputControl::get_value() const { return _device->readControl(_index); }
@@ -51,16 +48,15 @@ GameInputDevice::~GameInputDevice() { close(); }
 void GameInputDevice::buildControls() {
   for (int i = 0; i < _axes; ++i) {
     // Triggers rest at 0 and only go up.
-    const bool trigger = isGameController() && (i == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
-                                                i == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    _controls.push_back(std::make_unique<GameInputControl>(
-        this, static_cast<int>(_controls.size()), "AXIS_" + std::to_string(i), trigger ? 0.0 : -1.0,
-        1.0));
+    const bool trigger =
+        isGameController() && (i == SDL_CONTROLLER_AXIS_TRIGGERLEFT || i == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    _controls.push_back(std::make_unique<GameInputControl>(this, static_cast<int>(_controls.size()),
+                                                           "AXIS_" + std::to_string(i), trigger ? 0.0 : -1.0, 1.0));
   }
   const int buttonControls = _buttons + 4 * _hats;
   for (int i = 0; i < buttonControls; ++i) {
-    _controls.push_back(std::make_unique<GameInputControl>(
-        this, static_cast<int>(_controls.size()), "BUTTON_" + std::to_string(i), 0.0, 1.0));
+    _controls.push_back(std::make_unique<GameInputControl>(this, static_cast<int>(_controls.size()),
+                                                           "BUTTON_" + std::to_string(i), 0.0, 1.0));
   }
 }
 
@@ -80,9 +76,7 @@ double GameInputDevice::readControl(int index) const {
   }
   int button = index - _axes;
   if (_controller != nullptr) {
-    return SDL_GameControllerGetButton(_controller, static_cast<SDL_GameControllerButton>(button)) != 0
-               ? 1.0
-               : 0.0;
+    return SDL_GameControllerGetButton(_controller, static_cast<SDL_GameControllerButton>(button)) != 0 ? 1.0 : 0.0;
   }
   if (button < _buttons) return SDL_JoystickGetButton(_joystick, button) != 0 ? 1.0 : 0.0;
   button -= _buttons;
@@ -123,20 +117,11 @@ void GameInput::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     // SDL announces a mappable device twice (as a joystick, then as a
     // controller); the first announcement opens it, the second finds it listed.
-    case SDL_JOYDEVICEADDED:
-      addDevice(event.jdevice.which);
-      break;
-    case SDL_CONTROLLERDEVICEADDED:
-      addDevice(event.cdevice.which);
-      break;
-    case SDL_JOYDEVICEREMOVED:
-      removeDevice(event.jdevice.which);
-      break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      removeDevice(event.cdevice.which);
-      break;
-    default:
-      break;
+    case SDL_JOYDEVICEADDED: addDevice(event.jdevice.which); break;
+    case SDL_CONTROLLERDEVICEADDED: addDevice(event.cdevice.which); break;
+    case SDL_JOYDEVICEREMOVED: removeDevice(event.jdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: removeDevice(event.cdevice.which); break;
+    default: break;
   }
 }
 

@@ -38,8 +38,7 @@ class GameInputDevice;
 
 class GameInputControl {
  public:
-  GameInputControl(GameInputDevice* device, int index, std::string id, double minValue,
-                   double maxValue);
+  GameInputControl(GameInputDevice* device, int index, std::string id, double minValue, double maxValue);
 
   // "AXIS_<n>" or "BUTTON_<n>".
   const std::string& get_id() const { return _id; }

@@ -76,8 +76,7 @@ std::optional<InputEvent> translateInputEvent(const SDL_Event& event) {
       }
       return std::nullopt;
 
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

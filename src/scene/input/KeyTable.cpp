@@ -1,6 +1,5 @@
 #include "scene/input/KeyTable.h"
 
-
 namespace scene::ui {
 namespace {
 

@@ -71,13 +71,17 @@ AudioDevice::~AudioDevice() {
 bool AudioDevice::openOpenAl(int loopbackRate) {
   if (loopbackRate > 0) {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
-    auto openLoopbackDevice = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopbackDevice =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (openLoopbackDevice == nullptr) return false;
     _alDevice = openLoopbackDevice(nullptr);
     if (_alDevice == nullptr) return false;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                 ALC_SHORT_SOFT,           ALC_FREQUENCY,   loopbackRate,
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY,
+                                 loopbackRate,
                                  0};
     _alContext = alcCreateContext(_alDevice, attributes);
   } else {
@@ -145,8 +149,8 @@ ALuint AudioDevice::bufferFor(const std::shared_ptr<const PcmData>& pcm) {
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR) return 0;
   const ALenum format = pcm->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(buffer, format, pcm->samples.data(),
-               static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)), pcm->sampleRate);
+  alBufferData(buffer, format, pcm->samples.data(), static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)),
+               pcm->sampleRate);
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &buffer);
     return 0;
@@ -155,8 +159,8 @@ ALuint AudioDevice::bufferFor(const std::shared_ptr<const PcmData>& pcm) {
   return buffer;
 }
 
-std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> pcm, double startMs,
-                                                 int loops, const SoundTransform& transform) {
+std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> pcm, double startMs, int loops,
+                                                 const SoundTransform& transform) {
   Voice* voice = nullptr;
   for (Voice& candidate : _voices) {
     if (!candidate.channel) {
@@ -167,9 +171,8 @@ std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> 
   if (voice == nullptr) {
     // Every voice is busy: the one started longest ago gives way. Its channel
     // has ended as far as its owner is concerned.
-    voice = &*std::min_element(_voices.begin(), _voices.end(), [](const Voice& a, const Voice& b) {
-      return a.startOrder < b.startOrder;
-    });
+    voice = &*std::min_element(_voices.begin(), _voices.end(),
+                               [](const Voice& a, const Voice& b) { return a.startOrder < b.startOrder; });
     std::shared_ptr<SoundChannel> lost = detach(*voice, voicePosition(*voice));
     lost->_completionPending = true;
     _lostVoices.push_back(std::move(lost));
@@ -273,8 +276,8 @@ std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionM
 }
 
 int AudioDevice::busyVoices() const {
-  return static_cast<int>(std::count_if(_voices.begin(), _voices.end(),
-                                        [](const Voice& voice) { return voice.channel != nullptr; }));
+  return static_cast<int>(
+      std::count_if(_voices.begin(), _voices.end(), [](const Voice& voice) { return voice.channel != nullptr; }));
 }
 
 // ---- the frame's work ------------------------------------------------------
@@ -343,8 +346,7 @@ void AudioDevice::update() {
 
 std::vector<int16_t> AudioDevice::renderLoopback(int frames) {
   if (_mode != Mode::Loopback || _alDevice == nullptr || frames <= 0) return {};
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-      alcGetProcAddress(_alDevice, "alcRenderSamplesSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(_alDevice, "alcRenderSamplesSOFT"));
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
   if (render != nullptr) render(_alDevice, out.data(), frames);
   return out;

@@ -82,10 +82,10 @@ class AudioDevice {
     uint64_t startOrder = 0;
     int loopsLeft = 0;
     double loopStartMs = 0.0;
-    bool endsAtOnce = false;      // started at or past the end
-    double clockStartMs = 0.0;    // silent voices: the clock when it started
-    double positionStartMs = 0.0; // silent voices: the position it started from
-    double lastPositionMs = 0.0;  // as of the latest update
+    bool endsAtOnce = false;       // started at or past the end
+    double clockStartMs = 0.0;     // silent voices: the clock when it started
+    double positionStartMs = 0.0;  // silent voices: the position it started from
+    double lastPositionMs = 0.0;   // as of the latest update
   };
 
   struct Buffer {

@@ -14,12 +14,9 @@ std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
   return std::make_shared<Sound>(decodeSound(bytes));
 }
 
-int Sound::get_length() const {
-  return _pcm != nullptr ? static_cast<int>(std::floor(_pcm->lengthMs())) : 0;
-}
+int Sound::get_length() const { return _pcm != nullptr ? static_cast<int>(std::floor(_pcm->lengthMs())) : 0; }
 
-std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops,
-                                          const SoundTransform* transform) const {
+std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops, const SoundTransform* transform) const {
   if (_pcm == nullptr) return nullptr;
   return AudioDevice::get().start(_pcm, std::max(0.0, startTime), loops,
                                   transform != nullptr ? *transform : SoundTransform());

@@ -16,9 +16,7 @@ constexpr size_t kPeakWindowFrames = 1024;
 SoundChannel::SoundChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform)
     : _pcm(std::move(pcm)), _transform(transform) {}
 
-double SoundChannel::get_position() const {
-  return _device != nullptr ? _device->positionOf(*this) : _finalPosition;
-}
+double SoundChannel::get_position() const { return _device != nullptr ? _device->positionOf(*this) : _finalPosition; }
 
 void SoundChannel::set_soundTransform(const SoundTransform& transform) {
   _transform = transform;

@@ -17,8 +17,7 @@ namespace scene::media {
 
 class AudioDevice;
 
-class SoundChannel : public events::EventDispatcher,
-                     public std::enable_shared_from_this<SoundChannel> {
+class SoundChannel : public events::EventDispatcher, public std::enable_shared_from_this<SoundChannel> {
  public:
   // The event a channel dispatches (with itself as target) when it has ended.
   static constexpr const char* SOUND_COMPLETE = "soundComplete";

@@ -3,8 +3,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -14,8 +14,8 @@ namespace {
 constexpr int kMaxSampleRate = 384000;
 
 uint32_t readU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -73,8 +73,7 @@ long memoryTell(void* source) { return static_cast<long>(static_cast<MemoryStrea
 std::string commentValue(const vorbis_comment* comments, std::string_view key) {
   if (comments == nullptr) return {};
   for (int i = 0; i < comments->comments; ++i) {
-    const std::string_view entry(comments->user_comments[i],
-                                 static_cast<size_t>(comments->comment_lengths[i]));
+    const std::string_view entry(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]));
     if (entry.size() <= key.size() || entry[key.size()] != '=') continue;
     bool same = true;
     for (size_t k = 0; k < key.size() && same; ++k) {
@@ -130,8 +129,8 @@ DecodedSound decodeWav(std::span<const uint8_t> bytes) {
   const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   const bool ieee = format == 3 && (bits == 32 || bits == 64);
   if (!pcm && !ieee) {
-    throw SoundDecodeError("Unsupported WAV coding: format " + std::to_string(format) + ", " +
-                           std::to_string(bits) + " bits");
+    throw SoundDecodeError("Unsupported WAV coding: format " + std::to_string(format) + ", " + std::to_string(bits) +
+                           " bits");
   }
   const size_t sampleBytes = static_cast<size_t>(bits / 8);
   const size_t frameBytes = sampleBytes * static_cast<size_t>(channels);

@@ -22,9 +22,7 @@ struct PcmData {
 
   size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
   // Length in milliseconds.
-  double lengthMs() const {
-    return sampleRate > 0 ? static_cast<double>(frames()) * 1000.0 / sampleRate : 0.0;
-  }
+  double lengthMs() const { return sampleRate > 0 ? static_cast<double>(frames()) * 1000.0 / sampleRate : 0.0; }
 };
 
 struct DecodedSound {

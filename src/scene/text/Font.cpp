@@ -123,8 +123,10 @@ const Font::Glyph& Font::glyph(uint32_t codePoint, double size) {
       const unsigned char* row = bm.buffer + y * bm.pitch;
       for (int x = 0; x < g.width; ++x) {
         uint8_t v;
-        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-        else v = row[x];
+        if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+          v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        else
+          v = row[x];
         g.coverage[size_t(y) * g.width + x] = v;
       }
     }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace scene::text {
@@ -59,7 +59,9 @@ class Font {
     bool operator==(const CacheKey&) const = default;
   };
   struct KeyHash {
-    size_t operator()(const CacheKey& k) const { return std::hash<uint64_t>()((uint64_t(k.cp) << 32) | uint32_t(k.size64)); }
+    size_t operator()(const CacheKey& k) const {
+      return std::hash<uint64_t>()((uint64_t(k.cp) << 32) | uint32_t(k.size64));
+    }
   };
   std::unordered_map<CacheKey, Glyph, KeyHash> glyphs_;
 };

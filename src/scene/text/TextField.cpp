@@ -18,17 +18,36 @@ std::u32string decodeUtf8(const std::string& s) {
     unsigned char c = s[i];
     uint32_t cp;
     int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-    else { ++i; out.push_back(0xFFFD); continue; }
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if ((c >> 5) == 6) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c >> 4) == 14) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c >> 3) == 30) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      ++i;
+      out.push_back(0xFFFD);
+      continue;
+    }
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) { ok = false; break; }
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     out.push_back(cp);
     i += extra + 1;
   }
@@ -90,8 +109,14 @@ void TextField::set_wordWrap(bool w) {
   layout();
 }
 
-double TextField::get_width() { layout(); return boxWidth_ * std::abs(get_scaleX()); }
-double TextField::get_height() { layout(); return boxHeight_ * std::abs(get_scaleY()); }
+double TextField::get_width() {
+  layout();
+  return boxWidth_ * std::abs(get_scaleX());
+}
+double TextField::get_height() {
+  layout();
+  return boxHeight_ * std::abs(get_scaleY());
+}
 
 double TextField::set_width(double v) {
   double s = std::abs(get_scaleX());
@@ -108,9 +133,18 @@ double TextField::set_height(double v) {
   return v;
 }
 
-double TextField::get_textWidth() { layout(); return textWidth_; }
-double TextField::get_textHeight() { layout(); return textHeight_; }
-int TextField::get_numLines() { layout(); return int(lines_.size()); }
+double TextField::get_textWidth() {
+  layout();
+  return textWidth_;
+}
+double TextField::get_textHeight() {
+  layout();
+  return textHeight_;
+}
+int TextField::get_numLines() {
+  layout();
+  return int(lines_.size());
+}
 
 void TextField::layout() {
   if (!layoutDirty_) return;
@@ -188,8 +222,10 @@ void TextField::layout() {
     double newHeight = std::ceil(textHeight_ + 2 * kGutter);
     double dx = 0;
     if (!wordWrap_) {
-      if (autoSize_ == TextFieldAutoSize::CENTER) dx = (boxWidth_ - newWidth) / 2;
-      else if (autoSize_ == TextFieldAutoSize::RIGHT) dx = boxWidth_ - newWidth;
+      if (autoSize_ == TextFieldAutoSize::CENTER)
+        dx = (boxWidth_ - newWidth) / 2;
+      else if (autoSize_ == TextFieldAutoSize::RIGHT)
+        dx = boxWidth_ - newWidth;
     }
     boxWidth_ = newWidth;
     boxHeight_ = newHeight;
@@ -224,8 +260,10 @@ void TextField::raster() {
   double baseline = kGutter + ascent_;
   for (auto& line : lines_) {
     double pen = kGutter;
-    if (align == TextFormatAlign::CENTER) pen += std::floor((avail - line.width) / 2);
-    else if (align == TextFormatAlign::RIGHT) pen += avail - line.width;
+    if (align == TextFormatAlign::CENTER)
+      pen += std::floor((avail - line.width) / 2);
+    else if (align == TextFormatAlign::RIGHT)
+      pen += avail - line.width;
     uint32_t prev = 0;
     for (char32_t c : line.chars) {
       double adv = f->advance(prev, c, sz);

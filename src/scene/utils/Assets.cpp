@@ -10,14 +10,18 @@ namespace {
 template <typename Map>
 void clearPrefix(Map& m, const std::string& prefix) {
   for (auto it = m.begin(); it != m.end();) {
-    if (it->first.compare(0, prefix.size(), prefix) == 0) it = m.erase(it);
-    else ++it;
+    if (it->first.compare(0, prefix.size(), prefix) == 0)
+      it = m.erase(it);
+    else
+      ++it;
   }
 }
 
 }  // namespace
 
-void AssetCache::setBitmapData(const std::string& id, display::BitmapDataPtr bitmap) { bitmaps_[id] = std::move(bitmap); }
+void AssetCache::setBitmapData(const std::string& id, display::BitmapDataPtr bitmap) {
+  bitmaps_[id] = std::move(bitmap);
+}
 display::BitmapDataPtr AssetCache::getBitmapData(const std::string& id) const {
   auto it = bitmaps_.find(id);
   return it == bitmaps_.end() ? nullptr : it->second;

@@ -80,8 +80,8 @@ class GxFrame : public util::IGxDestroyable {
                                       bool disposeIfNotEqual = false);
   scene::display::BitmapDataPtr paintRotatedAndFlipped(scene::display::BitmapDataPtr bitmap = nullptr,
                                                        const scene::geom::Point* point = nullptr, int rotation = 0,
-                                                       bool flipX = false, bool flipY = false,
-                                                       bool blendAlpha = false, bool disposeIfNotEqual = false);
+                                                       bool flipX = false, bool flipY = false, bool blendAlpha = false,
+                                                       bool disposeIfNotEqual = false);
 
   // The part of this frame inside rect (source picture coordinates), into target or a new frame.
   // rect is moved while the work runs and restored afterwards.

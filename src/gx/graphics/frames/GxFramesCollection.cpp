@@ -9,8 +9,7 @@ namespace gx::graphics::frames {
 using math::GxPoint;
 using math::GxRect;
 
-GxFramesCollection::GxFramesCollection(GxGraphic* parent, std::optional<GxFrameCollectionType> type,
-                                       GxPoint* border)
+GxFramesCollection::GxFramesCollection(GxGraphic* parent, std::optional<GxFrameCollectionType> type, GxPoint* border)
     : parent(parent), type(std::move(type)), border(border != nullptr ? border : GxPoint::get(0, 0)) {
   if (this->border->_weak) {
     // A weak point is the caller's temporary; keep a point of our own instead.

@@ -119,8 +119,8 @@ GxTileFrames* GxTileFrames::fromGraphic(GxGraphic* graphic, GxPoint* size, GxRec
   int numCols = size->get_x() == 0 || spacedWidth <= 0 ? 1 : int((rgn->width + spacing->get_x()) / spacedWidth);
   for (int j = 0; j < numRows; ++j) {
     for (int i = 0; i < numCols; ++i) {
-      c->addSpriteSheetFrame(GxRect::get(rgn->x + i * spacedWidth, rgn->y + j * spacedHeight, size->get_x(),
-                                         size->get_y()));
+      c->addSpriteSheetFrame(
+          GxRect::get(rgn->x + i * spacedWidth, rgn->y + j * spacedHeight, size->get_x(), size->get_y()));
     }
   }
   c->numRows = numRows;

@@ -47,8 +47,8 @@ bool GxDrawStack::hasOffsets(const scene::geom::ColorTransform* t) {
 }
 
 void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
-                           const scene::geom::ColorTransform* transform,
-                           std::optional<scene::display::BlendMode> blend, bool smoothing, GxGraphicsShader* shader) {
+                           const scene::geom::ColorTransform* transform, std::optional<scene::display::BlendMode> blend,
+                           bool smoothing, GxGraphicsShader* shader) {
   if (frame == nullptr || frame->get_frame() == nullptr) return;
   GxDrawQuadsItem* item =
       startQuadBatch(frame->parent, isColored(transform), hasOffsets(transform), blend, smoothing, shader);

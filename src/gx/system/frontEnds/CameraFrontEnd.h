@@ -49,8 +49,8 @@ class CameraFrontEnd {
   uint32_t get_bgColor() const;
   // Every listed camera's background.
   uint32_t set_bgColor(uint32_t color);
-  void shake(double intensity = 0.05, double duration = 0.5, GxCamera::Callback onComplete = nullptr,
-             bool force = true, std::optional<util::GxAxes> axes = std::nullopt);
+  void shake(double intensity = 0.05, double duration = 0.5, GxCamera::Callback onComplete = nullptr, bool force = true,
+             std::optional<util::GxAxes> axes = std::nullopt);
 
   // The passes of the game object, each over the list in order.
   // Once per step: updates every camera that exists and is active.

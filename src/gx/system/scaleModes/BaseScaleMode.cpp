@@ -42,29 +42,21 @@ void BaseScaleMode::updateScaleOffset() {
 
 void BaseScaleMode::updateOffsetX() {
   switch (horizontalAlign) {
-    case util::GxHorizontalAlign::LEFT:
-      offset->set_x(0);
-      break;
+    case util::GxHorizontalAlign::LEFT: offset->set_x(0); break;
     case util::GxHorizontalAlign::CENTER:
       offset->set_x(std::ceil((deviceSize->get_x() - gameSize->get_x()) * 0.5));
       break;
-    case util::GxHorizontalAlign::RIGHT:
-      offset->set_x(deviceSize->get_x() - gameSize->get_x());
-      break;
+    case util::GxHorizontalAlign::RIGHT: offset->set_x(deviceSize->get_x() - gameSize->get_x()); break;
   }
 }
 
 void BaseScaleMode::updateOffsetY() {
   switch (verticalAlign) {
-    case util::GxVerticalAlign::TOP:
-      offset->set_y(0);
-      break;
+    case util::GxVerticalAlign::TOP: offset->set_y(0); break;
     case util::GxVerticalAlign::CENTER:
       offset->set_y(std::ceil((deviceSize->get_y() - gameSize->get_y()) * 0.5));
       break;
-    case util::GxVerticalAlign::BOTTOM:
-      offset->set_y(deviceSize->get_y() - gameSize->get_y());
-      break;
+    case util::GxVerticalAlign::BOTTOM: offset->set_y(deviceSize->get_y() - gameSize->get_y()); break;
   }
 }
 

@@ -31,8 +31,7 @@ void VarTween::initializeVars() {
           current != nullptr ? current->propertyTable().find(util::GxName(part)) : nullptr;
       util::IGxPropertyHost* next = (p != nullptr && p->isObject()) ? p->getObject(*current) : nullptr;
       if (next == nullptr) {
-        throw std::runtime_error("The object does not have the property " + quoted(part) + " in " +
-                                 quoted(fullName));
+        throw std::runtime_error("The object does not have the property " + quoted(part) + " in " + quoted(fullName));
       }
       current = next;
       rest = rest.substr(dot + 1);

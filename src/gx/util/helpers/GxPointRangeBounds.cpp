@@ -7,14 +7,14 @@ namespace gx::util::helpers {
 
 using math::GxPoint;
 
-GxPointRangeBounds::GxPointRangeBounds(double startMinX, Opt startMinY, Opt startMaxX, Opt startMaxY,
-                                       Opt endMinX, Opt endMinY, Opt endMaxX, Opt endMaxY)
+GxPointRangeBounds::GxPointRangeBounds(double startMinX, Opt startMinY, Opt startMaxX, Opt startMaxY, Opt endMinX,
+                                       Opt endMinY, Opt endMaxX, Opt endMaxY)
     : start(GxPoint::get(0, 0), GxPoint::get(0, 0)), end(GxPoint::get(0, 0), GxPoint::get(0, 0)) {
   set(startMinX, startMinY, startMaxX, startMaxY, endMinX, endMinY, endMaxX, endMaxY);
 }
 
-GxPointRangeBounds* GxPointRangeBounds::set(double startMinX, Opt startMinY, Opt startMaxX, Opt startMaxY,
-                                            Opt endMinX, Opt endMinY, Opt endMaxX, Opt endMaxY) {
+GxPointRangeBounds* GxPointRangeBounds::set(double startMinX, Opt startMinY, Opt startMaxX, Opt startMaxY, Opt endMinX,
+                                            Opt endMinY, Opt endMaxX, Opt endMaxY) {
   if (start.min == nullptr || start.max == nullptr || end.min == nullptr || end.max == nullptr) return this;
   start.min->set_x(startMinX);
   start.min->set_y(startMinY.value_or(start.min->get_x()));
