@@ -1,4 +1,6 @@
-#include "gx/BasicSprite.h"
+#include "actor/BasicSprite.h"
+
+namespace game {
 
 BasicSprite::BasicSprite() : gx::GxSprite(0, 0) {
   if (antialiasingSetting != nullptr && *antialiasingSetting) set_antialiasing(true);
@@ -25,3 +27,5 @@ BasicSprite* BasicSprite::setHitbox(double width, double height) {
   halfHeight = height * 0.5;
   return this;
 }
+
+}  // namespace game

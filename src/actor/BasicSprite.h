@@ -5,6 +5,8 @@
 
 #include "gx/GxSprite.h"
 
+namespace game {
+
 class BasicSprite : public gx::GxSprite {
  public:
   // The game's smoothing setting, read once by every new sprite. The settings
@@ -25,3 +27,5 @@ class BasicSprite : public gx::GxSprite {
   // Sets the hit box size, centred on the frame.
   BasicSprite* setHitbox(double width, double height);
 };
+
+}  // namespace game
