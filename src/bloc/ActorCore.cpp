@@ -45,7 +45,7 @@ void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velo
 
 void ActorCore::returnGun(Gun* gun) {
   gun->reset();
-  Gun::pool().put(gun);
+  Gun::pool().putUnsafe(gun);
 }
 
 void ActorCore::removeGun(const element::Shot& shot) {

@@ -17,8 +17,8 @@ void Gun::reset() {
   parentActor = nullptr;
 }
 
-ObjectPool<Gun>& Gun::pool() {
-  static ObjectPool<Gun>* pool = new ObjectPool<Gun>(1024);
+gx::util::GxPool<Gun>& Gun::pool() {
+  static auto* pool = new gx::util::GxPool<Gun>(1024);
   return *pool;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // An actor's firing point for one shot element.
 
-#include "bloc/ObjectPool.h"
 #include "bloc/Vector.h"
+#include "gx/util/GxPool.h"
 #include "value/Value.h"
 
 namespace bloc {
@@ -52,7 +52,7 @@ class Gun {
 
   void reset();
 
-  static ObjectPool<Gun>& pool();
+  static gx::util::GxPool<Gun>& pool();
 
  private:
   value::Value _accessorValue;

@@ -9,7 +9,7 @@ namespace bloc {
 namespace {
 Vector* g_dummyReference = nullptr;
 Vector* g_temporalVector = nullptr;
-ObjectPool<Vector>* g_pool = nullptr;
+gx::util::GxPool<Vector>* g_pool = nullptr;
 }  // namespace
 
 double angleOf(double x, double y) {
@@ -235,7 +235,7 @@ void Vector::release(Vector* v) {
   if (v->_inPool) throw std::logic_error("Vector released twice");
   v->reset();
   v->_inPool = true;
-  g_pool->put(v);
+  g_pool->putUnsafe(v);
 }
 
 void Vector::initStatics() {
@@ -244,15 +244,11 @@ void Vector::initStatics() {
   g_dummyReference->_reference = g_dummyReference;
   g_temporalVector = new Vector();
   g_temporalVector->_reference = g_dummyReference;
-  g_pool = new ObjectPool<Vector>();
-  for (int i = 0; i < 1024; ++i) {
-    Vector* v = new Vector();
-    v->_inPool = true;
-    g_pool->put(v);
-  }
+  g_pool = new gx::util::GxPool<Vector>(1024);
+  for (Vector* v : g_pool->slots()) v->_inPool = true;
 }
 
-ObjectPool<Vector>& Vector::pool() { return *g_pool; }
+gx::util::GxPool<Vector>& Vector::pool() { return *g_pool; }
 Vector& Vector::dummyReference() { return *g_dummyReference; }
 
 }  // namespace bloc

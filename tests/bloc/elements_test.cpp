@@ -358,11 +358,11 @@ TEST(Guns, GunOfAFinishedShotGoesBackToThePool) {
   TestActor& actor = world.spawn();
   actor.start(pattern(endless(seq({shot(fire()), waitFor(1)}))));
   world.runFrame();
-  std::size_t poolAfterFirst = bloc::Gun::pool().size();
+  int poolAfterFirst = bloc::Gun::pool().length();
   for (int i = 0; i < 50; ++i) world.runFrame();
   // Fired actors take guns of their own; the shooter's shot guns all came back.
-  std::size_t firedGuns = world.actors().size() - 1 - 1;
-  EXPECT_EQ(bloc::Gun::pool().size() + firedGuns, poolAfterFirst);
+  int firedGuns = static_cast<int>(world.actors().size()) - 1 - 1;
+  EXPECT_EQ(bloc::Gun::pool().length() + firedGuns, poolAfterFirst);
   EXPECT_EQ(actor.gunCount(), 1u);  // only the root gun
 }
 
@@ -483,7 +483,7 @@ TEST(Variables, DuplicateForcedDeclarationIsRefused) {
   TestActor& actor = world.spawn();
   auto tree =
       pattern(seq({variable("n", Op::set_operation, num(1), true), variable("n", Op::set_operation, num(2), true)}));
-  std::size_t before = bloc::state::VariableValue::pool().size();
+  int before = bloc::state::VariableValue::pool().length();
   try {
     actor.start(tree);
     FAIL() << "no error";
@@ -491,7 +491,7 @@ TEST(Variables, DuplicateForcedDeclarationIsRefused) {
     EXPECT_STREQ(e.what(), "[BLOC] Warning: <variable> element: Cannot declare duplicated variable.");
   }
   actor.resetPattern();
-  EXPECT_EQ(bloc::state::VariableValue::pool().size(), before);
+  EXPECT_EQ(bloc::state::VariableValue::pool().length(), before);
 }
 
 TEST(Variables, UnadoptedVariableFailsWhenRun) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bloc/parser/PatternDefinition.h"
-#include "parser_Support.h"
+#include "parser_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "bloc/parser/OperandArguments.h"
 #include "bloc/parser/ParserUtility.h"
 #include "minscript/Ast.h"
-#include "parser_Support.h"
+#include "parser_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/utils/Assets.h"
-#include "parser_Support.h"
+#include "parser_support.h"
 
 namespace {
 

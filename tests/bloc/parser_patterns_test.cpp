@@ -2,7 +2,7 @@
 
 #include "bloc/Utility.h"
 #include "minscript/Ast.h"
-#include "parser_Support.h"
+#include "parser_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "bloc/Utility.h"
 #include "bloc/parser/ParserUtility.h"
 #include "minscript/Ast.h"
-#include "parser_Support.h"
+#include "parser_support.h"
 
 namespace {
 

@@ -184,11 +184,11 @@ TEST(PoolBalance, RandomTreesLeaveEveryPoolBalanced) {
   };
   auto poolSizes = [] {
     using namespace bloc::state;
-    return std::vector<std::size_t>{CountState::pool().size(),    ConditionalBranchState::pool().size(),
-                                    FloatState::pool().size(),    AngleIntervalState::pool().size(),
-                                    VectorState::pool().size(),   ParallelState::pool().size(),
-                                    VariableState::pool().size(), VariableValue::pool().size(),
-                                    bloc::Gun::pool().size(),     bloc::Vector::pool().size()};
+    return std::vector<int>{CountState::pool().length(),    ConditionalBranchState::pool().length(),
+                            FloatState::pool().length(),    AngleIntervalState::pool().length(),
+                            VectorState::pool().length(),   ParallelState::pool().length(),
+                            VariableState::pool().length(), VariableValue::pool().length(),
+                            bloc::Gun::pool().length(),     bloc::Vector::pool().length()};
   };
   bloc::testing::TestActor actor;  // no world: fire only needs a gun
   auto before = poolSizes();

@@ -62,8 +62,8 @@ TEST_F(StateTest, RemoveCountStateTwiceIsHarmless) {
 TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
   auto& countPool = state::CountState::pool();
   auto& valuePool = state::VariableValue::pool();
-  std::size_t countBefore = countPool.size();
-  std::size_t valuesBefore = valuePool.size();
+  int countBefore = countPool.length();
+  int valuesBefore = valuePool.length();
 
   manager.addCountState(a, 5);
   manager.addCountState(a, 7);                      // a second record for the same element
@@ -83,8 +83,8 @@ TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
 
   manager.releaseAll();
   EXPECT_EQ(manager.recordCount(), 0u);
-  EXPECT_EQ(countPool.size(), countBefore);
-  EXPECT_EQ(valuePool.size(), valuesBefore);
+  EXPECT_EQ(countPool.length(), countBefore);
+  EXPECT_EQ(valuePool.length(), valuesBefore);
   auto* back = countPool.get();
   EXPECT_EQ(back->count, 0);
   EXPECT_FALSE(back->isCompleted);
@@ -100,13 +100,13 @@ TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
 
 TEST_F(StateTest, PoolGrowsPastItsFirstSize) {
   auto& pool = state::CountState::pool();
-  std::size_t start = pool.size();
+  int start = pool.length();
   std::size_t created = pool.createdOnDemand();
   std::vector<state::CountState*> taken;
-  for (std::size_t i = 0; i < start + 1; ++i) taken.push_back(pool.get());
+  for (int i = 0; i < start + 1; ++i) taken.push_back(pool.get());
   EXPECT_EQ(pool.createdOnDemand(), created + 1);
   for (auto* s : taken) s->put();
-  EXPECT_EQ(pool.size(), start + 1);
+  EXPECT_EQ(pool.length(), start + 1);
 }
 
 TEST_F(StateTest, ItemKeysAreUnique) {

@@ -153,7 +153,7 @@ TEST_F(VectorTest, DoubleReleaseIsCaught) {
 TEST_F(VectorTest, EmptyPoolMakesANewVector) {
   auto& pool = Vector::pool();
   std::vector<Vector*> taken;
-  while (pool.size() > 0) taken.push_back(Vector::take());
+  while (pool.length() > 0) taken.push_back(Vector::take());
   Vector* fresh = Vector::weak();
   EXPECT_TRUE(fresh->isWeak());
   EXPECT_EQ(fresh->get_length(), 0);

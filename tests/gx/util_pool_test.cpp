@@ -83,6 +83,29 @@ TEST(UtilPool, PutUnsafeDoesNotLookAndNullIsIgnored) {
   EXPECT_EQ(pool.length(), 2);
 }
 
+TEST(UtilPool, FillMakesReadyObjectsWithoutDestroyingThemAndCountsOnlyObjectsMadeOnDemand) {
+  GxPool<Item> pool(3);
+  EXPECT_EQ(pool.length(), 3);
+  for (Item* item : pool.slots()) EXPECT_EQ(item->destroyed, 0);
+  for (int i = 0; i < 3; ++i) pool.get();
+  EXPECT_EQ(pool.createdOnDemand(), 0u);
+  Item* fresh = pool.get();
+  EXPECT_EQ(pool.createdOnDemand(), 1u);
+  pool.putUnsafe(fresh);
+  EXPECT_EQ(fresh->destroyed, 1);
+}
+
+TEST(UtilPool, PlainRecordsWithoutDestroyArePooledAsTheyAre) {
+  struct Record {
+    int value = 0;
+  };
+  GxPool<Record> pool(1);
+  Record* r = pool.get();
+  r->value = 7;
+  pool.putUnsafe(r);
+  EXPECT_EQ(pool.get()->value, 7);
+}
+
 TEST(UtilDestroyUtil, HelpersAcceptNullAndReturnNull) {
   Item a;
   Item* member = &a;

@@ -6,47 +6,47 @@ namespace bloc::state {
 
 namespace {
 template <typename T>
-ObjectPool<T>& poolOf(std::size_t preallocate) {
+gx::util::GxPool<T>& poolOf(std::size_t preallocate) {
   // Made on first use and never destroyed: records outlive every actor.
-  static ObjectPool<T>* pool = new ObjectPool<T>(preallocate);
+  static gx::util::GxPool<T>* pool = new gx::util::GxPool<T>(preallocate);
   return *pool;
 }
 }  // namespace
 
-ObjectPool<CountState>& CountState::pool() { return poolOf<CountState>(1024); }
-ObjectPool<ConditionalBranchState>& ConditionalBranchState::pool() { return poolOf<ConditionalBranchState>(256); }
-ObjectPool<FloatState>& FloatState::pool() { return poolOf<FloatState>(1024); }
-ObjectPool<AngleIntervalState>& AngleIntervalState::pool() { return poolOf<AngleIntervalState>(1024); }
-ObjectPool<VectorState>& VectorState::pool() { return poolOf<VectorState>(1024); }
-ObjectPool<ParallelState>& ParallelState::pool() { return poolOf<ParallelState>(256); }
-ObjectPool<VariableValue>& VariableValue::pool() { return poolOf<VariableValue>(1024); }
-ObjectPool<VariableState>& VariableState::pool() { return poolOf<VariableState>(1024); }
+gx::util::GxPool<CountState>& CountState::pool() { return poolOf<CountState>(1024); }
+gx::util::GxPool<ConditionalBranchState>& ConditionalBranchState::pool() { return poolOf<ConditionalBranchState>(256); }
+gx::util::GxPool<FloatState>& FloatState::pool() { return poolOf<FloatState>(1024); }
+gx::util::GxPool<AngleIntervalState>& AngleIntervalState::pool() { return poolOf<AngleIntervalState>(1024); }
+gx::util::GxPool<VectorState>& VectorState::pool() { return poolOf<VectorState>(1024); }
+gx::util::GxPool<ParallelState>& ParallelState::pool() { return poolOf<ParallelState>(256); }
+gx::util::GxPool<VariableValue>& VariableValue::pool() { return poolOf<VariableValue>(1024); }
+gx::util::GxPool<VariableState>& VariableState::pool() { return poolOf<VariableState>(1024); }
 
 void CountState::put() {
   count = 0;
   isCompleted = false;
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 void ConditionalBranchState::put() {
   activeBranch = nullptr;
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 void FloatState::put() {
   value.reset();
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 void AngleIntervalState::put() {
   value.reset();
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 void VectorState::put() {
   value.reset();
   hasValue = false;
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 bool ParallelState::isCompleted(const element::Element* e) const {
@@ -59,16 +59,16 @@ void ParallelState::markCompleted(const element::Element* e) {
 
 void ParallelState::put() {
   _completedElements.clear();
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 void VariableState::put() {
   variableMap.forEach([](int32_t, VariableValue* v) {
     v->value = 0;
-    VariableValue::pool().put(v);
+    VariableValue::pool().putUnsafe(v);
   });
   variableMap.clear();
-  pool().put(this);
+  pool().putUnsafe(this);
 }
 
 void initPools() {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bloc/IntMap.h"
-#include "bloc/ObjectPool.h"
 #include "bloc/Vector.h"
+#include "gx/util/GxPool.h"
 
 namespace bloc {
 namespace element {
@@ -37,28 +37,28 @@ class CountState final : public State {
     return isCompleted;
   }
   void put();
-  static ObjectPool<CountState>& pool();
+  static gx::util::GxPool<CountState>& pool();
 };
 
 class ConditionalBranchState final : public State {
  public:
   element::Element* activeBranch = nullptr;
   void put();
-  static ObjectPool<ConditionalBranchState>& pool();
+  static gx::util::GxPool<ConditionalBranchState>& pool();
 };
 
 class FloatState final : public State {
  public:
   std::optional<double> value;
   void put();
-  static ObjectPool<FloatState>& pool();
+  static gx::util::GxPool<FloatState>& pool();
 };
 
 class AngleIntervalState final : public State {
  public:
   std::optional<double> value;
   void put();
-  static ObjectPool<AngleIntervalState>& pool();
+  static gx::util::GxPool<AngleIntervalState>& pool();
 };
 
 class VectorState final : public State {
@@ -66,7 +66,7 @@ class VectorState final : public State {
   Vector value;
   bool hasValue = false;
   void put();
-  static ObjectPool<VectorState>& pool();
+  static gx::util::GxPool<VectorState>& pool();
 };
 
 class ParallelState final : public State {
@@ -77,7 +77,7 @@ class ParallelState final : public State {
   std::size_t completedCount() const { return _completedElements.size(); }
   void clear() { _completedElements.clear(); }
   void put();
-  static ObjectPool<ParallelState>& pool();
+  static gx::util::GxPool<ParallelState>& pool();
 
  private:
   // A parallel has few children: a small array is the fastest set.
@@ -87,7 +87,7 @@ class ParallelState final : public State {
 class VariableValue final : public State {
  public:
   double value = 0;
-  static ObjectPool<VariableValue>& pool();
+  static gx::util::GxPool<VariableValue>& pool();
 };
 
 class VariableState final : public State {
@@ -95,7 +95,7 @@ class VariableState final : public State {
   VariableState() : variableMap(8) {}
   IntMap<VariableValue> variableMap;
   void put();
-  static ObjectPool<VariableState>& pool();
+  static gx::util::GxPool<VariableState>& pool();
 };
 
 // Fills every record pool. Called once at start-up.
