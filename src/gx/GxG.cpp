@@ -23,9 +23,9 @@
 #include "gx/system/frontEnds/VCRFrontEnd.h"
 #include "gx/system/scaleModes/RatioScaleMode.h"
 #include "gx/util/GxArrayUtil.h"
+#include "gx/util/GxSave.h"
 #include "hostkit/app/Application.h"
 #include "hostkit/app/Window.h"
-#include "save/GxSave.h"
 #include "scene/Lib.h"
 
 namespace gx {

@@ -7,9 +7,9 @@
 #include "gx/input/GxMouse.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"
 #include "gx/tweens/GxTween.h"
+#include "gx/util/GxSave.h"
 #include "gx/util/GxTimer.h"
 #include "gx/util/GxTimerManager.h"
-#include "save/GxSave.h"
 #include "scene/events/Event.h"
 
 using namespace game_test;

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "RecordClasses.h"
+#include "gx/util/GxSave.h"
 #include "hostkit/app/Application.h"
-#include "save/GxSave.h"
 #include "save/SharedObject.h"
 #include "value/Value.h"
 

@@ -1,7 +1,7 @@
 #include "gx/system/frontEnds/SoundFrontEnd.h"
 
 #include "gx/GxG.h"
-#include "save/GxSave.h"
+#include "gx/util/GxSave.h"
 #include "value/Objects.h"
 
 namespace gx::system::frontEnds {

@@ -1,5 +1,6 @@
-// The engine's handle on one save slot: bind it to a name, read and change
-// its data, flush it with a completion report, forget it with destroy.
+// The engine's handle on one save slot of the save layer's slot store: bind it
+// to a name, read and change its data, flush it with a completion report,
+// forget it with destroy.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "gx/util/GxSaveStatus.h"
 #include "value/Value.h"
 
 namespace save {
@@ -14,9 +16,6 @@ class SharedObject;
 }
 
 namespace gx::util {
-
-// How writing a slot ended.
-enum class GxSaveStatus { SUCCESS, PENDING, ERROR };
 
 class GxSave {
  public:

@@ -1,4 +1,4 @@
-#include "save/GxSave.h"
+#include "gx/util/GxSave.h"
 
 #include "save/SharedObject.h"
 
