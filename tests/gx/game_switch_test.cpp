@@ -11,6 +11,7 @@
 #include "gx/util/GxTimer.h"
 #include "gx/util/GxTimerManager.h"
 #include "scene/events/Event.h"
+#include "scene/ui/KeyTable.h"
 
 using namespace game_test;
 using gx::GxG;
@@ -206,7 +207,7 @@ TEST_F(GameSwitch, KeyboardTurnsStageKeyEventsIntoStepStates) {
     if (what == "step")
       keys.update();
     else
-      stage->dispatchKey(13, 13, what == "down");
+      stage->dispatchKey(what == "down", {.charCode = 13, .keyCode = 13});
     EXPECT_TRUE(keys.checkStatus(13, r.expected)) << what;
   }
   EXPECT_TRUE(keys.pressed.check(gx::input::GxKey::ENTER));  // held or just pressed

@@ -8,8 +8,9 @@
 #include "scene/display/Preloader.h"
 #include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
+#include "scene/events/KeyboardEvent.h"
 #include "scene/events/MouseEvent.h"
-#include "scene/input/InputEvents.h"
+#include "scene/ui/InputEvents.h"
 
 using namespace scene::display;
 using namespace scene::events;
@@ -241,7 +242,7 @@ TEST(DisplayEvents, PointerEventsCarryStageAndLocalCoordinates) {
 
 TEST(DisplayEvents, KeysGoToTheStageWithTheirCodes) {
   auto stage = std::make_shared<Stage>(10, 10);
-  unsigned got = 0, chr = 0;
+  int got = 0, chr = 0;
   std::string type;
   stage->addEventListener(KeyboardEvent::KEY_DOWN, [&](Event& e) {
     auto& k = static_cast<KeyboardEvent&>(e);
@@ -249,9 +250,9 @@ TEST(DisplayEvents, KeysGoToTheStageWithTheirCodes) {
     chr = k.charCode;
     type = e.get_type();
   });
-  stage->dispatchKey(65, 97, true);
-  EXPECT_EQ(got, 65u);
-  EXPECT_EQ(chr, 97u);
+  stage->dispatchKey(true, {.charCode = 97, .keyCode = 65});
+  EXPECT_EQ(got, 65);
+  EXPECT_EQ(chr, 97);
   EXPECT_EQ(type, "keyDown");
 }
 
@@ -334,7 +335,7 @@ TEST(DisplayEvents, ObjectsHeldByValueStillDispatch) {
   stage.addEventListener("x", [&](Event&) { ++seen; });
   Event e("x", true);
   child->dispatchEvent(e);
-  stage.dispatchKey(13, 13, true);
+  stage.dispatchKey(true, {.charCode = 13, .keyCode = 13});
   stage.mouseButton(1, 1, 0, true);
   EXPECT_EQ(seen, 1);
   stage.removeChild(child);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "scene/input/InputEvents.h"
-#include "scene/input/Mouse.h"
+#include "scene/ui/InputEvents.h"
+#include "scene/ui/Mouse.h"
 
 namespace scene::ui {
 namespace {
@@ -37,41 +37,39 @@ TEST(InputEvents, KeysBecomeKeyDownAndKeyUpWithTheirCodes) {
   const auto down = translateInputEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_p));
   ASSERT_TRUE(down.has_value());
   EXPECT_EQ(down->kind, InputEventKind::KeyDown);
-  EXPECT_EQ(down->type, "keyDown");
   EXPECT_EQ(down->key.charCode, 112);
   EXPECT_EQ(down->key.keyCode, 80);
 
   // An auto-repeat of a held key is another key-down.
   const auto repeat = translateInputEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_p, 1));
   ASSERT_TRUE(repeat.has_value());
-  EXPECT_EQ(repeat->type, "keyDown");
+  EXPECT_EQ(repeat->kind, InputEventKind::KeyDown);
 
   const auto up = translateInputEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_LEFT, SDLK_LEFT));
   ASSERT_TRUE(up.has_value());
   EXPECT_EQ(up->kind, InputEventKind::KeyUp);
-  EXPECT_EQ(up->type, "keyUp");
   EXPECT_EQ(up->key.keyCode, 37);
 }
 
-TEST(InputEvents, MouseButtonsNameTheirStageEvents) {
+TEST(InputEvents, MouseButtonsKeepWhichButtonWentDownOrUp) {
   struct Case {
     Uint32 type;
     Uint8 button;
-    const char* stageType;
+    InputEventKind kind;
     MouseButton expected;
   };
   const Case cases[] = {
-      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, "mouseDown", MouseButton::Left},
-      {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, "mouseUp", MouseButton::Left},
-      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, "rightMouseDown", MouseButton::Right},
-      {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, "rightMouseUp", MouseButton::Right},
-      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, "middleMouseDown", MouseButton::Middle},
-      {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, "middleMouseUp", MouseButton::Middle},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, InputEventKind::MouseDown, MouseButton::Left},
+      {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, InputEventKind::MouseUp, MouseButton::Left},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, InputEventKind::MouseDown, MouseButton::Right},
+      {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, InputEventKind::MouseUp, MouseButton::Right},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, InputEventKind::MouseDown, MouseButton::Middle},
+      {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, InputEventKind::MouseUp, MouseButton::Middle},
   };
   for (const Case& c : cases) {
     const auto event = translateInputEvent(buttonEvent(c.type, c.button, 12, 34));
-    ASSERT_TRUE(event.has_value()) << c.stageType;
-    EXPECT_EQ(event->type, c.stageType);
+    ASSERT_TRUE(event.has_value()) << int(c.button);
+    EXPECT_EQ(event->kind, c.kind);
     EXPECT_EQ(event->button, c.expected);
     EXPECT_EQ(event->x, 12);
     EXPECT_EQ(event->y, 34);
@@ -87,7 +85,7 @@ TEST(InputEvents, WheelDeltaIsPositiveAwayFromTheUser) {
   wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   auto event = translateInputEvent(wheel);
   ASSERT_TRUE(event.has_value());
-  EXPECT_EQ(event->type, "mouseWheel");
+  EXPECT_EQ(event->kind, InputEventKind::MouseWheel);
   EXPECT_EQ(event->delta, 2);
 
   // A system set to "natural" scrolling reports flipped values.
@@ -106,12 +104,10 @@ TEST(InputEvents, FocusChangesBecomeActivateAndDeactivate) {
   const auto gained = translateInputEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
   ASSERT_TRUE(gained.has_value());
   EXPECT_EQ(gained->kind, InputEventKind::Activate);
-  EXPECT_EQ(gained->type, "activate");
 
   const auto lost = translateInputEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   ASSERT_TRUE(lost.has_value());
   EXPECT_EQ(lost->kind, InputEventKind::Deactivate);
-  EXPECT_EQ(lost->type, "deactivate");
 
   EXPECT_FALSE(translateInputEvent(windowEvent(SDL_WINDOWEVENT_RESIZED)));
   SDL_Event quit{};

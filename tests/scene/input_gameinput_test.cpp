@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/input/GameInput.h"
+#include "scene/ui/GameInput.h"
 
 namespace scene::ui {
 namespace {

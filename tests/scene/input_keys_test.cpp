@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "scene/input/KeyTable.h"
+#include "scene/ui/KeyTable.h"
 
 namespace scene::ui {
 namespace {

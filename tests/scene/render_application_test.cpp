@@ -7,6 +7,7 @@
 #include "scene/Lib.h"
 #include "scene/display/Application.h"
 #include "scene/display/Sprite.h"
+#include "scene/events/KeyboardEvent.h"
 #include "scene/events/MouseEvent.h"
 
 using namespace scene::display;

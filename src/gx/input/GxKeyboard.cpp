@@ -1,7 +1,7 @@
 #include "gx/input/GxKeyboard.h"
 
 #include "scene/Lib.h"
-#include "scene/events/MouseEvent.h"
+#include "scene/events/KeyboardEvent.h"
 
 namespace gx::input {
 
@@ -14,11 +14,10 @@ GxKeyboard::GxKeyboard() {
   if (!stage) return;
   _source = stage;
   using scene::events::KeyboardEvent;
-  _downId = stage->addEventListener(KeyboardEvent::KEY_DOWN, [this](scene::events::Event& e) {
-    onKeyDown(int(static_cast<KeyboardEvent&>(e).keyCode));
-  });
-  _upId = stage->addEventListener(
-      KeyboardEvent::KEY_UP, [this](scene::events::Event& e) { onKeyUp(int(static_cast<KeyboardEvent&>(e).keyCode)); });
+  _downId = stage->addEventListener(
+      KeyboardEvent::KEY_DOWN, [this](scene::events::Event& e) { onKeyDown(static_cast<KeyboardEvent&>(e).keyCode); });
+  _upId = stage->addEventListener(KeyboardEvent::KEY_UP,
+                                  [this](scene::events::Event& e) { onKeyUp(static_cast<KeyboardEvent&>(e).keyCode); });
 }
 
 GxKeyboard::~GxKeyboard() { destroy(); }

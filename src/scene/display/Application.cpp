@@ -1,7 +1,7 @@
 #include "scene/display/Application.h"
 
 #include "scene/Lib.h"
-#include "scene/input/InputEvents.h"
+#include "scene/ui/InputEvents.h"
 
 namespace scene::display {
 

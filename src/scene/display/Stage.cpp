@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "scene/events/KeyboardEvent.h"
 #include "scene/events/MouseEvent.h"
 #include "scene/gl/Renderer.h"
+#include "scene/ui/KeyTable.h"
 
 namespace scene::display {
 
@@ -108,14 +110,14 @@ void Stage::mouseWheel(double x, double y, int delta) {
   sendMouse(events::MouseEvent::MOUSE_WHEEL, target, x, y, delta);
 }
 
-void Stage::dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift, bool ctrl, bool alt) {
+void Stage::dispatchKey(bool down, const ui::KeyCodes& key) {
   std::shared_ptr<DisplayObject> target = focus_.lock();
   DisplayObject* to = (target && target->get_stage() == this) ? target.get() : this;
-  events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true, charCode,
-                          keyCode);
-  e.shiftKey = shift;
-  e.ctrlKey = ctrl;
-  e.altKey = alt;
+  events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true,
+                          key.charCode, key.keyCode);
+  e.shiftKey = key.shiftKey;
+  e.ctrlKey = key.ctrlKey;
+  e.altKey = key.altKey;
   to->dispatchEvent(e);
 }
 

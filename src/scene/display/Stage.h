@@ -13,7 +13,8 @@ class Renderer;
 }
 namespace scene::ui {
 struct InputEvent;
-}
+struct KeyCodes;
+}  // namespace scene::ui
 
 namespace scene::display {
 
@@ -68,10 +69,9 @@ class Stage : public DisplayObjectContainer {
   void mouseMove(double x, double y);
   void mouseButton(double x, double y, int button, bool down);
   void mouseWheel(double x, double y, int delta);
-  // A key went down or up: "keyDown"/"keyUp" with the kit's key code and character code, sent to the
-  // focused object (the stage itself when none) and bubbling to the stage.
-  void dispatchKey(unsigned keyCode, unsigned charCode, bool down, bool shift = false, bool ctrl = false,
-                   bool alt = false);
+  // A key went down or up: "keyDown"/"keyUp" with the kit's key code, character code and modifiers,
+  // sent to the focused object (the stage itself when none) and bubbling to the stage.
+  void dispatchKey(bool down, const ui::KeyCodes& key);
   // A translated platform input event (keys, pointer, focus) sent on as the matching stage event.
   void dispatchInput(const ui::InputEvent& event);
   // Errors raised while handling platform events: dispatches a cancelable "uncaughtError" and, unless

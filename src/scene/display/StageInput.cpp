@@ -1,5 +1,5 @@
 #include "scene/display/Stage.h"
-#include "scene/input/InputEvents.h"
+#include "scene/ui/InputEvents.h"
 
 namespace scene::display {
 
@@ -9,10 +9,7 @@ void Stage::dispatchInput(const ui::InputEvent& e) {
   };
   switch (e.kind) {
     case ui::InputEventKind::KeyDown:
-    case ui::InputEventKind::KeyUp:
-      dispatchKey(unsigned(e.key.keyCode), unsigned(e.key.charCode), e.kind == ui::InputEventKind::KeyDown,
-                  e.key.shiftKey, e.key.ctrlKey, e.key.altKey);
-      break;
+    case ui::InputEventKind::KeyUp: dispatchKey(e.kind == ui::InputEventKind::KeyDown, e.key); break;
     case ui::InputEventKind::MouseDown:
     case ui::InputEventKind::MouseUp:
       mouseButton(e.x, e.y, buttonIndex(e.button), e.kind == ui::InputEventKind::MouseDown);

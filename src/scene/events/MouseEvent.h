@@ -41,22 +41,4 @@ class MouseEvent : public Event {
   bool shiftKey = false;
 };
 
-// A key event: keyCode is the kit's key code, charCode the character typed (0 for keys without one).
-class KeyboardEvent : public Event {
- public:
-  static constexpr const char* KEY_DOWN = "keyDown";
-  static constexpr const char* KEY_UP = "keyUp";
-
-  KeyboardEvent(std::string type, bool bubbles = true, bool cancelable = false, unsigned charCode = 0,
-                unsigned keyCode = 0)
-      : Event(std::move(type), bubbles, cancelable), charCode(charCode), keyCode(keyCode) {}
-
-  unsigned charCode;
-  unsigned keyCode;
-  int keyLocation = 0;
-  bool ctrlKey = false;
-  bool altKey = false;
-  bool shiftKey = false;
-};
-
 }  // namespace scene::events

@@ -1,15 +1,7 @@
-#include "scene/input/InputEvents.h"
+#include "scene/ui/InputEvents.h"
 
 namespace scene::ui {
 namespace {
-
-std::string_view buttonEventType(MouseButton button, bool down) {
-  switch (button) {
-    case MouseButton::Middle: return down ? "middleMouseDown" : "middleMouseUp";
-    case MouseButton::Right: return down ? "rightMouseDown" : "rightMouseUp";
-    default: return down ? "mouseDown" : "mouseUp";
-  }
-}
 
 MouseButton buttonOf(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -28,7 +20,6 @@ std::optional<InputEvent> translateInputEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       out.kind = event.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp;
-      out.type = event.type == SDL_KEYDOWN ? "keyDown" : "keyUp";
       out.key = translateKey(event.key.keysym);
       return out;
 
@@ -38,7 +29,6 @@ std::optional<InputEvent> translateInputEvent(const SDL_Event& event) {
       out.button = buttonOf(event.button.button);
       if (out.button == MouseButton::None) return std::nullopt;  // extra buttons
       out.kind = down ? InputEventKind::MouseDown : InputEventKind::MouseUp;
-      out.type = buttonEventType(out.button, down);
       out.x = event.button.x;
       out.y = event.button.y;
       return out;
@@ -46,7 +36,6 @@ std::optional<InputEvent> translateInputEvent(const SDL_Event& event) {
 
     case SDL_MOUSEMOTION:
       out.kind = InputEventKind::MouseMove;
-      out.type = "mouseMove";
       out.x = event.motion.x;
       out.y = event.motion.y;
       return out;
@@ -56,7 +45,6 @@ std::optional<InputEvent> translateInputEvent(const SDL_Event& event) {
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
       if (delta == 0) return std::nullopt;  // horizontal scrolling only
       out.kind = InputEventKind::MouseWheel;
-      out.type = "mouseWheel";
       out.delta = delta;
       out.x = event.wheel.mouseX;
       out.y = event.wheel.mouseY;
@@ -66,12 +54,10 @@ std::optional<InputEvent> translateInputEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         out.kind = InputEventKind::Activate;
-        out.type = "activate";
         return out;
       }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         out.kind = InputEventKind::Deactivate;
-        out.type = "deactivate";
         return out;
       }
       return std::nullopt;

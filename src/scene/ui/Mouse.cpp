@@ -1,4 +1,4 @@
-#include "scene/input/Mouse.h"
+#include "scene/ui/Mouse.h"
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_mouse.h>

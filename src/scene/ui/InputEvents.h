@@ -1,19 +1,17 @@
 // Turns raw SDL events into the stage's keyboard, mouse and focus events.
 //
 // The stage receives every SDL event from the platform's event loop and hands it
-// to `translateInputEvent`; a result names the stage event to dispatch
-// ("keyDown", "keyUp", "mouseDown", "mouseUp", "middleMouseDown", "middleMouseUp",
-// "rightMouseDown", "rightMouseUp", "mouseMove", "mouseWheel", "activate",
-// "deactivate") with the values it carries. Events of other kinds give nothing.
+// to `translateInputEvent`; a result says which stage event to dispatch (its kind,
+// and the button for presses) with the values it carries. Events of other kinds
+// give nothing.
 // Key auto-repeats are key-downs like any other.
 #pragma once
 
 #include <SDL2/SDL_events.h>
 
 #include <optional>
-#include <string_view>
 
-#include "scene/input/KeyTable.h"
+#include "scene/ui/KeyTable.h"
 
 namespace scene::ui {
 
@@ -32,8 +30,6 @@ enum class MouseButton { None, Left, Middle, Right };
 
 struct InputEvent {
   InputEventKind kind = InputEventKind::KeyDown;
-  // The stage event's type name, e.g. "keyDown" or "rightMouseUp".
-  std::string_view type;
   // Keys.
   KeyCodes key;
   // Mouse: pointer position in window pixels (all mouse kinds), the button

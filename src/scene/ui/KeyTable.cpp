@@ -1,4 +1,4 @@
-#include "scene/input/KeyTable.h"
+#include "scene/ui/KeyTable.h"
 
 namespace scene::ui {
 namespace {

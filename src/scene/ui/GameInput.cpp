@@ -1,4 +1,4 @@
-#include "scene/input/GameInput.h"
+#include "scene/ui/GameInput.h"
 
 #include <algorithm>
 
