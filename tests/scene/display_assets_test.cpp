@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "hostkit/utils/Assets.h"
+#include "scene/media/Sound.h"
 #include "scene/text/Font.h"
 #include "scene/utils/Assets.h"
 
 #include "png_writer.h"
+#include "sound_test_support.h"
 
 using hostkit::utils::AssetLibrary;
 using hostkit::utils::AssetType;
@@ -35,6 +37,7 @@ class AssetsTest : public ::testing::Test {
     lib->add("img.png", AssetType::IMAGE, onePixelPng(255, 0, 0, 128));
     lib->add("broken.png", AssetType::IMAGE, {1, 2, 3});
     lib->add("notes.txt", AssetType::TEXT, {'h', 'i'});
+    lib->add("beep.wav", AssetType::SOUND, scene::media::testing::wavBytes(1, 1, 8000, 16, std::vector<uint8_t>(1600)));
     std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/src/gx/assets/fonts/roundsans.ttf", std::ios::binary);
     lib->add("font.ttf", AssetType::FONT,
              std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -97,4 +100,16 @@ TEST_F(AssetsTest, CacheSharesAndNeverFreesWhatIsInUse) {
   Assets::getBitmapData("scenetest:img.png");
   EXPECT_FALSE(Assets::cache().hasBitmapData("scenetest:img.png"));
   Assets::cache().enabled = true;
+}
+
+TEST_F(AssetsTest, SoundsDecodeOnceAndOtherFilesAreRefused) {
+  auto sound = Assets::getSound("scenetest:beep.wav");
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->get_length(), 100);
+  EXPECT_EQ(Assets::getSound("scenetest:beep.wav"), sound);
+  EXPECT_NE(Assets::getSound("scenetest:beep.wav", false), sound);
+  EXPECT_EQ(Assets::getSound("scenetest:missing.wav"), nullptr);
+  EXPECT_THROW(Assets::getSound("scenetest:notes.txt"), scene::media::SoundDecodeError);
+  Assets::cache().clear("scenetest:beep");
+  EXPECT_FALSE(Assets::cache().hasSound("scenetest:beep.wav"));
 }

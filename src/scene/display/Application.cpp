@@ -2,12 +2,14 @@
 
 #include "scene/Lib.h"
 #include "scene/ui/InputEvents.h"
+#include "scene/media/AudioDevice.h"
 
 namespace scene::display {
 
 Application::Application() = default;
 
 Application::~Application() {
+  media::AudioDevice::shutdown();
   if (stage_ && Lib::get_stage() == stage_) Lib::detach();
 }
 
@@ -30,6 +32,8 @@ hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttrib
   });
   host_.onResize.add([stage](int w, int h) { stage->resize(w, h); });
   host_.onRender.add([this, stage] {
+    // Sounds that ended tell their owners before the frame runs.
+    media::AudioDevice::get().update();
     stage->enterFrame();
     stage->render(renderer_);
   });

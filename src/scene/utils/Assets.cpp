@@ -1,6 +1,7 @@
 #include "scene/utils/Assets.h"
 
 #include "hostkit/utils/Assets.h"
+#include "scene/media/Sound.h"
 #include "scene/text/Font.h"
 
 namespace scene::utils {
@@ -37,9 +38,20 @@ std::shared_ptr<text::Font> AssetCache::getFont(const std::string& id) const {
 bool AssetCache::hasFont(const std::string& id) const { return fonts_.count(id) != 0; }
 bool AssetCache::removeFont(const std::string& id) { return fonts_.erase(id) != 0; }
 
+void AssetCache::setSound(const std::string& id, std::shared_ptr<media::Sound> sound) {
+  sounds_[id] = std::move(sound);
+}
+std::shared_ptr<media::Sound> AssetCache::getSound(const std::string& id) const {
+  auto it = sounds_.find(id);
+  return it == sounds_.end() ? nullptr : it->second;
+}
+bool AssetCache::hasSound(const std::string& id) const { return sounds_.count(id) != 0; }
+bool AssetCache::removeSound(const std::string& id) { return sounds_.erase(id) != 0; }
+
 void AssetCache::clear(const std::string& prefix) {
   clearPrefix(bitmaps_, prefix);
   clearPrefix(fonts_, prefix);
+  clearPrefix(sounds_, prefix);
 }
 
 AssetCache& Assets::cache() {
@@ -81,6 +93,17 @@ std::shared_ptr<text::Font> Assets::getFont(const std::string& id, bool useCache
   auto font = text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   if (font && useCache && c.enabled) c.setFont(id, font);
   return font;
+}
+
+std::shared_ptr<media::Sound> Assets::getSound(const std::string& id, bool useCache) {
+  AssetCache& c = cache();
+  if (useCache && c.enabled)
+    if (auto hit = c.getSound(id)) return hit;
+  if (!hostkit::utils::Assets::exists(id)) return nullptr;
+  auto bytes = hostkit::utils::Assets::getBytes(id);
+  auto sound = media::Sound::fromBytes(std::span<const uint8_t>(bytes.data(), bytes.size()));
+  if (sound && useCache && c.enabled) c.setSound(id, sound);
+  return sound;
 }
 
 }  // namespace scene::utils

@@ -13,6 +13,9 @@
 namespace scene::text {
 class Font;
 }
+namespace scene::media {
+class Sound;
+}
 
 namespace scene::utils {
 
@@ -34,12 +37,18 @@ class AssetCache {
   bool hasFont(const std::string& id) const;
   bool removeFont(const std::string& id);
 
+  void setSound(const std::string& id, std::shared_ptr<media::Sound> sound);
+  std::shared_ptr<media::Sound> getSound(const std::string& id) const;
+  bool hasSound(const std::string& id) const;
+  bool removeSound(const std::string& id);
+
   // Drops every entry whose id begins with prefix (every entry when it is empty).
   void clear(const std::string& prefix = {});
 
  private:
   std::map<std::string, display::BitmapDataPtr, std::less<>> bitmaps_;
   std::map<std::string, std::shared_ptr<text::Font>, std::less<>> fonts_;
+  std::map<std::string, std::shared_ptr<media::Sound>, std::less<>> sounds_;
 };
 
 // The program's assets, read from the platform's asset library by id ("assets/images/player.png";
@@ -57,6 +66,10 @@ class Assets {
   static std::optional<std::string> getText(const std::string& id);
   // The font file parsed; null when missing or not a font.
   static std::shared_ptr<text::Font> getFont(const std::string& id, bool useCache = true);
+  // The sound or music file decoded; null when missing. Throws media::SoundDecodeError when the
+  // asset is not a sound file it can decode. With useCache the sound is taken from and kept in
+  // the cache.
+  static std::shared_ptr<media::Sound> getSound(const std::string& id, bool useCache = true);
 
   // "change": the libraries were reloaded. Nothing in this program reloads them.
   static events::EventDispatcher& dispatcher();
