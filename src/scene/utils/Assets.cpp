@@ -68,15 +68,30 @@ bool Assets::exists(std::string_view id, std::optional<AssetType> type) {
   return hostkit::utils::Assets::exists(id, type);
 }
 
+namespace {
+
+// The asset decoded, taken from and kept in the cache when useCache says so. `type` limits the
+// assets considered; `decode` turns the bytes into the object (null when they do not decode).
+template <class Ptr, class Get, class Set, class Decode>
+Ptr cachedAsset(const std::string& id, bool useCache, std::optional<AssetType> type, Get get, Set set, Decode decode) {
+  AssetCache& c = Assets::cache();
+  const bool cached = useCache && c.enabled;
+  if (cached)
+    if (Ptr hit = (c.*get)(id)) return hit;
+  if (!hostkit::utils::Assets::exists(id, type)) return nullptr;
+  Ptr made = decode(hostkit::utils::Assets::getBytes(id));
+  if (made && cached) (c.*set)(id, made);
+  return made;
+}
+
+using Bytes = std::span<const unsigned char>;
+
+}  // namespace
+
 display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache) {
-  AssetCache& c = cache();
-  if (useCache && c.enabled)
-    if (auto hit = c.getBitmapData(id)) return hit;
-  if (!hostkit::utils::Assets::exists(id, AssetType::IMAGE)) return nullptr;
-  auto bytes = hostkit::utils::Assets::getBytes(id);
-  auto bitmap = display::BitmapData::fromBytes(bytes.data(), bytes.size());
-  if (bitmap && useCache && c.enabled) c.setBitmapData(id, bitmap);
-  return bitmap;
+  return cachedAsset<display::BitmapDataPtr>(
+      id, useCache, AssetType::IMAGE, &AssetCache::getBitmapData, &AssetCache::setBitmapData,
+      [](Bytes bytes) { return display::BitmapData::fromBytes(bytes.data(), bytes.size()); });
 }
 
 std::optional<std::string> Assets::getText(const std::string& id) {
@@ -85,25 +100,15 @@ std::optional<std::string> Assets::getText(const std::string& id) {
 }
 
 std::shared_ptr<text::Font> Assets::getFont(const std::string& id, bool useCache) {
-  AssetCache& c = cache();
-  if (useCache && c.enabled)
-    if (auto hit = c.getFont(id)) return hit;
-  if (!hostkit::utils::Assets::exists(id)) return nullptr;
-  auto bytes = hostkit::utils::Assets::getBytes(id);
-  auto font = text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-  if (font && useCache && c.enabled) c.setFont(id, font);
-  return font;
+  return cachedAsset<std::shared_ptr<text::Font>>(
+      id, useCache, std::nullopt, &AssetCache::getFont, &AssetCache::setFont,
+      [](Bytes bytes) { return text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())); });
 }
 
 std::shared_ptr<media::Sound> Assets::getSound(const std::string& id, bool useCache) {
-  AssetCache& c = cache();
-  if (useCache && c.enabled)
-    if (auto hit = c.getSound(id)) return hit;
-  if (!hostkit::utils::Assets::exists(id)) return nullptr;
-  auto bytes = hostkit::utils::Assets::getBytes(id);
-  auto sound = media::Sound::fromBytes(std::span<const uint8_t>(bytes.data(), bytes.size()));
-  if (sound && useCache && c.enabled) c.setSound(id, sound);
-  return sound;
+  return cachedAsset<std::shared_ptr<media::Sound>>(
+      id, useCache, std::nullopt, &AssetCache::getSound, &AssetCache::setSound,
+      [](Bytes bytes) { return media::Sound::fromBytes(std::span<const uint8_t>(bytes.data(), bytes.size())); });
 }
 
 }  // namespace scene::utils
