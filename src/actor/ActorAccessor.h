@@ -1,0 +1,43 @@
+#pragma once
+// The read-only view of an actor that pattern expressions see as `this`:
+// positions in play-field pixels (relative to the binding parent while
+// bound), velocities in pixels per frame, angles in pattern degrees (0 up,
+// 90 right).
+
+#include <string>
+#include <string_view>
+
+#include "bloc/Actor.h"
+#include "value/Objects.h"
+
+namespace actor {
+
+class ActorAdapter;
+
+class ActorAccessor final : public value::HostObject, public bloc::ActorAccessor {
+ public:
+  explicit ActorAccessor(ActorAdapter& adapter) : adapter(adapter) {}
+  ActorAdapter& adapter;
+
+  double get_x() const;
+  double get_y() const;
+  double get_vx() const;
+  double get_vy() const;
+  double get_speed() const;
+  double get_distance() const;
+  double get_bearing() const;
+  double get_direction() const;
+  double get_move_speed() const;
+  double get_move_direction() const;
+  double get_direction_to_target() const;
+  int get_frame_count() const;
+
+  // An unknown name reads null; nothing can be written.
+  value::Value getProperty(std::string_view name) override;
+  bool setProperty(std::string_view, const value::Value&) override { return false; }
+  value::Value getMember(value::Name name) override;
+  bool setMember(value::Name, const value::Value&) override { return false; }
+  std::string toText() const override { return "ActorAccessor"; }
+};
+
+}  // namespace actor

@@ -1,0 +1,130 @@
+#include "actor/ActorSprite.h"
+
+#include <cmath>
+
+#include "actor/ActorArmy.h"
+#include "actor/ActorObserver.h"
+#include "actor/Effect.h"
+#include "bloc/Utility.h"
+#include "gx/math/GxPoint.h"
+
+namespace actor {
+
+namespace {
+constexpr double FRAMES_PER_SECOND = 60;
+}
+
+bloc::Vector& ActorSprite::temporalVector() {
+  static bloc::Vector* v = new bloc::Vector();
+  return *v;
+}
+
+ActorSprite::ActorSprite()
+    : key(bloc::nextItemKey()),
+      explosionEffect(&Effects::nullEffect),
+      adapter(*this),
+      bearingAngularVelocity(adapter.get_bearingAngularVelocity()),
+      directionAngularVelocity(adapter.get_directionAngularVelocity()),
+      _positionBindingReferenceActor(this) {
+  initialize();
+  resetActorContents();
+}
+
+ActorSprite::~ActorSprite() = default;
+
+void ActorSprite::initialize() {
+  set_alive(false);
+  set_exists(false);
+  set_active(false);
+  set_visible(false);
+  set_x(PARKING);
+  set_y(PARKING);
+  if (army != nullptr) army->memberFreed(*this);
+}
+
+void ActorSprite::kill() {
+  if (isToExplode) explode();
+  initialize();
+}
+
+void ActorSprite::explode() {
+  explosionEffect->emit(position);
+  isToExplode = false;
+}
+
+void ActorSprite::update(double elapsed) {
+  bloc::Vector& abs = temporalVector();
+  position.getAbsolute(abs);
+  setCenterPosition(abs.get_x(), abs.get_y());
+  velocity->set(motionVelocity.get_x() * FRAMES_PER_SECOND, motionVelocity.get_y() * FRAMES_PER_SECOND);
+  GxSprite::update(elapsed);
+  if (!_isBinded) {
+    position.setCartesian(get_x() + halfWidth, get_y() + halfHeight);
+    motionVelocity.setCartesian(velocity->get_x() / FRAMES_PER_SECOND, velocity->get_y() / FRAMES_PER_SECOND);
+  } else {
+    position.setCartesian(position.get_x() + motionVelocity.get_x(), position.get_y() + motionVelocity.get_y());
+  }
+}
+
+void ActorSprite::draw() {
+  applyRotationToGraphics();
+  GxSprite::draw();
+}
+
+void ActorSprite::applyRotationToGraphics() {
+  double d = rotationAngle * bloc::Utility::TO_DEGREES + 90;
+  int i = static_cast<int>(std::floor(std::fmod(d, 180.0)));
+  if (i < 0) i += 180;
+  if (animation != nullptr) animation->set_frameIndex(i);
+}
+
+ActorSprite* ActorSprite::resetContents() {
+  resetActorContents();
+  return this;
+}
+
+void ActorSprite::resetActorContents() {
+  position.reset();
+  motionVelocity.reset();
+  previousPosition.reset();
+  displacement.reset();
+  bearingAngularVelocity[0] = 0;
+  directionAngularVelocity[0] = 0;
+  rotationAngle = -90 * bloc::Utility::TO_RADIANS;
+  properFrameCount = 0;
+  isHidden = false;
+  isInvincible = false;
+  adapter.reset();
+  _isBinded = false;
+  _positionBindingReferenceActor = this;
+  health = maxHealth;
+  isToExplode = false;
+  lastCollisionFrameCount = -1;
+  lastCollidedSprite = nullptr;
+}
+
+bool ActorSprite::receiveDamage(double damage) {
+  if (isInvincible || health <= 0) return false;
+  health -= damage;
+  if (health > 0) return false;
+  if (army != nullptr) army->observer->enqueueDeath(*this);
+  isToExplode = true;
+  return true;
+}
+
+ActorSprite* ActorSprite::setAttack(double value) {
+  attack = value;
+  return this;
+}
+
+ActorSprite* ActorSprite::setMaxHealth(double value) {
+  maxHealth = value;
+  return this;
+}
+
+ActorSprite* ActorSprite::setExplosionEffect(Effect* effect) {
+  explosionEffect = effect;
+  return this;
+}
+
+}  // namespace actor

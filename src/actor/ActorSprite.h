@@ -1,0 +1,118 @@
+#pragma once
+// The actor entity: every thing on the play field that a pattern moves (ships,
+// bullets, bosses, the stage director, the demonstration ships). A sprite that
+// carries the pattern language's vectors for its position and motion, health
+// and attack, an explosion effect, two lists of behaviours and its adapter to
+// the pattern runtime. Actors are made once by their army's pools and then
+// recycled: reset, born, killed and born again, never destroyed during play.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "actor/ActorAdapter.h"
+#include "bloc/Vector.h"
+#include "gx/BasicSprite.h"
+
+namespace actor {
+
+class ActorArmy;
+class Effect;
+namespace behavior {
+class Behavior;
+}
+
+class ActorSprite : public BasicSprite {
+ public:
+  ActorSprite();
+  ~ActorSprite() override;
+
+  // Identity in hash tables (the observer's referers).
+  const int32_t key;
+  // The side the actor belongs to; null for the shared spare actors.
+  ActorArmy* army = nullptr;
+  bool isBoss = false;
+  // Run before and after the pattern in every step; shared between actors.
+  std::vector<std::shared_ptr<behavior::Behavior>> _behaviorList;
+  std::vector<std::shared_ptr<behavior::Behavior>> _postBehaviorList;
+  double maxHealth = 1;
+  double attack = 1;
+  Effect* explosionEffect;
+
+  // Centre in play-field pixels (origin at the field's centre, y down); while
+  // bound, relative to the binding parent's position.
+  bloc::Vector position;
+  // Pixels per frame.
+  bloc::Vector motionVelocity;
+  // position at the end of the previous pattern step.
+  bloc::Vector previousPosition;
+  // position minus previousPosition of the last pattern step.
+  bloc::Vector displacement;
+  // Declared after the vectors it reads.
+  ActorAdapter adapter;
+  // Radians per frame turning position and motionVelocity; cells shared with
+  // the pattern elements.
+  double* const bearingAngularVelocity;
+  double* const directionAngularVelocity;
+
+  // Orientation of the graphic in vector radians (0 right, -pi/2 up).
+  double rotationAngle = 0;
+  // Pattern steps since the last reset.
+  int32_t properFrameCount = 0;
+  // Not shown at birth; a hidden bullet hits nothing.
+  bool isHidden = false;
+  bool isInvincible = false;
+  // Damage killed the actor: its death plays the explosion effect.
+  bool isToExplode = false;
+  // A bullet's properFrameCount at its last hit on an agent, and that agent.
+  int32_t lastCollisionFrameCount = -1;
+  ActorSprite* lastCollidedSprite = nullptr;
+  bool _isBinded = false;
+  ActorSprite* _positionBindingReferenceActor;
+  // Slot in the army's agents or bullets group; -1 for others.
+  int32_t poolIndex = -1;
+  // Scratch mark of the observer while it compacts a referers list.
+  bool _refererMark = false;
+
+  double healthRatio() const { return health / maxHealth; }
+
+  // Explodes when flagged, then takes the actor out of play.
+  void kill() override;
+  // Places the sprite at the absolute pattern position, moves it by the
+  // motion velocity and writes the motion back into the vectors.
+  void update(double elapsed) override;
+  void draw() override;
+
+  // Prepares a recycled actor for a new life; keeps its behaviours, graphic,
+  // maxHealth, attack and explosion effect.
+  virtual ActorSprite* resetContents();
+  // True when this damage killed the actor (it is then queued for death).
+  virtual bool receiveDamage(double damage);
+
+  // Out of play: not alive, not existing, inactive, invisible, parked.
+  void initialize();
+  void explode();
+  void heal() { health = maxHealth; }
+  bool applyDamageTo(ActorSprite& target) { return target.receiveDamage(attack); }
+  // Shows the frame of rotationAngle: one frame per degree over a half turn.
+  void applyRotationToGraphics();
+  ActorSprite* setAttack(double value);
+  ActorSprite* setMaxHealth(double value);
+  ActorSprite* setExplosionEffect(Effect* effect);
+
+  // Where the sprite is parked while out of play.
+  static constexpr double PARKING = -10000;
+  // Scratch vector for absolute positions; main thread only.
+  static bloc::Vector& temporalVector();
+
+ protected:
+  // The part of the reset that every actor shares.
+  void resetActorContents();
+};
+
+// A ship: agents pools, actors fired as "agent", the stage director.
+class Agent : public ActorSprite {};
+// A shot: bullets pools.
+class Bullet : public ActorSprite {};
+
+}  // namespace actor

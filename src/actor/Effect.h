@@ -1,0 +1,91 @@
+#pragma once
+// What the actors play and tell: effects played at a position, the table of
+// the shared effects that stage play fills at start-up, the event manager's
+// handler table, the play state's notices and the current music. Stage play
+// builds the real effects, events and play state on these interfaces; until it
+// does, every shared effect is the null effect.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace bloc {
+class Vector;
+}
+
+namespace actor {
+
+class ActorArmy;
+
+// An effect played at the absolute position of a vector (resolved through the
+// vector's reference); the vector is not changed.
+class Effect {
+ public:
+  virtual ~Effect() = default;
+  virtual void emit(bloc::Vector& position) = 0;
+  // Ends whatever the effect still shows.
+  virtual void kill() {}
+};
+
+// The effect that does nothing: the default explosion of every actor.
+class NullEffect final : public Effect {
+ public:
+  void emit(bloc::Vector&) override {}
+};
+
+// The shared effects. Stage play points them at its own effects when it
+// starts; an unset one is the null effect.
+struct Effects {
+  static NullEffect nullEffect;
+  static inline Effect* bossDamageEffect = &nullEffect;
+  static inline Effect* bossPreAppearanceEffect = &nullEffect;
+  static inline Effect* bossPostAppearanceEffect = &nullEffect;
+  static inline Effect* bossDestructionEffect = &nullEffect;
+  static inline Effect* bulletHitEffect = &nullEffect;
+  static inline Effect* bulletHitDamageEffect = &nullEffect;
+  static inline Effect* playerDamageEffect = &nullEffect;
+  // By the spare lives left after a hit (0 to 4).
+  static inline std::array<Effect*, 5> playerLostEffects = {&nullEffect, &nullEffect, &nullEffect, &nullEffect,
+                                                            &nullEffect};
+  // By the new spare-life count minus 1 after an extra life (0 to 4).
+  static inline std::array<Effect*, 5> playerExtendEffects = {&nullEffect, &nullEffect, &nullEffect, &nullEffect,
+                                                              &nullEffect};
+
+  // Kills every effect of playerLostEffects and playerExtendEffects.
+  static void killPlayerLifeRelatedEffects();
+  // Points every shared effect back at the null effect.
+  static void clear();
+};
+
+// Stage play's event manager: handlers by event name, called with the event's
+// name, its text arguments and the army of the actor that raised it.
+class EventManager {
+ public:
+  using Handler = std::function<void(const std::string&, const std::vector<std::string>&, ActorArmy&)>;
+  virtual ~EventManager() = default;
+  std::unordered_map<std::string, Handler> eventMap;
+};
+
+// What the armies tell the play state. A game state that is not a play state
+// (the title's live background) does not implement it and gets no notices.
+class IPlayState {
+ public:
+  virtual ~IPlayState() = default;
+  // Ends the game after `delay` seconds.
+  virtual void gameOver(double delay) = 0;
+  virtual void clearStage() = 0;
+  // The player's army, or null.
+  virtual ActorArmy* playerArmy() = 0;
+};
+
+// The engine's current music as far as the actors need it: stopping it. The
+// sound front end installs the stop; without one there is no music.
+struct CurrentMusic {
+  // Stops the current music when there is one; returns whether there was.
+  static inline std::function<bool()> stop;
+  static bool stopIfPlaying() { return stop ? stop() : false; }
+};
+
+}  // namespace actor

@@ -1,0 +1,59 @@
+#pragma once
+// While the player brakes, the spot that bullets must hit is shown at the
+// centre of the ship, which turns translucent; the display fades in and out
+// over ten frames. One per ship: it keeps the fade level.
+
+#include <cstdint>
+#include <memory>
+
+#include "actor/behavior/Behavior.h"
+#include "gx/BasicSprite.h"
+
+namespace gx {
+class GxState;
+}
+
+namespace actor {
+class UserInput;
+}
+
+namespace actor::behavior {
+
+namespace _ShowHitBox {
+
+// A sprite that keeps itself centred on another sprite's hit box when drawn.
+class DependentSprite final : public BasicSprite {
+ public:
+  DependentSprite();
+  // Hides itself once the reference is hidden; moves only while the
+  // reference is active.
+  void update(double elapsed) override;
+  void draw() override;
+  void setReference(BasicSprite& sprite) { referenceSprite = &sprite; }
+
+  BasicSprite* referenceSprite;
+
+ private:
+  // The reference until a real one is set.
+  std::unique_ptr<BasicSprite> _placeholder;
+};
+
+}  // namespace _ShowHitBox
+
+class ShowHitBox final : public Behavior {
+ public:
+  // The hit-box sprite becomes a member of the state, which owns it.
+  ShowHitBox(gx::GxState& state, UserInput& userInput);
+  void run(ActorSprite& actor) override;
+
+  UserInput& userInput;
+  _ShowHitBox::DependentSprite* hitBoxSprite;
+  int32_t fadeMaxLevel = 10;
+  int32_t fadeLevel = 0;
+
+  static constexpr const char* IMAGE = "assets/images/player_hitbox.png";
+  // The ship's opacity with the hit box fully shown is 1 minus this.
+  static constexpr double SHIP_FADE = 0.7;
+};
+
+}  // namespace actor::behavior

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actor/ActorAccessor.h"
+#include "bloc/BlocMath.h"
+#include "field_Support.h"
+#include "minscript/Interp.h"
+#include "minscript/Parser.h"
+
+namespace {
+
+using namespace fieldtest;
+
+class Adapter : public Field {
+ protected:
+  double eval(ActorSprite& a, const std::string& text) {
+    minscript::Parser parser;
+    return bloc::toNumber(a.adapter.expressionInterpreter().execute(parser.parseString(text)));
+  }
+};
+
+struct AccessorCase {
+  double px, py, vx, vy;
+  const char* expression;
+  double expected;
+};
+
+class AccessorTable : public Adapter, public ::testing::WithParamInterface<AccessorCase> {};
+
+TEST_P(AccessorTable, ThisReadsTheActorInPatternUnits) {
+  const AccessorCase& c = GetParam();
+  makeArmies();
+  Agent& a = spawn(*enemy, c.px, c.py);
+  a.motionVelocity.setCartesian(c.vx, c.vy);
+  EXPECT_NEAR(eval(a, c.expression), c.expected, 1e-9) << c.expression << " at " << c.px << "," << c.py;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AccessorTable,
+    ::testing::Values(AccessorCase{0, -100, 0, 0, "this.bearing", 0}, AccessorCase{0, -100, 0, 0, "this.distance", 100},
+                      AccessorCase{100, 0, 0, 0, "this.bearing", 90}, AccessorCase{0, 100, 0, 0, "this.bearing", 180},
+                      AccessorCase{-100, 0, 0, 0, "this.bearing", 270},
+                      AccessorCase{-100, -100, 0, 0, "this.bearing", -45}, AccessorCase{0, 0, 0, 0, "this.bearing", 90},
+                      AccessorCase{0, 0, 0, 3, "this.direction", 180}, AccessorCase{0, 0, 0, 3, "this.speed", 3},
+                      AccessorCase{0, 0, 0, 3, "this.vy", 3}, AccessorCase{7, -2, 0, 0, "this.x + this.y", 5},
+                      AccessorCase{100, 0, 0, 0, "this.direction_to_target", 270},
+                      AccessorCase{0, 0, 0, 0, "this.frame_count", 0}, AccessorCase{0, 0, 0, 0, "math.PI", M_PI}));
+
+TEST_F(Adapter, AStoredPolarAngleIsNotReduced) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  a.motionVelocity.setPolar(1, 2 * M_PI);
+  EXPECT_NEAR(eval(a, "this.direction"), 450, 1e-9);
+}
+
+TEST_F(Adapter, ABoundActorReadsRelativeButAimsFromWhereItIs) {
+  makeArmies();
+  Agent& parent = spawn(*enemy, 100, 0);
+  Agent& child = spawn(*enemy, 0, 0);
+  child.position.setRelative(parent.position);
+  child.position.setCartesian(0, -50);
+  EXPECT_NEAR(eval(child, "this.distance"), 50, 1e-9);
+  EXPECT_NEAR(eval(child, "this.bearing"), 0, 1e-9);
+  // From (100, -50) to the centre.
+  EXPECT_NEAR(eval(child, "this.direction_to_target"), std::atan2(50, -100) * 180 / M_PI + 90, 1e-9);
+}
+
+TEST_F(Adapter, TheAccessorCannotBeWritten) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  minscript::Parser parser;
+  EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.x = 3")));
+  EXPECT_DOUBLE_EQ(a.position.get_x(), 0);
+  EXPECT_TRUE(a.adapter.accessor().getProperty("no_such_member").isNull());
+}
+
+TEST_F(Adapter, AnUnboundShotStartsAtTheGunAndAnUnknownEventIsIgnored) {
+  buildPatterns(R"(
+patterns:
+  gun:
+    - shot_position: [set, 10, 90]
+    - shot_velocity: [set, 4, 180]
+    - event: nobody_listens
+    - fire: {hide: true}
+)");
+  makeArmies();
+  spawn(*enemy, 30, 40, pattern("gun"));
+  frame(2);
+  Bullet* b = enemy->bullets.members[0];
+  ASSERT_TRUE(b->get_exists());
+  EXPECT_FALSE(b->_isBinded);
+  EXPECT_NEAR(b->position.get_x(), 40, 1e-9);
+  EXPECT_NEAR(b->position.get_y(), 40, 1e-9);
+  EXPECT_NEAR(b->motionVelocity.get_y(), 4, 1e-9);
+  EXPECT_NEAR(b->previousPosition.get_y(), 36, 1e-9);
+  EXPECT_TRUE(b->isHidden);
+  EXPECT_FALSE(b->get_visible());
+  EXPECT_TRUE(b->get_active());
+}
+
+TEST_F(Adapter, ShotGunsGoBackToThePoolWhenTheirShotEnds) {
+  buildPatterns(R"(
+patterns:
+  shots:
+    - loop: {count: 5, pattern: [{shot: [{shot_velocity: [set, 1, 0]}, {fire: }, {wait: 1}]}]}
+    - wait: 2
+)");
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0, pattern("shots"));
+  std::size_t before = bloc::Gun::pool().size();
+  frame(6);
+  EXPECT_LE(bloc::Gun::pool().size() + 2, before + 1) << "at most the root gun and one shot's gun out";
+  frame(6);
+  EXPECT_TRUE(a.adapter.hasCompletedPattern);
+  EXPECT_EQ(a.adapter.gunCount(), 0u) << "the root shot ended too";
+  observer.enqueueDeath(a);
+  frame();
+  ASSERT_EQ(enemy->newAgent(), &a);
+  EXPECT_EQ(bloc::Gun::pool().size(), before) << "every gun came back";
+}
+
+TEST_F(Adapter, ACommandTextHeldAlreadyIsNotAddedTwice) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  a.adapter.receiveCommand("fire");
+  a.adapter.receiveCommand("fire");
+  EXPECT_EQ(a.adapter.receivedCommands().size(), 1u);
+  EXPECT_TRUE(a.adapter.hasReceivedCommand("fire"));
+  EXPECT_FALSE(a.adapter.hasReceivedCommand("Fire"));
+}
+
+}  // namespace

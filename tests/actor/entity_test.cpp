@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actor/behavior/Behaviors.h"
+#include "field_Support.h"
+
+namespace {
+
+using namespace fieldtest;
+
+class Entity : public Field {};
+
+TEST_F(Entity, DamageKillsOnceAtZeroAndSparesTheInvincible) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  a.setMaxHealth(3);
+  a.heal();
+  EXPECT_FALSE(a.receiveDamage(2));
+  EXPECT_TRUE(a.receiveDamage(1)) << "exactly 0 kills";
+  EXPECT_FALSE(a.receiveDamage(1)) << "a dying actor is hit no more";
+  EXPECT_EQ(observer.pendingDeaths(), 1u);
+  EXPECT_TRUE(a.isToExplode);
+
+  Agent& b = spawn(*enemy, 0, 0);
+  b.isInvincible = true;
+  EXPECT_FALSE(b.receiveDamage(ActorArmy::BREAKING_DAMAGE));
+  EXPECT_DOUBLE_EQ(b.health, 1);
+}
+
+TEST_F(Entity, SetMaxHealthWaitsForHealOrReset) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  a.setMaxHealth(10);
+  EXPECT_DOUBLE_EQ(a.health, 1);
+  a.heal();
+  EXPECT_DOUBLE_EQ(a.health, 10);
+  EXPECT_DOUBLE_EQ(a.healthRatio(), 1);
+}
+
+TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
+  buildPatterns("patterns: {p: [{wait: 100}]}\n");
+  makeArmies(8, 1, 4);
+  auto behaviour = std::make_shared<behavior::RotateByMoveDirection>();
+  RecordingEffect boom(&log, "boom");
+  Agent& a = spawn(*enemy, 5, 6, pattern("p"));
+  a._behaviorList.push_back(behaviour);
+  a.setMaxHealth(4)->setAttack(2)->setExplosionEffect(&boom);
+  a.motionVelocity.setCartesian(1, 1);
+  frame(3);
+  a.receiveDamage(10);
+  frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"boom 8,9"}));
+  *a.bearingAngularVelocity = 0.5;
+  Agent* again = enemy->newAgent();
+  ASSERT_EQ(again, &a);
+  EXPECT_EQ(a._behaviorList.size(), 1u);
+  EXPECT_EQ(a.explosionEffect, &boom);
+  EXPECT_DOUBLE_EQ(a.attack, 2);
+  EXPECT_DOUBLE_EQ(a.health, 4);
+  EXPECT_EQ(a.properFrameCount, 0);
+  EXPECT_DOUBLE_EQ(a.position.get_length(), 0);
+  EXPECT_DOUBLE_EQ(a.motionVelocity.get_length(), 0);
+  EXPECT_DOUBLE_EQ(*a.bearingAngularVelocity, 0);
+  EXPECT_DOUBLE_EQ(a.rotationAngle, -M_PI / 2);
+  EXPECT_FALSE(a.adapter.globalElement().hasPattern);
+  EXPECT_EQ(&a.adapter.target(), &ActorAdapter::DUMMY_ADAPTER());
+  EXPECT_EQ(a.adapter.gunCount(), 1u);
+  EXPECT_FALSE(a.get_active()) << "inactive until its birth";
+}
+
+TEST_F(Entity, UpdatePlacesTheSpriteAndWritesTheMotionBack) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  a.setHitbox(10, 20);
+  frame();
+  a.position.setPolar(10, 0);  // (10, 0), polar form only
+  a.motionVelocity.setCartesian(3, -1);
+  a.update(Field::STEP);
+  EXPECT_NEAR(a.get_x(), 10 + 3 - 5, 1e-9);
+  EXPECT_NEAR(a.get_y(), -1 - 10, 1e-9);
+  EXPECT_NEAR(a.position.get_x(), 13, 1e-9);
+  EXPECT_NEAR(a.position.get_y(), -1, 1e-9);
+  EXPECT_FALSE(a.position.lengthUpdated());
+  EXPECT_NEAR(a.motionVelocity.get_x(), 3, 1e-9);
+  // The engine limits a speed beyond 10000 pixels per second.
+  a.motionVelocity.setCartesian(500, 0);
+  a.update(Field::STEP);
+  EXPECT_NEAR(a.motionVelocity.get_x(), 10000.0 / 60, 1e-6);
+}
+
+TEST_F(Entity, ANewActorIsOutOfPlay) {
+  Agent a;
+  EXPECT_FALSE(a.get_exists());
+  EXPECT_FALSE(a.get_alive());
+  EXPECT_FALSE(a.get_active());
+  EXPECT_FALSE(a.get_visible());
+  EXPECT_DOUBLE_EQ(a.get_x(), ActorSprite::PARKING);
+  EXPECT_DOUBLE_EQ(a.get_y(), ActorSprite::PARKING);
+  EXPECT_NE(a.key, Agent().key);
+  BossSprite boss;
+  EXPECT_TRUE(boss.isBoss);
+  EXPECT_FALSE(boss.receiveDamage(5));
+  EXPECT_DOUBLE_EQ(boss.health, -4);
+}
+
+}  // namespace
