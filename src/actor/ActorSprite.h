@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "actor/ActorAdapter.h"
+#include "actor/BasicSprite.h"
 #include "bloc/Vector.h"
-#include "gx/BasicSprite.h"
 
 namespace actor {
 
@@ -22,7 +22,7 @@ namespace behavior {
 class Behavior;
 }
 
-class ActorSprite : public BasicSprite {
+class ActorSprite : public game::BasicSprite {
  public:
   ActorSprite();
   ~ActorSprite() override;

@@ -108,16 +108,17 @@ patterns:
 )");
   makeArmies();
   Agent& a = spawn(*enemy, 0, 0, pattern("shots"));
-  std::size_t before = bloc::Gun::pool().size();
+  std::size_t before = static_cast<std::size_t>(bloc::Gun::pool().length());
   frame(6);
-  EXPECT_LE(bloc::Gun::pool().size() + 2, before + 1) << "at most the root gun and one shot's gun out";
+  EXPECT_LE(static_cast<std::size_t>(bloc::Gun::pool().length()) + 2, before + 1)
+      << "at most the root gun and one shot's gun out";
   frame(6);
   EXPECT_TRUE(a.adapter.hasCompletedPattern);
   EXPECT_EQ(a.adapter.gunCount(), 0u) << "the root shot ended too";
   observer.enqueueDeath(a);
   frame();
   ASSERT_EQ(enemy->newAgent(), &a);
-  EXPECT_EQ(bloc::Gun::pool().size(), before) << "every gun came back";
+  EXPECT_EQ(static_cast<std::size_t>(bloc::Gun::pool().length()), before) << "every gun came back";
 }
 
 TEST_F(Adapter, ACommandTextHeldAlreadyIsNotAddedTwice) {

@@ -8,7 +8,7 @@ namespace actor::behavior {
 
 namespace _ShowHitBox {
 
-DependentSprite::DependentSprite() : _placeholder(std::make_unique<BasicSprite>()) {
+DependentSprite::DependentSprite() : _placeholder(std::make_unique<game::BasicSprite>()) {
   referenceSprite = _placeholder.get();
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "actor/BasicSprite.h"
 #include "actor/behavior/Behavior.h"
-#include "gx/BasicSprite.h"
 
 namespace gx {
 class GxState;
@@ -22,20 +22,20 @@ namespace actor::behavior {
 namespace _ShowHitBox {
 
 // A sprite that keeps itself centred on another sprite's hit box when drawn.
-class DependentSprite final : public BasicSprite {
+class DependentSprite final : public game::BasicSprite {
  public:
   DependentSprite();
   // Hides itself once the reference is hidden; moves only while the
   // reference is active.
   void update(double elapsed) override;
   void draw() override;
-  void setReference(BasicSprite& sprite) { referenceSprite = &sprite; }
+  void setReference(game::BasicSprite& sprite) { referenceSprite = &sprite; }
 
-  BasicSprite* referenceSprite;
+  game::BasicSprite* referenceSprite;
 
  private:
   // The reference until a real one is set.
-  std::unique_ptr<BasicSprite> _placeholder;
+  std::unique_ptr<game::BasicSprite> _placeholder;
 };
 
 }  // namespace _ShowHitBox
