@@ -108,17 +108,22 @@ patterns:
 )");
   makeArmies();
   Agent& a = spawn(*enemy, 0, 0, pattern("shots"));
-  std::size_t before = static_cast<std::size_t>(bloc::Gun::pool().length());
-  frame(6);
-  EXPECT_LE(static_cast<std::size_t>(bloc::Gun::pool().length()) + 2, before + 1)
-      << "at most the root gun and one shot's gun out";
-  frame(6);
-  EXPECT_TRUE(a.adapter.hasCompletedPattern);
-  EXPECT_EQ(a.adapter.gunCount(), 0u) << "the root shot ended too";
-  observer.enqueueDeath(a);
-  frame();
-  ASSERT_EQ(enemy->newAgent(), &a);
-  EXPECT_EQ(static_cast<std::size_t>(bloc::Gun::pool().length()), before) << "every gun came back";
+  auto pooled = [] { return bloc::Gun::pool().length(); };
+  int before = 0;
+  for (int round = 0; round < 2; ++round) {
+    // The first round may make what is made once; the second must balance.
+    if (round == 1) before = pooled();
+    frame(6);
+    if (round == 1) EXPECT_LT(pooled(), before) << "a shot's gun is out";
+    frame(6);
+    EXPECT_TRUE(a.adapter.hasCompletedPattern);
+    EXPECT_EQ(a.adapter.gunCount(), 0u) << "the root shot ended too";
+    observer.enqueueDeath(a);
+    frame();
+    ASSERT_EQ(enemy->newAgent(), &a);
+    a.adapter.setBlocPattern(pattern("shots"));
+  }
+  EXPECT_EQ(pooled(), before) << "every gun came back";
 }
 
 TEST_F(Adapter, ACommandTextHeldAlreadyIsNotAddedTwice) {
