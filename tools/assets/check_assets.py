@@ -7,21 +7,34 @@ the asset ids that the source code names.
   size that is a whole grid of their frames, text pictures as two frames of
   40, 48 or 56 pixels, sounds as PCM WAV, music as Ogg Vorbis of 60 to 120 s;
 - every quoted "assets/..." or "gx/..." id with a file extension in src/ exists;
-- the whole asset folder stays small.
+- the whole asset folder stays small;
+- what a player sees and hears: the title's light pool is light, bullet halos turn
+  with their bullets, explosion smoke stays thin and inside its frames with fire
+  in no bullet's colour, highlight glows keep off the frame edges, translations
+  keep menu entries apart, the mix keeps its loudness order and the boss tracks
+  leave their first chord loop.
 
-Standard library only. Usage: check_assets.py [repository root]
+Needs NumPy, Pillow and oggdec (Debian's python3-numpy, python3-pil and
+vorbis-tools, installed by scripts/setup). Usage: check_assets.py [repository root]
 """
 
+import colorsys
+import math
 import os
 import re
 import struct
 import sys
 import zlib
 
+import numpy as np
+from PIL import Image
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import manifest as M  # noqa: E402
 import gen_data  # noqa: E402
+import gen_music  # noqa: E402
+import loudness  # noqa: E402
 
 ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.normpath(os.path.join(HERE, "..", ".."))
 errors = []
@@ -232,8 +245,193 @@ def check_total_size():
         fail("the asset folders hold %.1f MB, more than 30 MB" % (total / 1048576))
 
 
+# ---------------------------------------------------------------------------
+# Looks
+# ---------------------------------------------------------------------------
+
+def rgba_array(rel):
+    return np.asarray(Image.open(os.path.join(ROOT, rel)).convert("RGBA"), dtype=float)
+
+
+def frames_of(asset_id):
+    layout = M.SHEETS[asset_id]
+    a = rgba_array(asset_id)
+    fw, fh = layout["frame"]
+    return [a[(i // layout["columns"]) * fh:(i // layout["columns"] + 1) * fh,
+              (i % layout["columns"]) * fw:(i % layout["columns"] + 1) * fw] for i in range(layout["count"])]
+
+
+def luminance(a):
+    return 0.2126 * a[..., 0] + 0.7152 * a[..., 1] + 0.0722 * a[..., 2]
+
+
+def check_title_light():
+    """The light pool behind the title menu lightens its middle and darkens nothing
+    around its edge."""
+    for size in M.SCREEN_SIZES:
+        rel = "assets/images/title_background_%s.png" % M.size_name(size)
+        lum = luminance(rgba_array(rel))
+        k = 8  # average 8 x 8 blocks: the ornaments' dots and lines wash out
+        h, w = lum.shape[0] // k * k, lum.shape[1] // k * k
+        lum = lum[:h, :w].reshape(h // k, k, w // k, k).mean(axis=(1, 3))
+        px, py, rx, ry = M.title_light_pool(size)
+        y, x = (np.mgrid[0:h // k, 0:w // k] + 0.5) * k
+        d = np.hypot((x - px) / rx, (y - py) / ry)
+        inner, edge, outside = lum[d < 0.7].mean(), lum[(d > 0.8) & (d < 1.2)].mean(), lum[(d > 1.3) & (d < 1.8)].mean()
+        if inner < outside or edge < outside - 1.5:
+            fail("%s: light pool darker than its surroundings (middle %.0f, edge %.0f, around %.0f)"
+                 % (rel, inner, edge, outside))
+
+
+def principal_angle(mask):
+    """Direction of the long axis of a mask, in degrees clockwise from up, 0 to 180."""
+    y, x = np.nonzero(mask)
+    x, y = x - x.mean(), y - y.mean()
+    cxx, cyy, cxy = (x * x).mean(), (y * y).mean(), (x * y).mean()
+    # angle of the long axis from the x axis (image y points down)
+    theta = 0.5 * math.degrees(math.atan2(2 * cxy, cxx - cyy))
+    return (theta + 90) % 180
+
+
+def check_bullets():
+    """A bullet's halo turns with its body: the long axis of everything drawn in
+    frame i points i degrees from up; the player's needle reads the same from both ends."""
+    for asset_id in ("assets/images/enemy_bullet.png", "assets/images/player_bullet.png"):
+        for i, f in enumerate(frames_of(asset_id)):
+            angle = principal_angle(f[..., 3] >= 8)
+            off = abs((angle - i + 90) % 180 - 90)
+            if off > 6:
+                fail("%s: frame %d points %.0f degrees from up, expected %d (halo not turned?)" % (asset_id, i, angle, i))
+                break
+    needle = frames_of("assets/images/player_bullet.png")[0][..., 3]
+    if np.abs(needle - needle[::-1]).mean() > 2:
+        fail("assets/images/player_bullet.png: the needle differs end to end, but one frame shows both directions")
+
+
+SMOKE_PEAK = 0.36 * 255
+BULLET_HUE_DISTANCE = 25  # degrees of hue between explosion fire and any bullet
+
+
+def hues(a, min_alpha=64, min_saturation=0.4):
+    """Hues in degrees of the coloured, visible pixels of an RGBA array."""
+    px = a.reshape(-1, 4)
+    px = px[px[:, 3] >= min_alpha][:, :3] / 255
+    mx, mn = px.max(axis=1), px.min(axis=1)
+    px = px[(mx > 0) & ((mx - mn) / np.maximum(mx, 1e-9) >= min_saturation)]
+    return np.array([colorsys.rgb_to_hsv(*p)[0] * 360 for p in px])
+
+
+def check_explosions():
+    """Explosions must not hide bullets: thin smoke, fire in colours that no bullet
+    wears, nothing cut by the frame."""
+    bullet_hues = [float(np.median(hues(frames_of(b)[0], 200)))
+                   for b in ("assets/images/enemy_bullet.png", "assets/images/player_bullet.png")]
+    for k in (1, 2, 3):
+        asset_id = "assets/images/actor_explosion_%d.png" % k
+        fire = []
+        for i, f in enumerate(frames_of(asset_id)):
+            border = np.concatenate([f[0, :, 3], f[-1, :, 3], f[:, 0, 3], f[:, -1, 3]])
+            if border.max() > 2:
+                fail("%s: frame %d is cut by the frame edge (alpha %d on the border)" % (asset_id, i, border.max()))
+            rgb = f[..., :3]
+            mx, mn = rgb.max(axis=2), rgb.min(axis=2)
+            grey = ((mx - mn) <= 0.2 * np.maximum(mx, 1)) & (luminance(f) < 200)
+            smoke = f[..., 3][grey].max(initial=0)
+            if smoke > SMOKE_PEAK:
+                fail("%s: frame %d has smoke %.0f %% opaque, more than %.0f %%"
+                     % (asset_id, i, smoke / 2.55, SMOKE_PEAK / 2.55))
+            fire.append(hues(f))
+        fire = np.concatenate(fire)
+        for hue in bullet_hues:
+            near = np.mean(np.abs((fire - hue + 180) % 360 - 180) < BULLET_HUE_DISTANCE)
+            if near > 0.01:
+                fail("%s: %.0f %% of its coloured pixels share a bullet's hue (%.0f degrees)" % (asset_id, 100 * near, hue))
+
+
+def check_text_looks():
+    """Glows keep off the top and bottom rows of both frames, and a translation
+    gives different words wherever English does (exit and quit, say)."""
+    for asset_id, _name, _lang, height, _style, _words in M.text_files():
+        a = rgba_array(asset_id)[..., 3]
+        for k in (0, 1):
+            frame = a[k * height:(k + 1) * height]
+            if max(frame[0].max(), frame[-1].max()) > 0:
+                fail("%s: the %s frame touches its top or bottom edge" % (asset_id, ("normal", "highlighted")[k]))
+    names = list(M.TEXTS)
+    for lang in M.LANGUAGES[1:]:
+        for i, a in enumerate(names):
+            for b in names[i + 1:]:
+                wa, wb = M.TEXTS[a][2], M.TEXTS[b][2]
+                if lang in wa and lang in wb and wa[lang] == wb[lang] and wa["en"] != wb["en"]:
+                    fail("texts %s and %s both read %r in %s" % (a, b, wa[lang], lang))
+
+
+# ---------------------------------------------------------------------------
+# Sound
+# ---------------------------------------------------------------------------
+
+# Sounds that come in streams while playing (shots, hits, small breaks) and the
+# cues that must stand above every stream.
+STREAMS = ["machinegun_shot_sound", "weak_shot_sound", "strong_shot_sound", "windy_shot_sound", "break_sound_1",
+           "break_sound_2", "break_sound_3", "pop_sound", "hit_sound", "loud_hit_sound"]
+CUES = ["player_damage_sound", "player_extend_sound", "boss_post_appearance_sound_1", "boss_post_appearance_sound_2",
+        "boss_damage_sound_1", "boss_damage_sound_2", "boss_damage_sound_3", "boss_destruction_sound"]
+MENU = ["cursor_move_sound", "decision_sound"]
+MUSIC_LUFS = (-19.5, -16.5)
+CUE_MARGIN = 4.0  # LU between the quietest cue and the loudest stream
+
+
+def check_mix():
+    """The loudness order of the mix, after the volumes of the data files."""
+    rows = loudness.mix_table(ROOT, M)
+    once = {r[0]: r[3] for r in rows}
+    stream = {r[0]: r[4] for r in rows}
+    music = {r[0]: r[3] for r in rows if r[0].endswith("_bgm") or "_bgm_" in r[0]}
+    before = len(errors)
+    for music_id, level in music.items():
+        if not MUSIC_LUFS[0] <= level <= MUSIC_LUFS[1]:
+            fail("%s: %.1f LUFS, expected %.1f to %.1f" % (music_id, level, *MUSIC_LUFS))
+    loudest = max(STREAMS, key=lambda s: stream[s])
+    for cue in CUES:
+        if once[cue] < stream[loudest] + CUE_MARGIN:
+            fail("%s (%.1f LUFS) is not %.0f LU above the stream of %s (%.1f LUFS)"
+                 % (cue, once[cue], CUE_MARGIN, loudest, stream[loudest]))
+    for s in STREAMS:
+        if stream[s] > max(music.values()) + 1:
+            fail("a stream of %s (%.1f LUFS) drowns the music" % (s, stream[s]))
+    for s in MENU:
+        if once[s] < music["title_bgm"] + 1:
+            fail("%s (%.1f LUFS) is not heard over the title music (%.1f LUFS)" % (s, once[s], music["title_bgm"]))
+    if len(errors) > before:
+        loudness.print_table(rows)
+
+
+def check_boss_music():
+    """A boss track leaves its first chord loop: most bars differ in harmony from
+    the bar one loop earlier."""
+    for name, track in gen_music.TRACKS.items():
+        if not name.startswith("boss_"):
+            continue
+        x, rate = loudness.read_ogg(os.path.join(ROOT, "assets/music/%s.ogg" % name))
+        mono = x.mean(axis=1)
+        bar = int(round(4 * 60 / track["bpm"] * rate))
+        chords = []
+        for b in range(len(mono) // bar):
+            seg = mono[b * bar:(b + 1) * bar]
+            spectrum = np.abs(np.fft.rfft(seg * np.hanning(len(seg)))) ** 2
+            f = np.fft.rfftfreq(len(seg), 1 / rate)
+            low = (f > 40) & (f < 300)  # bass and pad: the harmony
+            chroma = np.bincount(np.round(12 * np.log2(f[low] / 440) + 69).astype(int) % 12, spectrum[low], 12)
+            chords.append(frozenset(np.argsort(chroma)[-3:]))
+        loop = len(track["progression"])
+        same = np.mean([chords[b] == chords[b - loop] for b in range(loop, len(chords))])
+        if same > 0.6:
+            fail("assets/music/%s.ogg: %.0f %% of its bars repeat the chord loop" % (name, 100 * same))
+
+
 def main():
-    for step in (check_data_files, check_pictures, check_texts, check_sounds, check_ids_in_code, check_total_size):
+    for step in (check_data_files, check_pictures, check_texts, check_sounds, check_ids_in_code, check_total_size,
+                 check_title_light, check_bullets, check_explosions, check_text_looks, check_mix, check_boss_music):
         step()
     for e in errors:
         print("asset check: " + e)

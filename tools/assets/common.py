@@ -100,10 +100,16 @@ def rotate_pts(pts, deg):
     return [(x * c - y * s, x * s + y * c) for x, y in pts]
 
 
-def glow(img, radius, color, strength=1.0):
-    """A soft halo in `color` under the opaque parts of `img`."""
+def glow(img, radius, color, strength=1.0, margin=0):
+    """A soft halo in `color` under the opaque parts of `img`; with `margin`, the
+    halo fades to nothing over that many pixels at the top and bottom edges."""
     alpha = img.split()[3].filter(ImageFilter.GaussianBlur(radius))
     alpha = alpha.point(lambda v: min(255, int(v * strength)))
+    if margin:
+        h = img.height
+        y = np.arange(h, dtype=float)
+        taper = np.clip(np.minimum(y, h - 1 - y) / margin, 0, 1)[:, None]
+        alpha = Image.fromarray((np.asarray(alpha, dtype=float) * taper).astype(np.uint8), "L")
     halo = Image.new("RGBA", img.size, rgba(color, 0))
     halo.putalpha(alpha)
     return Image.alpha_composite(halo, img)

@@ -9,10 +9,12 @@ import os
 import numpy as np
 
 import common as C
+import loudness
 import manifest as M
 import synth as S
 
 RATE = 32000
+LOUDNESS = -18.0  # integrated LUFS of every track
 TAIL = 4.0  # seconds of release and echo folded back onto the start
 
 MODES = {
@@ -30,11 +32,13 @@ TRACKS = {
     "stage_1": dict(title="Glasswind", bpm=140, bars=48, root=57, mode="minor", seed=23,
                     progression=[0, 5, 2, 6], sections="IAABBAABBAAX", drums="drive", lead=1.0, arp=16),
     "boss_1": dict(title="Iron Petals", bpm=160, bars=56, root=52, mode="harmonic", seed=37,
-                   progression=[0, 3, 4, 0, 5, 3, 4, 4], sections="IAABBAABBAABBX", drums="heavy", lead=1.0, arp=16),
+                   progression=[0, 3, 4, 0, 5, 3, 4, 4], progression_b=[5, 5, 3, 3, 1, 1, 4, 4],
+                   sections="IAABBAABBAABBX", drums="heavy", lead=1.0, arp=16),
     "stage_2": dict(title="Rainlight Circuit", bpm=128, bars=48, root=54, mode="dorian", seed=41,
                     progression=[0, 3, 0, 3, 5, 4, 3, 4], sections="IAABBAABBAAX", drums="drive", lead=0.9, arp=8),
     "boss_2": dict(title="Violet Pinwheel", bpm=150, bars=52, root=48, mode="minor", seed=53,
-                   progression=[0, 6, 5, 4], sections="IAABBAABBAABX", drums="heavy", lead=1.0, arp=16),
+                   progression=[0, 6, 5, 4], progression_b=[3, 3, 5, 5, 6, 6, 4, 4],
+                   sections="IAABBAABBAABX", drums="heavy", lead=1.0, arp=16),
     "endless_calmness": dict(title="Calm Orbit", bpm=90, bars=36, root=55, mode="lydian", seed=67,
                              progression=[0, 1, 5, 3], sections="IAABAABAB", drums="soft", lead=0.6, arp=8),
 }
@@ -61,7 +65,11 @@ class Track:
         return self.track["root"] + s[degree % 7] + 12 * (degree // 7 + octave)
 
     def chord(self, bar):
-        d = self.track["progression"][bar % len(self.track["progression"])]
+        """The bar's triad; a track with a second progression plays it in its B sections."""
+        prog = self.track["progression"]
+        if self.section(bar) == "B" and "progression_b" in self.track:
+            prog = self.track["progression_b"]
+        d = prog[bar % len(prog)]
         return [self.degree_note(d), self.degree_note(d + 2), self.degree_note(d + 4)]
 
     def section(self, bar):
@@ -202,7 +210,8 @@ class Track:
         room = S.circular_lowpass(room, 2500, RATE)
         stereo = np.stack([left + room, right + room], axis=1)
         stereo = np.tanh(stereo / (np.max(np.abs(stereo)) + 1e-9) * 1.4)
-        return stereo / np.max(np.abs(stereo)) * 10 ** (-1.5 / 20)
+        # every track at the same loudness, under the sound effects
+        return stereo * 10 ** ((LOUDNESS - loudness.integrated(stereo, RATE)) / 20)
 
 
 def make_drums():

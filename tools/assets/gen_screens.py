@@ -95,10 +95,15 @@ def title_background(size):
         d.line([(cx + 130 * math.cos(a), cy + 130 * math.sin(a)), (cx + 700 * math.cos(a), cy + 700 * math.sin(a))],
                fill=C.rgba(LINE, 8), width=1)
     img.alpha_composite(layer)
-    # soft light pool behind the menu and the logo
-    pool = Image.new("RGBA", size, (0, 0, 0, 0))
-    ImageDraw.Draw(pool).ellipse([cx - 330, cy - 440, cx + 330, cy + 560], fill=(250, 250, 253, 95))
-    img.alpha_composite(pool.filter(ImageFilter.GaussianBlur(60)))
+    # soft light pool behind the menu and the logo: only the mask is blurred, the
+    # colour stays one light tint (blurring colour and alpha together would pull
+    # the transparent black into the edge and draw a dark ring)
+    px, py, rx, ry = M.title_light_pool(size)
+    mask = Image.new("L", size, 0)
+    ImageDraw.Draw(mask).ellipse([px - rx, py - ry, px + rx, py + ry], fill=95)
+    pool = Image.new("RGBA", size, (250, 250, 253, 0))
+    pool.putalpha(mask.filter(ImageFilter.GaussianBlur(60)))
+    img.alpha_composite(pool)
     return img
 
 

@@ -7,6 +7,7 @@ import os
 import numpy as np
 
 import common as C
+import loudness as L
 import manifest as M
 import synth as S
 from synth import RATE
@@ -44,8 +45,9 @@ def pluck_partials(freqs, seconds, taus, amps=None):
 
 def cursor_move():
     r = rng("cursor")
-    body = pluck_partials([620, 1240, 1910, 2730], 0.12, [0.018, 0.011, 0.008, 0.005], [1, 0.6, 0.35, 0.2])
-    click = S.bandpass(S.noise(0.12, r), 800, 5000) * S.exp_decay(0.12, 0.004)
+    # a hollow knock that rings long enough to be heard over the title music
+    body = pluck_partials([620, 1240, 1910, 2730], 0.16, [0.045, 0.026, 0.016, 0.009], [1, 0.6, 0.35, 0.2])
+    click = S.bandpass(S.noise(0.16, r), 800, 5000) * S.exp_decay(0.16, 0.004)
     return S.fade_edges(body + 0.8 * click, fade_in=0.0005)
 
 
@@ -309,6 +311,53 @@ AMBIENCES = {
 }
 
 
+# How loud a sound id is heard once (the loudest 400 ms, in LUFS, after its volume
+# in sounds.yaml), for the sounds whose level the mix sets. The volumes are fixed by
+# the data files, so the files carry the mix: the title music sits at -18 LUFS, a
+# stream of shots at the fastest allowed rate stays under about -18, and the cues a
+# player must not miss (hit taken, extend, boss events) stand clearly above both.
+# Every other sound keeps its peak at -1 dBFS.
+HEARD = {
+    "cursor_move_sound": -16.0,
+    "decision_sound": -14.0,
+    "weak_shot_sound": -25.5,
+    "windy_shot_sound": -26.0,
+    "loud_hit_sound": -27.0,
+    "boss_post_appearance_sound_1": -12.0,
+    "boss_post_appearance_sound_2": -12.0,
+    "player_damage_sound": -10.5,
+    "boss_damage_sound_1": -11.5,
+    "boss_damage_sound_2": -11.5,
+    "boss_damage_sound_3": -11.5,
+    "boss_destruction_sound": -11.0,
+    "player_extend_sound": -9.0,
+}
+PEAK = 10 ** (-1.0 / 20)
+
+
+def file_targets():
+    """File name -> loudness of the file alone, from HEARD and the volumes."""
+    out = {}
+    for _cat, entries in M.SOUND_CATEGORIES:
+        for sound_id, file_name, alts, _restart, volume, *_ in entries:
+            if sound_id in HEARD:
+                for f in [file_name] + (alts or []):
+                    out[f] = HEARD[sound_id] - 20 * np.log10(volume)
+    return out
+
+
+def fit_loudness(x, target, rate=RATE):
+    """x scaled (and peak-limited at -1 dBFS where it must be) to `target` LUFS."""
+    gain_db = 0.0
+    for _ in range(12):
+        y = S.limit(x * 10 ** (gain_db / 20), PEAK, rate)
+        miss = target - L.momentary_max(y[:, None], rate)
+        if abs(miss) < 0.05:
+            return y
+        gain_db += miss
+    raise ValueError("cannot reach %.1f LUFS" % target)
+
+
 def main():
     wanted = set()
     for _cat, entries in M.SOUND_CATEGORIES:
@@ -316,8 +365,12 @@ def main():
             wanted.update([f] + (alts or []))
     wanted -= M.SOUNDS_WITHOUT_FILE
     assert wanted == set(SOUNDS) | set(AMBIENCES), sorted(wanted ^ (set(SOUNDS) | set(AMBIENCES)))
+    targets = file_targets()
     for name, fn in SOUNDS.items():
-        S.write_wav(os.path.join(C.ROOT, "assets/sounds/%s.wav" % name), S.normalize(fn(), -1.0))
+        x = S.normalize(fn(), -1.0)
+        if name in targets:
+            x = fit_loudness(x, targets[name])
+        S.write_wav(os.path.join(C.ROOT, "assets/sounds/%s.wav" % name), x)
     for name, (fn, seconds) in AMBIENCES.items():
         S.write_wav(os.path.join(C.ROOT, "assets/sounds/%s.wav" % name), ambient_loop(fn, seconds, name), AMBIENT_RATE)
     S.write_ogg(os.path.join(C.ROOT, "src/gx/assets/sounds/beep.ogg"), beep(), quality=3, serial=11)

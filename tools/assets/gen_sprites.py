@@ -66,7 +66,8 @@ def enemy_frame(i, _n):
 
 def enemy_bullet_frame(i, _n):
     c = Canvas(46)
-    c.ellipse(0, 0, 9, 15, fill=rgba((236, 70, 140), 70))
+    halo = [(9 * math.sin(t), -15 * math.cos(t)) for t in [k * math.pi / 24 for k in range(48)]]
+    c.poly(rotate_pts(halo, i), fill=rgba((236, 70, 140), 70))
     pts = [(7 * math.sin(t), -12 * math.cos(t)) for t in [k * math.pi / 24 for k in range(48)]]
     c.poly(rotate_pts(pts, i), fill=rgba((226, 40, 120)), outline=rgba((70, 8, 60)), width=2.2)
     core = [(2.6 * math.sin(t), -6.5 * math.cos(t)) for t in [k * math.pi / 16 for k in range(32)]]
@@ -76,9 +77,10 @@ def enemy_bullet_frame(i, _n):
 
 def player_bullet_frame(i, _n):
     c = Canvas(46)
-    body = [(0, -19), (4.5, -4), (3, 12), (0, 19), (-3, 12), (-4.5, -4)]
+    # the same from both ends: frame i also shows the needle turned i + 180 degrees
+    body = [(0, -19), (4, -7), (4, 7), (0, 19), (-4, 7), (-4, -7)]
     c.poly(rotate_pts(body, i), fill=rgba((70, 180, 240), 150), outline=rgba((20, 90, 150), 210), width=1.4)
-    core = [(0, -15), (1.6, -3), (0, 13), (-1.6, -3)]
+    core = [(0, -14), (1.6, 0), (0, 14), (-1.6, 0)]
     c.poly(rotate_pts(core, i), fill=rgba((235, 252, 255), 235))
     img = c.result()
     return C.glow(img, 3, (110, 210, 255), 0.8)
@@ -240,10 +242,14 @@ def burst_frames(size, count, color, dark, seed, shards=6, star=False):
     return frame
 
 
-def fireball_frames(size, palette, seed, smoke=(88, 84, 96)):
-    """palette: (flash, hot, mid, rim)."""
+SMOKE_ALPHA = 84  # at most a third opaque: bullets stay readable through the smoke
+
+
+def fireball_frames(size, palette, seed, smoke=(104, 100, 112)):
+    """palette: (flash, hot, mid, rim), warm colours that no bullet wears.
+    Everything stays inside 0.9 of the frame's half size, so no part is cut."""
     rnd = random.Random(seed)
-    puffs = [(rnd.uniform(0, 360), rnd.uniform(0.25, 0.8), rnd.uniform(0.13, 0.22)) for _ in range(12)]
+    puffs = [(rnd.uniform(0, 360), rnd.uniform(0.2, 0.55), rnd.uniform(0.12, 0.2)) for _ in range(12)]
     flames = [(rnd.uniform(0, 360), rnd.uniform(0.05, 0.35), rnd.uniform(0.14, 0.24)) for _ in range(7)]
     debris = [(rnd.uniform(0, 360), rnd.uniform(0.6, 1.0), rnd.uniform(0, 360)) for _ in range(9)]
     flash, hot, mid, rim = palette
@@ -252,35 +258,37 @@ def fireball_frames(size, palette, seed, smoke=(88, 84, 96)):
         t = i / (n - 1)
         e = C.ease_out(t)
         half = size / 2
-        # smoke, soft-edged, fading out before the end
+        # smoke: a soft, thin haze that fades out before the end
         s = Canvas(size)
         for ang, dist, rad in puffs:
             d = half * dist * (0.3 + 0.7 * e)
             x, y = math.sin(math.radians(ang)) * d, -math.cos(math.radians(ang)) * d
-            r = half * rad * (0.5 + 1.0 * e)
-            col = mix(mid, smoke, C.clamp01(t * 1.8))
-            a = int(210 * (1 - C.clamp01((t - 0.25) / 0.65)) * C.clamp01(t * 8))
+            r = half * rad * (0.5 + 0.9 * e)
+            col = mix(mid, smoke, C.clamp01(t * 2.5))
+            a = int(255 * (1 - C.clamp01((t - 0.2) / 0.6)) * C.clamp01(t * 8))
             s.circle(x, y, r, fill=rgba(col, a))
-        img = s.result().filter(ImageFilter.GaussianBlur(size / 90))
+        haze = s.result().filter(ImageFilter.GaussianBlur(size / 90))
+        alpha = haze.split()[3].point(lambda v: v * SMOKE_ALPHA // 255)
+        haze.putalpha(alpha)
         # fire: bright puffs that shrink, and the first flash
         f = Canvas(size)
         for ang, dist, rad in flames:
             d = half * dist * (0.4 + 0.6 * e)
             x, y = math.sin(math.radians(ang)) * d, -math.cos(math.radians(ang)) * d
             r = half * rad * (1.2 - t) * (0.6 + 0.6 * C.ease_out(min(1, t * 5)))
-            if r > 0.5 and t < 0.75:
-                f.circle(x, y, r, fill=rgba(mix(hot, mid, t / 0.75), int(255 * (1 - t / 0.75))))
+            if r > 0.5 and t < 0.6:
+                f.circle(x, y, r, fill=rgba(mix(hot, mid, t / 0.6), int(255 * (1 - t / 0.6))))
         if t < 0.2:
             f.circle(0, 0, half * 0.45 * (1 - t / 0.2) + 2, fill=rgba(flash, int(255 * (1 - t / 0.2))))
-        ring(f, half * (0.2 + 0.75 * e), max(1.0, 5 * (1 - t)), rim, 230 * (1 - t) ** 1.5)
+        ring(f, half * (0.2 + 0.65 * e), max(1.0, 5 * (1 - t)), rim, 230 * (1 - t) ** 1.5)
         for ang, sp, spin in debris:
-            d = half * 0.92 * sp * e
+            d = half * 0.8 * sp * e
             x, y = math.sin(math.radians(ang)) * d, -math.cos(math.radians(ang)) * d
-            r = half * 0.06 * (1 - t) + 0.5
+            r = half * 0.05 * (1 - t) + 0.5
             pts = rotate_pts([(0, -r * 2), (r, 0), (0, r * 2), (-r, 0)], spin + 400 * t)
-            f.poly([(px + x, py + y) for px, py in pts], fill=rgba(mix(rim, smoke, 0.5), int(255 * (1 - t))))
+            f.poly([(px + x, py + y) for px, py in pts], fill=rgba(rim, int(255 * (1 - t) ** 1.5)))
         fire = f.result()
-        return Image.alpha_composite(img, C.glow(fire, size / 40, hot, 0.6 * (1 - t)))
+        return Image.alpha_composite(haze, C.glow(fire, size / 40, hot, 0.6 * (1 - t)))
     return frame
 
 
@@ -459,11 +467,11 @@ def main():
     C.save_sheet("assets/images/bullet_explosion_2.png", burst_frames(50, 24, (130, 80, 220), (40, 18, 84), SEED + 2, 8, True))
     C.save_sheet("assets/images/bullet_explosion_3.png", burst_frames(50, 24, (30, 170, 210), (10, 70, 100), SEED + 3, 7, True))
     C.save_sheet("assets/images/actor_explosion_1.png",
-                 fireball_frames(132, ((255, 255, 240), (255, 210, 80), (240, 110, 40), (214, 52, 86)), SEED + 4))
+                 fireball_frames(132, ((255, 255, 240), (255, 210, 80), (240, 120, 40), (170, 60, 20)), SEED + 4))
     C.save_sheet("assets/images/actor_explosion_2.png",
-                 fireball_frames(180, ((255, 250, 255), (255, 170, 200), (214, 52, 86), (120, 20, 50)), SEED + 5))
+                 fireball_frames(180, ((255, 252, 235), (255, 226, 120), (232, 150, 30), (140, 80, 16)), SEED + 5))
     C.save_sheet("assets/images/actor_explosion_3.png",
-                 fireball_frames(180, ((255, 255, 255), (200, 170, 255), (130, 80, 220), (60, 30, 120)), SEED + 6))
+                 fireball_frames(180, ((255, 250, 240), (255, 190, 110), (226, 96, 36), (120, 40, 14)), SEED + 6))
     C.save_sheet("assets/images/player_explosion_even.png", player_explosion_frames(200, SEED + 7))
     C.save_sheet("assets/images/player_explosion_odd.png", player_explosion_frames(290, SEED + 8))
     for n in (15, 30, 60, 90, 120):

@@ -18,6 +18,9 @@ NORMAL_RIM = (255, 255, 255)
 HIGH_FILL = C.INK
 HIGH_RIM = (255, 255, 255)
 HIGH_GLOW = C.ACCENT
+# the highlight glow fades out over this many pixels at a frame's top and bottom,
+# so descenders never push it against the neighbouring frame
+GLOW_MARGIN = 4
 
 _font_cache = {}
 
@@ -54,7 +57,7 @@ def render_look(text, lang, size, width, height, x_text, highlighted):
     if highlighted:
         d.text((x_text, y), text, font=f, fill=C.rgba(HIGH_FILL), stroke_width=int(round(rim)),
                stroke_fill=C.rgba(HIGH_RIM))
-        return C.glow(img, 4.0, HIGH_GLOW, strength=1.4)
+        return C.glow(img, 4.0, HIGH_GLOW, strength=1.4, margin=GLOW_MARGIN)
     d.text((x_text, y), text, font=f, fill=C.rgba(NORMAL_FILL), stroke_width=int(round(rim)),
            stroke_fill=C.rgba(NORMAL_RIM, 230))
     return img

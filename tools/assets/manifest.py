@@ -2,7 +2,7 @@
 
 The generators draw from these tables and check_assets.py verifies the
 committed files against them, so a frame size or a text name lives in one
-place only. Standard library only: the check runs in CI without Pillow.
+place only. Standard library only.
 """
 
 # ---------------------------------------------------------------------------
@@ -44,7 +44,7 @@ TEXTS = {
     "end_credits_sounds": (LARGE, "text", {"en": "Sound effects", "ja": "効果音", "ru": "Звуковые эффекты", "de": "Soundeffekte"}),
     "endless": (MEDIUM, "text", {"en": "Endless", "ja": "エンドレス", "ru": "Бесконечный", "de": "Endlos"}),
     "endless_left": (SMALL, "text", {"en": "Endless mode", "ja": "エンドレスモード", "ru": "Бесконечный режим", "de": "Endlosmodus"}),
-    "exit": (MEDIUM, "text", {"en": "Exit", "ja": "やめる", "ru": "Выйти", "de": "Beenden"}),
+    "exit": (MEDIUM, "text", {"en": "Exit", "ja": "やめる", "ru": "Выйти", "de": "Zum Titel"}),
     "exit_without_saving": (SMALL, "text", {"en": "Exit without saving", "ja": "保存せずに戻る", "ru": "Выйти без сохранения", "de": "Ohne Speichern zurück"}),
     "frame_rate": (SMALL, "text", {"en": "Frame rate", "ja": "フレームレート", "ru": "Частота кадров", "de": "Bildrate"}),
     "fullscreen": (SMALL, "text", {"en": "Full screen", "ja": "フルスクリーン", "ru": "Полный экран", "de": "Vollbild"}),
@@ -199,6 +199,12 @@ def play_field_origin(size):
 
 
 PLAY_FIELD = (640, 930)
+
+
+def title_light_pool(size):
+    """Centre x, y and radii of the light ellipse behind the title menu."""
+    w, h = size
+    return (w / 2, h / 2 - 70 + 60, 330, 500)
 
 IMAGES = {
     "assets/images/player_hitbox.png": (16, 16),

@@ -142,3 +142,29 @@ def write_ogg(path, x, rate=RATE, quality=2, serial=1):
         wav = os.path.join(tmp, "in.wav")
         write_wav(wav, x, rate)
         subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", str(serial), "-o", path, wav], check=True)
+
+
+def _running_max(x, width):
+    """Maximum of x over a centred window of at least `width` samples."""
+    out = x.copy()
+    k = 1
+    while k < width:
+        shifted = np.empty_like(out)
+        shifted[:-k], shifted[-k:] = out[k:], out[-1]
+        out = np.maximum(out, shifted)
+        k *= 2
+    half = k // 2
+    return np.concatenate([np.full(half, out[0]), out])[:len(x)] if half else out
+
+
+def limit(x, ceiling, rate=RATE, attack=0.002):
+    """A look-ahead peak limiter: the gain falls smoothly ahead of every peak that
+    would pass `ceiling` and rises again after it; mono or n x channels."""
+    level = np.abs(x) if x.ndim == 1 else np.max(np.abs(x), axis=1)
+    width = max(2, int(attack * rate))
+    need = np.minimum(1.0, ceiling / np.maximum(_running_max(level, 2 * width), 1e-9))
+    need = -_running_max(-need, 2 * width)
+    box = np.ones(width) / width
+    gain = np.convolve(need, box, mode="same")
+    gain = gain if x.ndim == 1 else gain[:, None]
+    return np.clip(x * gain, -ceiling, ceiling)
