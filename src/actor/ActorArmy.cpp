@@ -180,7 +180,7 @@ void ActorArmy::stopBlocPatterns() {
 }
 
 void ActorArmy::sendGameOverNotice() {
-  CurrentMusic::stopIfPlaying();
+  stopMusic();
   if (auto* playState = dynamic_cast<IPlayState*>(gameState)) playState->gameOver(2);
 }
 

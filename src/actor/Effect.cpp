@@ -1,5 +1,9 @@
 #include "actor/Effect.h"
 
+#include "gx/GxG.h"
+#include "gx/system/GxSound.h"
+#include "gx/system/frontEnds/SoundFrontEnd.h"
+
 namespace actor {
 
 NullEffect Effects::nullEffect;
@@ -15,6 +19,10 @@ void Effects::clear() {
     *e = &nullEffect;
   playerLostEffects.fill(&nullEffect);
   playerExtendEffects.fill(&nullEffect);
+}
+
+void stopMusic() {
+  if (gx::GxG::sound != nullptr && gx::GxG::sound->music != nullptr) gx::GxG::sound->music->stop();
 }
 
 }  // namespace actor

@@ -1,7 +1,7 @@
 #pragma once
 // What the actors play and tell: effects played at a position, the table of
 // the shared effects that stage play fills at start-up, the event manager's
-// handler table, the play state's notices and the current music. Stage play
+// handler table and the play state's notices. Stage play
 // builds the real effects, events and play state on these interfaces; until it
 // does, every shared effect is the null effect.
 
@@ -80,12 +80,7 @@ class IPlayState {
   virtual ActorArmy* playerArmy() = 0;
 };
 
-// The engine's current music as far as the actors need it: stopping it. The
-// sound front end installs the stop; without one there is no music.
-struct CurrentMusic {
-  // Stops the current music when there is one; returns whether there was.
-  static inline std::function<bool()> stop;
-  static bool stopIfPlaying() { return stop ? stop() : false; }
-};
+// Stops the engine's current music when there is one.
+void stopMusic();
 
 }  // namespace actor

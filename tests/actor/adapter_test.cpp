@@ -114,7 +114,9 @@ patterns:
     // The first round may make what is made once; the second must balance.
     if (round == 1) before = pooled();
     frame(6);
-    if (round == 1) EXPECT_LT(pooled(), before) << "a shot's gun is out";
+    if (round == 1) {
+      EXPECT_LT(pooled(), before) << "a shot's gun is out";
+    }
     frame(6);
     EXPECT_TRUE(a.adapter.hasCompletedPattern);
     EXPECT_EQ(a.adapter.gunCount(), 0u) << "the root shot ended too";

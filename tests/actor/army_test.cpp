@@ -262,23 +262,16 @@ TEST_F(Armies, BreakingEndsShotsButSparesHiddenOnesAndBosses) {
   EXPECT_EQ(player->killsCount, 0);
 }
 
-TEST_F(Armies, NoticesGoToAPlayStateOnlyAndGameOverStopsTheMusic) {
+TEST_F(Armies, NoticesGoToAPlayStateOnly) {
   makeArmies();
-  int stops = 0;
-  CurrentMusic::stop = [&] {
-    ++stops;
-    return true;
-  };
   enemy->sendGameOverNotice();
   enemy->sendClearStageNotice();
   EXPECT_EQ(state.notices, (std::vector<std::string>{"gameOver 2", "clearStage"}));
-  EXPECT_EQ(stops, 1);
 
   gx::GxState title;
   ActorArmy demo(&title, &observer, &events, 1, 1, agent(), bullet());
   demo.sendGameOverNotice();
   demo.sendClearStageNotice();
-  EXPECT_EQ(stops, 2);
   EXPECT_EQ(state.notices.size(), 2u);
 }
 

@@ -80,7 +80,6 @@ class Field : public ::testing::Test {
   void TearDown() override {
     bloc::parser::Parser::reset();
     Effects::clear();
-    CurrentMusic::stop = nullptr;
   }
 
   // Both armies in the play state's order, each actor with a 4 x 4 hit box.

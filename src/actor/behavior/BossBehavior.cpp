@@ -82,7 +82,7 @@ DyingBossAction::DyingBossAction(bool defeated, bool zenza)
     : IntervalBossAction(DYING_FRAMES, bloc::Utility::NULL_PATTERN, zenza ? ZENZA_LIVES : 0, defeated), zenza(zenza) {}
 
 void DyingBossAction::apply(ActorSprite& boss) {
-  if (zenza) CurrentMusic::stopIfPlaying();
+  if (zenza) stopMusic();
   IntervalBossAction::apply(boss);
 }
 
