@@ -1,0 +1,192 @@
+// Particles of a boss-appearance kind of effect: one emitter keeps 2,000 particles alive (lives of
+// 2.8 s, a dozen new ones every frame), each frame emits, steps and draws them into the main camera.
+// Goal: emission and stepping under 0.5 ms per frame on one core (Release), nothing allocated per
+// frame, and one draw call for the emitter's particles (draw_calls must read 1). A plain loop doing
+// the same arithmetic on bare structs runs beside it for comparison.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "gx/GxCamera.h"
+#include "gx/GxG.h"
+#include "gx/effects/particles/GxTypedEmitter.h"
+#include "gx/graphics/BitmapFrontEnd.h"
+#include "gx/graphics/GxGraphic.h"
+#include "gx/graphics/GxRenderMode.h"
+#include "gx/graphics/tile/GxDrawBaseItem.h"
+#include "gx/graphics/tile/GxDrawQuadsItem.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "gx/system/scaleModes/BaseScaleMode.h"
+
+#include "CountingNew.h"
+
+using bench::allocations;
+
+namespace {
+
+using gx::GxG;
+using gx::effects::particles::GxEmitter;
+using gx::effects::particles::GxParticle;
+
+constexpr int kParticles = 2000;
+// Lives long enough that kPerFrame new ones a frame keep kParticles alive.
+constexpr int kPerFrame = 12;
+constexpr double kLife = kParticles / (kPerFrame * 60.0) - 0.001;
+constexpr double kStep = 1.0 / 60;
+
+struct Effect {
+  gx::graphics::BitmapFrontEnd cache;
+  std::unique_ptr<GxEmitter> emitter;
+
+  Effect() {
+    GxG::initStatics();
+    GxG::random->resetSeed(7);
+    gx::graphics::GxRenderMode::tile = true;
+    gx::graphics::BitmapFrontEnd::setCurrent(&cache);
+    GxG::initialWidth = 720;
+    GxG::initialHeight = 960;
+    GxG::initialZoom = 1;
+    gx::GxCamera::defaultZoom = 1;
+    GxG::scaleMode->onMeasure(720, 960);
+    GxG::cameras->reset();
+
+    emitter = std::make_unique<GxEmitter>(360, 330);
+    gx::graphics::GxGraphic* dot = gx::graphics::GxGraphic::fromRectangle(4, 4, 0xFFFFFFFFu);
+    for (int i = 0; i < kParticles; ++i) {
+      auto p = std::make_unique<GxParticle>();
+      p->loadGraphic(dot);
+      emitter->add(std::move(p));
+    }
+    emitter->set_exists(true);
+    emitter->lifespan->set(kLife, kLife);
+    emitter->speed->set(40, 100, 0, 10);
+    emitter->alpha->set(1, 1, 0, 0);
+    emitter->scale->set(1, 1, 2, 2, 0.2, 0.2, 0.4, 0.4);
+    emitter->keepScaleRatio = true;
+    emitter->color->set(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFF8040u, 0xFFFFA060u);
+    emitter->drag->set(10, 10, 10, 10, 30, 30, 30, 30);
+    // Fill up to the steady count.
+    for (int f = 0; f < 200; ++f) step();
+  }
+
+  void step() {
+    for (int i = 0; i < kPerFrame; ++i) emitter->emitParticle();
+    emitter->update(kStep);
+  }
+
+  int drawCalls() {
+    GxG::cameras->lock();
+    emitter->draw();
+    int items = 0;
+    for (auto* item = GxG::camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next) ++items;
+    GxG::cameras->unlock();
+    return items;
+  }
+};
+
+void report(benchmark::State& state, Effect& effect, long allocated, long frames) {
+  state.counters["live"] = effect.emitter->countLiving();
+  state.counters["allocs_per_frame"] = double(allocated) / double(std::max(frames, 1L));
+  state.counters["draw_calls"] = effect.drawCalls();
+}
+
+void BM_EmitAndStep(benchmark::State& state) {
+  Effect effect;
+  long before = allocations.load(), frames = 0;
+  for (auto _ : state) {
+    effect.step();
+    ++frames;
+  }
+  report(state, effect, allocations.load() - before, frames);
+}
+
+void BM_EmitStepAndDraw(benchmark::State& state) {
+  Effect effect;
+  effect.drawCalls();
+  long before = allocations.load(), frames = 0;
+  for (auto _ : state) {
+    effect.step();
+    benchmark::DoNotOptimize(effect.drawCalls());
+    ++frames;
+  }
+  report(state, effect, allocations.load() - before, frames);
+}
+
+// The same life on bare structs: launch, range steps, motion with drag, death.
+struct Bare {
+  double x, y, vx, vy, ax, ay, dvx, dvy, alpha, dalpha, scale, dscale, age, life;
+  bool alive;
+};
+
+void BM_PlainLoop(benchmark::State& state) {
+  std::vector<Bare> ps(kParticles, Bare{});
+  uint32_t seed = 7;
+  auto rnd = [&seed](double a, double b) {
+    seed = seed * 16807u % 2147483647u;
+    return a + (b - a) * (seed / 2147483647.0);
+  };
+  auto launch = [&](Bare& p) {
+    double r = rnd(-180, 180) * 3.141592653589793 / 180, s = rnd(40, 100), e = rnd(0, 10);
+    p = Bare{360,
+             330,
+             std::cos(r) * s,
+             std::sin(r) * s,
+             0,
+             0,
+             (std::cos(r) * (e - s)),
+             std::sin(r) * (e - s),
+             1,
+             -1,
+             rnd(1, 2),
+             rnd(0.2, 0.4),
+             0,
+             kLife,
+             true};
+    p.dscale -= p.scale;
+  };
+  auto frame = [&] {
+    int launched = 0;
+    for (Bare& p : ps)
+      if (!p.alive && launched < kPerFrame) {
+        launch(p);
+        ++launched;
+      }
+    double d = kStep / kLife;
+    for (Bare& p : ps) {
+      if (!p.alive) continue;
+      p.age += kStep;
+      if (p.age >= p.life) {
+        p.alive = false;
+        continue;
+      }
+      p.vx += p.dvx * d;
+      p.vy += p.dvy * d;
+      p.alpha += p.dalpha * d;
+      p.scale += p.dscale * d;
+      p.vx -= std::copysign(std::min(std::abs(p.vx), 10 * kStep), p.vx);
+      p.vy -= std::copysign(std::min(std::abs(p.vy), 10 * kStep), p.vy);
+      p.x += p.vx * kStep;
+      p.y += p.vy * kStep;
+    }
+  };
+  for (int f = 0; f < 200; ++f) frame();
+  for (auto _ : state) {
+    frame();
+    benchmark::DoNotOptimize(ps.data());
+  }
+  state.counters["live"] = double(std::count_if(ps.begin(), ps.end(), [](const Bare& p) { return p.alive; }));
+}
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+}  // namespace
+
+// The machine may be shared: the minimum over repetitions is the figure to compare with the goal.
+BENCHMARK(BM_EmitAndStep)->Repetitions(5)->ComputeStatistics("min", minimum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmitStepAndDraw)->Repetitions(5)->ComputeStatistics("min", minimum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoop)->Repetitions(5)->ComputeStatistics("min", minimum)->Unit(benchmark::kMicrosecond);

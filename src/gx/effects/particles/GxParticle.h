@@ -1,0 +1,61 @@
+#pragma once
+// A sprite with a lifespan. Each update adds the elapsed time to its age and,
+// until the age reaches the lifespan, moves velocity, angular velocity, scale,
+// alpha, colour, drag, acceleration and elasticity from their start towards
+// their end value; the update that reaches the lifespan kills it. Emitters
+// launch particles and choose their lifespans and ranges.
+
+#include <cstdint>
+
+#include "gx/GxSprite.h"
+#include "gx/util/helpers/GxRange.h"
+
+namespace gx::effects::particles {
+
+using PointRange = util::helpers::GxRange<math::GxPoint*>;
+using FloatRange = util::helpers::GxRange<double>;
+using ColorRange = util::helpers::GxRange<std::uint32_t>;
+
+// What an emitter needs of a particle.
+class IGxParticle {
+ public:
+  virtual ~IGxParticle() = default;
+  // Called last in every emission.
+  virtual void onEmit() = 0;
+};
+
+class GxParticle : public GxSprite, public IGxParticle {
+ public:
+  GxParticle();
+
+  // Seconds the particle lives after reset; 0: it never dies of age.
+  double lifespan = 0;
+  // Seconds lived since the last reset.
+  double age = 0;
+  // age / lifespan as of the last update that did not kill.
+  double percent = 0;
+  // Refit the hit box whenever the scale range changes the scale.
+  bool autoUpdateHitbox = false;
+  // Values at launch (start) and at the end of life (end); the point ranges
+  // own their pooled points.
+  PointRange velocityRange;
+  FloatRange angularVelocityRange;
+  PointRange scaleRange;
+  FloatRange alphaRange;
+  ColorRange colorRange;
+  PointRange dragRange;
+  PointRange accelerationRange;
+  FloatRange elasticityRange;
+  // elapsed / lifespan of the last update that did not kill.
+  double _delta = 0;
+
+  void destroy() override;
+  void update(double elapsed) override;
+  void reset(double x, double y) override;
+  void onEmit() override {}
+
+  // Switches every range off (a particle without lifespan steps none).
+  void deactivateRanges();
+};
+
+}  // namespace gx::effects::particles
