@@ -217,20 +217,13 @@ bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2, const Notify
   static bool running = false;
   if (running) throw std::logic_error("GxG.overlap: an overlap test cannot start inside an overlap callback");
   system::GxQuadTree::divisions = worldDivisions;
-  system::GxQuadTree* root =
-      system::GxQuadTree::recycle(worldBounds->x, worldBounds->y, worldBounds->width, worldBounds->height);
-  // The tree goes back to the free lists even when a callback throws.
   struct Finish {
-    system::GxQuadTree* root;
-    ~Finish() {
-      root->destroy();
-      running = false;
-    }
-  } finish{root};
+    ~Finish() { running = false; }
+  } finish;
   running = true;
-  root->load(objectOrGroup1, objectOrGroup2, notifyCallback ? &notifyCallback : nullptr,
-             processCallback ? &processCallback : nullptr);
-  return root->execute();
+  return system::GxQuadTree::run(*worldBounds, objectOrGroup1, objectOrGroup2,
+                                 notifyCallback ? &notifyCallback : nullptr,
+                                 processCallback ? &processCallback : nullptr);
 }
 
 }  // namespace gx

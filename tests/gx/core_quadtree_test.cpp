@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -277,4 +278,61 @@ TEST_F(CoreQuadTree, NoTestInsideACallbackAndCleanUpAfterErrors) {
                std::runtime_error);
   EXPECT_GE(GxQuadTree::_NUM_CACHED_QUAD_TREES, freeNodes);  // the tree went back
   EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));     // and the next test runs normally
+}
+
+// The overlap test hands over the same pairs in the same order as building,
+// executing and destroying a tree by hand, also when callbacks reject pairs and
+// kill objects on the way (which changes what later pairs may report).
+TEST_F(CoreQuadTree, SameCallsInTheSameOrderAsTheTree) {
+  std::mt19937 rng(99);
+  int roundsWithPairs = 0;
+  for (int round = 0; round < 48; ++round) {
+    int divisions = 1 + round % 7;
+    setWorld(-320, -465, 640, 930, divisions);
+    std::uniform_real_distribution<double> px(-360, 330), py(-500, 480), size(1, 60), move(-20, 20);
+    GxTypedGroup<GxObject> a;
+    GxTypedGroup<GxObject> b;
+    const int sizes[] = {0, 3, 12, 40, 150};
+    int countA = sizes[1 + round % 4] + 10 + round, countB = sizes[round % 5];
+    if (round % 6 == 5) std::swap(countA, countB);
+    if (countA == 0) countA = 12;
+    for (int i = 0; i < countA + countB; ++i) {
+      double x = px(rng), y = py(rng);
+      GxObject* o = object(i < countA ? a : b, x, y, x + move(rng), y + move(rng), size(rng), size(rng));
+      if (i % 17 == 3) o->set_width(300);  // wide enough to cover nodes
+    }
+    const bool bothLists = countB > 0;
+    const int mode = round % 3;  // 0: plain, 1: rejecting, 2: killing
+    std::vector<Pair> calls;
+    int counter = 0;
+    GxG::NotifyCallback notify = [&](GxObject* p, GxObject* q) {
+      calls.emplace_back(p, q);
+      if (mode == 2 && ++counter % 3 == 0) (counter % 2 ? p : q)->kill();
+    };
+    GxG::ProcessCallback process = [&](GxObject* p, GxObject* q) {
+      calls.emplace_back(q, p);  // recorded swapped to tell the two callbacks apart
+      return mode != 1 || (reinterpret_cast<std::uintptr_t>(p) ^ reinterpret_cast<std::uintptr_t>(q)) % 3 != 0;
+    };
+    auto reviveAll = [&] {
+      for (auto* g : {&a, &b})
+        for (GxObject* o : g->members) o->revive();
+      counter = 0;
+    };
+
+    GxQuadTree::divisions = divisions;
+    GxQuadTree* root = GxQuadTree::recycle(-320, -465, 640, 930);
+    root->load(&a, bothLists ? &b : nullptr, &notify, &process);
+    bool expectedResult = root->execute();
+    root->destroy();
+    std::vector<Pair> expected = calls;
+
+    reviveAll();
+    calls.clear();
+    bool result = GxG::overlap(&a, bothLists ? &b : nullptr, notify, process);
+    EXPECT_EQ(result, expectedResult) << "round " << round;
+    EXPECT_EQ(calls, expected) << "round " << round;
+    roundsWithPairs += expected.empty() ? 0 : 1;
+    reviveAll();
+  }
+  EXPECT_GE(roundsWithPairs, 44);
 }

@@ -12,6 +12,7 @@
 // recycle) when the group itself is deleted, never earlier, so that a walk can
 // never reach a freed member. Members added as plain pointers are not owned.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ class GxGroupBase : public GxBasic {
 
   // The member in slot index, null for an empty slot or an index past the end.
   virtual GxBasic* basicAt(int index) const = 0;
+  // The members of slots first to first + count - 1 written to out, as
+  // basicAt gives them, for walks that must not pay a call per member; slots
+  // past the end of the list are not written. Returns how many were written.
+  virtual int basicsAt(int first, GxBasic** out, int count) const = 0;
 
   // The group behind a GxBasic: the object itself when it is a group, else null.
   static GxGroupBase* resolveGroup(GxBasic* basic) {
@@ -80,6 +85,12 @@ class GxTypedGroup : public GxGroupBase {
 
   GxBasic* basicAt(int index) const override {
     return index >= 0 && index < int(members.size()) ? members[size_t(index)] : nullptr;
+  }
+  int basicsAt(int first, GxBasic** out, int count) const override {
+    if (first < 0) return 0;
+    int n = std::max(0, std::min(count, int(members.size()) - first));
+    for (int i = 0; i < n; ++i) out[i] = members[size_t(first + i)];
+    return n;
   }
 
   // Adds a member that someone else owns. Returns it (also when it was already

@@ -48,6 +48,19 @@ class GxQuadTree : public math::GxRect {
   // Returns the whole tree and its cells to the free lists.
   void destroy() override;
 
+  // One whole test over bounds: the pairs, their order, the callbacks' calls
+  // and the result of taking a root with these bounds, loading it, executing it
+  // and destroying it, found without building the tree. Every pair is found
+  // through a grid of the smaller group's hulls (or by testing all pairs when
+  // that group is tiny), and is then handed over in the tree's order: by the
+  // first node, in depth-first order, that holds both objects, then by list
+  // position. That node follows from the two objects' own placement alone,
+  // since an object stands in every node below the nodes it is placed in.
+  // Sets divisions and _min as the root would; trees too deep for the node
+  // codes are built as usual.
+  static bool run(const math::GxRect& bounds, GxBasic* objectOrGroup1, GxBasic* objectOrGroup2,
+                  const NotifyCallback* notifyCallback, const ProcessCallback* processCallback);
+
   bool exists = false;
   bool _canSubdivide = false;
   GxLinkedList* _headA = nullptr;

@@ -1,0 +1,492 @@
+// A whole overlap test with the tree's results, without building the tree.
+//
+// The tree places an object in the nodes that addObject reaches for its hull
+// (its placement nodes), and the object then stands in every node of the
+// subtrees below them. Two objects therefore first meet, in the depth-first
+// order of execute, in the earliest of the deeper nodes of each pair of their
+// placement nodes that lie on one path; that depends on nothing else in the
+// tree. Within a node, lists keep the load order, so the tree hands over the
+// pairs sorted by (first shared node, position in list A, position in the other
+// list). The pass finds the overlapping pairs with a grid, sorts them by that
+// key and applies the tree's checks in that order, callbacks in between.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "gx/GxObject.h"
+#include "gx/group/GxTypedGroup.h"
+#include "gx/system/GxQuadTree.h"
+
+namespace gx::system {
+
+namespace {
+
+// Node codes: three bits per level below the root (1 to 4 for north-west,
+// north-east, south-east, south-west, the order of execute), the first level
+// in the highest bits. Comparing codes as numbers is then the depth-first
+// order, a node coming before its descendants.
+constexpr int kMaxDepth = 21;
+
+struct NodeCode {
+  std::uint64_t key;
+  int depth;
+};
+
+std::uint64_t digitAt(int depth, int digit) { return std::uint64_t(digit) << (3 * (kMaxDepth - depth)); }
+std::uint64_t prefix(std::uint64_t key, int depth) { return depth == 0 ? 0 : key >> (3 * (kMaxDepth - depth)); }
+
+// A node's edges, computed with the same arithmetic as GxQuadTree::reset.
+struct NodeBox {
+  double left, right, top, bottom, halfWidth, halfHeight, midX, midY;
+  bool canSubdivide;
+  NodeBox(double x, double y, double width, double height, int min)
+      : left(x),
+        right(x + width),
+        top(y),
+        bottom(y + height),
+        halfWidth(width * 0.5),
+        halfHeight(height * 0.5),
+        midX(left + halfWidth),
+        midY(top + halfHeight),
+        canSubdivide(width > min || height > min) {}
+};
+
+struct Hull {
+  GxObject* object;
+  double left, top, right, bottom;
+};
+
+bool overlaps(const Hull& a, const Hull& b) {
+  return b.right > a.left && a.right > b.left && b.bottom > a.top && a.bottom > b.top;
+}
+
+bool finite(const Hull& h) {
+  return std::isfinite(h.left) && std::isfinite(h.top) && std::isfinite(h.right) && std::isfinite(h.bottom);
+}
+
+struct Candidate {
+  std::uint64_t node;
+  int a, b;  // positions in list A and in list B (or later in list A)
+  bool operator<(const Candidate& o) const {
+    if (node != o.node) return node < o.node;
+    if (a != o.a) return a < o.a;
+    return b < o.b;
+  }
+};
+
+bool isPositioned(const GxBasic* basic) {
+  return basic->gxType == GxBasicKind::KIND_OBJECT || basic->gxType == GxBasicKind::KIND_TILEMAP;
+}
+
+// Scratch storage of the pass, kept between tests so that a warm pass
+// allocates nothing.
+struct Scratch {
+  std::vector<Hull> lists[2];
+  std::vector<Candidate> candidates;
+  std::vector<NodeCode> codes;
+  std::vector<int> codeStart[2];  // per entry: first code in codes, -1 when not yet placed
+  std::vector<int> codeCount[2];
+  // Grid over the hulls of one list.
+  std::vector<int> cellStart, cellFill, cellItems, wide, stamp;
+  double gridLeft = 0, gridTop = 0, cellsPerX = 0, cellsPerY = 0;
+  int cols = 1, rows = 1;
+};
+
+Scratch& scratch() {
+  static auto* s = new Scratch();  // never freed; reused by every test
+  return *s;
+}
+
+struct Root {
+  NodeBox box;
+  int min;
+  // False only for hulls the tree places nowhere; true may still place nowhere.
+  bool mayPlace(const Hull& h) const {
+    if (!box.canSubdivide) return true;
+    if (box.left >= h.left && box.right <= h.right && box.top >= h.top && box.bottom <= h.bottom) return true;
+    return h.right > box.left && h.left < box.right && h.bottom > box.top && h.top < box.bottom;
+  }
+};
+
+// Hulls that the tree places nowhere may be handed to sink or not: a pair
+// needs a shared node, which such a hull has with none.
+template <class Sink>
+[[gnu::always_inline]] inline void measure(GxObject* object, const Root& root, Sink& sink) {
+  if (!object->get_exists() || object->get_allowCollisions() == 0) return;
+  double x = object->get_x(), y = object->get_y();
+  double lastX = object->last->get_x(), lastY = object->last->get_y();
+  Hull h;
+  h.object = object;
+  h.left = std::min(x, lastX);
+  h.top = std::min(y, lastY);
+  h.right = h.left + (object->get_width() + std::abs(x - lastX));
+  h.bottom = h.top + (object->get_height() + std::abs(y - lastY));
+  if (Sink::kFiltered || root.mayPlace(h)) sink(h);
+}
+
+// Hands sink the members that GxQuadTree::add would load, in its order.
+template <class Sink>
+void collect(GxBasic* objectOrGroup, const Root& root, Sink& sink) {
+  if (objectOrGroup == nullptr) return;
+  if (group::GxGroupBase* group = group::GxGroupBase::resolveGroup(objectOrGroup)) {
+    // Nothing runs while loading that could change the group, so members are
+    // fetched in batches.
+    constexpr int kBatch = 64;
+    GxBasic* batch[kBatch];
+    for (int first = 0; first < group->length; first += kBatch) {
+      const int n = group->basicsAt(first, batch, std::min(kBatch, group->length - first));
+      for (int i = 0; i < n; ++i) {
+        GxBasic* member = batch[i];
+        if (member == nullptr || !member->get_exists()) continue;
+        if (group::GxGroupBase::resolveGroup(member) != nullptr) {
+          collect(member, root, sink);
+        } else if (isPositioned(member)) {
+          measure(static_cast<GxObject*>(member), root, sink);
+        }
+      }
+    }
+  } else if (isPositioned(objectOrGroup)) {
+    measure(static_cast<GxObject*>(objectOrGroup), root, sink);
+  }
+}
+
+// The nodes GxQuadTree::addObject places the hull in.
+void place(const NodeBox& node, std::uint64_t key, int depth, int min, const Hull& h, std::vector<NodeCode>& out) {
+  const double l = h.left, t = h.top, r = h.right, b = h.bottom;
+  if (!node.canSubdivide || (node.left >= l && node.right <= r && node.top >= t && node.bottom <= b)) {
+    out.push_back({key, depth});
+    return;
+  }
+  auto child = [&](int digit, double x, double y) {
+    place(NodeBox(x, y, node.halfWidth, node.halfHeight, min), key | digitAt(depth + 1, digit), depth + 1, min, h, out);
+  };
+  if (l > node.left && r < node.midX) {
+    if (t > node.top && b < node.midY) return child(1, node.left, node.top);
+    if (t > node.midY && b < node.bottom) return child(4, node.left, node.midY);
+  }
+  if (l > node.midX && r < node.right) {
+    if (t > node.top && b < node.midY) return child(2, node.midX, node.top);
+    if (t > node.midY && b < node.bottom) return child(3, node.midX, node.midY);
+  }
+  if (r > node.left && l < node.midX && b > node.top && t < node.midY) child(1, node.left, node.top);
+  if (r > node.midX && l < node.right && b > node.top && t < node.midY) child(2, node.midX, node.top);
+  if (r > node.midX && l < node.right && b > node.midY && t < node.bottom) child(3, node.midX, node.midY);
+  if (r > node.left && l < node.midX && b > node.midY && t < node.bottom) child(4, node.left, node.midY);
+}
+
+// Depth of the deepest possible node, or -1 when it is beyond the node codes.
+int treeDepth(double width, double height, int min) {
+  int depth = 0;
+  while (width > min || height > min) {
+    if (++depth > kMaxDepth) return -1;
+    width *= 0.5;
+    height *= 0.5;
+  }
+  return depth;
+}
+
+class Pass {
+ public:
+  // Keeps every hull in a list.
+  struct Keep {
+    static constexpr bool kFiltered = false;
+    std::vector<Hull>& list;
+    void operator()(const Hull& h) { list.push_back(h); }
+  };
+  // Keeps the hulls that overlap one of a few others, with their pairs.
+  struct Stream {
+    static constexpr bool kFiltered = true;
+    Pass& pass;
+    const Hull* few;
+    int count;
+    void operator()(const Hull& h) {
+      for (int j = 0; j < count; ++j)
+        if (overlaps(h, few[j])) [[unlikely]]
+          return pass.keepStreamed(h, j);
+    }
+  };
+
+  Pass(Scratch& s, const Root& root) : s_(s), root_(root) {}
+
+  // The first node, in execute's order, holding both entries; false when none.
+  bool firstSharedNode(int listA, int a, int listB, int b, std::uint64_t& node) {
+    const int startA = placed(listA, a), startB = placed(listB, b);
+    const NodeCode* pa = s_.codes.data() + startA;
+    const NodeCode* pb = s_.codes.data() + startB;
+    const int na = s_.codeCount[listA][a], nb = s_.codeCount[listB][b];
+    bool found = false;
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j) {
+        int depth = std::min(pa[i].depth, pb[j].depth);
+        if (prefix(pa[i].key, depth) != prefix(pb[j].key, depth)) continue;
+        std::uint64_t deeper = pa[i].depth >= pb[j].depth ? pa[i].key : pb[j].key;
+        if (!found || deeper < node) node = deeper;
+        found = true;
+      }
+    return found;
+  }
+
+  // Loads the groups and finds every overlapping pair of list 0 against list
+  // 1 (or of list 0 with itself), with its first shared node. The other group
+  // is loaded first: when it is small, the first one is streamed past it and
+  // only its members that overlap something are kept (positions in a list only
+  // serve to order the pairs, so dropping members keeps the order).
+  void findPairs(GxBasic* group1, GxBasic* group2) {
+    std::vector<Hull>& a = s_.lists[0];
+    std::vector<Hull>& b = s_.lists[1];
+    auto keep = [](std::vector<Hull>& list) { return Keep{list}; };
+    if (group2 == nullptr) {
+      auto keepA = keep(a);
+      collect(group1, root_, keepA);
+      prepare();
+      if (a.size() <= 16) {
+        for (int i = 0; i < int(a.size()); ++i)
+          for (int j = i + 1; j < int(a.size()); ++j)
+            if (overlaps(a[i], a[j])) addPair(0, i, 0, j);
+        return;
+      }
+      buildGrid(a);
+      for (int i = 0; i < int(a.size()); ++i)
+        query(a[i], [&](int j) {
+          if (j > i) addPair(0, i, 0, j);
+        });
+      return;
+    }
+    auto keepB = keep(b);
+    collect(group2, root_, keepB);
+    if (b.size() <= kFew) {
+      s_.codeStart[1].assign(b.size(), -1);
+      s_.codeCount[1].assign(b.size(), 0);
+      Stream stream{*this, b.data(), int(b.size())};
+      collect(group1, root_, stream);
+      return;
+    }
+    auto keepA = keep(a);
+    collect(group1, root_, keepA);
+    prepare();
+    bool indexB = b.size() <= a.size();
+    const std::vector<Hull>& few = indexB ? b : a;
+    const std::vector<Hull>& many = indexB ? a : b;
+    if (few.size() <= kFew) {
+      for (int m = 0; m < int(many.size()); ++m)
+        for (int f = 0; f < int(few.size()); ++f)
+          if (overlaps(many[m], few[f])) indexB ? addPair(0, m, 1, f) : addPair(0, f, 1, m);
+      return;
+    }
+    buildGrid(few);
+    for (int m = 0; m < int(many.size()); ++m)
+      query(many[m], [&](int f) { indexB ? addPair(0, m, 1, f) : addPair(0, f, 1, m); });
+  }
+
+  // A member of list A that overlaps member j or later of list B.
+  void keepStreamed(const Hull& h, int j) {
+    const int kept = int(s_.lists[0].size());
+    s_.lists[0].push_back(h);
+    s_.codeStart[0].push_back(-1);
+    s_.codeCount[0].push_back(0);
+    const std::vector<Hull>& b = s_.lists[1];
+    for (; j < int(b.size()); ++j)
+      if (overlaps(h, b[j])) addPair(0, kept, 1, j);
+  }
+
+ private:
+  // Lists this small are tested against every member of the other.
+  static constexpr std::size_t kFew = 8;
+
+  void prepare() {
+    for (int list = 0; list < 2; ++list) {
+      s_.codeStart[list].assign(s_.lists[list].size(), -1);
+      s_.codeCount[list].assign(s_.lists[list].size(), 0);
+    }
+  }
+
+  // The first of the entry's placement nodes in codes, placing it on first use.
+  int placed(int list, int i) {
+    int& start = s_.codeStart[list][i];
+    if (start < 0) {
+      start = int(s_.codes.size());
+      place(root_.box, 0, 0, root_.min, s_.lists[list][i], s_.codes);
+      s_.codeCount[list][i] = int(s_.codes.size()) - start;
+    }
+    return start;
+  }
+
+  void addPair(int listA, int a, int listB, int b) {
+    if (s_.lists[listA][a].object == s_.lists[listB][b].object) return;
+    std::uint64_t node = 0;
+    if (firstSharedNode(listA, a, listB, b, node)) s_.candidates.push_back({node, a, b});
+  }
+
+  void cellRange(const Hull& h, int& c0, int& c1, int& r0, int& r1) const {
+    auto cell = [](double v, double origin, double perUnit, int count) {
+      double c = std::floor((v - origin) * perUnit);
+      return int(std::clamp(c, 0.0, double(count - 1)));
+    };
+    c0 = cell(h.left, s_.gridLeft, s_.cellsPerX, s_.cols);
+    c1 = cell(h.right, s_.gridLeft, s_.cellsPerX, s_.cols);
+    r0 = cell(h.top, s_.gridTop, s_.cellsPerY, s_.rows);
+    r1 = cell(h.bottom, s_.gridTop, s_.cellsPerY, s_.rows);
+  }
+
+  // Buckets the hulls by grid cell; hulls that are not finite or span many
+  // cells are kept aside and tested against everything.
+  void buildGrid(const std::vector<Hull>& hulls) {
+    double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l, sumW = 0, sumH = 0;
+    int n = 0;
+    for (const Hull& h : hulls)
+      if (finite(h)) {
+        l = std::min(l, h.left);
+        t = std::min(t, h.top);
+        r = std::max(r, h.right);
+        b = std::max(b, h.bottom);
+        sumW += h.right - h.left;
+        sumH += h.bottom - h.top;
+        ++n;
+      }
+    s_.cols = s_.rows = 1;
+    s_.gridLeft = n > 0 ? l : 0;
+    s_.gridTop = n > 0 ? t : 0;
+    double width = n > 0 ? r - l : 0, height = n > 0 ? b - t : 0;
+    if (n > 1 && width > 0 && height > 0) {
+      // About one hull per cell, cells no smaller than the average hull.
+      double cols = std::ceil(std::sqrt(n * width / height));
+      double rows = std::ceil(n / cols);
+      cols = std::min(cols, std::max(1.0, std::floor(width / std::max(sumW / n, 1e-9))));
+      rows = std::min(rows, std::max(1.0, std::floor(height / std::max(sumH / n, 1e-9))));
+      s_.cols = int(std::clamp(cols, 1.0, 512.0));
+      s_.rows = int(std::clamp(rows, 1.0, 512.0));
+    }
+    s_.cellsPerX = width > 0 ? s_.cols / width : 0;
+    s_.cellsPerY = height > 0 ? s_.rows / height : 0;
+    const int cells = s_.cols * s_.rows;
+    s_.cellStart.assign(cells + 1, 0);
+    s_.wide.clear();
+    constexpr int kWideCells = 64;
+    auto forCells = [&](const Hull& h, auto&& f) {
+      int c0, c1, r0, r1;
+      cellRange(h, c0, c1, r0, r1);
+      for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) f(row * s_.cols + col);
+    };
+    auto isWide = [&](const Hull& h) {
+      if (!finite(h)) return true;
+      int c0, c1, r0, r1;
+      cellRange(h, c0, c1, r0, r1);
+      return (c1 - c0 + 1) * (r1 - r0 + 1) > kWideCells;
+    };
+    for (const Hull& h : hulls)
+      if (!isWide(h)) forCells(h, [&](int cell) { ++s_.cellStart[cell + 1]; });
+    for (int c = 0; c < cells; ++c) s_.cellStart[c + 1] += s_.cellStart[c];
+    s_.cellItems.resize(s_.cellStart[cells]);
+    std::vector<int>& fill = s_.cellFill;
+    fill.assign(s_.cellStart.begin(), s_.cellStart.end() - 1);
+    for (int i = 0; i < int(hulls.size()); ++i) {
+      if (isWide(hulls[i])) {
+        s_.wide.push_back(i);
+        continue;
+      }
+      forCells(hulls[i], [&](int cell) { s_.cellItems[fill[cell]++] = i; });
+    }
+    s_.stamp.assign(hulls.size(), -1);
+    grid_ = &hulls;
+    queries_ = 0;
+  }
+
+  // Calls f with each indexed hull that overlaps h, once each.
+  template <class F>
+  void query(const Hull& h, F&& f) {
+    const std::vector<Hull>& hulls = *grid_;
+    int q = queries_++;
+    if (!finite(h)) {  // no cells to look in: test every indexed hull
+      for (int i = 0; i < int(hulls.size()); ++i)
+        if (overlaps(h, hulls[i])) f(i);
+      return;
+    }
+    for (int i : s_.wide)
+      if (overlaps(h, hulls[i])) f(i);
+    int c0, c1, r0, r1;
+    cellRange(h, c0, c1, r0, r1);
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col) {
+        int cell = row * s_.cols + col;
+        for (int k = s_.cellStart[cell], end = s_.cellStart[cell + 1]; k < end; ++k) {
+          int i = s_.cellItems[k];
+          if (s_.stamp[i] == q) continue;
+          s_.stamp[i] = q;
+          if (overlaps(h, hulls[i])) f(i);
+        }
+      }
+  }
+
+  Scratch& s_;
+  const Root& root_;
+  const std::vector<Hull>* grid_ = nullptr;
+  int queries_ = 0;
+};
+
+}  // namespace
+
+bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group2, const NotifyCallback* notify,
+                     const ProcessCallback* process) {
+  const int min = static_cast<int>(std::floor((bounds.width + bounds.height) / (2.0 * divisions)));
+  if (treeDepth(bounds.width, bounds.height, min) < 0) {
+    GxQuadTree* root = recycle(bounds.x, bounds.y, bounds.width, bounds.height);
+    struct Destroy {
+      GxQuadTree* root;
+      ~Destroy() { root->destroy(); }
+    } destroyAfter{root};
+    root->load(group1, group2, notify, process);
+    return root->execute();
+  }
+  _min = min;
+  Root root{NodeBox(bounds.x, bounds.y, bounds.width, bounds.height, min), min};
+  Scratch& s = scratch();
+  for (auto& list : s.lists) list.clear();
+  s.candidates.clear();
+  s.codes.clear();
+  reported().clear();
+  _useBothLists = group2 != nullptr;
+  for (auto& starts : s.codeStart) starts.clear();
+  for (auto& counts : s.codeCount) counts.clear();
+  Pass pass(s, root);
+  pass.findPairs(group1, group2);
+  if (s.candidates.empty()) return false;
+  std::sort(s.candidates.begin(), s.candidates.end());
+
+  _notifyCallback = notify;
+  _processingCallback = process;
+  struct Clear {
+    ~Clear() {
+      _object = nullptr;
+      _notifyCallback = nullptr;
+      _processingCallback = nullptr;
+    }
+  } clearAfter;
+  const std::vector<Hull>& listA = s.lists[0];
+  const std::vector<Hull>& listB = s.lists[_useBothLists ? 1 : 0];
+  bool result = false;
+  bool objectTakesPart = false;
+  for (std::size_t k = 0; k < s.candidates.size(); ++k) {
+    const Candidate c = s.candidates[k];
+    // The tree looks at the first object once per node, before its run
+    // through the other list.
+    if (k == 0 || c.node != s.candidates[k - 1].node || c.a != s.candidates[k - 1].a) {
+      _object = listA[c.a].object;
+      objectTakesPart = _object->get_exists() && _object->get_allowCollisions() > 0;
+    }
+    if (!objectTakesPart) continue;
+    GxObject* object = listA[c.a].object;
+    GxObject* check = listB[c.b].object;
+    if (!check->get_exists() || check->get_allowCollisions() <= 0) continue;
+    if (firstReport(object, check) && (process == nullptr || !*process || (*process)(object, check))) {
+      result = true;
+      if (notify != nullptr && *notify) (*notify)(object, check);
+    }
+  }
+  return result;
+}
+
+}  // namespace gx::system
