@@ -28,6 +28,18 @@ void initRuntime() {
   Gun::pool();
 }
 
+void releaseRuntime() {
+  Utility::NULL_ELEMENT.reset();
+  Utility::NULL_PATTERN.reset();
+  Utility::NULL_SHOT_ELEMENT.reset();
+  delete Utility::NULL_FLOAT_REF;
+  Utility::NULL_FLOAT_REF = nullptr;
+  delete Utility::NULL_DIRECTION_ANGLE_REF;
+  Utility::NULL_DIRECTION_ANGLE_REF = nullptr;
+  delete Utility::CONST_EXPR_INTERPRETER;
+  Utility::CONST_EXPR_INTERPRETER = nullptr;
+}
+
 value::Value NullActorAccessor::getProperty(std::string_view name) {
   static const std::string_view names[] = {"x",
                                            "y",

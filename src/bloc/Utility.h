@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide values of the pattern runtime: the shared null objects and the
-// angle constants. Created once by initRuntime(), before any pattern is built.
+// angle constants. Created once by initRuntime(), before any pattern is built,
+// and dropped by releaseRuntime() at shut-down.
 
 #include <memory>
 
@@ -38,5 +39,9 @@ inline double radiansToPattern(double radians) { return radians * Utility::TO_DE
 // Creates the runtime's shared objects and fills its pools, in order. Safe to
 // call more than once.
 void initRuntime();
+// Shut-down: drops the shared objects initRuntime made, so that the next
+// initRuntime makes them afresh. The pools keep their objects for the next
+// start-up. No pattern may run after it until initRuntime runs again.
+void releaseRuntime();
 
 }  // namespace bloc

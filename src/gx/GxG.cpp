@@ -160,6 +160,43 @@ void GxG::release() {
   game = nullptr;
 }
 
+void GxG::releaseStatics() {
+  release();
+  if (bitmap != nullptr) {
+    // Uninstall the cache only when it is still the one the factories use.
+    graphics::BitmapFrontEnd* installed = graphics::BitmapFrontEnd::setCurrent(nullptr);
+    if (installed != bitmap) graphics::BitmapFrontEnd::setCurrent(installed);
+  }
+  delete cameras;
+  cameras = nullptr;
+  delete bitmap;
+  bitmap = nullptr;
+  delete debugger;
+  debugger = nullptr;
+  delete log;
+  log = nullptr;
+  delete inputs;
+  inputs = nullptr;
+  delete random;
+  random = nullptr;
+  delete save;
+  save = nullptr;
+  if (worldBounds != nullptr) worldBounds->put();
+  worldBounds = nullptr;
+  delete scaleMode;
+  scaleMode = nullptr;
+  delete signals;
+  signals = nullptr;
+  swipes.clear();
+  renderMethod.reset();
+  renderBlit = false;
+  renderTile = false;
+  updateFramerate = 0;
+  drawFramerate = 0;
+  width = 0;
+  height = 0;
+}
+
 int GxG::set_updateFramerate(int fps) {
   if (fps < 1) return fps;
   updateFramerate = fps;

@@ -4,7 +4,8 @@
 // defaults and the front ends that need no game object), init() from the game
 // object's constructor (the game, sizes, render method, input managers, the
 // engine's save slot, plugins, recorder flags and sound), and reset() at every
-// game reset.
+// game reset. releaseStatics() at shut-down undoes all of it, so that the next
+// initStatics() starts from scratch; a game object needs initStatics() first.
 //
 // updateFramerate and drawFramerate are written through their setters, which
 // also set the game object's step length and accumulation cap.
@@ -113,6 +114,9 @@ class GxG {
 
   // Class-wide defaults, in their order; safe to run again.
   static void initStatics();
+  // Shut-down: release(), then frees what initStatics made and clears every
+  // member it set. Safe to run when nothing was started.
+  static void releaseStatics();
   // Sets up the access point for the game object (sizes are taken as
   // absolute values).
   static void init(GxGame* game, int width, int height, double zoom);

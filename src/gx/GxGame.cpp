@@ -1,5 +1,7 @@
 #include "gx/GxGame.h"
 
+#include <stdexcept>
+
 #include "gx/GxG.h"
 #include "gx/GxState.h"
 #include "gx/input/IGxInputManager.h"
@@ -59,7 +61,7 @@ GxGame::GxGame(int gameWidth, int gameHeight, StateFactory initialState, double 
     if (gameWidth == 0) gameWidth = stage->get_stageWidth();
     if (gameHeight == 0) gameHeight = stage->get_stageHeight();
   }
-  if (GxG::signals == nullptr) GxG::initStatics();
+  if (GxG::signals == nullptr) throw std::logic_error("GxGame: GxG::initStatics() must run before a game is made");
   GxG::init(this, gameWidth, gameHeight, zoom);
   GxG::set_updateFramerate(updateFramerate);
   GxG::set_drawFramerate(drawFramerate);
@@ -104,8 +106,8 @@ void GxGame::requestState(std::unique_ptr<GxState> next) {
 
 bool GxGame::switchTo(std::unique_ptr<GxState> next) {
   if (next == nullptr) return false;
-  if (_state != nullptr && !_state->switchTo(next.get())) {
-    next->destroy();
+  if (_state != nullptr && !_state->takeSwitch(next)) {
+    if (next != nullptr) next->destroy();
     return false;
   }
   requestState(std::move(next));

@@ -87,8 +87,8 @@ class GxGame : public scene::display::Sprite {
   // was not carried out yet is destroyed and freed. Callers ask the current
   // state's switchTo first.
   void requestState(std::unique_ptr<GxState> next);
-  // Asks the current state's switchTo and requests next when it agrees;
-  // otherwise next is dropped. Returns the answer.
+  // Asks the current state (takeSwitch) and requests next when it agrees;
+  // otherwise next is dropped, unless the state took it. Returns the answer.
   bool switchTo(std::unique_ptr<GxState> next);
 
   // Starts the game on the stage ("addedToStage").

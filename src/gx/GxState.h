@@ -50,6 +50,10 @@ class GxState : public group::GxTypedGroup<GxBasic> {
   // Whether the state agrees to be left for next; the requester stores next in
   // the game object only on true.
   virtual bool switchTo(GxState* next);
+  // The game object's question when next is offered: true lets the caller
+  // request next now. A state that wants to switch later may take next and
+  // request it itself when it is ready; by default the answer of switchTo.
+  virtual bool takeSwitch(std::unique_ptr<GxState>& next) { return switchTo(next.get()); }
   // The game was resized (the current state only).
   virtual void onResize(int width, int height) {}
   // The main camera's background (opaque black without a camera); setting

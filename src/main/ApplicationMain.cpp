@@ -2,21 +2,72 @@
 
 #include <SDL.h>
 
-#include "hostkit/app/Application.h"
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "bloc/Utility.h"
+#include "bloc/parser/Parser.h"
+#include "gx/GxG.h"
 #include "hostkit/system/System.h"
 #include "hostkit/utils/Assets.h"
 #include "hostkit/utils/Preloader.h"
+#include "main/Main.h"
+#include "scene/display/Application.h"
+#include "scene/display/Preloader.h"
+#include "scene/display/Stage.h"
+#include "scene/events/Event.h"
+#include "scene/text/Font.h"
 
-using hostkit::app::Application;
 using hostkit::app::WindowAttributes;
 using hostkit::system::System;
 using hostkit::utils::AssetLibrary;
 using hostkit::utils::Assets;
-using hostkit::utils::Preloader;
 
 std::vector<std::shared_ptr<AssetLibrary>> ManifestResources::preloadLibraries;
 std::vector<std::string> ManifestResources::preloadLibraryNames;
 std::string ManifestResources::rootPath;
+
+namespace {
+
+struct Running {
+  std::unique_ptr<scene::display::Application> application;
+  WindowAttributes attributes;
+  std::set<std::string> explicitOptions;
+  std::shared_ptr<DocumentClass> document;
+  bool assets = false;
+  bool statics = false;
+  bool runtime = false;
+};
+
+Running& running() {
+  static Running r;
+  return r;
+}
+
+void step(std::string_view name) {
+  if (ApplicationMain::onStep) ApplicationMain::onStep(name);
+}
+
+void registerFont(const char* id, const char* name) {
+  auto bytes = Assets::getBytes(id);
+  if (auto font = scene::text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+    scene::text::Font::registerFont(font, name);
+}
+
+// The window options named on the command line ("--window-<name>=<value>").
+std::set<std::string> windowOptions(const std::vector<std::string>& args) {
+  static const std::string prefix = "--window-";
+  std::set<std::string> names;
+  for (const std::string& arg : args) {
+    std::size_t equals = arg.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    if (arg.compare(0, prefix.size(), prefix) == 0) names.insert(arg.substr(prefix.size(), equals - prefix.size()));
+  }
+  return names;
+}
+
+}  // namespace
 
 void ManifestResources::init() {
   preloadLibraries.clear();
@@ -28,6 +79,8 @@ void ManifestResources::init() {
     rootPath = "./";
   }
   Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
+  registerFont("gx/fonts/smallpixel.ttf", "smallpixel");
+  registerFont("gx/fonts/roundsans.ttf", "roundsans");
   if (auto library = Assets::getLibrary("default")) {
     preloadLibraries.push_back(library);
   } else {
@@ -71,34 +124,113 @@ WindowAttributes ApplicationMain::windowAttributes() {
   return window;
 }
 
-std::function<void()>& ApplicationMain::startHook() {
-  static std::function<void()> hook;
-  return hook;
+const WindowAttributes& ApplicationMain::openedAttributes() { return running().attributes; }
+const std::set<std::string>& ApplicationMain::explicitWindowOptions() { return running().explicitOptions; }
+bool ApplicationMain::windowOptionGiven(std::string_view name) {
+  return running().explicitOptions.count(std::string(name)) != 0;
 }
+scene::display::Application* ApplicationMain::application() { return running().application.get(); }
 
 int ApplicationMain::main(const std::vector<std::string>& args) { return create(args); }
 
-int ApplicationMain::create(const std::vector<std::string>& args) {
-  Application application;
+scene::display::Application& ApplicationMain::startUp(const std::vector<std::string>& args) {
+  Running& r = running();
   ManifestResources::init();
-  for (const auto& [key, value] : metaValues()) application.setMeta(key, value);
+  r.assets = true;
+  step("assets");
 
-  WindowAttributes attributes = windowAttributes();
-  System::parseArguments(attributes, args);
-  application.createWindow(attributes);
+  r.application = std::make_unique<scene::display::Application>();
+  for (const auto& [key, value] : metaValues()) r.application->setMeta(key, value);
+  r.attributes = windowAttributes();
+  System::parseArguments(r.attributes, args);
+  r.explicitOptions = windowOptions(args);
+  r.application->createWindow(r.attributes);
+  step("application");
 
-  // The loading screen: embedded libraries are loaded already, so loading completes in the
-  // loop's first frame and the game starts.
-  Preloader preloader;
-  preloader.onProgress.add([](int, int) {});
-  preloader.onComplete.add([] { start(); });
-  for (const auto& library : ManifestResources::preloadLibraries) preloader.addLibrary(library);
-  for (const auto& name : ManifestResources::preloadLibraryNames) preloader.addLibraryName(name);
-  preloader.load();
+  gx::GxG::initStatics();
+  r.statics = true;
+  step("statics");
 
-  return application.exec();
+  bloc::initRuntime();
+  bloc::parser::Parser::reset();
+  r.runtime = true;
+  step("runtime");
+  return *r.application;
 }
 
-void ApplicationMain::start() {
-  if (auto& hook = startHook()) hook();
+void ApplicationMain::start(scene::display::Stage& stage) {
+  try {
+    Running& r = running();
+    r.document = DocumentClass::create(stage);
+    step("game");
+    scene::events::Event resize(scene::events::Event::RESIZE);
+    stage.dispatchEvent(resize);
+    if (stage.get_displayState() != scene::display::StageDisplayState::NORMAL) {
+      scene::events::FullScreenEvent fullScreen(scene::events::FullScreenEvent::FULL_SCREEN, false, false, true, true);
+      stage.dispatchEvent(fullScreen);
+    }
+  } catch (...) {
+    stage.handleError(std::current_exception());
+  }
+}
+
+void ApplicationMain::shutDown() {
+  Running& r = running();
+  try {
+    if (r.document) {
+      r.document->destroyGame();
+      if (auto* parent = r.document->get_parent()) parent->removeChild(r.document.get());
+      r.document.reset();
+      step("-game");
+    }
+    if (r.runtime) {
+      bloc::parser::Parser::reset();
+      bloc::releaseRuntime();
+      r.runtime = false;
+      step("-runtime");
+    }
+    if (r.statics) {
+      gx::GxG::releaseStatics();
+      r.statics = false;
+      step("-statics");
+    }
+    if (r.application) {
+      r.application.reset();
+      step("-application");
+    }
+    if (r.assets) {
+      scene::text::Font::clearRegistry();
+      Assets::unregisterLibrary("default");
+      ManifestResources::preloadLibraries.clear();
+      ManifestResources::preloadLibraryNames.clear();
+      r.assets = false;
+      step("-assets");
+    }
+    r.explicitOptions.clear();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Shut-down: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Shut-down failed\n");
+  }
+}
+
+int ApplicationMain::create(const std::vector<std::string>& args) {
+  // Whatever ends the event loop, an error included, the shut-down runs.
+  struct ShutDown {
+    ~ShutDown() { ApplicationMain::shutDown(); }
+  } shutDownAtEnd;
+  scene::display::Application& application = startUp(args);
+  std::shared_ptr<scene::display::Stage> stage = application.stage();
+
+  // The loading screen: the display shows progress and says when the game may start. Embedded
+  // libraries are loaded already, so loading completes in the loop's first frame.
+  scene::display::Preloader display;
+  application.preloader.onProgress.add([&display](int loaded, int total) { display.update(loaded, total); });
+  application.preloader.onComplete.add([&display] { display.start(); });
+  display.addEventListener(scene::events::Event::COMPLETE, [stage](scene::events::Event&) { start(*stage); });
+  for (const auto& library : ManifestResources::preloadLibraries) application.preloader.addLibrary(library);
+  for (const auto& name : ManifestResources::preloadLibraryNames) application.preloader.addLibraryName(name);
+  application.preloader.load();
+
+  return application.exec();
 }

@@ -1,5 +1,6 @@
 // Every test of this program runs with the pattern runtime's shared objects
-// and pools in place, as the game has them from start-up on.
+// and pools in place, as the game has them from start-up on; the program's
+// shut-down drops them at the end.
 #include <gtest/gtest.h>
 
 #include "bloc/Utility.h"
@@ -9,6 +10,7 @@ namespace {
 class BlocRuntime : public ::testing::Environment {
  public:
   void SetUp() override { bloc::initRuntime(); }
+  void TearDown() override { bloc::releaseRuntime(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const runtime = ::testing::AddGlobalTestEnvironment(new BlocRuntime);

@@ -118,8 +118,8 @@ class GameEndToEnd : public ::testing::Test {
     if (game) {
       scene::Lib::get_current()->removeChild(game.get());
       game.reset();
-      GxG::release();
     }
+    GxG::releaseStatics();
     app.reset();
     std::error_code ignored;
     std::filesystem::remove_all(storage, ignored);

@@ -94,7 +94,7 @@ class GameFixture : public ::testing::Test {
       game.reset();
     }
     gx::GxG::sound = nullptr;
-    gx::GxG::release();
+    gx::GxG::releaseStatics();
     scene::Lib::detach();
     stage.reset();
     std::error_code ignored;

@@ -65,7 +65,6 @@ class TestActorAccessor final : public value::HostObject {
 
 Actor& standByActor() {
   static TestActor* standBy = [] {
-    initRuntime();
     auto* a = new TestActor();
     a->id = -1;
     return a;
@@ -142,7 +141,7 @@ void TestActor::triggerEvent(const std::string& eventName, const std::vector<std
   if (_world->onEvent) _world->onEvent(*this, eventName, arguments);
 }
 
-TestWorld::TestWorld() { initRuntime(); }
+TestWorld::TestWorld() = default;
 TestWorld::~TestWorld() = default;
 
 TestActor& TestWorld::spawn() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "gx/input/GxInput.h"
 #include "gx/input/IGxInputManager.h"
 #include "gx/util/GxListener.h"
 
@@ -44,9 +45,16 @@ class GxMouse : public IGxInputManager {
   bool _listening = false;
 };
 
+class GxGamepad;
+
 // A small gamepad manager that knows no gamepad yet.
 class GxGamepadManager : public IGxInputManager {
  public:
+  // Whether any known gamepad has the logical button in exactly that state.
+  bool anyHasState(int buttonID, GxInputStatus status) const { return false; }
+  // The gamepad used last; null while none has been used.
+  GxGamepad* lastActive = nullptr;
+
   void destroy() override {}
   void reset() override {}
   void update() override {}

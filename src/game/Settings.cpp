@@ -1,0 +1,253 @@
+#include "game/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "game/UserInput.h"
+#include "save/GxSave.h"
+#include "save/SharedObject.h"
+#include "scene/utils/Assets.h"
+#include "value/Dynamic.h"
+#include "value/Objects.h"
+#include "value/Yaml.h"
+
+namespace game {
+
+namespace {
+
+struct SizeInfo {
+  ScreenSize size;
+  const char* text;
+  int width;
+  int height;
+};
+
+constexpr SizeInfo kSizes[] = {
+    {ScreenSize::Size1920x1080, "1920x1080", 1920, 1080}, {ScreenSize::Size1728x1080, "1728x1080", 1728, 1080},
+    {ScreenSize::Size1440x1080, "1440x1080", 1440, 1080}, {ScreenSize::Size720x960, "720x960", 720, 960},
+    {ScreenSize::Size720x1280, "720x1280", 720, 1280},
+};
+
+const SizeInfo& info(ScreenSize size) {
+  for (const SizeInfo& s : kSizes)
+    if (s.size == size) return s;
+  return kSizes[0];
+}
+
+// Conversions of a stored value: a float is truncated toward zero, a bool is
+// 0 or 1, anything else (a text included) reads as 0.
+std::int64_t readInt(const value::Value& v) {
+  if (v.isInt()) return v.asInt();
+  if (v.isFloat()) {
+    double d = v.asFloat();
+    if (!std::isfinite(d)) return 0;
+    return static_cast<std::int64_t>(std::clamp(std::trunc(d), -2147483648.0, 2147483647.0));
+  }
+  if (v.isBool()) return v.asBool() ? 1 : 0;
+  return 0;
+}
+
+double readFloat(const value::Value& v) {
+  if (v.isNumber()) return v.asNumber();
+  if (v.isBool()) return v.asBool() ? 1 : 0;
+  return 0;
+}
+
+// A value of the slot data; null when the key is absent or null.
+value::Value field(const value::Value& data, std::string_view key) {
+  if (const value::Object* object = data.getObject()) return object->get(key);
+  if (const value::Map* map = data.getMap()) return map->get(value::Value(key));
+  return {};
+}
+
+double volumeOf(const value::Value& v) {
+  double d = readFloat(v);
+  if (std::isnan(d)) return 1;
+  return std::clamp(d, 0.0, 1.0);
+}
+
+int buttonOf(const value::Value& v, int fallback) {
+  std::int64_t id = readInt(v);
+  return UserInput::isBindableGamepadButton(static_cast<int>(id)) && id == static_cast<int>(id) ? static_cast<int>(id)
+                                                                                                : fallback;
+}
+
+int speedOf(const value::Value& v) { return static_cast<int>(std::clamp<std::int64_t>(readInt(v), 1, 15)); }
+
+std::size_t indexOf(const std::vector<std::string>& list, const std::string& v) {
+  auto it = std::find(list.begin(), list.end(), v);
+  return it == list.end() ? list.size() : static_cast<std::size_t>(it - list.begin());
+}
+
+// One step through a list of n entries from position i (n when absent),
+// forward or back, wrapping around.
+std::size_t shift(std::size_t i, std::size_t n, bool back) {
+  if (i >= n) return back ? (n >= 2 ? n - 2 : 0) : 0;
+  return back ? (i + n - 1) % n : (i + 1) % n;
+}
+
+}  // namespace
+
+void Settings::initialize() {
+  resetToDefault();
+  antialiasing = true;
+  forceResetBloc = false;
+  demo = false;
+  noPlayer = false;
+  save::SharedObject* slot = save::SharedObject::getLocal(saveDataName);
+  loadFrom(slot->data);
+  setScreenSize(screenSizeAfterRestart);
+  std::optional<std::string> text = scene::utils::Assets::getText(dataFile);
+  if (!text) throw std::runtime_error("Missing data file " + dataFile);
+  readDataFile(*text);
+}
+
+void Settings::resetToDefault() {
+  screenSizeAfterRestart = ScreenSize::Size1920x1080;
+  set_musicVolume(1);
+  soundEffectVolume = 1;
+  fireButtonID = 0;
+  cancelButtonID = 1;
+  focusButtonID = 2;
+  pauseButtonID = 3;
+  highSpeed = 9;
+  lowSpeed = 3;
+  fullscreen = true;
+  framerate = 60;
+}
+
+double Settings::set_musicVolume(double volume) {
+  musicVolume = volume;
+  playMusic = volume > 0;
+  return volume;
+}
+
+ScreenSize Settings::setScreenSize(ScreenSize size) {
+  screenSize = size;
+  screenWidth = info(size).width;
+  screenHeight = info(size).height;
+  return size;
+}
+
+void Settings::shiftLanguage(bool back) {
+  if (languageCodeArray.empty()) return;
+  languageCode = languageCodeArray[shift(indexOf(languageCodeArray, languageCode), languageCodeArray.size(), back)];
+}
+
+void Settings::shiftScreenSize(bool back) {
+  std::size_t n = screenSizeArray.size();
+  std::size_t i =
+      std::find(screenSizeArray.begin(), screenSizeArray.end(), screenSizeAfterRestart) - screenSizeArray.begin();
+  screenSizeAfterRestart = screenSizeArray[shift(i, n, back)];
+}
+
+bool Settings::flush() {
+  gx::util::GxSave slot;
+  slot.bind(saveDataName);
+  value::Object* data = slot.data.getObject();
+  if (data != nullptr) {
+    data->set("languageCode", value::Value(languageCode));
+    data->set("musicVolume", value::Value(musicVolume));
+    data->set("soundEffectVolume", value::Value(soundEffectVolume));
+    data->set("fireButtonID", value::Value(fireButtonID));
+    data->set("cancelButtonID", value::Value(cancelButtonID));
+    data->set("focusButtonID", value::Value(focusButtonID));
+    data->set("pauseButtonID", value::Value(pauseButtonID));
+    data->set("highSpeed", value::Value(highSpeed));
+    data->set("lowSpeed", value::Value(lowSpeed));
+    data->set("fullscreen", value::Value(fullscreen));
+    data->set("screenSize", value::Value(getScreenSizeString(screenSizeAfterRestart)));
+    data->set("minimumBackground", value::Value());
+    data->set("framerate", value::Value(framerate));
+  }
+  bool written = slot.flush();
+  slot.destroy();
+  return written;
+}
+
+void Settings::load() {
+  gx::util::GxSave slot;
+  slot.bind(saveDataName);
+  loadFrom(slot.data);
+  slot.destroy();
+}
+
+void Settings::loadFrom(const value::Value& data) {
+  resetToDefault();
+  auto present = [&](std::string_view key, value::Value& out) {
+    out = field(data, key);
+    return !out.isNull();
+  };
+  value::Value v;
+  if (present("languageCode", v)) languageCode = value::toText(v);
+  if (present("musicVolume", v)) set_musicVolume(volumeOf(v));
+  if (present("soundEffectVolume", v)) soundEffectVolume = volumeOf(v);
+  if (present("fireButtonID", v)) fireButtonID = buttonOf(v, 0);
+  if (present("cancelButtonID", v)) cancelButtonID = buttonOf(v, 1);
+  if (present("focusButtonID", v)) focusButtonID = buttonOf(v, 2);
+  if (present("pauseButtonID", v)) pauseButtonID = buttonOf(v, 3);
+  if (present("highSpeed", v)) highSpeed = speedOf(v);
+  if (present("lowSpeed", v)) lowSpeed = speedOf(v);
+  if (present("fullscreen", v)) fullscreen = readInt(v) != 0;
+  if (present("minimumBackground", v))
+    screenSizeAfterRestart = readInt(v) != 0 ? ScreenSize::Size720x960 : ScreenSize::Size1920x1080;
+  if (present("screenSize", v)) {
+    ScreenSize size;
+    if (screenSizeFromString(value::toText(v), size)) screenSizeAfterRestart = size;
+  }
+  if (present("framerate", v)) {
+    std::int64_t rate = readInt(v);
+    framerate = rate == 30 ? 30 : 60;
+  }
+}
+
+void Settings::readDataFile(std::string_view text) {
+  value::Value document = value::Yaml::parse(text);
+  auto get = [&](std::string_view key) {
+    const value::Map* map = document.getMap();
+    return map != nullptr ? map->get(value::Value(key)) : value::Value();
+  };
+  auto isOn = [](const value::Value& v) { return readInt(v) != 0; };
+
+  languageCodeArray.clear();
+  value::Value languages = get("language_code_list");
+  if (const value::Array* list = languages.getArray()) {
+    for (const value::Value& code : list->items) languageCodeArray.push_back(value::toText(code));
+  }
+  if (languageCodeArray.empty()) languageCodeArray = {"en", "ja"};
+
+  value::Value v = get("demo");
+  if (!v.isNull()) {
+    demo = isOn(v);
+    if (demo) {
+      screenWidth = 640;
+      screenHeight = 930;
+    }
+  }
+  if (!(v = get("force_reset_bloc")).isNull()) forceResetBloc = isOn(v);
+  if (!(v = get("antialiasing")).isNull()) antialiasing = isOn(v);
+  if (!(v = get("no_player")).isNull()) noPlayer = isOn(v);
+  if (!(v = get("weak_boss")).isNull()) weakBoss = isOn(v);
+  endlessBlocPatternsCountMap.clear();
+  if (const value::Map* counts = get("endless_bloc_patterns_count").getMap()) {
+    for (const auto& [key, count] : counts->entries())
+      endlessBlocPatternsCountMap.emplace_back(value::toText(key), static_cast<int>(readInt(count)));
+  }
+}
+
+std::string Settings::getScreenSizeString(ScreenSize size) { return info(size).text; }
+
+bool Settings::screenSizeFromString(std::string_view text, ScreenSize& size) {
+  for (const SizeInfo& s : kSizes) {
+    if (text == s.text) {
+      size = s.size;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::pair<int, int> Settings::screenSizeDimensions(ScreenSize size) { return {info(size).width, info(size).height}; }
+
+}  // namespace game

@@ -1,0 +1,91 @@
+#pragma once
+// The game's settings store: class-wide values that every part of the game
+// reads directly. Two kinds of value live here:
+// - the player's settings (language, volumes, gamepad buttons, ship speeds,
+//   full screen, screen size for the next start, frame rate), saved in the
+//   save slot "settings";
+// - the start-up switches and lists from assets/data/settings.yaml, never
+//   saved.
+// initialize() fills them once at start-up: code defaults, then the slot, then
+// the data file. Changing a value applies nothing by itself.
+//
+// Values read from the slot are checked: a frame rate other than 30 or 60
+// reads as 60, volumes are kept within 0..1, speeds within 1..15, a gamepad
+// button that cannot be bound takes its default, and a screen size that names
+// none of the sizes keeps the default.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "value/Value.h"
+
+namespace game {
+
+enum class ScreenSize { Size1920x1080, Size1728x1080, Size1440x1080, Size720x960, Size720x1280 };
+
+class Settings {
+ public:
+  Settings() = delete;
+
+  static inline std::string languageCode = "en";
+  static inline bool playMusic = false;
+  static inline double musicVolume = 0;
+  static inline double soundEffectVolume = 0;
+  static inline int fireButtonID = 0;
+  static inline int cancelButtonID = 0;
+  static inline int focusButtonID = 0;
+  static inline int pauseButtonID = 0;
+  static inline bool fullscreen = false;
+  static inline int framerate = 0;
+  // The size in effect since start-up, and the one chosen for the next start.
+  static inline ScreenSize screenSize = ScreenSize::Size1920x1080;
+  static inline ScreenSize screenSizeAfterRestart = ScreenSize::Size1920x1080;
+  static inline int screenWidth = 0;
+  static inline int screenHeight = 0;
+  static inline int highSpeed = 0;
+  static inline int lowSpeed = 0;
+  // Start-up switches.
+  static inline bool antialiasing = false;
+  static inline bool forceResetBloc = false;
+  static inline bool demo = false;
+  static inline bool noPlayer = false;
+  static inline bool weakBoss = false;
+  // Pattern-set name to pattern count, in the data file's order.
+  static inline std::vector<std::pair<std::string, int>> endlessBlocPatternsCountMap;
+  static inline std::vector<std::string> languageCodeArray;
+  static inline const std::vector<ScreenSize> screenSizeArray = {ScreenSize::Size1920x1080, ScreenSize::Size720x960,
+                                                                 ScreenSize::Size1728x1080, ScreenSize::Size1440x1080,
+                                                                 ScreenSize::Size720x1280};
+  static inline const std::string saveDataName = "settings";
+  static inline const std::string dataFile = "assets/data/settings.yaml";
+
+  // Start-up: code defaults, the "settings" slot, the size chosen last time,
+  // then the data file.
+  static void initialize();
+  // Every player's setting but the language back to its default; saves nothing.
+  static void resetToDefault();
+  // Sets the volume and playMusic (volume > 0); returns the volume.
+  static double set_musicVolume(double volume);
+  // Makes the size the one in effect, with its width and height.
+  static ScreenSize setScreenSize(ScreenSize size);
+  static void shiftLanguage(bool back = false);
+  static void shiftScreenSize(bool back = false);
+  // Writes the player's settings to the slot; the slot's flush result.
+  static bool flush();
+  // Reads the slot again.
+  static void load();
+  // Resets the player's settings, then reads the keys present in the slot data.
+  static void loadFrom(const value::Value& data);
+  // Applies the text of the data file (the start-up switches and lists).
+  static void readDataFile(std::string_view text);
+
+  static std::string getScreenSizeString(ScreenSize size);
+  // The size of a text form such as "720x960"; false when it names none.
+  static bool screenSizeFromString(std::string_view text, ScreenSize& size);
+  static std::pair<int, int> screenSizeDimensions(ScreenSize size);
+};
+
+}  // namespace game

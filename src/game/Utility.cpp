@@ -1,0 +1,115 @@
+#include "game/Utility.h"
+
+#include "bloc/Vector.h"
+#include "game/GameState.h"
+#include "game/Settings.h"
+#include "game/TextSprite.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "gx/system/frontEnds/SignalFrontEnd.h"
+#include "gx/tweens/GxEase.h"
+#include "gx/tweens/GxTween.h"
+
+namespace game {
+
+using gx::GxG;
+
+namespace {
+
+double nowSeconds() { return GxG::game != nullptr ? GxG::game->ticks / 1000.0 : 0.0; }
+
+}  // namespace
+
+FramerateCounter::FramerateCounter(bool trace) {
+  traceFps = [] {};
+  set_active(false);
+}
+
+FramerateCounter* FramerateCounter::reset() {
+  set_visible(true);
+  double now = nowSeconds();
+  times.clear();
+  for (int i = 0; i < GxG::drawFramerate; ++i) times.push_back(now);
+  fps = GxG::drawFramerate;
+  fpsRate = 1.0;
+  return this;
+}
+
+void FramerateCounter::stop() {
+  set_visible(false);
+  fps = GxG::drawFramerate;
+  fpsRate = 1.0;
+}
+
+void FramerateCounter::draw() {
+  double now = nowSeconds();
+  times.push_back(now);
+  while (!times.empty() && times.front() < now - 1) times.pop_front();
+  fps = static_cast<int>(times.size());
+  fpsRate = GxG::drawFramerate > 0 ? static_cast<double>(fps) / static_cast<double>(GxG::drawFramerate) : 0.0;
+  if (traceFps) traceFps();
+}
+
+void Utility::initialize() {
+  _startupCounter = std::make_unique<FramerateCounter>();
+  framerateCounter = _startupCounter.get();
+  resetCheckAndUpdateFramerateFunction();
+  if (bossInitialPosition == nullptr) bossInitialPosition = new bloc::Vector();
+  bossInitialPosition->setCartesian(0, -330);
+  if (GxG::signals != nullptr) GxG::signals->focusGained.add(&Utility::onFocusGained);
+}
+
+void Utility::release() {
+  if (GxG::signals != nullptr) GxG::signals->focusGained.remove(&Utility::onFocusGained);
+  delete bossInitialPosition;
+  bossInitialPosition = nullptr;
+  framerateCounter = nullptr;
+  _startupCounter.reset();
+  checkAndUpdateFramerate = nullptr;
+  frameCount = 0;
+  loadingMusic = false;
+  framerateChangeRemainingFrameCount = 120;
+}
+
+void Utility::resetCheckAndUpdateFramerateFunction() {
+  if (Settings::framerate == 60) {
+    checkAndUpdateFramerate = &Utility::checkFramerate;
+  } else {
+    checkAndUpdateFramerate = [](TextSprite*) {};
+  }
+}
+
+void Utility::forgetCounter(FramerateCounter* counter) {
+  if (framerateCounter == counter) framerateCounter = _startupCounter.get();
+}
+
+void Utility::checkFramerate(TextSprite* notice) {
+  if (framerateCounter == nullptr || !(framerateCounter->fpsRate < 0.7)) return;
+  if (GameState::isIgnoringLowFps()) return;
+  if (framerateChangeRemainingFrameCount > 0) {
+    --framerateChangeRemainingFrameCount;
+    return;
+  }
+  Settings::framerate = 30;
+  GxG::set_drawFramerate(30);
+  Settings::flush();
+  if (notice != nullptr) {
+    notice->set_active(true);
+    notice->set_visible(true);
+    gx::tweens::GxTweenOptions options;
+    options.type = gx::tweens::GxTween::ONE_SHOT;
+    options.ease = gx::tweens::GxEase::quadIn;
+    options.onComplete = [notice](gx::tweens::GxTween*) {
+      notice->set_active(false);
+      notice->set_visible(false);
+    };
+    gx::tweens::GxTween::tween(notice, {{"alpha", 0}}, 5.0, options);
+  }
+  checkAndUpdateFramerate = [](TextSprite*) {};
+}
+
+void Utility::onFocusGained() {
+  if (framerateCounter != nullptr && framerateCounter->get_visible()) framerateCounter->reset();
+}
+
+}  // namespace game

@@ -1,0 +1,78 @@
+#pragma once
+// The game's shared values: a frame counter, the music loader's flag, the
+// current screen's frame-rate counter, the boss's home position and the
+// frame-rate watchdog. The watchdog compares the measured rate with the draw
+// rate during play; when a game set to 60 frames per second keeps drawing too
+// slowly it switches to 30 for good: it lowers the engine's draw rate, saves the
+// new rate and shows a notice that fades out.
+//
+// Regaining the window focus restarts the counter's measurement, so the frames
+// that were not drawn while the window was in the background never count as a
+// slow game.
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "gx/GxBasic.h"
+
+namespace bloc {
+class Vector;
+}
+
+namespace game {
+
+class TextSprite;
+
+// Counts the frames drawn in the last second. Draws nothing; it measures in
+// draw() while it is visible.
+class FramerateCounter : public gx::GxBasic {
+ public:
+  explicit FramerateCounter(bool trace = false);
+
+  // Starts measuring from a full second at the draw rate.
+  FramerateCounter* reset();
+  // Stops measuring and reports the draw rate.
+  void stop();
+  void draw() override;
+
+  int fps = 0;
+  // fps / draw rate.
+  double fpsRate = 0;
+  // Draw times in seconds, oldest first.
+  std::deque<double> times;
+  // Report hook after every measurement.
+  std::function<void()> traceFps;
+};
+
+class Utility {
+ public:
+  Utility() = delete;
+
+  static inline int frameCount = 0;
+  static inline bool loadingMusic = false;
+  // The counter of the current screen (owned by the screen), or the one made
+  // at start-up.
+  static inline FramerateCounter* framerateCounter = nullptr;
+  static inline bloc::Vector* bossInitialPosition = nullptr;
+  // The current watchdog step: the check, or a step that does nothing.
+  static inline std::function<void(TextSprite*)> checkAndUpdateFramerate;
+  static inline int framerateChangeRemainingFrameCount = 120;
+
+  // Start-up: the counter, the watchdog, the boss home position (0, -330);
+  // listens for the window regaining focus.
+  static void initialize();
+  // Shut-down: undoes initialize.
+  static void release();
+  // Arms the watchdog while the frame rate setting is 60, else disarms it.
+  static void resetCheckAndUpdateFramerateFunction();
+  // A screen that owned the current counter is going away.
+  static void forgetCounter(FramerateCounter* counter);
+
+ private:
+  static void checkFramerate(TextSprite* notice);
+  static void onFocusGained();
+  static inline std::unique_ptr<FramerateCounter> _startupCounter;
+};
+
+}  // namespace game
