@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "game/UserInput.h"
-#include "save/GxSave.h"
+#include "gx/util/GxSave.h"
 #include "save/SharedObject.h"
 #include "scene/utils/Assets.h"
 #include "value/Dynamic.h"

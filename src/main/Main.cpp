@@ -1,10 +1,10 @@
 #include "main/Main.h"
 
+#include "actor/BasicSprite.h"
 #include "game/InitializeState.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/Utility.h"
-#include "gx/BasicSprite.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/input/GxMouse.h"
@@ -20,7 +20,7 @@ Main::~Main() = default;
 
 void Main::initialize() {
   Settings::initialize();
-  BasicSprite::antialiasingSetting = &Settings::antialiasing;
+  game::BasicSprite::antialiasingSetting = &Settings::antialiasing;
   game::Stages::initialize();
   game::Utility::initialize();
   createGame();
@@ -60,7 +60,8 @@ void Main::destroyGame() {
   }
   game::Utility::release();
   game::Stages::stageMap.clear();
-  if (BasicSprite::antialiasingSetting == &Settings::antialiasing) BasicSprite::antialiasingSetting = nullptr;
+  if (game::BasicSprite::antialiasingSetting == &Settings::antialiasing)
+    game::BasicSprite::antialiasingSetting = nullptr;
 }
 
 std::shared_ptr<DocumentClass> DocumentClass::create(scene::display::DisplayObjectContainer& stage) {
