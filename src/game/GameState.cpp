@@ -11,7 +11,9 @@
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/input/GxKeyboard.h"
+#include "gx/system/GxSound.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "gx/system/frontEnds/SoundFrontEnd.h"
 
 namespace game {
 
@@ -91,10 +93,15 @@ void GameState::startFadeOut() {
   if (GxG::cameras != nullptr && !GxG::cameras->list.empty())
     GxG::cameras->list.back()->fade(
         fadeOutColor, fadeOutDuration, false, [this] { onFadeOutComplete(); }, true);
+  // The music fades with the screen and stops when the fade has ended.
+  if (GxG::sound != nullptr && GxG::sound->music != nullptr && GxG::sound->music->get_playing())
+    GxG::sound->music->fadeOut(0.9 * fadeOutDuration, 0);
 }
 
 void GameState::onFadeOutComplete() {
   completedFadingOut = true;
+  if (GxG::sound != nullptr && GxG::sound->music != nullptr && GxG::sound->music->get_playing())
+    GxG::sound->music->cleanup(GxG::sound->music->autoDestroy, true);
   if (transitionWaitDuration == 0) {
     requestNextState();
     return;

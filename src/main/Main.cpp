@@ -47,9 +47,9 @@ void Main::createGame() {
     GxG::mouse->set_visible(true);
   }
   if (GxG::sound != nullptr) {
-    GxG::sound->muteKeys.clear();
-    GxG::sound->volumeUpKeys.clear();
-    GxG::sound->volumeDownKeys.clear();
+    GxG::sound->muteKeys = std::nullopt;
+    GxG::sound->volumeUpKeys = std::nullopt;
+    GxG::sound->volumeDownKeys = std::nullopt;
   }
 }
 
