@@ -21,27 +21,6 @@ namespace gx {
 
 using scene::events::Event;
 
-namespace system {
-
-GxFocusLostScreen::GxFocusLostScreen() { set_visible(false); }
-
-void GxFocusLostScreen::draw() {
-  scene::display::Stage* stage = get_stage();
-  if (stage == nullptr) stage = scene::Lib::get_stage().get();
-  if (stage == nullptr) return;
-  graphics().clear();
-  graphics().beginFill(0x000000, 0.5);
-  graphics().drawRect(0, 0, stage->get_stageWidth(), stage->get_stageHeight());
-  graphics().endFill();
-  // The game object sits at the scale mode's offset; the veil covers the stage.
-  if (scene::display::DisplayObjectContainer* parent = get_parent()) {
-    set_x(-parent->get_x());
-    set_y(-parent->get_y());
-  }
-}
-
-}  // namespace system
-
 namespace {
 
 scene::display::Stage* rootStage() {
@@ -131,7 +110,8 @@ void GxGame::create(Event*) {
   stage->set_align(scene::display::StageAlign::TOP_LEFT);
   stage->set_frameRate(GxG::drawFramerate);
   addChild(_inputContainer);
-  _focusLostScreen = _customFocusLostScreen ? _customFocusLostScreen() : std::make_shared<system::GxFocusLostScreen>();
+  _focusLostScreen =
+      _customFocusLostScreen ? _customFocusLostScreen() : std::make_shared<system::ui::GxFocusLostScreen>();
   if (_focusLostScreen) addChild(_focusLostScreen);
   listen(stage, Event::DEACTIVATE, &GxGame::onFocusLost);
   listen(stage, Event::ACTIVATE, &GxGame::onFocus);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "gx/system/ui/GxFocusLostScreen.h"
 #include "scene/display/Sprite.h"
 #include "scene/events/EventDispatcher.h"
 
@@ -25,24 +26,10 @@ namespace gx {
 
 class GxState;
 
-namespace system {
-
-// The overlay shown while the window has lost focus: hidden when made; the game
-// object shows and hides it and redraws it after every resize.
-class GxFocusLostScreen : public scene::display::Sprite {
- public:
-  GxFocusLostScreen();
-  // Covers the stage with a dark veil at its present size, against the game's
-  // offset on the stage.
-  virtual void draw();
-};
-
-}  // namespace system
-
 class GxGame : public scene::display::Sprite {
  public:
   using StateFactory = std::function<std::unique_ptr<GxState>()>;
-  using ScreenFactory = std::function<std::shared_ptr<system::GxFocusLostScreen>()>;
+  using ScreenFactory = std::function<std::shared_ptr<system::ui::GxFocusLostScreen>()>;
   using Clock = std::function<int()>;
 
   // A width or height of 0 takes the stage's; an absent first state is a plain
@@ -71,7 +58,7 @@ class GxGame : public scene::display::Sprite {
   double _maxAccumulation = 2000.0 / 60 - 1;
   bool _lostFocus = false;
   scene::filters::FilterList _filters;
-  std::shared_ptr<system::GxFocusLostScreen> _focusLostScreen;
+  std::shared_ptr<system::ui::GxFocusLostScreen> _focusLostScreen;
   // First child: the mouse keeps its cursor here, and cameras go below it.
   std::shared_ptr<scene::display::Sprite> _inputContainer;
   ScreenFactory _customFocusLostScreen;
