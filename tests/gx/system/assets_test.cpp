@@ -4,20 +4,16 @@
 
 #include <string>
 
-#include "hostkit/utils/Assets.h"
 #include "scene/display/Sprite.h"
 #include "scene/text/Font.h"
+#include "support/embedded_assets.h"
 
 namespace gx::system {
 namespace {
 
 class EngineAssetsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    using hostkit::utils::AssetLibrary;
-    using hostkit::utils::Assets;
-    if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
-  }
+  void SetUp() override { test_support::useEmbeddedAssets(); }
 };
 
 TEST_F(EngineAssetsTest, LogoFillsA100By100Box) {

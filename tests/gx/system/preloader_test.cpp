@@ -6,11 +6,11 @@
 #include <string>
 
 #include "gx/GxG.h"
-#include "hostkit/utils/Assets.h"
 #include "scene/Lib.h"
 #include "scene/display/Preloader.h"
 #include "scene/display/Stage.h"
 #include "scene/events/Event.h"
+#include "support/embedded_assets.h"
 
 namespace gx::system {
 namespace {
@@ -19,9 +19,7 @@ namespace {
 class PreloaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    using hostkit::utils::AssetLibrary;
-    using hostkit::utils::Assets;
-    if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
+    test_support::useEmbeddedAssets();
     GxG::initStatics();
     stage = std::make_shared<scene::display::Stage>(720, 960);
     scene::Lib::attach(stage);

@@ -9,11 +9,11 @@
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
-#include "hostkit/utils/Assets.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/media/AudioDevice.h"
+#include "support/embedded_assets.h"
 
 namespace gx::system {
 namespace {
@@ -25,9 +25,7 @@ class FirstState : public GxState {};
 class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    using hostkit::utils::AssetLibrary;
-    using hostkit::utils::Assets;
-    if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
+    test_support::useEmbeddedAssets();
     scene::media::AudioDevice::openSilent([this] { return double(now); });
     storage = std::filesystem::temp_directory_path() / ("kestrune_splash_" + std::to_string(::getpid()));
     std::filesystem::create_directories(storage);
