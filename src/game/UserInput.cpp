@@ -3,7 +3,7 @@
 #include "game/Settings.h"
 #include "gx/GxG.h"
 #include "gx/input/GxKeyboard.h"
-#include "gx/input/GxMouse.h"
+#include "gx/input/GxGamepadManager.h"
 
 namespace game {
 

@@ -9,6 +9,7 @@
 #include "gx/GxState.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/graphics/GxRenderMode.h"
+#include "gx/input/GxGamepadManager.h"
 #include "gx/input/GxKeyboard.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/GxGameLinks.h"

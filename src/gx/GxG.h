@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gx/GxRenderMethod.h"
-#include "gx/input/GxInput.h"
+#include "gx/input/GxSwipe.h"
 #include "gx/math/GxRandom.h"
 #include "gx/math/GxRect.h"
 #include "gx/system/GxVersion.h"

@@ -3,6 +3,7 @@
 
 #include "game_support.h"
 #include "gx/graphics/BitmapFrontEnd.h"
+#include "gx/input/GxGamepadManager.h"
 #include "gx/input/GxKeyboard.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"
@@ -155,7 +156,7 @@ TEST_F(GameSwitch, InitSetsUpInputsInOrderAndResetRestoresTheDefaults) {
   EXPECT_EQ(GxG::inputs->list[0], GxG::keys);
   EXPECT_EQ(GxG::inputs->list[1], GxG::mouse);
   EXPECT_EQ(GxG::inputs->list[2], GxG::gamepads);
-  EXPECT_EQ(GxG::mouse->_cursorContainer, game->_inputContainer.get());
+  EXPECT_EQ(GxG::mouse->cursorContainer, game->_inputContainer.get());
   EXPECT_TRUE(GxG::save->checkBinding());
   EXPECT_EQ(GxG::VERSION.toString(), "Gx 4.5.1");
   ASSERT_NE(GxG::plugins, nullptr);
@@ -171,7 +172,7 @@ TEST_F(GameSwitch, InitSetsUpInputsInOrderAndResetRestoresTheDefaults) {
   gx::input::GxMouse* old = GxG::mouse;
   EXPECT_EQ(GxG::set_mouse(&replacement), &replacement);
   EXPECT_EQ(GxG::inputs->list[1], &replacement);
-  EXPECT_EQ(old->_cursorContainer, nullptr);  // destroyed
+  EXPECT_EQ(old->cursorContainer, nullptr);  // destroyed
   GxG::inputs->list.erase(GxG::inputs->list.begin() + 1);
   gx::input::GxMouse another;
   EXPECT_EQ(GxG::set_mouse(&another), &replacement);

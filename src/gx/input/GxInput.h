@@ -1,25 +1,58 @@
 #pragma once
-// Input states and the key codes the engine and the game name.
+// The state of one key or button from step to step.
+//
+// The device managers call press() and release() as the platform's events
+// arrive and update() once per engine step; game code asks hasState(). An event
+// between two steps is reported by the step after it: a key that goes down is
+// just pressed for one step and pressed from the step after; going up works the
+// same way.
 
 namespace gx::input {
 
-enum class GxInputStatus { JUST_RELEASED = -1, RELEASED = 0, PRESSED = 1, JUST_PRESSED = 2 };
+// The numeric values are part of the contract: game code passes them around.
+enum class GxInputStatus : int { JUST_RELEASED = -1, RELEASED = 0, PRESSED = 1, JUST_PRESSED = 2 };
 
-// Key codes, as the display kit reports them in its keyboard events.
-struct GxKey {
-  static constexpr int ENTER = 13, SHIFT = 16, ALT = 18, ESCAPE = 27, SPACE = 32;
-  static constexpr int LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40;
-  static constexpr int A = 65, D = 68, I = 73, J = 74, K = 75, L = 76, S = 83, W = 87, X = 88, Z = 90;
-  static constexpr int NUMPADZERO = 96, NUMPADTWO = 98, NUMPADFOUR = 100, NUMPADFIVE = 101, NUMPADSIX = 102,
-                       NUMPADSEVEN = 103, NUMPADEIGHT = 104;
-  static constexpr int F11 = 122, F12 = 123;
+// The four questions every key and button answers.
+class IGxInput {
+ public:
+  virtual ~IGxInput() = default;
+  virtual bool get_justReleased() const = 0;
+  virtual bool get_released() const = 0;
+  virtual bool get_pressed() const = 0;
+  virtual bool get_justPressed() const = 0;
 };
 
-// One press of a mouse button, from where it went down to where it went up.
-struct GxSwipe {
-  int ID = 0;
-  double startX = 0, startY = 0, endX = 0, endY = 0;
-  int startTimeInTicks = 0, endTimeInTicks = 0;
+class GxInput : public IGxInput {
+ public:
+  explicit GxInput(int ID) : ID(ID) {}
+
+  // A key code, -1 for the left mouse button, or a raw gamepad control id.
+  int ID;
+  // The state queries see.
+  GxInputStatus current = GxInputStatus::RELEASED;
+  // The state before the latest change or update.
+  GxInputStatus last = GxInputStatus::RELEASED;
+
+  bool get_justReleased() const override { return hasState(GxInputStatus::JUST_RELEASED); }
+  bool get_released() const override { return hasState(GxInputStatus::RELEASED); }
+  bool get_pressed() const override { return hasState(GxInputStatus::PRESSED); }
+  bool get_justPressed() const override { return hasState(GxInputStatus::JUST_PRESSED); }
+
+  // The key or button went down. A second press while the first one is still
+  // waiting to be reported changes nothing, so that the next step still reports
+  // it as just pressed (a key-down and its first auto-repeat may both arrive
+  // between two steps).
+  void press();
+  // The key or button went up.
+  void release();
+  // One engine step: a just-state reported by the previous step settles.
+  virtual void update();
+  // Back to RELEASED, without reporting a release.
+  void reset();
+  // PRESSED matches PRESSED and JUST_PRESSED, RELEASED matches RELEASED and
+  // JUST_RELEASED; the just-states match exactly; any other value never.
+  bool hasState(GxInputStatus status) const;
+  static bool hasState(GxInputStatus current, GxInputStatus status);
 };
 
 }  // namespace gx::input

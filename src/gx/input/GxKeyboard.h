@@ -1,78 +1,46 @@
 #pragma once
-// A small keyboard manager: one state per key code, fed by the stage's key
-// events. Enough for the game loop and for screens that ask whether a key is
-// held or went down this step; the full keyboard replaces it in place.
-//
-// A key that goes down between two steps is just pressed in the next step and
-// pressed from the step after; going up works the same way.
+// The engine's keyboard (GxG::keys): one input per named key, with the key
+// codes some native platforms report wrongly put right, and three key lists:
+// GxG::keys->justPressed.F12() asks whether F12 went down since the previous
+// step; pressed.check(code) and any(codes) ask by code.
 
 #include <map>
-#include <vector>
+#include <string_view>
+#include <utility>
 
-#include <memory>
-#include "gx/input/GxInput.h"
-#include "gx/input/IGxInputManager.h"
-
-#include "scene/events/EventDispatcher.h"
-
-namespace scene::display {
-class Stage;
-}
+#include "gx/input/GxKey.h"
+#include "gx/input/GxKeyManager.h"
 
 namespace gx::input {
 
-class GxKeyboard;
-
-// A view of the keyboard for one status: keys.pressed.check(GxKey::A).
-class GxKeyList {
+// A key list with one query per key name (A(), ZERO(), F12(), NUMPADMULTIPLY(), ...).
+class GxKeyList : public GxBaseKeyList {
  public:
-  GxKeyList(GxKeyboard& keyManager, GxInputStatus status) : keyManager(keyManager), status(status) {}
-  bool check(int keyCode) const;
-  bool any(const std::vector<int>& keyCodes) const;
+  using GxBaseKeyList::GxBaseKeyList;
 
-  GxKeyboard& keyManager;
-  GxInputStatus status;
+#define GX_INPUT_KEY_QUERY(name, code) \
+  bool name() const { return check(code); }
+  GX_INPUT_KEYS(GX_INPUT_KEY_QUERY)
+#undef GX_INPUT_KEY_QUERY
+
+  // The query of a key by its name; an unknown name, and ANY, give false.
+  bool byName(std::string_view name) const;
 };
 
-class GxKeyboard : public IGxInputManager {
+class GxKeyboard : public GxKeyManager {
  public:
-  // Listens to the key events of the running stage, when there is one.
   GxKeyboard();
-  ~GxKeyboard() override;
-  GxKeyboard(const GxKeyboard&) = delete;
-  GxKeyboard& operator=(const GxKeyboard&) = delete;
 
-  // Stops listening and forgets every key.
-  void destroy() override;
-  // Every key that is down or went down becomes just released.
-  void reset() override;
-  void update() override;
-  void onFocus() override {}
-  void onFocusLost() override {}
+  // The platform's key code, or its correction for the pair (character code, key code).
+  int resolveKeyCode(const scene::events::KeyboardEvent& event) const override;
 
-  // PRESSED matches a key that is held or went down this step, RELEASED one
-  // that is up or went up this step; the just-states match exactly. A code
-  // that names no key gives false.
-  bool checkStatus(int keyCode, GxInputStatus status) const;
-  bool checkKeyArrayState(const std::vector<int>* keyCodes, GxInputStatus status) const;
-
-  // The key events, as the stage delivers them.
-  void onKeyDown(int keyCode);
-  void onKeyUp(int keyCode);
-
-  GxKeyList pressed{*this, GxInputStatus::PRESSED};
-  GxKeyList justPressed{*this, GxInputStatus::JUST_PRESSED};
-  GxKeyList released{*this, GxInputStatus::RELEASED};
-  GxKeyList justReleased{*this, GxInputStatus::JUST_RELEASED};
+  GxKeyList pressed{GxInputStatus::PRESSED, *this};
+  GxKeyList justPressed{GxInputStatus::JUST_PRESSED, *this};
+  GxKeyList justReleased{GxInputStatus::JUST_RELEASED, *this};
 
  private:
-  struct Key {
-    GxInputStatus current = GxInputStatus::RELEASED;
-    GxInputStatus last = GxInputStatus::RELEASED;
-  };
-  std::map<int, Key> _keys;
-  std::weak_ptr<scene::display::Stage> _source;
-  scene::events::ListenerId _downId = 0, _upId = 0;
+  // (character code, key code) to the key code to use.
+  std::map<std::pair<int, int>, int> _nativeCorrection;
 };
 
 }  // namespace gx::input

@@ -1,16 +1,30 @@
 #include "scene/display/Application.h"
 
 #include "scene/Lib.h"
+#include "scene/ui/GameInput.h"
 #include "scene/ui/InputEvents.h"
 #include "scene/media/AudioDevice.h"
 
 namespace scene::display {
 
-Application::Application() = default;
+Application::Application() {
+  // Controllers already connected are listed at once; later ones arrive as events.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    gameInput_ = std::make_unique<ui::GameInput>();
+    if (ui::GameInput::current() == nullptr) ui::GameInput::setCurrent(gameInput_.get());
+    gameInput_->refresh();
+    host_.onSdlEvent.add([input = gameInput_.get()](const SDL_Event& e) { input->handleEvent(e); });
+  }
+}
 
 Application::~Application() {
   media::AudioDevice::shutdown();
   if (stage_ && Lib::get_stage() == stage_) Lib::detach();
+  // The devices close while SDL's controller support is still up.
+  if (gameInput_ != nullptr) {
+    gameInput_.reset();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
 }
 
 hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttributes& attributes) {

@@ -9,13 +9,19 @@
 #include "scene/display/Stage.h"
 #include "scene/gl/Renderer.h"
 
+namespace scene::ui {
+class GameInput;
+}
+
 namespace scene::display {
 
 // The platform application with a stage on its window. createWindow() opens the window, makes its
 // stage (window size and background) with the root clip (Lib::get_current) and connects them:
 // every frame's render event broadcasts "enterFrame" and then draws the stage; window resizes,
 // focus changes, keys and the pointer become stage events; the stage's frame rate paces the event
-// loop and its display state switches the window to full screen and back.
+// loop and its display state switches the window to full screen and back. The application also
+// starts SDL's game controllers and keeps the program's one game input (ui::GameInput::current()),
+// which sees every SDL event of the loop.
 class Application {
  public:
   Application();
@@ -30,6 +36,8 @@ class Application {
   const std::shared_ptr<Stage>& stage() const { return stage_; }
   hostkit::app::Application& host() { return host_; }
   gl::Renderer& renderer() { return renderer_; }
+  // The connected game controllers; null when SDL could not start its controller support.
+  ui::GameInput* gameInput() const { return gameInput_.get(); }
   // The loader of the asset libraries; a preloader display listens to it.
   hostkit::utils::Preloader preloader;
 
@@ -41,6 +49,7 @@ class Application {
   hostkit::app::Application host_;
   std::shared_ptr<Stage> stage_;
   gl::Renderer renderer_;
+  std::unique_ptr<ui::GameInput> gameInput_;
 };
 
 }  // namespace scene::display

@@ -98,6 +98,7 @@ void GameInputDevice::close() {
 // ---- GameInput -------------------------------------------------------------
 
 GameInput::~GameInput() {
+  if (_current == this) _current = nullptr;
   for (const auto& device : _devices) device->close();
 }
 

@@ -122,6 +122,10 @@ class GameInput : public events::EventDispatcher {
   GameInput() = default;
   ~GameInput() override;
 
+  // The program's one game input (the display kit's application makes it), or null.
+  static GameInput* current() { return _current; }
+  static void setCurrent(GameInput* input) { _current = input; }
+
   int get_numDevices() const { return static_cast<int>(_devices.size()); }
   // Null outside 0 to get_numDevices() - 1.
   std::shared_ptr<GameInputDevice> getDeviceAt(int index) const;
@@ -141,6 +145,7 @@ class GameInput : public events::EventDispatcher {
   void removeDevice(SDL_JoystickID instanceId);
 
   std::vector<std::shared_ptr<GameInputDevice>> _devices;
+  static inline GameInput* _current = nullptr;
 };
 
 }  // namespace scene::ui

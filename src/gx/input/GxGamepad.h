@@ -1,0 +1,184 @@
+#pragma once
+// One connected game controller as the engine sees it. Once per step it reads
+// every control of its device into one button per raw id (the key states of
+// GxInput plus the analog value), turns stick movement into digital direction
+// buttons and answers by raw id or, through its model's mapping, by logical id.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gx/input/GxGamepadAnalogStick.h"
+#include "gx/input/GxGamepadMapping.h"
+#include "gx/input/GxInput.h"
+#include "gx/util/IGxDestroyable.h"
+
+namespace scene::ui {
+class GameInputDevice;
+}
+
+namespace gx::input {
+
+class GxGamepad;
+class GxGamepadManager;
+
+class GxGamepadButton : public GxInput {
+ public:
+  using GxInput::GxInput;
+  // The control's value as read by the last update.
+  double value = 0;
+  // Set by a reset while the button was down: the control must be let go
+  // before it can press the button again.
+  bool awaitsRelease = false;
+};
+
+// The query lists: each holds its gamepad (and a status) and asks it.
+class GxBaseGamepadList {
+ public:
+  GxBaseGamepadList(GxInputStatus status, GxGamepad& gamepad) : status(status), gamepad(gamepad) {}
+  // Whether any button has the list's status.
+  bool get_ANY() const;
+  // Whether the logical control has the list's status (exact comparison).
+  bool check(int logicalID) const;
+  GxInputStatus status;
+  GxGamepad& gamepad;
+};
+
+class GxGamepadButtonList : public GxBaseGamepadList {
+ public:
+  using GxBaseGamepadList::GxBaseGamepadList;
+};
+
+class GxGamepadAnalogValueList {
+ public:
+  explicit GxGamepadAnalogValueList(GxGamepad& gamepad) : gamepad(gamepad) {}
+  double get_LEFT_STICK_X() const { return getXAxis(GxGamepadLogicalID::LEFT_ANALOG_STICK); }
+  double get_LEFT_STICK_Y() const { return getYAxis(GxGamepadLogicalID::LEFT_ANALOG_STICK); }
+  double get_RIGHT_STICK_X() const { return getXAxis(GxGamepadLogicalID::RIGHT_ANALOG_STICK); }
+  double get_RIGHT_STICK_Y() const { return getYAxis(GxGamepadLogicalID::RIGHT_ANALOG_STICK); }
+  double get_LEFT_TRIGGER() const { return getAxis(GxGamepadLogicalID::LEFT_TRIGGER); }
+  double get_RIGHT_TRIGGER() const { return getAxis(GxGamepadLogicalID::RIGHT_TRIGGER); }
+  double get_POINTER_X() const { return getAxis(GxGamepadLogicalID::POINTER_X); }
+  double get_POINTER_Y() const { return getAxis(GxGamepadLogicalID::POINTER_Y); }
+  double getAxis(int logicalID) const;
+  double getXAxis(int stickID) const;
+  double getYAxis(int stickID) const;
+  GxGamepad& gamepad;
+};
+
+class GxGamepadAnalogStateList {
+ public:
+  GxGamepadAnalogStateList(GxInputStatus status, GxGamepad& gamepad) : gamepad(gamepad), status(status) {}
+  bool get_LEFT_STICK() const { return checkXY(GxGamepadLogicalID::LEFT_ANALOG_STICK); }
+  bool get_LEFT_STICK_X() const { return checkX(GxGamepadLogicalID::LEFT_ANALOG_STICK); }
+  bool get_LEFT_STICK_Y() const { return checkY(GxGamepadLogicalID::LEFT_ANALOG_STICK); }
+  bool get_RIGHT_STICK() const { return checkXY(GxGamepadLogicalID::RIGHT_ANALOG_STICK); }
+  bool get_RIGHT_STICK_X() const { return checkX(GxGamepadLogicalID::RIGHT_ANALOG_STICK); }
+  bool get_RIGHT_STICK_Y() const { return checkY(GxGamepadLogicalID::RIGHT_ANALOG_STICK); }
+  bool checkRaw(int rawID, GxInputStatus status) const;
+  bool checkX(int stickID) const;
+  bool checkY(int stickID) const;
+  bool checkXY(int stickID) const;
+  GxGamepad& gamepad;
+  GxInputStatus status;
+};
+
+class GxGamepadAnalogList {
+ public:
+  explicit GxGamepadAnalogList(GxGamepad& gamepad)
+      : value(gamepad),
+        justMoved(GxInputStatus::JUST_PRESSED, gamepad),
+        justReleased(GxInputStatus::JUST_RELEASED, gamepad) {}
+  GxGamepadAnalogValueList value;
+  GxGamepadAnalogStateList justMoved;
+  GxGamepadAnalogStateList justReleased;
+};
+
+class GxGamepadMotionValueList {
+ public:
+  explicit GxGamepadMotionValueList(GxGamepad& gamepad) : gamepad(gamepad) {}
+  bool get_isSupported() const;
+  double get_TILT_PITCH() const { return getAxis(GxGamepadLogicalID::TILT_PITCH); }
+  double get_TILT_ROLL() const { return getAxis(GxGamepadLogicalID::TILT_ROLL); }
+  double getAxis(int logicalID) const;
+  GxGamepad& gamepad;
+};
+
+class GxGamepadPointerValueList {
+ public:
+  explicit GxGamepadPointerValueList(GxGamepad& gamepad) : gamepad(gamepad) {}
+  bool get_isSupported() const;
+  double get_X() const { return getAxis(GxGamepadLogicalID::POINTER_X); }
+  double get_Y() const { return getAxis(GxGamepadLogicalID::POINTER_Y); }
+  double getAxis(int logicalID) const;
+  GxGamepad& gamepad;
+};
+
+class GxGamepad : public util::IGxDestroyable {
+ public:
+  // A missing model is XINPUT, a missing attachment NONE.
+  GxGamepad(int id, GxGamepadManager* manager, std::optional<GxGamepadModel> model = std::nullopt,
+            std::optional<GxGamepadAttachment> attachment = std::nullopt);
+  ~GxGamepad() override;
+  GxGamepad(const GxGamepad&) = delete;
+  GxGamepad& operator=(const GxGamepad&) = delete;
+
+  int id;
+  GxGamepadModel get_model() const { return _model; }
+  GxGamepadModel set_model(GxGamepadModel model);
+  GxGamepadModel detectedModel;
+  std::unique_ptr<GxGamepadMapping> mapping;
+  bool connected = true;
+  GxGamepadAttachment attachment = GxGamepadAttachment::NONE;
+  GxGamepadDeadZoneMode deadZoneMode = GxGamepadDeadZoneMode::INDEPENDENT_AXES;
+
+  GxGamepadButtonList pressed{GxInputStatus::PRESSED, *this};
+  GxGamepadButtonList justPressed{GxInputStatus::JUST_PRESSED, *this};
+  GxGamepadButtonList justReleased{GxInputStatus::JUST_RELEASED, *this};
+  GxGamepadAnalogList analog{*this};
+  GxGamepadMotionValueList motion{*this};
+  GxGamepadPointerValueList pointer{*this};
+
+  std::array<double, 6> axis{};
+  GxGamepadManager* manager;
+  double _deadZone = 0.15;
+  // The platform device; not owned. Null until the manager attaches one.
+  std::shared_ptr<scene::ui::GameInputDevice> _device;
+
+  // One engine step: reads every control of the device, then steps every button.
+  void update();
+  // Every button RELEASED (a button still down must be let go before it presses
+  // again) and the axis entries 0.
+  void reset();
+  void destroy() override;
+
+  // The button of a raw id, made on first use; null for a negative id.
+  GxGamepadButton* getButton(int rawID);
+  // The exact state of a raw button; false for ids never seen.
+  bool checkStatusRaw(int rawID, GxInputStatus status) const;
+  bool anyButton(GxInputStatus status = GxInputStatus::PRESSED) const;
+  bool anyInput() const;
+
+  double get_deadZone() const;
+  double getAxis(int logicalID) const;
+  double getAxisValue(int rawAxisID) const;
+  double getAnalogXAxisValue(const GxGamepadAnalogStick* stick) const;
+  double getAnalogYAxisValue(const GxGamepadAnalogStick* stick) const;
+  double getYAxisRaw(const GxGamepadAnalogStick* stick) const { return getAnalogYAxisValue(stick); }
+  double getAnalogAxisValueCircular(const GxGamepadAnalogStick* stick, int rawAxisID) const;
+  double getAnalogAxisValueIndependent(int rawAxisID) const;
+  bool isAxisForAnalogStick(int rawAxisID) const;
+  void handleAxisMove(int rawAxisID, double newValue, double oldValue);
+  void handleAxisMoveSub(const GxGamepadAnalogStick& stick, int rawAxisID, double value, double oldValue,
+                         double sign = 1.0);
+  std::unique_ptr<GxGamepadMapping> createMappingForModel(GxGamepadModel model) const;
+
+  const std::vector<std::unique_ptr<GxGamepadButton>>& buttons() const { return _buttons; }
+
+ private:
+  GxGamepadModel _model = GxGamepadModel::XINPUT;
+  std::vector<std::unique_ptr<GxGamepadButton>> _buttons;
+};
+
+}  // namespace gx::input

@@ -1,0 +1,103 @@
+#include "gx/input/GxKeyManager.h"
+
+#include <algorithm>
+
+#include "scene/Lib.h"
+#include "scene/display/Stage.h"
+#include "scene/events/KeyboardEvent.h"
+
+namespace gx::input {
+
+using scene::events::KeyboardEvent;
+
+bool GxBaseKeyList::get_ANY() const { return keyManager.anyKeyHasState(status); }
+
+bool GxBaseKeyList::check(int keyCode) const { return keyManager.checkStatus(keyCode, status); }
+
+bool GxBaseKeyList::any(const std::vector<int>& keyCodes) const {
+  return keyManager.checkKeyArrayState(&keyCodes, status);
+}
+
+GxKeyManager::GxKeyManager() {
+  std::shared_ptr<scene::display::Stage> stage = scene::Lib::get_stage();
+  if (!stage) return;
+  _source = stage;
+  _downId = stage->addEventListener(KeyboardEvent::KEY_DOWN,
+                                    [this](scene::events::Event& e) { onKeyDown(static_cast<KeyboardEvent&>(e)); });
+  _upId = stage->addEventListener(KeyboardEvent::KEY_UP,
+                                  [this](scene::events::Event& e) { onKeyUp(static_cast<KeyboardEvent&>(e)); });
+}
+
+GxKeyManager::~GxKeyManager() { destroy(); }
+
+void GxKeyManager::destroy() {
+  // The stage may be gone already when the kit was shut down first.
+  if (auto source = _source.lock()) {
+    source->removeEventListener(KeyboardEvent::KEY_DOWN, _downId);
+    source->removeEventListener(KeyboardEvent::KEY_UP, _upId);
+  }
+  _source.reset();
+  _keyListMap.clear();
+  _keyListArray.clear();
+}
+
+void GxKeyManager::addKey(int keyCode) {
+  if (_keyListMap.count(keyCode) != 0) return;
+  _keyListArray.push_back(std::make_unique<GxInput>(keyCode));
+  _keyListMap[keyCode] = _keyListArray.back().get();
+}
+
+int GxKeyManager::resolveKeyCode(const KeyboardEvent& event) const { return event.keyCode; }
+
+void GxKeyManager::handlePreventDefaultKeys(int keyCode, KeyboardEvent& event) {
+  auto it = _keyListMap.find(keyCode);
+  if (it == _keyListMap.end()) return;
+  if (std::find(preventDefaultKeys.begin(), preventDefaultKeys.end(), it->second->ID) == preventDefaultKeys.end())
+    return;
+  event.stopImmediatePropagation();
+  event.stopPropagation();
+}
+
+void GxKeyManager::onKeyDown(KeyboardEvent& event) {
+  const int code = resolveKeyCode(event);
+  handlePreventDefaultKeys(code, event);
+  if (!enabled) return;
+  auto it = _keyListMap.find(code);
+  if (it != _keyListMap.end()) it->second->press();
+}
+
+void GxKeyManager::onKeyUp(KeyboardEvent& event) {
+  const int code = resolveKeyCode(event);
+  handlePreventDefaultKeys(code, event);
+  if (!enabled) return;
+  auto it = _keyListMap.find(code);
+  if (it != _keyListMap.end()) it->second->release();
+}
+
+bool GxKeyManager::checkStatus(int keyCode, GxInputStatus status) const {
+  auto it = _keyListMap.find(keyCode);
+  return it != _keyListMap.end() && it->second->hasState(status);
+}
+
+bool GxKeyManager::checkKeyArrayState(const std::vector<int>* keyCodes, GxInputStatus status) const {
+  if (keyCodes == nullptr) return false;
+  for (int code : *keyCodes)
+    if (checkStatus(code, status)) return true;
+  return false;
+}
+
+bool GxKeyManager::anyKeyHasState(GxInputStatus status) const {
+  for (const auto& key : _keyListArray)
+    if (key->hasState(status)) return true;
+  return false;
+}
+
+void GxKeyManager::update() {
+  for (const auto& key : _keyListArray) key->update();
+}
+
+void GxKeyManager::reset() {
+  for (const auto& key : _keyListArray) key->release();
+}
+
+}  // namespace gx::input

@@ -1,0 +1,84 @@
+#pragma once
+// The generic part of a keyboard: one input per known key code, fed by the
+// stage's "keyDown" and "keyUp" events, stepped and reset through the input
+// manager interface, and asked about one key or an array of keys.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "gx/input/GxInput.h"
+#include "gx/input/IGxInputManager.h"
+#include "scene/events/EventDispatcher.h"
+
+namespace scene::events {
+class KeyboardEvent;
+}
+
+namespace gx::input {
+
+class GxKeyManager;
+
+// A view of a key manager bound to one status.
+class GxBaseKeyList {
+ public:
+  GxBaseKeyList(GxInputStatus status, GxKeyManager& keyManager) : status(status), keyManager(keyManager) {}
+
+  // Whether any key of the manager has the list's status.
+  bool get_ANY() const;
+  // Whether the key with this code has the list's status.
+  bool check(int keyCode) const;
+  // Whether any of these keys has it.
+  bool any(const std::vector<int>& keyCodes) const;
+
+  GxInputStatus status;
+  GxKeyManager& keyManager;
+};
+
+class GxKeyManager : public IGxInputManager {
+ public:
+  // Listens to the key events of the running stage, when there is one.
+  GxKeyManager();
+  ~GxKeyManager() override;
+  GxKeyManager(const GxKeyManager&) = delete;
+  GxKeyManager& operator=(const GxKeyManager&) = delete;
+
+  // While false, key events change no key.
+  bool enabled = true;
+  // Keys whose stage events go no further than this manager.
+  std::vector<int> preventDefaultKeys;
+
+  // The state of one key; a code without a key gives false.
+  bool checkStatus(int keyCode, GxInputStatus status) const;
+  // Whether at least one key of the array has the status; null gives false.
+  bool checkKeyArrayState(const std::vector<int>* keyCodes, GxInputStatus status) const;
+  // Whether any key has the status.
+  bool anyKeyHasState(GxInputStatus status) const;
+
+  // The stage's key events.
+  virtual void onKeyUp(scene::events::KeyboardEvent& event);
+  virtual void onKeyDown(scene::events::KeyboardEvent& event);
+  // The engine's key code of an event.
+  virtual int resolveKeyCode(const scene::events::KeyboardEvent& event) const;
+  void handlePreventDefaultKeys(int keyCode, scene::events::KeyboardEvent& event);
+
+  // Stops listening to the stage and forgets every key; later events change nothing.
+  void destroy() override;
+  // Releases every key: a held key is just released in the next step.
+  void reset() override;
+  void update() override;
+  void onFocus() override {}
+  void onFocusLost() override { reset(); }
+
+ protected:
+  // Adds a key with this code (once).
+  void addKey(int keyCode);
+
+ private:
+  std::vector<std::unique_ptr<GxInput>> _keyListArray;
+  std::unordered_map<int, GxInput*> _keyListMap;
+  std::weak_ptr<scene::events::EventDispatcher> _source;
+  scene::events::ListenerId _downId = 0, _upId = 0;
+};
+
+}  // namespace gx::input
