@@ -13,6 +13,7 @@
 #include "gx/GxGame.h"
 #include "gx/GxState.h"
 #include "gx/input/GxKeyboard.h"
+#include "scene/events/KeyboardEvent.h"
 #include "gx/util/GxSave.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
@@ -164,9 +165,11 @@ TEST_F(SoundFrontEndTest, HotKeysActOnReleaseAndNoneSwitchesThemOff) {
   GxG::keys = &keys;
   front->muteKeys = std::vector<int>{48};
   auto tap = [&](int code) {
-    keys.onKeyDown(code);
+    scene::events::KeyboardEvent down(scene::events::KeyboardEvent::KEY_DOWN, true, true, 0, code);
+    keys.onKeyDown(down);
     keys.update();
-    keys.onKeyUp(code);
+    scene::events::KeyboardEvent up(scene::events::KeyboardEvent::KEY_UP, true, true, 0, code);
+    keys.onKeyUp(up);
     at(now + 16);
     keys.update();
   };
