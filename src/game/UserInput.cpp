@@ -2,8 +2,8 @@
 
 #include "game/Settings.h"
 #include "gx/GxG.h"
-#include "gx/input/GxKeyboard.h"
 #include "gx/input/GxGamepadManager.h"
+#include "gx/input/GxKeyboard.h"
 
 namespace game {
 
