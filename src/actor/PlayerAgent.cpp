@@ -64,7 +64,8 @@ bool PlayerAgent::receiveDamage(double) {
     }
     return true;
   }
-  Effects::playerLostEffects[static_cast<std::size_t>(lifeStock)]->emit(position);
+  // A stock set above the maximum has no effect of its own.
+  if (lifeStock < MAX_LIFE_STOCK) Effects::playerLostEffects[static_cast<std::size_t>(lifeStock)]->emit(position);
   Effects::playerDamageEffect->emit(position);
   if (gx::GxG::cameras != nullptr && !gx::GxG::cameras->list.empty())
     gx::GxG::cameras->list.back()->fade(HIT_FADE_COLOR, HIT_FADE_SECONDS, true, nullptr, false);
