@@ -1,6 +1,10 @@
 #pragma once
-// Counts every allocation of the benchmark program, so a benchmark can report
-// how many a measured step makes. Include from exactly one file per program.
+// Counts every allocation of the benchmark program and the bytes the heap
+// holds for it, so a benchmark can report how many allocations a measured step
+// makes and how much memory its objects take. Include from exactly one file
+// per program.
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -8,12 +12,26 @@
 
 namespace bench {
 inline std::atomic<long> allocations{0};
+inline std::atomic<long> liveBytes{0};
+
+inline void* allocate(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  liveBytes.fetch_add(long(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
 }
 
-void* operator new(std::size_t size) {
-  bench::allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
+inline void release(void* p) noexcept {
+  if (p == nullptr) return;
+  liveBytes.fetch_sub(long(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+}  // namespace bench
+
+void* operator new(std::size_t size) { return bench::allocate(size); }
+void* operator new[](std::size_t size) { return bench::allocate(size); }
+void operator delete(void* p) noexcept { bench::release(p); }
+void operator delete(void* p, std::size_t) noexcept { bench::release(p); }
+void operator delete[](void* p) noexcept { bench::release(p); }
+void operator delete[](void* p, std::size_t) noexcept { bench::release(p); }

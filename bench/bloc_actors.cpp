@@ -1,9 +1,24 @@
-// Cost of one actor's pattern step: 2,048 actors each running a fire-and-turn
-// pattern (a turning velocity, a shot direction that sweeps, a shot and a
-// one-frame wait in an endless loop) for 600 frames.
+// Cost of one actor's pattern step, for three patterns at 512, 2,048 and 8,192
+// actors, each run for 600 frames:
+//   fire_and_turn: a turning velocity, a shot direction that sweeps, a shot and
+//                  a one-frame wait in an endless loop;
+//   turn_and_speed: the direction turned and the speed raised every frame;
+//   wait_only: an endless loop around a long wait.
+// Beside each runs a plain loop doing the same arithmetic on a struct array
+// (vectors turned through their angle, the shot direction summed, the wait
+// counted down), and the final positions of both must agree. Reported: ns per
+// actor step (minimum of the repetitions), its ratio to the plain loop, bytes
+// held per actor and allocations per step after the first frame.
+// Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
+// wait_only <= 15 ns; the cost at 8,192 at most 1.2 times the cost at 512;
+// at most 2 KB per actor; no allocation per step.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -14,10 +29,16 @@
 #include "bloc/testing/TestActor.h"
 #include "minscript/Parser.h"
 
+#include "CountingNew.h"
+
 namespace {
 
 using namespace bloc;
 using namespace bloc::element;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 600;
+constexpr double kDegree = 3.14159265358979323846 / 180;
 
 PatternPtr wrapPattern(ElementPtr top) {
   auto p = std::make_shared<AnonymousPattern>(top);
@@ -25,47 +46,145 @@ PatternPtr wrapPattern(ElementPtr top) {
   return p;
 }
 
-PatternPtr fireAndTurn() {
-  minscript::Parser parser;
-  auto num = [](double v) { return std::make_shared<ConstantExpression>(v); };
-  std::vector<ElementPtr> body = {
-      createAngleElement(ElementName::shot_direction_element, Operation::add_operation,
-                         std::make_shared<PolinomialExpression>(parser.parseString("10 + math.randomSigned(2)")), 0),
-      std::make_shared<Fire>(Utility::NULL_PATTERN, false, false, "default"),
-      std::make_shared<Wait>(num(1)),
-  };
-  auto loopBody = std::make_shared<Sequence>(body);
-  for (auto& c : body) c->parentElement = loopBody.get();
-  auto endless = std::make_shared<Endless>(wrapPattern(loopBody));
-  endless->pattern().parentElement = endless.get();
-  std::vector<ElementPtr> top = {
-      createAngularVelocityElement(ElementName::direction_angular_velocity_element, Operation::set_operation, num(1),
-                                   0),
-      createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(3), 0), endless};
-  auto root = std::make_shared<Sequence>(top);
-  for (auto& c : top) c->parentElement = root.get();
-  return wrapPattern(root);
+ElementPtr sequence(std::vector<ElementPtr> children) {
+  auto s = std::make_shared<Sequence>(children);
+  for (auto& c : children) c->parentElement = s.get();
+  return s;
 }
 
-void BM_ActorStep(benchmark::State& state) {
-  initRuntime();
-  constexpr int kActors = 2048;
-  constexpr int kFrames = 600;
-  PatternPtr pattern = fireAndTurn();
-  std::vector<std::unique_ptr<testing::TestActor>> actors;
-  for (int i = 0; i < kActors; ++i) {
-    actors.push_back(std::make_unique<testing::TestActor>());
-    actors.back()->velocity.setPolar(2, 0);
-  }
-  for (auto _ : state) {
-    for (auto& a : actors) a->start(pattern);
-    for (int f = 0; f < kFrames; ++f)
-      for (auto& a : actors) a->step();
-  }
-  state.SetItemsProcessed(state.iterations() * kActors * kFrames);
-  state.counters["ns_per_actor_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kActors * kFrames,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+ElementPtr endless(std::vector<ElementPtr> body) {
+  auto e = std::make_shared<Endless>(wrapPattern(sequence(std::move(body))));
+  e->pattern().parentElement = e.get();
+  return e;
 }
-BENCHMARK(BM_ActorStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+NumericalExpressionPtr num(double v) { return std::make_shared<ConstantExpression>(v); }
+
+enum Kind { kFireAndTurn, kTurnAndSpeed, kWaitOnly };
+
+PatternPtr makePattern(Kind kind) {
+  minscript::Parser parser;
+  switch (kind) {
+    case kFireAndTurn:
+      return wrapPattern(sequence({
+          createAngularVelocityElement(ElementName::direction_angular_velocity_element, Operation::set_operation,
+                                       num(1), 0),
+          createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(3), 0),
+          endless({
+              createAngleElement(
+                  ElementName::shot_direction_element, Operation::add_operation,
+                  std::make_shared<PolinomialExpression>(parser.parseString("10 + math.randomSigned(2)")), 0),
+              std::make_shared<Fire>(Utility::NULL_PATTERN, false, false, "default"),
+              std::make_shared<Wait>(num(1)),
+          }),
+      }));
+    case kTurnAndSpeed:
+      return wrapPattern(endless({
+          createAngleElement(ElementName::direction_element, Operation::add_operation, num(1), 0),
+          createLengthElement(ElementName::speed_element, Operation::add_operation, num(0.001), 0),
+          std::make_shared<Wait>(num(1)),
+      }));
+    case kWaitOnly: return wrapPattern(endless({std::make_shared<Wait>(num(1000))}));
+  }
+  return nullptr;
+}
+
+// The plain loop's actor.
+struct Plain {
+  double x = 0, y = 0, vx = 2, vy = 0, shotDirection = 0;
+  int wait = 0, shots = 0;
+};
+
+void turn(double& vx, double& vy, double by) {
+  double length = std::hypot(vx, vy), angle = std::atan2(vy, vx) + by;
+  vx = length * std::cos(angle);
+  vy = length * std::sin(angle);
+}
+
+void plainFrame(Kind kind, std::vector<Plain>& actors) {
+  for (Plain& a : actors) {
+    switch (kind) {
+      case kFireAndTurn:
+        a.shotDirection += 10 - 1;  // the random draw's mean stands in for it
+        ++a.shots;
+        turn(a.vx, a.vy, 1 * kDegree);
+        break;
+      case kTurnAndSpeed: {
+        turn(a.vx, a.vy, 1 * kDegree);
+        double length = std::hypot(a.vx, a.vy);
+        a.vx *= (length + 0.001) / length;
+        a.vy *= (length + 0.001) / length;
+        break;
+      }
+      case kWaitOnly:
+        if (--a.wait <= 0) a.wait = 1000;
+        break;
+    }
+    a.x += a.vx;
+    a.y += a.vy;
+  }
+}
+
+// Bytes the heap holds, from the counting allocator's own bookkeeping.
+long liveBytes() { return bench::liveBytes.load(); }
+
+void BM_ActorStep(benchmark::State& state, Kind kind) {
+  initRuntime();
+  const int count = int(state.range(0));
+  PatternPtr pattern = makePattern(kind);
+  std::vector<std::unique_ptr<testing::TestActor>> actors;
+  std::vector<Plain> plain(std::size_t(count), Plain{});
+  double best = 1e300, bestPlain = 1e300, bytesPerActor = 0;
+  long allocs = 0, steps = 0;
+  for (auto _ : state) {
+    actors.clear();
+    long before = liveBytes();
+    for (int i = 0; i < count; ++i) {
+      actors.push_back(std::make_unique<testing::TestActor>());
+      actors.back()->velocity.setPolar(2, 0);
+      actors.back()->start(pattern);
+    }
+    for (auto& a : actors) a->step();  // first frame: records made
+    bytesPerActor = double(liveBytes() - before) / count;
+    long allocsBefore = bench::allocations.load();
+    auto start = Clock::now();
+    for (int f = 1; f < kFrames; ++f)
+      for (auto& a : actors) a->step();
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    allocs += bench::allocations.load() - allocsBefore;
+    steps += long(count) * (kFrames - 1);
+    best = std::min(best, elapsed);
+
+    std::fill(plain.begin(), plain.end(), Plain{});
+    plainFrame(kind, plain);
+    auto plainStart = Clock::now();
+    for (int f = 1; f < kFrames; ++f) plainFrame(kind, plain);
+    bestPlain = std::min(bestPlain, std::chrono::duration<double>(Clock::now() - plainStart).count());
+    state.SetIterationTime(elapsed);
+
+    double sum = 0, plainSum = 0;
+    for (auto& a : actors) sum += a->position.get_x() + 2 * a->position.get_y();
+    for (Plain& p : plain) plainSum += p.x + 2 * p.y;
+    if (!(std::fabs(sum - plainSum) <= 1e-6 * std::max(1.0, std::fabs(plainSum)))) {
+      state.SkipWithError("the actors' final positions differ from the plain loop's");
+      break;
+    }
+  }
+  const double stepsPerRun = double(count) * (kFrames - 1);
+  state.counters["ns_per_step"] = best * 1e9 / stepsPerRun;
+  state.counters["plain_ns_per_step"] = bestPlain * 1e9 / stepsPerRun;
+  state.counters["ratio_to_plain"] = best / bestPlain;
+  state.counters["bytes_per_actor"] = bytesPerActor;
+  state.counters["allocs_per_step"] = double(allocs) / double(std::max(1L, steps));
+}
+
+void args(benchmark::internal::Benchmark* b) {
+  b->Arg(512)->Arg(2048)->Arg(8192)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
+
+// Each benchmark runs 5 repetitions itself and reports the fastest.
+BENCHMARK_CAPTURE(BM_ActorStep, fire_and_turn, kFireAndTurn)->Apply(args);
+BENCHMARK_CAPTURE(BM_ActorStep, turn_and_speed, kTurnAndSpeed)->Apply(args);
+BENCHMARK_CAPTURE(BM_ActorStep, wait_only, kWaitOnly)->Apply(args);

@@ -1,16 +1,21 @@
 // The cost of one evaluation of a typical pattern expression, by minscript and
 // by Lua 5.4 side by side, each against an equivalent host object: `this` and
 // `shot` expose number properties through getters looked up by name, `math`
-// offers C++ functions. The goal is for minscript to be no slower than Lua.
+// offers C++ functions; member keys are compared as interned names on both
+// sides. Both sides must compute the expected value, and both count their
+// allocations per evaluation. The goal is for minscript to be no slower than
+// Lua.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +23,8 @@
 #include "minscript/Parser.h"
 #include "value/PropertyTable.h"
 #include "value/Value.h"
+
+#include "CountingNew.h"
 
 namespace {
 
@@ -84,7 +91,15 @@ class MathClass final : public value::ClassInfo {
   Value randomSigned_;
 };
 
-void minscriptExpression(benchmark::State& state, const char* text) {
+// Allocations per evaluation, and the check that the value is the one both
+// sides must compute.
+void report(benchmark::State& state, long allocationsBefore, double value, double expected) {
+  state.counters["allocs_per_eval"] =
+      double(bench::allocations.load() - allocationsBefore) / double(std::max<int64_t>(1, state.iterations()));
+  if (value != expected) state.SkipWithError("the expression computed a wrong value");
+}
+
+void minscriptExpression(benchmark::State& state, const char* text, double expected) {
   Actor actor, gun;
   minscript::Interp interp;
   interp.variables.set("this", Value::host(value::make<ActorHost>(actor)));
@@ -92,29 +107,46 @@ void minscriptExpression(benchmark::State& state, const char* text) {
   interp.variables.set("math", Value::classValue(value::make<MathClass>()));
   minscript::Parser parser;
   minscript::ExprPtr tree = parser.parseString(text);
+  long before = bench::allocations.load();
+  double v = 0;
   for (auto _ : state) {
-    double v = value::toFloat(interp.execute(*tree));
+    v = value::toFloat(interp.execute(*tree));
     benchmark::DoNotOptimize(v);
   }
+  report(state, before, v, expected);
 }
 
 // ---- Lua side ----
 
+// Lua interns short strings, so a key read from the stack is the very string
+// registered at start-up: __index compares pointers, as minscript compares
+// interned names.
+std::vector<std::pair<const char*, Getter>>& internedGetters() {
+  static std::vector<std::pair<const char*, Getter>> keys;
+  return keys;
+}
+
+void internKeys(lua_State* L) {
+  internedGetters().clear();
+  lua_newtable(L);  // keeps the key strings alive
+  int i = 0;
+  for (const auto& [name, get] : getters()) {
+    lua_pushstring(L, name);
+    internedGetters().emplace_back(lua_tostring(L, -1), get);
+    lua_rawseti(L, -2, ++i);
+  }
+  lua_setfield(L, LUA_REGISTRYINDEX, "actor keys");
+}
+
 int actorIndex(lua_State* L) {
   auto* actor = *static_cast<Actor**>(luaL_checkudata(L, 1, "Actor"));
-  size_t length = 0;
-  const char* key = lua_tolstring(L, 2, &length);
-  static const auto* byName = [] {
-    auto* m = new std::unordered_map<std::string_view, Getter>();
-    for (const auto& [name, get] : getters()) m->emplace(name, get);
-    return m;
-  }();
-  if (key) {
-    auto it = byName->find(std::string_view(key, length));
-    if (it != byName->end()) {
-      lua_pushnumber(L, it->second(*actor));
-      return 1;
-    }
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    const char* key = lua_tostring(L, 2);
+    for (const auto& [name, get] : internedGetters())
+      if (name == key) {
+        lua_pushnumber(L, get(*actor));
+        return 1;
+      }
   }
   lua_pushnil(L);
   return 1;
@@ -130,9 +162,20 @@ void pushActor(lua_State* L, Actor* actor) {
   luaL_setmetatable(L, "Actor");
 }
 
-void luaExpression(benchmark::State& state, const char* text) {
+// Lua's allocations, counted like minscript's.
+void* countingAlloc(void*, void* block, size_t, size_t size) {
+  if (size == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  if (block == nullptr) bench::allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::realloc(block, size);
+}
+
+void luaExpression(benchmark::State& state, const char* text, double expected) {
   Actor actor, gun;
-  lua_State* L = luaL_newstate();
+  lua_State* L = lua_newstate(countingAlloc, nullptr);
+  internKeys(L);
   luaL_newmetatable(L, "Actor");
   lua_pushcfunction(L, actorIndex);
   lua_setfield(L, -2, "__index");
@@ -152,13 +195,17 @@ void luaExpression(benchmark::State& state, const char* text) {
     return;
   }
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_gc(L, LUA_GCSTOP);  // collections would hide allocations and add noise
+  long before = bench::allocations.load();
+  double v = 0;
   for (auto _ : state) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_call(L, 0, 1);
-    double v = lua_tonumber(L, -1);
+    v = lua_tonumber(L, -1);
     lua_pop(L, 1);
     benchmark::DoNotOptimize(v);
   }
+  report(state, before, v, expected);
   lua_close(L);
 }
 
@@ -168,9 +215,17 @@ const char* const kShot = "shot.speed * 0.5 - 2";
 
 }  // namespace
 
-BENCHMARK_CAPTURE(minscriptExpression, random, kRandom);
-BENCHMARK_CAPTURE(luaExpression, random, kRandom);
-BENCHMARK_CAPTURE(minscriptExpression, this_member, kThis);
-BENCHMARK_CAPTURE(luaExpression, this_member, kThis);
-BENCHMARK_CAPTURE(minscriptExpression, shot_arithmetic, kShot);
-BENCHMARK_CAPTURE(luaExpression, shot_arithmetic, kShot);
+// What every expression must give: 180 - 10, 135 + 15, 3 * 0.5 - 2.
+constexpr double kRandomValue = 170, kThisValue = 150, kShotValue = -0.5;
+
+void minOfFive(benchmark::internal::Benchmark* b) {
+  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK_CAPTURE(minscriptExpression, random, kRandom, kRandomValue)->Apply(minOfFive);
+BENCHMARK_CAPTURE(luaExpression, random, kRandom, kRandomValue)->Apply(minOfFive);
+BENCHMARK_CAPTURE(minscriptExpression, this_member, kThis, kThisValue)->Apply(minOfFive);
+BENCHMARK_CAPTURE(luaExpression, this_member, kThis, kThisValue)->Apply(minOfFive);
+BENCHMARK_CAPTURE(minscriptExpression, shot_arithmetic, kShot, kShotValue)->Apply(minOfFive);
+BENCHMARK_CAPTURE(luaExpression, shot_arithmetic, kShot, kShotValue)->Apply(minOfFive);

@@ -1,11 +1,12 @@
 // One frame of 5,000 textured quads from one bitmap, drawn the way a camera draws its batches: a
 // shader fill with per-vertex alpha, colour multipliers and offsets, then one quad-drawing command.
-// Reports the CPU time of building the drawing and submitting the frame, and the frame's GL draw
-// calls. The GPU's own work is waited for outside the timed part.
+// Times the whole frame: building the drawing, submitting it and waiting for the GPU (glFinish).
+// Checks that the frame took one draw call and that a pixel only one quad covers has that quad's colour.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -63,6 +64,17 @@ void BM_FiveThousandQuadsOneBitmap(benchmark::State& state) {
       offsets.insert(offsets.end(), {10, 0, 0, 0});
     }
   }
+  // A point that only one quad covers, for the pixel check.
+  int probeX = -1, probeY = -1;
+  for (size_t i = 0; i < quads && probeX < 0; ++i) {
+    double cx = transforms[6 * i + 4] + 8, cy = transforms[6 * i + 5] + 8;
+    int covering = 0;
+    for (size_t j = 0; j < quads; ++j) {
+      double x = transforms[6 * j + 4], y = transforms[6 * j + 5];
+      if (cx >= x && cx < x + 16 && cy >= y && cy < y + 16) ++covering;
+    }
+    if (covering == 1 && cx < 720 && cy < 960) probeX = int(cx), probeY = int(cy);
+  }
   scene::gl::Renderer renderer;
   for (auto _ : state) {
     // Build: what a camera's quad batch does every frame.
@@ -77,16 +89,27 @@ void BM_FiveThousandQuadsOneBitmap(benchmark::State& state) {
     canvas->graphics().beginShaderFill(&shader);
     canvas->graphics().drawQuads(rects, nullptr, &transforms);
     canvas->graphics().endFill();
-    // Submit.
+    // Submit, and wait until the GPU has drawn it: the frame's whole cost.
     stage->render(renderer);
-    state.PauseTiming();
     glFinish();
-    state.ResumeTiming();
   }
   state.counters["drawCalls"] = renderer.drawCalls();
   state.counters["quads"] = double(quads);
+  // One quad's own colour where only it lies: white through the multipliers
+  // (1, 0.5, 1) at alpha 0.8 over the black stage, red raised by the offset.
+  unsigned char pixel[4] = {0, 0, 0, 0};
+  glReadPixels(probeX, 960 - 1 - probeY, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  const int expected[3] = {204, 102, 204};  // red is already full: the offset cannot raise it
+  bool pixelRight = probeX >= 0;
+  for (int c = 0; c < 3; ++c) pixelRight = pixelRight && std::abs(int(pixel[c]) - expected[c]) <= 2;
+  if (!pixelRight) state.SkipWithError("the probed quad was drawn in the wrong colour");
+  if (renderer.drawCalls() != 1) state.SkipWithError("one bitmap's quads took more than one draw call");
 }
 
-BENCHMARK(BM_FiveThousandQuadsOneBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiveThousandQuadsOneBitmap)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

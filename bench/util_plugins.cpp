@@ -1,8 +1,11 @@
 // Per-step cost of the engine's plugins and signals: a dispatch, a tween manager
-// step over many running tweens, and a timer manager step. None of them should
-// allocate in a step where nothing ends.
+// step over many running tweens, and a timer manager step. None of them may
+// allocate in a step where nothing ends (allocs_per_step must read 0), and each
+// checks that its step did the work: every listener called, every tween
+// updated, every timer still running.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "gx/util/GxTimer.h"
 #include "gx/util/GxTimerManager.h"
 
+#include "CountingNew.h"
+
 namespace {
 
 struct Counter {
@@ -19,26 +24,37 @@ struct Counter {
   void hit() { ++n; }
 };
 
+void allocationsPerStep(benchmark::State& state, long before) {
+  state.counters["allocs_per_step"] =
+      double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+}
+
 void BM_SignalDispatch(benchmark::State& state) {
   gx::util::GxSignal0 signal;
   std::vector<Counter> counters(static_cast<size_t>(state.range(0)));
   for (Counter& c : counters) signal.add(gx::util::GxListener<>::bind(&c, &Counter::hit));
+  signal.dispatch();
+  long before = bench::allocations.load();
   for (auto _ : state) signal.dispatch();
-  benchmark::DoNotOptimize(counters.front().n);
+  allocationsPerStep(state, before);
+  for (const Counter& c : counters)
+    if (c.n != state.iterations() + 1) state.SkipWithError("a listener missed a dispatch");
 }
-BENCHMARK(BM_SignalDispatch)->Arg(2)->Arg(16);
 
 void BM_TweenManagerStep(benchmark::State& state) {
   gx::tweens::GxTweenManager manager;
-  double sink = 0;
+  long updates = 0;
   for (int i = 0; i < state.range(0); ++i) {
-    manager.num(0, 1, 1e9, {.type = gx::tweens::GxTween::LOOP}, [&sink](double v) { sink += v; });
+    manager.num(0, 1, 1e9, {.type = gx::tweens::GxTween::LOOP}, [&updates](double) { ++updates; });
   }
+  manager.update(1.0 / 60);
+  updates = 0;
+  long before = bench::allocations.load();
   for (auto _ : state) manager.update(1.0 / 60);
-  benchmark::DoNotOptimize(sink);
+  allocationsPerStep(state, before);
+  if (updates != state.iterations() * state.range(0)) state.SkipWithError("a tween missed a step");
   manager.clear();
 }
-BENCHMARK(BM_TweenManagerStep)->Arg(16)->Arg(256);
 
 void BM_TimerManagerStep(benchmark::State& state) {
   gx::util::GxTimerManager manager;
@@ -47,9 +63,22 @@ void BM_TimerManagerStep(benchmark::State& state) {
     timers.push_back(std::make_unique<gx::util::GxTimer>(&manager));
     timers.back()->start(1e9, nullptr, 0);
   }
+  manager.update(1.0 / 60);
+  long before = bench::allocations.load();
   for (auto _ : state) manager.update(1.0 / 60);
+  allocationsPerStep(state, before);
+  for (const auto& timer : timers)
+    if (timer->finished || !timer->active) state.SkipWithError("a timer stopped");
   timers.clear();
 }
-BENCHMARK(BM_TimerManagerStep)->Arg(16)->Arg(256);
+
+void minOfFive(benchmark::internal::Benchmark* b) {
+  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
 
 }  // namespace
+
+BENCHMARK(BM_SignalDispatch)->Arg(2)->Arg(16)->Apply(minOfFive);
+BENCHMARK(BM_TweenManagerStep)->Arg(16)->Arg(256)->Apply(minOfFive);
+BENCHMARK(BM_TimerManagerStep)->Arg(16)->Arg(256)->Apply(minOfFive);
