@@ -17,7 +17,7 @@
 #include "actor/ActorObserver.h"
 #include "actor/Effect.h"
 #include "actor/PlayerAgent.h"
-#include "actor/UserInput.h"
+#include "actor/UserInputState.h"
 #include "actor/behavior/Behaviors.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
@@ -59,7 +59,7 @@ struct World {
   gx::GxState state;
   ActorObserver observer;
   EventManager events;
-  UserInput input;
+  UserInputState input;
   std::unique_ptr<ActorArmy> player;
   std::unique_ptr<ActorArmy> enemy;
   PlayerAgent* ship = nullptr;

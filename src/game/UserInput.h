@@ -8,11 +8,12 @@
 #include <map>
 #include <vector>
 
+#include "actor/UserInputState.h"
 #include "gx/GxBasic.h"
 
 namespace game {
 
-class UserInput : public gx::GxBasic {
+class UserInput : public gx::GxBasic, public actor::UserInputState {
  public:
   UserInput();
 
@@ -25,11 +26,7 @@ class UserInput : public gx::GxBasic {
 
   void update(double elapsed) override;
 
-  bool isMoving = false;
-  // Kept while not moving.
-  double movingAngle = 0;
-  bool isBraking = false;
-  bool isShooting = false;
+  // isMoving, movingAngle, isBraking and isShooting: the ship's view.
   std::vector<int> upKeys;
   std::vector<int> downKeys;
   std::vector<int> leftKeys;

@@ -5,7 +5,7 @@
 #include "actor/ActorArmy.h"
 #include "actor/ActorObserver.h"
 #include "actor/ActorSprite.h"
-#include "actor/UserInput.h"
+#include "actor/UserInputState.h"
 #include "bloc/Utility.h"
 #include "gx/GxG.h"
 #include "gx/math/GxRect.h"

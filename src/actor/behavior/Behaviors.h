@@ -8,7 +8,7 @@
 #include "bloc/Command.h"
 
 namespace actor {
-class UserInput;
+class UserInputState;
 }
 
 namespace actor::behavior {
@@ -51,10 +51,10 @@ class RotateByMove final : public Behavior {
 // "fire_focused" while braking, before its pattern runs.
 class ManualShot final : public Behavior {
  public:
-  explicit ManualShot(UserInput& userInput) : userInput(userInput) {}
+  explicit ManualShot(UserInputState& userInput) : userInput(userInput) {}
   void run(ActorSprite& actor) override;
 
-  UserInput& userInput;
+  UserInputState& userInput;
   const bloc::Command fireCommand{"fire"};
   const bloc::Command fireFocusedCommand{"fire_focused"};
 };
@@ -64,11 +64,11 @@ class ManualShot final : public Behavior {
 // half the ship's size.
 class ManualMove final : public Behavior {
  public:
-  ManualMove(UserInput& userInput, double highSpeed, double lowSpeed, double size)
+  ManualMove(UserInputState& userInput, double highSpeed, double lowSpeed, double size)
       : userInput(userInput), highSpeed(highSpeed), lowSpeed(lowSpeed), actualHalfSize(size * 0.5) {}
   void run(ActorSprite& actor) override;
 
-  UserInput& userInput;
+  UserInputState& userInput;
   double highSpeed;
   double lowSpeed;
   double actualHalfSize;

@@ -1,7 +1,7 @@
 #include "actor/behavior/ShowHitBox.h"
 
 #include "actor/ActorSprite.h"
-#include "actor/UserInput.h"
+#include "actor/UserInputState.h"
 #include "gx/GxState.h"
 
 namespace actor::behavior {
@@ -25,7 +25,7 @@ void DependentSprite::draw() {
 
 }  // namespace _ShowHitBox
 
-ShowHitBox::ShowHitBox(gx::GxState& state, UserInput& userInput) : userInput(userInput) {
+ShowHitBox::ShowHitBox(gx::GxState& state, UserInputState& userInput) : userInput(userInput) {
   auto sprite = std::make_unique<_ShowHitBox::DependentSprite>();
   sprite->loadGraphic(IMAGE);
   sprite->set_visible(false);

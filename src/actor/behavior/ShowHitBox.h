@@ -14,7 +14,7 @@ class GxState;
 }
 
 namespace actor {
-class UserInput;
+class UserInputState;
 }
 
 namespace actor::behavior {
@@ -43,10 +43,10 @@ class DependentSprite final : public game::BasicSprite {
 class ShowHitBox final : public Behavior {
  public:
   // The hit-box sprite becomes a member of the state, which owns it.
-  ShowHitBox(gx::GxState& state, UserInput& userInput);
+  ShowHitBox(gx::GxState& state, UserInputState& userInput);
   void run(ActorSprite& actor) override;
 
-  UserInput& userInput;
+  UserInputState& userInput;
   _ShowHitBox::DependentSprite* hitBoxSprite;
   int32_t fadeMaxLevel = 10;
   int32_t fadeLevel = 0;

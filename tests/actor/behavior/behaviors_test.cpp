@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "../field_Support.h"
-#include "actor/UserInput.h"
+#include "actor/UserInputState.h"
 #include "bloc/Utility.h"
 
 namespace {
@@ -88,7 +88,7 @@ class Moves : public Behaviours, public ::testing::WithParamInterface<MoveCase> 
 
 TEST_P(Moves, TheHeldDirectionAtTheChosenSpeed) {
   const MoveCase& c = GetParam();
-  UserInput input;
+  UserInputState input;
   input.isMoving = c.moving;
   input.movingAngle = c.angle;
   input.isBraking = c.braking;
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Moves,
                                            MoveCase{"still keeps its heading", false, 0, false, 0, 30}));
 
 TEST_F(Behaviours, MovingKeepsTheShipInsideTheWorld) {
-  UserInput input;
+  UserInputState input;
   Agent& ship = spawn(*player, 0, 0);
   ManualMove move(input, 9, 3, 48);
   for (auto [x, y, ex, ey] : {std::array<double, 4>{-400, 0, -296, 0}, {400, 500, 296, 441}, {10, -470, 10, -441}}) {
@@ -118,7 +118,7 @@ TEST_F(Behaviours, MovingKeepsTheShipInsideTheWorld) {
 }
 
 TEST_F(Behaviours, ShootingSendsTheShipItsOwnFireCommand) {
-  UserInput input;
+  UserInputState input;
   Agent& ship = spawn(*player, 0, 0);
   Agent& other = spawn(*enemy, 0, 0);
   ManualShot shot(input);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../field_Support.h"
-#include "actor/UserInput.h"
+#include "actor/UserInputState.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class HitBox : public Field {
     return levels;
   }
 
-  UserInput input;
+  UserInputState input;
   PlayerAgent* ship = nullptr;
   std::unique_ptr<ShowHitBox> show;
 };
