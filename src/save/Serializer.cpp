@@ -22,8 +22,8 @@ bool unreserved(unsigned char c) {
 
 struct DepthGuard {
   int& depth;
-  explicit DepthGuard(int& d) : depth(d) {
-    if (++depth > Serializer::kMaxDepth) {
+  DepthGuard(int& d, int max) : depth(d) {
+    if (++depth > max) {
       --depth;
       value::fail("Nesting too deep");
     }
@@ -32,6 +32,8 @@ struct DepthGuard {
 };
 
 }  // namespace
+
+DataTooLarge::DataTooLarge() : value::Thrown(Value("Data too large")) {}
 
 std::string escapeString(std::string_view s) {
   static const char hex[] = "0123456789ABCDEF";
@@ -58,11 +60,18 @@ std::string Serializer::run(const Value& v) {
   return s.buf_;
 }
 
+void Serializer::grow(std::size_t bytes) {
+  extra_ += bytes;
+  if (written() > maxSize) throw DataTooLarge();
+}
+
 void Serializer::serializeString(std::string_view s) {
+  const std::size_t start = written();
   auto it = shash_.find(s);
   if (it != shash_.end()) {
     buf_ += 'R';
     buf_ += std::to_string(it->second);
+    grow(referenceGrowth(stringSize_[static_cast<std::size_t>(it->second)], written() - start));
     return;
   }
   shash_.emplace(std::string(s), scount_++);
@@ -71,14 +80,18 @@ void Serializer::serializeString(std::string_view s) {
   buf_ += std::to_string(escaped.size());
   buf_ += ':';
   buf_ += escaped;
+  stringSize_.push_back(written() - start);
+  grow(0);
 }
 
 bool Serializer::serializeRef(const Value& v) {
   const value::Heap* h = v.heap();
   for (std::size_t i = 0; i < cache_.size(); ++i) {
     if (cache_[i] == h) {
+      const std::size_t start = written();
       buf_ += 'r';
       buf_ += std::to_string(i);
+      grow(referenceGrowth(i < cacheSize_.size() ? cacheSize_[i] : 0, written() - start));
       return true;
     }
   }
@@ -87,8 +100,11 @@ bool Serializer::serializeRef(const Value& v) {
 }
 
 void Serializer::serializeFloatText(double d) {
+  // Fifteen digits keep ordinary values short; the few they do not give back
+  // (the largest doubles would even round up to infinity) take seventeen.
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", d);
+  if (value::scanNumber(text).value != d) std::snprintf(text, sizeof text, "%.17g", d);
   buf_ += text;
 }
 
@@ -129,13 +145,14 @@ void Serializer::serializeFields(const Value& object) {
 
 void Serializer::serializeArray(const std::vector<Value>& items) {
   buf_ += 'a';
-  int nulls = 0;
+  std::size_t nulls = 0;
   auto flushNulls = [&] {
     if (nulls == 1) {
       buf_ += 'n';
     } else if (nulls > 1) {
       buf_ += 'u';
       buf_ += std::to_string(nulls);
+      grow(nulls);  // each null counts as its own "n"
     }
     nulls = 0;
   };
@@ -219,7 +236,22 @@ void Serializer::serializeHost(const Value& v) {
 }
 
 void Serializer::serialize(const Value& v) {
-  DepthGuard guard(depth_);
+  DepthGuard guard(depth_, maxDepth);
+  const std::size_t start = written();
+  const std::size_t firstCached = cache_.size();
+  writeValue(v);
+  grow(0);
+  if (useCache && cache_.size() > firstCached) {
+    // The value registered itself first (objects) or last (enumeration values).
+    std::size_t slot = cache_[firstCached] == v.heap() ? firstCached : cache_.size() - 1;
+    if (cache_[slot] == v.heap()) {
+      if (cacheSize_.size() < cache_.size()) cacheSize_.resize(cache_.size(), 0);
+      cacheSize_[slot] = written() - start;
+    }
+  }
+}
+
+void Serializer::writeValue(const Value& v) {
   switch (v.kind()) {
     case Kind::Null: buf_ += 'n'; return;
     case Kind::Bool: buf_ += v.asBool() ? 't' : 'f'; return;
@@ -254,6 +286,7 @@ void Serializer::serialize(const Value& v) {
       serializeArray(v.asArray().items);
       return;
     case Kind::Date:
+      if (!std::isfinite(v.asDate().milliseconds)) break;  // no text reads back as such a date
       if (useCache && serializeRef(v)) return;
       buf_ += 'v';
       serializeFloatText(v.asDate().milliseconds);

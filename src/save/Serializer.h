@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "save/Bounds.h"
 #include "value/Value.h"
 
 namespace save {
@@ -32,10 +33,6 @@ class Serializer {
   static bool USE_CACHE;
   static bool USE_ENUM_INDEX;
   static constexpr std::string_view BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%:";
-  // Values nested deeper than this are refused (a value that holds itself
-  // would otherwise recurse without end).
-  static constexpr int kMaxDepth = 64;
-
   Serializer();
 
   // The text of one value.
@@ -53,8 +50,18 @@ class Serializer {
 
   bool useCache;
   bool useEnumIndex;
+  // Values nested deeper than this are refused ("Nesting too deep"; a value
+  // that holds itself would otherwise recurse without end), and so are texts
+  // larger than this, counted as kMaxTextSize counts ("Data too large").
+  int maxDepth = kMaxDepth;
+  std::size_t maxSize = kMaxTextSize;
 
  private:
+  // The size of the text so far with every reference expanded.
+  std::size_t written() const { return buf_.size() + extra_; }
+  // Counts `bytes` more than the text itself holds; fails past the bound.
+  void grow(std::size_t bytes);
+  void writeValue(const value::Value& v);
   void serializeNumber(double d);
   void serializeFloatText(double d);
   void serializeArray(const std::vector<value::Value>& items);
@@ -64,9 +71,12 @@ class Serializer {
 
   std::string buf_;
   std::vector<const value::Heap*> cache_;
+  std::vector<std::size_t> cacheSize_;  // expanded size of each complete cached object
   std::unordered_map<std::string, int, value::StringHash, std::equal_to<>> shash_;
+  std::vector<std::size_t> stringSize_;  // size of each string's "y" text
   int scount_ = 0;
   int depth_ = 0;
+  std::size_t extra_ = 0;
 };
 
 // The escaped form of a string's bytes: letters, digits and - _ . ! * ' ( )

@@ -70,6 +70,16 @@ class SlotResolver final : public Resolver {
   const std::unordered_set<std::string>* allowed_;
 };
 
+// Moves an undecodable file to the first free name of its kept copies.
+bool moveAside(const std::string& path) {
+  for (int i = 0; i < SharedObject::kMaxKeptCopies; ++i) {
+    std::string aside = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
+    if (files::exists(aside)) continue;
+    return files::rename(path, aside);
+  }
+  return false;
+}
+
 bool hasFields(const Value& data) {
   switch (data.kind()) {
     case value::Kind::Null: return false;
@@ -113,6 +123,7 @@ void SharedObject::load() {
   } catch (...) {
     return;
   }
+  files::removeStaleTemporaries(path);
   if (!files::exists(path)) return;
 
   bool undecodable = false;
@@ -124,7 +135,9 @@ void SharedObject::load() {
     try {
       text = files::readFile(path);
     } catch (...) {
-      return;  // an unreadable file counts as no file
+      // It may hold the player's data still: never write over it.
+      _writeBlocked = true;
+      return;
     }
     if (text.size() > kMaxFileSize) {
       undecodable = true;
@@ -150,12 +163,17 @@ void SharedObject::load() {
   }
   // Keep what could not be read: move it aside before anything can write the
   // slot, and refuse to write over it when even that fails.
-  if (undecodable && !files::rename(path, path + ".bad")) _writeBlocked = true;
+  if (undecodable && !moveAside(path)) _writeBlocked = true;
 }
 
 int SharedObject::flush(int) {
   if (!hasFields(data)) return 0;
-  std::string text = Serializer::run(data);
+  std::string text;
+  try {
+    text = Serializer::run(data);
+  } catch (const DataTooLarge&) {
+    return 1;
+  }
   if (_writeBlocked) return 1;
   try {
     std::string path = _getPath(_localPath, _name);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "save/Bounds.h"
 #include "value/Value.h"
 
 namespace save {
@@ -25,7 +26,11 @@ class SharedObjectError : public std::runtime_error {
 class SharedObject {
  public:
   // A slot file larger than this is not read; it counts as undecodable.
-  static constexpr std::size_t kMaxFileSize = 1 << 20;
+  static constexpr std::size_t kMaxFileSize = kMaxTextSize;
+  // An undecodable file is kept as "<file>.bad", or "<file>.bad1" and so on
+  // when that is taken, never replacing a copy kept before; with this many
+  // copies kept the slot keeps its file and refuses to write over it.
+  static constexpr int kMaxKeptCopies = 8;
   static int defaultObjectEncoding;
 
   // The slot's object, made and read from its file on the first call for the
@@ -35,8 +40,9 @@ class SharedObject {
                                 bool secure = false);
 
   // Writes the slot's data to its file: 0 when written or when the data has
-  // no fields (nothing is written then), 1 when the write failed (the old
-  // file is kept). A value that cannot be encoded raises its error.
+  // no fields (nothing is written then), 1 when the write failed or the data
+  // is too large (the old file is kept). A value that cannot be encoded
+  // raises its error.
   int flush(int minDiskSpace = 0);
 
   SharedObject* client;
@@ -76,8 +82,8 @@ class SharedObject {
 
   std::string _localPath;
   std::string _name;
-  // Set when an undecodable file could not be moved aside: the slot then
-  // refuses to write over it.
+  // Set when the file could not be read, or was undecodable and could not be
+  // moved aside: the slot then refuses to write over it for the whole run.
   bool _writeBlocked = false;
 };
 

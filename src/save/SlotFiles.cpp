@@ -28,6 +28,8 @@ std::string readFile(const std::string& path) { return FileSystem::readFile(path
 
 void writeFile(const std::string& path, std::string_view bytes) { FileSystem::writeFile(path, bytes); }
 
+void removeStaleTemporaries(const std::string& path) { hostkit::system::AtomicFile::removeStale(path); }
+
 void makeDirectories(const std::string& path) { FileSystem::makeDirectories(path); }
 
 bool rename(const std::string& from, const std::string& to) {

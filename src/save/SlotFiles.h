@@ -18,6 +18,9 @@ std::string readFile(const std::string& path);
 // Replaces the file through a temporary file that is flushed and renamed over
 // it; throws on failure, leaving the old file as it was.
 void writeFile(const std::string& path, std::string_view bytes);
+// Removes the temporary files that writes of the file left behind when their
+// process was killed; files of writers still running are kept.
+void removeStaleTemporaries(const std::string& path);
 // Creates every missing directory of the path; throws on failure.
 void makeDirectories(const std::string& path);
 // Renames a file, replacing the target; false on failure.

@@ -162,13 +162,25 @@ Value Unserializer::unserializeEnum(const value::EnumInfo& e, std::string_view c
   return e.make(constructor, std::move(args));
 }
 
+void Unserializer::grow(std::size_t bytes) {
+  extra_ += bytes;
+  if (expanded() > limits_.maxSize) throw DataTooLarge();
+}
+
 std::size_t Unserializer::remember(const Value& v, bool open) {
   cache_.push_back(v);
   open_.push_back(open);
+  cacheSize_.push_back(1);  // a reserved place reads as null
   return cache_.size() - 1;
 }
 
+void Unserializer::close(std::size_t slot, std::size_t start) {
+  open_[slot] = false;
+  cacheSize_[slot] = expanded() - start;
+}
+
 Value Unserializer::readArray() {
+  const std::size_t start = expanded() - 1;
   Value result = Value::array();
   value::Array& a = result.asArray();
   std::size_t slot = remember(Value(), false);  // reserved: null until the array is complete
@@ -181,16 +193,15 @@ Value Unserializer::readArray() {
     if (c == 'u') {
       ++pos_;
       std::int32_t n = readDigits();
-      if (n > 0) {
-        nullsAdded_ += n;
-        if (nullsAdded_ > limits_.maxNullRun) value::fail("Invalid array length");
-        a.items.resize(a.items.size() + static_cast<std::size_t>(n));
-      }
+      if (n < 0) value::fail("Invalid array length");
+      grow(static_cast<std::size_t>(n));  // each null counts as its own "n"
+      a.items.resize(a.items.size() + static_cast<std::size_t>(n));
       continue;
     }
     a.items.push_back(unserialize());
   }
   cache_[slot] = result;
+  close(slot, start);
   return result;
 }
 
@@ -213,23 +224,31 @@ Value Unserializer::readDate() {
     tm.tm_min = num(14, 2);
     tm.tm_sec = num(17, 2);
     tm.tm_isdst = -1;
+    tm.tm_wday = -1;  // mktime sets it on success: -1 is also one second before 1970
     std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) value::fail("Invalid date format : " + text);
+    if (t == static_cast<std::time_t>(-1) && tm.tm_wday == -1) value::fail("Invalid date format : " + text);
     pos_ += 19;
     return Value::date(static_cast<double>(t) * 1000.0);
   }
-  return Value::date(readFloat());
+  const std::size_t start = pos_;
+  double ms = readFloat();
+  // The writer writes finite dates only; anything else could not be written again.
+  if (!std::isfinite(ms)) value::fail("Invalid date format : " + buf_.substr(start, pos_ - start));
+  return Value::date(ms);
 }
 
 Value Unserializer::readBytes() {
+  const std::size_t start = expanded() - 1;
   std::int32_t count = readDigits();
   char colon = at(pos_++);
   if (colon != ':' || count < 0 || pos_ > buf_.size() || static_cast<std::size_t>(count) > buf_.size() - pos_)
     value::fail("Invalid bytes length");
-  const auto& code = codes();
-  auto c = [&](std::size_t i) -> unsigned { return code[static_cast<unsigned char>(buf_[pos_ + i])]; };
   std::size_t n = static_cast<std::size_t>(count);
   std::size_t rest = n % 4;
+  if (std::string_view(buf_).substr(pos_, n).find_first_not_of(BASE64) != std::string_view::npos)
+    value::fail("Invalid bytes");
+  const auto& code = codes();
+  auto c = [&](std::size_t i) -> unsigned { return code[static_cast<unsigned char>(buf_[pos_ + i])]; };
   std::vector<std::uint8_t> out;
   out.reserve((n / 4) * 3 + (rest >= 2 ? rest - 1 : 0));
   std::size_t i = 0;
@@ -249,11 +268,12 @@ Value Unserializer::readBytes() {
   }
   pos_ += n;
   Value v = Value::bytes(std::move(out));
-  remember(v, false);
+  close(remember(v, false), start);
   return v;
 }
 
 Value Unserializer::readInstance(bool custom) {
+  const std::size_t start = expanded() - 1;
   std::string name = readName();
   value::Ref<value::ClassInfo> cls = resolver_->resolveClass(name);
   if (!cls) value::fail("Class not found " + name);
@@ -262,19 +282,26 @@ Value Unserializer::readInstance(bool custom) {
   std::size_t slot = remember(instance, true);
   if (!custom) {
     unserializeObject(instance);
-    open_[slot] = false;
+    close(slot, start);
     return instance;
   }
   auto* hooks = instance.kind() == Kind::Host ? dynamic_cast<CustomSerializable*>(&instance.asHost()) : nullptr;
   if (!hooks) value::fail("Invalid custom data");
   hooks->customUnserialize(*this);
   if (at(pos_++) != 'g') value::fail("Invalid custom data");
-  open_[slot] = false;
+  close(slot, start);
   return instance;
 }
 
 Value Unserializer::unserialize() {
   DepthGuard guard(depth_, limits_.maxDepth);
+  Value v = readValue();
+  if (depth_ == 1) grow(0);  // a long text without references counts too
+  return v;
+}
+
+Value Unserializer::readValue() {
+  const std::size_t start = expanded();
   char c = at(pos_++);
   switch (c) {
     case 'n': return {};
@@ -294,11 +321,13 @@ Value Unserializer::unserialize() {
       std::string s = unescapeString(std::string_view(buf_).substr(pos_, static_cast<std::size_t>(len)));
       pos_ += static_cast<std::size_t>(len);
       scache_.push_back(s);
+      scacheSize_.push_back(expanded() - start);
       return Value(std::move(s));
     }
     case 'R': {
       std::int32_t n = readDigits();
       if (n < 0 || static_cast<std::size_t>(n) >= scache_.size()) value::fail("Invalid string reference");
+      grow(referenceGrowth(scacheSize_[static_cast<std::size_t>(n)], expanded() - start));
       return Value(scache_[static_cast<std::size_t>(n)]);
     }
     case 'r': {
@@ -307,13 +336,14 @@ Value Unserializer::unserialize() {
       // which shared values cannot free: it is refused.
       if (n < 0 || static_cast<std::size_t>(n) >= cache_.size() || open_[static_cast<std::size_t>(n)])
         value::fail("Invalid reference");
+      grow(referenceGrowth(cacheSize_[static_cast<std::size_t>(n)], expanded() - start));
       return cache_[static_cast<std::size_t>(n)];
     }
     case 'o': {
       Value o = Value::object();
       std::size_t slot = remember(o, true);
       unserializeObject(o);
-      open_[slot] = false;
+      close(slot, start);
       return o;
     }
     case 'a': return readArray();
@@ -322,7 +352,7 @@ Value Unserializer::unserialize() {
       std::size_t slot = remember(l, true);
       while (at(pos_) != 'h') l.asArray().push(unserialize());
       ++pos_;
-      open_[slot] = false;
+      close(slot, start);
       return l;
     }
     case 'b': {
@@ -334,7 +364,7 @@ Value Unserializer::unserialize() {
         m.asMap().set(key, std::move(v));
       }
       ++pos_;
-      open_[slot] = false;
+      close(slot, start);
       return m;
     }
     case 'M': {
@@ -346,7 +376,7 @@ Value Unserializer::unserialize() {
         m.asMap().set(key, std::move(v));
       }
       ++pos_;
-      open_[slot] = false;
+      close(slot, start);
       return m;
     }
     case 'q': {
@@ -360,12 +390,12 @@ Value Unserializer::unserialize() {
         next = at(pos_++);
       }
       if (next != 'h') value::fail("Invalid IntMap format");
-      open_[slot] = false;
+      close(slot, start);
       return m;
     }
     case 'v': {
       Value d = readDate();
-      remember(d, false);
+      close(remember(d, false), start);
       return d;
     }
     case 's': return readBytes();
@@ -394,7 +424,7 @@ Value Unserializer::unserialize() {
       if (!e) value::fail("Enum not found " + name);
       std::string constructor = readName();
       Value v = unserializeEnum(*e, constructor);
-      remember(v, false);
+      close(remember(v, false), start);
       return v;
     }
     case 'j': {
@@ -407,7 +437,7 @@ Value Unserializer::unserialize() {
       if (index < 0 || static_cast<std::size_t>(index) >= e->constructors().size())
         value::fail("Unknown enum index " + name + "@" + std::to_string(index));
       Value v = unserializeEnum(*e, e->constructors()[static_cast<std::size_t>(index)]);
-      remember(v, false);
+      close(remember(v, false), start);
       return v;
     }
     case 'x': {

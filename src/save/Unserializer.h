@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "save/Bounds.h"
 #include "value/Value.h"
 
 namespace save {
@@ -44,9 +45,10 @@ class Unserializer {
   // format; a save slot narrows them to what it may hold.
   struct Limits {
     // Values nested deeper than this (the top value is at depth 1) fail.
-    int maxDepth = 64;
-    // Most null elements that "u" runs may add in one text.
-    std::int64_t maxNullRun = 1 << 20;
+    int maxDepth = kMaxDepth;
+    // A value larger than this, counted as kMaxTextSize counts, fails with
+    // "Data too large".
+    std::size_t maxSize = kMaxTextSize;
     bool allowCustom = true;     // "C"
     bool allowException = true;  // "x"
     bool allowEnums = true;      // "w", "j", "B"
@@ -75,6 +77,11 @@ class Unserializer {
  private:
   char at(std::size_t i) const { return i < buf_.size() ? buf_[i] : '\0'; }
   [[noreturn]] void invalidChar();
+  value::Value readValue();
+  // The size of what was read so far with every reference expanded.
+  std::size_t expanded() const { return pos_ + extra_; }
+  // Counts `bytes` more than the text itself holds; fails past the bound.
+  void grow(std::size_t bytes);
   std::string readName();
   value::Value readDate();
   value::Value readBytes();
@@ -82,16 +89,20 @@ class Unserializer {
   value::Value readInstance(bool custom);
   // Appends to the object cache; `open` while the object's contents are read.
   std::size_t remember(const value::Value& v, bool open);
+  // Marks a cached object complete; its text began at `start`.
+  void close(std::size_t slot, std::size_t start);
 
   std::string buf_;
   std::size_t pos_ = 0;
   std::vector<value::Value> cache_;
   std::vector<bool> open_;
+  std::vector<std::size_t> cacheSize_;  // expanded size of each complete cached object
   std::vector<std::string> scache_;
+  std::vector<std::size_t> scacheSize_;  // size of each string's "y" text
   std::shared_ptr<Resolver> resolver_;
   Limits limits_;
   int depth_ = 0;
-  std::int64_t nullsAdded_ = 0;
+  std::size_t extra_ = 0;
 };
 
 // Undoes the string escaping: "+" is a space, "%" and two hexadecimal digits

@@ -30,8 +30,11 @@ std::int32_t intOf(const Value& v) { return v.kind() == Kind::Bool ? (v.asBool()
 constexpr int kMaxTextDepth = 16;
 
 std::string dateText(double ms) {
-  if (!std::isfinite(ms)) return formatFloat(ms);
-  std::time_t t = static_cast<std::time_t>(std::floor(ms / 1000.0));
+  // Seconds far past what the calendar can show are printed as the number.
+  const double seconds = std::floor(ms / 1000.0);
+  constexpr double kCalendarSeconds = 1e17;  // about three billion years either way
+  if (!(std::abs(seconds) < kCalendarSeconds)) return formatFloat(ms);
+  std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   if (!localtime_r(&t, &tm)) return formatFloat(ms);
   char buf[64];

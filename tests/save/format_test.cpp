@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -67,7 +69,7 @@ TEST_F(FormatTest, WritesEachKindAsItsLetters) {
       {Value(-2.0), "d-2"},
       {Value(0.5), "d0.5"},
       {Value(0.1), "d0.1"},
-      {Value(1.0 / 3.0), "d0.333333333333333"},
+      {Value(1.0 / 3.0), "d0.33333333333333331"},  // fifteen digits would not read back
       {Value(-2.5), "d-2.5"},
       {Value(1e20), "d1e+20"},
       {Value(0.00000015), "d1.5e-07"},
@@ -422,6 +424,111 @@ TEST_F(FormatTest, LimitsNarrowTheKindsAReaderAccepts) {
       EXPECT_EQ(std::string(e.what()), std::string("Invalid char ") + text[0] + " at position 0");
     }
   }
+}
+
+// Arrays that hold the level below twice: small in memory and with object
+// references, but 2^levels leaves once written out.
+Value doublingArrays(int levels) {
+  Value v = Value::array({1});
+  for (int i = 0; i < levels; ++i) v = Value::array({v, v});
+  return v;
+}
+
+// Sizes count as if every reference were written out in full, for the reader
+// and the writer alike: what one writes, the other reads.
+TEST_F(FormatTest, ReferencesCountAsTheirExpandedSize) {
+  Serializer compact;
+  compact.useCache = true;
+  compact.maxSize = SIZE_MAX;
+  compact.serialize(doublingArrays(40));
+  ASSERT_LT(compact.toString().size(), 400u);
+  EXPECT_EQ(errorOf(compact.toString()), "Data too large");
+  EXPECT_THROW(Serializer::run(doublingArrays(40)), save::DataTooLarge);
+
+  // A long string repeated by "R": 1000 bytes each time.
+  const std::string y1000 = "y1000:" + std::string(1000, 'x');
+  auto repeated = [&](int times) {
+    std::string text = "a" + y1000;
+    for (int i = 0; i < times; ++i) text += "R0";
+    return text + "h";
+  };
+  EXPECT_EQ(errorOf(repeated(1100)), "Data too large");
+  const Value fits = Unserializer::run(repeated(1000));
+  EXPECT_EQ(fits.asArray().size(), 1001u);
+  EXPECT_EQ(Serializer::run(fits), repeated(1000));
+
+  // Runs of nulls count one byte per null.
+  EXPECT_EQ(errorOf("au1048577h"), "Data too large");
+  Value nulls = Value::array();
+  nulls.asArray().items.resize(save::kMaxTextSize + 1);
+  EXPECT_THROW(Serializer::run(nulls), save::DataTooLarge);
+  nulls.asArray().items.resize(1000);
+  EXPECT_EQ(Serializer::run(nulls), "au1000h");
+
+  // A plain long text is bounded the same way.
+  const std::string big = "y" + std::to_string(save::kMaxTextSize) + ":" + std::string(save::kMaxTextSize, 'x');
+  EXPECT_EQ(errorOf(big), "Data too large");
+  EXPECT_THROW(Serializer::run(Value(std::string(save::kMaxTextSize, 'x'))), save::DataTooLarge);
+}
+
+// Whatever the writer writes reads back equal; what cannot, it refuses.
+TEST_F(FormatTest, WrittenValuesReadBackEqual) {
+  const double floats[] = {DBL_MAX, -DBL_MAX, DBL_MIN, 4.9e-324, 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e300, 123456789.123456789};
+  for (double d : floats) {
+    const std::string text = Serializer::run(Value(d));
+    EXPECT_EQ(Unserializer::run(text).asFloat(), d) << text;
+    EXPECT_EQ(Unserializer::run(Serializer::run(Value::date(d))).asDate().milliseconds, d) << text;
+  }
+  EXPECT_EQ(Serializer::run(Value(0.1)), "d0.1");  // ordinary values keep their short text
+  EXPECT_EQ(Serializer::run(Value(DBL_MAX)), "d1.7976931348623157e+308");
+
+  for (double d : {kInf, -kInf, kNaN}) {
+    try {
+      Serializer::run(object({{"when", Value::date(d)}}));
+      ADD_FAILURE() << d;
+    } catch (const value::Thrown& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot serialize ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST_F(FormatTest, RefusesDamagedDatesBytesAndNullRuns) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"vinf", "Invalid date format : "},
+      {"vnan", "Invalid date format : "},
+      {"v1e999", "Invalid date format : 1e999"},
+      {"s4:YW!j", "Invalid bytes"},
+      {"s4:YW j", "Invalid bytes"},
+      {"au-5h", "Invalid array length"},
+      {"au4294967295h", "Invalid array length"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
+}
+
+TEST_F(FormatTest, DatesAtTheEdgesOfTheCalendar) {
+  // A huge date used as a map key is turned into text: it prints as its number.
+  Value m = Unserializer::run("oy1:abv1e308i1hg").asObject().get("a");
+  ASSERT_EQ(m.asMap().entries().size(), 1u);
+  EXPECT_EQ(m.asMap().entries().begin()->first.asString(), "1e+308");
+  EXPECT_EQ(value::toText(Value::date(-1e308)), "-1e+308");
+
+  // One second before 1970 is what mktime also gives for an error.
+  const char* oldTz = std::getenv("TZ");
+  const std::string saved = oldTz ? oldTz : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const Value before = Unserializer::run("v1969-12-31 23:59:59");
+  if (oldTz) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_EQ(before.asDate().milliseconds, -1000.0);
 }
 
 }  // namespace

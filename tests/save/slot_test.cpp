@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -195,7 +198,9 @@ TEST_F(SlotTest, UndecodableFilesAreMovedAside) {
 
 TEST_F(SlotTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
   writeText(file("record.sol"), "oy1:ai1");
-  writeText(file("record.sol.bad/occupied"), "x");  // the rename cannot replace a full directory
+  // Every name a kept copy may take is occupied.
+  writeText(file("record.sol.bad/occupied"), "x");
+  for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i) writeText(file("record.sol.bad" + std::to_string(i)), "x");
   GxSave save;
   ASSERT_TRUE(save.bind("record"));
   save.data.asObject().set("recordMap", Value::stringMap());
@@ -296,6 +301,81 @@ TEST_F(SlotTest, HandleLifecycle) {
   EXPECT_FALSE(save.checkBinding());
   EXPECT_TRUE(save.data.isNull());
   EXPECT_TRUE(save.name.empty());
+}
+
+// Each undecodable file is kept; a later one never replaces an earlier copy.
+TEST_F(SlotTest, EveryUndecodableFileIsKept) {
+  const std::string texts[] = {"first", "second", "third"};
+  for (const std::string& text : texts) {
+    restart();
+    writeText(file("settings.sol"), text);
+    SharedObject::getLocal("settings");
+  }
+  EXPECT_EQ(readText(file("settings.sol.bad")), "first");
+  EXPECT_EQ(readText(file("settings.sol.bad1")), "second");
+  EXPECT_EQ(readText(file("settings.sol.bad2")), "third");
+}
+
+// A file that is there but cannot be read may still hold the player's data:
+// the slot refuses to write over it for the whole run.
+TEST_F(SlotTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  writeText(file("settings.sol"), "oy1:ai1g");
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(file("settings.sol"), fs::perms::none);
+  // Permissions do not hold back the superuser: the run drops to another user.
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        if (std::ifstream(file("settings.sol")).is_open()) _exit(3);  // still readable
+        GxSave save;
+        if (!save.bind("settings")) _exit(4);
+        save.data.asObject().set("b", 2);
+        std::vector<bool> reports;
+        bool result = save.flush(0, [&](bool ok) { reports.push_back(ok); });
+        SharedObject::application_onExit(0);
+        _exit(!result && reports == std::vector<bool>{false} ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
+  fs::permissions(file("settings.sol"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
+}
+
+// Data that would write a text past the bound is refused: the flush reports
+// an error and the old file stays.
+TEST_F(SlotTest, DataTooLargeIsNotWritten) {
+  writeText(file("settings.sol"), "oy1:ai1g");
+  Value shared = Value::array({1});
+  for (int i = 0; i < 40; ++i) shared = Value::array({shared, shared});
+  const Value tooLarge[] = {shared, Value(std::string(SharedObject::kMaxFileSize, 'x'))};
+  for (const Value& v : tooLarge) {
+    GxSave save;
+    ASSERT_TRUE(save.bind("settings"));
+    save.data.asObject().set("big", v);
+    std::vector<bool> reports;
+    EXPECT_FALSE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
+    EXPECT_EQ(reports, std::vector<bool>{false});
+    SharedObject::application_onExit(0);
+    EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
+    save.data.asObject().remove("big");
+  }
+}
+
+// A write killed part way leaves its temporary file: opening the slot removes
+// it, but not the temporary file of a writer still running.
+TEST_F(SlotTest, OpeningASlotRemovesTemporariesOfEndedWriters) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // a process id that has ended
+  const fs::path stale = file("settings.sol.tmp" + std::to_string(child) + "-1");
+  const fs::path running = file("settings.sol.tmp" + std::to_string(getpid()) + "-999");
+  const fs::path otherSlot = file("record.sol.tmp" + std::to_string(child) + "-1");
+  for (const fs::path& p : {stale, running, otherSlot}) writeText(p, "oy1");
+  writeText(file("settings.sol"), "oy1:ai1g");
+  EXPECT_EQ(SharedObject::getLocal("settings")->data.asObject().get("a").asInt(), 1);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(otherSlot));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // savetext: reads one value of save text on standard input and prints it
-// re-encoded, or prints the reading error and exits with 1.
+// re-encoded, or prints the reading error on standard error and exits with 1.
 //
 //   savetext < record.sol
 //
@@ -24,7 +24,7 @@ int main() {
     std::cout << save::Serializer::run(v) << '\n';
     return 0;
   } catch (const std::exception& e) {
-    std::cout << e.what() << '\n';
+    std::cerr << e.what() << '\n';
     return 1;
   }
 }

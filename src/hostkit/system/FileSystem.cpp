@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -68,16 +70,53 @@ void FileSystem::makeDirectories(const std::string& path) {
   }
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+int processId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
+// Whether the process that named a temporary file "<file>.tmp<pid>-<n>" may
+// still be writing it.
+bool writerMayRun(std::string_view suffix) {
+  int pid = 0;
+  auto [end, ec] = std::from_chars(suffix.data(), suffix.data() + suffix.size(), pid);
+  if (ec != std::errc() || end == suffix.data() || end == suffix.data() + suffix.size() || *end != '-') return true;
+  if (pid == processId()) return true;
+#if defined(_WIN32)
+  return true;  // no cheap test of another process: keep its file
+#else
+  return pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH;
+#endif
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   static std::atomic<unsigned> counter{0};
-#if defined(_WIN32)
-  const int pid = _getpid();
-#else
-  const int pid = getpid();
-#endif
-  temporaryPath_ = path_ + ".tmp" + std::to_string(pid) + "-" + std::to_string(++counter);
+  temporaryPath_ = path_ + std::string(kTemporaryMark) + std::to_string(processId()) + "-" + std::to_string(++counter);
   file_ = std::fopen(temporaryPath_.c_str(), "wb");
   if (!file_) fail("Cannot create", temporaryPath_, errno);
+}
+
+void AtomicFile::removeStale(const std::string& path) {
+  const fs::path target = toPath(path);
+  const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+  std::error_code ec;
+  fs::path directory = target.parent_path();
+  if (directory.empty()) directory = ".";
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || writerMayRun(std::string_view(name).substr(prefix.size()))) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+  }
 }
 
 AtomicFile::~AtomicFile() {

@@ -37,6 +37,10 @@ class AtomicFile {
 
   const std::string& temporaryPath() const { return temporaryPath_; }
 
+  // Removes the temporary files of `path` left behind by writers whose
+  // process has ended without committing or discarding (killed, crashed).
+  static void removeStale(const std::string& path);
+
  private:
   void discard();
   std::string path_;
