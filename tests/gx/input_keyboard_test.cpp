@@ -1,0 +1,178 @@
+// The keyboard: key names, the native key-code corrections, the key lists and
+// the manager duties, fed by the stage's key events.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "gx/input/GxKeyboard.h"
+#include "scene/Lib.h"
+#include "scene/display/Stage.h"
+#include "scene/events/KeyboardEvent.h"
+#include "scene/ui/KeyTable.h"
+
+namespace {
+
+using gx::input::GxInputStatus;
+using gx::input::GxKey;
+using gx::input::GxKeyboard;
+
+class KeyboardTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    stage = std::make_shared<scene::display::Stage>(100, 100);
+    scene::Lib::attach(stage);
+    keys = std::make_unique<GxKeyboard>();
+  }
+  void TearDown() override {
+    keys.reset();
+    scene::Lib::detach();
+  }
+  void down(int charCode, int keyCode) { stage->dispatchKey(true, {.charCode = charCode, .keyCode = keyCode}); }
+  void up(int charCode, int keyCode) { stage->dispatchKey(false, {.charCode = charCode, .keyCode = keyCode}); }
+
+  std::shared_ptr<scene::display::Stage> stage;
+  std::unique_ptr<GxKeyboard> keys;
+};
+
+TEST(KeyNames, EveryNameHasItsCode) {
+  const auto& map = GxKey::fromStringMap();
+  EXPECT_EQ(map.size(), 94u);
+  std::set<std::string_view> names;
+  for (const auto& [name, code] : map) names.insert(name);
+  EXPECT_EQ(names.size(), 94u);
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case cases[] = {{"ANY", -2},
+                        {"A", 65},
+                        {"Z", 90},
+                        {"ZERO", 48},
+                        {"NINE", 57},
+                        {"F1", 112},
+                        {"F12", 123},
+                        {"NUMPADZERO", 96},
+                        {"NUMPADNINE", 105},
+                        {"PRINTSCREEN", 301},
+                        {"GRAVEACCENT", 192},
+                        {"NUMPADMULTIPLY", 106},
+                        {"X", 88},
+                        {"CONTROL", 17},
+                        {"TAB", 9}};
+  for (const Case& c : cases) {
+    int code = 0;
+    ASSERT_TRUE(GxKey::fromString(c.name, code)) << c.name;
+    EXPECT_EQ(code, c.code) << c.name;
+  }
+  int code = 0;
+  EXPECT_FALSE(GxKey::fromString("a", code));
+}
+
+TEST_F(KeyboardTest, NativeCodesAreCorrected) {
+  struct Case {
+    int charCode, keyCode;
+    int pressed;  // the key that reads pressed, or 0 for none
+  };
+  const Case cases[] = {
+      {0, 64, GxKey::INSERT},
+      {64, 50, GxKey::TWO},
+      {49, 38, GxKey::ONE},
+      {0, 90, GxKey::F11},
+      {0, 123, GxKey::F12},
+      {47, 79, GxKey::SLASH},
+      {48, 64, GxKey::NUMPADZERO},
+      {126, 233, GxKey::GRAVEACCENT},
+      {0, 266, GxKey::DELETE},
+      {42, 74, GxKey::NUMPADMULTIPLY},
+      {97, 65, GxKey::A},
+      {0, 69, 0},
+      {0, 999, 0},
+  };
+  for (const Case& c : cases) {
+    keys->reset();
+    keys->update();
+    keys->update();
+    down(c.charCode, c.keyCode);
+    keys->update();
+    std::string label = std::to_string(c.charCode) + "_" + std::to_string(c.keyCode);
+    if (c.pressed != 0) {
+      EXPECT_TRUE(keys->justPressed.check(c.pressed)) << label;
+      // Only that key.
+      if (c.pressed != c.keyCode) {
+        EXPECT_FALSE(keys->pressed.check(c.keyCode)) << label;
+      }
+    } else {
+      EXPECT_FALSE(keys->justPressed.get_ANY()) << label;
+    }
+  }
+}
+
+TEST_F(KeyboardTest, KeyListsAnswerByNameAndByCode) {
+  down('a', GxKey::A);
+  down(0, GxKey::F12);
+  keys->update();
+  EXPECT_TRUE(keys->justPressed.F12());
+  EXPECT_TRUE(keys->justPressed.A());
+  EXPECT_TRUE(keys->pressed.A());
+  EXPECT_FALSE(keys->pressed.B());
+  EXPECT_TRUE(keys->pressed.byName("F12"));
+  EXPECT_FALSE(keys->pressed.byName("ANY"));
+  EXPECT_FALSE(keys->pressed.byName("NOSUCHKEY"));
+  EXPECT_TRUE(keys->pressed.get_ANY());
+  EXPECT_FALSE(keys->checkStatus(GxKey::ANY, GxInputStatus::PRESSED));
+  EXPECT_TRUE(keys->pressed.any({-1, 9999, GxKey::A}));
+  EXPECT_FALSE(keys->checkKeyArrayState(nullptr, GxInputStatus::PRESSED));
+  keys->update();
+  EXPECT_FALSE(keys->justPressed.A());
+  up('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->justReleased.A());
+  EXPECT_FALSE(keys->pressed.A());
+}
+
+TEST_F(KeyboardTest, ResetAndFocusLossReleaseHeldKeys) {
+  down('a', GxKey::A);
+  keys->update();
+  keys->update();
+  keys->reset();
+  keys->update();
+  EXPECT_TRUE(keys->justReleased.A());
+  EXPECT_FALSE(keys->pressed.A());
+  keys->update();
+  EXPECT_TRUE(keys->checkStatus(GxKey::A, GxInputStatus::RELEASED));
+  down('a', GxKey::A);  // an auto-repeat of the held key
+  keys->update();
+  EXPECT_TRUE(keys->justPressed.A());
+
+  keys->onFocusLost();
+  keys->update();
+  EXPECT_TRUE(keys->justReleased.A());
+}
+
+TEST_F(KeyboardTest, DisabledKeysStillStopTheirEvents) {
+  keys->enabled = false;
+  keys->preventDefaultKeys = {GxKey::SPACE};
+  bool seen = false;
+  stage->addEventListener(scene::events::KeyboardEvent::KEY_DOWN, [&](scene::events::Event&) { seen = true; });
+  down(' ', GxKey::SPACE);
+  keys->update();
+  EXPECT_FALSE(seen);
+  EXPECT_FALSE(keys->pressed.SPACE());
+  keys->enabled = true;
+  down('a', GxKey::A);
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(KeyboardTest, DestroyStopsListening) {
+  keys->destroy();
+  EXPECT_FALSE(stage->hasEventListener(scene::events::KeyboardEvent::KEY_DOWN));
+  EXPECT_FALSE(stage->hasEventListener(scene::events::KeyboardEvent::KEY_UP));
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_FALSE(keys->pressed.A());
+}
+
+}  // namespace
