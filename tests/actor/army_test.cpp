@@ -291,3 +291,25 @@ patterns:
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fieldtest;
+
+class StopPatterns : public Field {};
+
+TEST_F(StopPatterns, StoppedActorsKeepMovingAndCompleteTheirPatterns) {
+  buildPatterns("patterns: {p: [{velocity: [set, 2, 90]}, {wait: 100}, {vanish: }]}\n");
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0, pattern("p"));
+  frame(3);
+  enemy->stopBlocPatterns();
+  frame();
+  EXPECT_TRUE(a.adapter.hasCompletedPattern);
+  double x = a.position.get_x();
+  frame();
+  EXPECT_NEAR(a.position.get_x(), x + 2, 1e-9);
+  EXPECT_TRUE(a.get_exists());
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include "actor/behavior/Behaviors.h"
 #include "field_Support.h"
+#include "gx/graphics/BitmapFrontEnd.h"
+#include "scene/display/BitmapData.h"
 
 namespace {
 
@@ -87,6 +89,31 @@ TEST_F(Entity, UpdatePlacesTheSpriteAndWritesTheMotionBack) {
   a.motionVelocity.setCartesian(500, 0);
   a.update(Field::STEP);
   EXPECT_NEAR(a.motionVelocity.get_x(), 10000.0 / 60, 1e-6);
+}
+
+TEST_F(Entity, TheGraphicShowsOneFramePerDegreeOverAHalfTurn) {
+  gx::graphics::BitmapFrontEnd cache;
+  auto* previous = gx::graphics::BitmapFrontEnd::setCurrent(&cache);
+  {
+    Agent a;
+    a.loadGraphic(std::make_shared<scene::display::BitmapData>(360, 2, true, 0xFFFFFFFF), true, 2, 2);
+    ASSERT_EQ(a.numFrames, 180);
+    struct {
+      double angle;
+      int frame;
+    } cases[] = {{-M_PI / 2, 0}, {M_PI / 2, 0},        {0, 90},
+                 {M_PI, 90},     {-3 * M_PI / 4, 135}, {-M_PI / 2 + 0.5 * M_PI / 180, 0}};
+    for (auto c : cases) {
+      a.rotationAngle = c.angle;
+      a.applyRotationToGraphics();
+      EXPECT_EQ(a.animation->get_frameIndex(), c.frame) << c.angle;
+    }
+    a.resetContents();
+    a.applyRotationToGraphics();
+    EXPECT_EQ(a.animation->get_frameIndex(), 0);
+  }
+  cache.reset();
+  gx::graphics::BitmapFrontEnd::setCurrent(previous);
 }
 
 TEST_F(Entity, ANewActorIsOutOfPlay) {
