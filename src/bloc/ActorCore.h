@@ -70,7 +70,8 @@ class ActorCore : public Actor {
   minscript::Interp _interp;
   minscript::Variables _baseVariables;
   element::GlobalShot _globalElement;
-  IntMap<Gun> _guns{16};
+  // Nearly every actor has one or two guns.
+  SmallIntMap<Gun, 2> _guns;
   // Guns whose shot element finished while `shot` still reads them; they go
   // back to the pool as soon as `shot` is bound elsewhere.
   std::vector<Gun*> _detachedGuns;

@@ -3,6 +3,7 @@
 // allocate nothing; the table only allocates when it grows.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace bloc {
@@ -109,6 +110,74 @@ class IntMap {
 
   std::vector<Slot> _slots;
   std::size_t _count = 0;
+};
+
+}  // namespace bloc
+
+namespace bloc {
+
+// The same map for tables that nearly always hold a handful of keys: the first
+// Inline entries live in the object itself and are found by a linear look,
+// only further ones go to a hash table made when first needed. Iteration
+// order is unspecified, as in IntMap.
+template <typename V, std::size_t Inline>
+class SmallIntMap {
+ public:
+  bool insert(int32_t key, V* value) {
+    if (contains(key)) return false;
+    if (_count < Inline) {
+      _keys[_count] = key;
+      _values[_count] = value;
+      ++_count;
+      return true;
+    }
+    if (!_more) _more = std::make_unique<IntMap<V>>(Inline);
+    return _more->insert(key, value);
+  }
+
+  V* find(int32_t key) const {
+    for (std::size_t i = 0; i < _count; ++i)
+      if (_keys[i] == key) return _values[i];
+    return _more ? _more->find(key) : nullptr;
+  }
+
+  bool contains(int32_t key) const {
+    for (std::size_t i = 0; i < _count; ++i)
+      if (_keys[i] == key) return true;
+    return _more && _more->contains(key);
+  }
+
+  V* erase(int32_t key) {
+    for (std::size_t i = 0; i < _count; ++i)
+      if (_keys[i] == key) {
+        V* value = _values[i];
+        --_count;
+        _keys[i] = _keys[_count];
+        _values[i] = _values[_count];
+        return value;
+      }
+    return _more ? _more->erase(key) : nullptr;
+  }
+
+  template <typename F>
+  void forEach(F&& f) const {
+    for (std::size_t i = 0; i < _count; ++i) f(_keys[i], _values[i]);
+    if (_more) _more->forEach(f);
+  }
+
+  void clear() {
+    _count = 0;
+    if (_more) _more->clear();
+  }
+
+  std::size_t size() const { return _count + (_more ? _more->size() : 0); }
+  bool empty() const { return size() == 0; }
+
+ private:
+  int32_t _keys[Inline] = {};
+  V* _values[Inline] = {};
+  std::size_t _count = 0;
+  std::unique_ptr<IntMap<V>> _more;
 };
 
 }  // namespace bloc

@@ -26,6 +26,10 @@ void StateManager::addCountState(const element::Element& e, int maxCount) {
 
 bool StateManager::hasCountState(const element::Element& e) const { return _countStateMap.map.contains(e.key); }
 
+state::CountState* StateManager::findCountState(const element::Element& e) const {
+  return _countStateMap.map.find(e.key);
+}
+
 state::CountState& StateManager::getCountState(const element::Element& e) const {
   return found(_countStateMap.map.find(e.key), "CountState");
 }

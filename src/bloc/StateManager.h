@@ -22,6 +22,8 @@ class StateManager {
 
   void addCountState(const element::Element& e, int maxCount);
   bool hasCountState(const element::Element& e) const;
+  // The element's count record, or null when it has none.
+  state::CountState* findCountState(const element::Element& e) const;
   state::CountState& getCountState(const element::Element& e) const;
   void removeCountState(const element::Element& e);
 
@@ -51,10 +53,10 @@ class StateManager {
   std::size_t recordCount() const;
 
  private:
-  template <typename T>
+  // Inline: how many records of the kind a usual pattern holds at once.
+  template <typename T, std::size_t Inline>
   struct Table {
-    explicit Table(std::size_t slots) : map(slots) {}
-    IntMap<T> map;
+    SmallIntMap<T, Inline> map;
     // A second record added for an element that already has one; lookups keep
     // finding the first, and releaseAll returns both.
     std::vector<T*> shadowed;
@@ -71,13 +73,13 @@ class StateManager {
     std::size_t size() const { return map.size() + shadowed.size(); }
   };
 
-  Table<state::CountState> _countStateMap{32};
-  Table<state::ConditionalBranchState> _branchStateMap{4};
-  Table<state::FloatState> _floatStateMap{16};
-  Table<state::AngleIntervalState> _angleIntervalStateMap{8};
-  Table<state::VectorState> _vectorStateMap{16};
-  Table<state::ParallelState> _parallelStateMap{8};
-  Table<state::VariableState> _variableStateMap{8};
+  Table<state::CountState, 8> _countStateMap;
+  Table<state::ConditionalBranchState, 2> _branchStateMap;
+  Table<state::FloatState, 4> _floatStateMap;
+  Table<state::AngleIntervalState, 2> _angleIntervalStateMap;
+  Table<state::VectorState, 4> _vectorStateMap;
+  Table<state::ParallelState, 2> _parallelStateMap;
+  Table<state::VariableState, 2> _variableStateMap;
 };
 
 }  // namespace bloc

@@ -8,12 +8,11 @@ namespace bloc::element {
 
 bool Wait::run(Actor& actor) {
   StateManager& states = actor.getStateManager();
-  if (!states.hasCountState(*this)) {
-    int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
-    // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
-    int64_t limit = static_cast<int64_t>(n) + 1;
-    states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
-  }
+  if (state::CountState* count = states.findCountState(*this)) return count->countUp();
+  int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
+  // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
+  int64_t limit = static_cast<int64_t>(n) + 1;
+  states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
   return states.getCountState(*this).countUp();
 }
 
@@ -86,10 +85,12 @@ void Parallel::resetState(Actor& actor) { actor.getStateManager().getParallelSta
 
 bool Loop::run(Actor& actor) {
   StateManager& states = actor.getStateManager();
-  if (!states.hasCountState(*this)) {
+  state::CountState* count = states.findCountState(*this);
+  if (!count) {
     states.addCountState(*this, toInt32(countExpression->toValue(actor.expressionInterpreter())));
+    count = &states.getCountState(*this);
   }
-  state::CountState& state = states.getCountState(*this);
+  state::CountState& state = *count;
   while (!state.isCompleted) {
     if (!_pattern->run(actor)) return false;
     _pattern->resetState(actor);
