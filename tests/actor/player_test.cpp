@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "actor/UserInputState.h"
+#include "actor/behavior/Behaviors.h"
 #include "field_Support.h"
 #include "gx/GxObject.h"
 
@@ -147,6 +149,49 @@ TEST_F(Player, AnEndlessShipStartsFullAndEarnsNothing) {
   frame();
   EXPECT_EQ(ship->lifeStock, 3);
   EXPECT_EQ(player->killsCount, 30);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fieldtest;
+
+class PlayerShip : public Field {};
+
+TEST_F(PlayerShip, AStockAboveTheMaximumTakesHitsWithoutALostLifeEffect) {
+  makeArmies();
+  PlayerAgent& ship = spawn<PlayerAgent>(*player, 0, 0);
+  ship.initialLifeStock = 8;
+  ship.resetContents();
+  EXPECT_FALSE(ship.receiveDamage(1));
+  EXPECT_EQ(ship.lifeStock, 7);
+}
+
+TEST_F(PlayerShip, TheShipsPatternSeesItsFireCommandInTheSameStep) {
+  buildPatterns(R"(
+patterns:
+  player:
+    - endless:
+        - if: {command: fire, then: [{shot_velocity: [set, 20, 0]}, {fire: }]}
+        - if: {command: fire_focused, then: [{fire: {category: agent}}]}
+        - wait: 1
+)");
+  makeArmies();
+  actor::UserInputState input;
+  PlayerAgent& ship = spawn<PlayerAgent>(*player, 0, 300, pattern("player"));
+  ship._behaviorList.push_back(std::make_shared<actor::behavior::ManualShot>(input));
+  frame();  // birth
+  input.isShooting = true;
+  frame();
+  EXPECT_EQ(living(player->bullets), 1);
+  input.isBraking = true;
+  frame();
+  EXPECT_EQ(living(player->bullets), 1) << "focused fire only";
+  input.isShooting = false;
+  frame(3);
+  EXPECT_EQ(living(player->bullets), 1);
+  EXPECT_EQ(living(enemy->bullets), 0);
 }
 
 }  // namespace
