@@ -26,15 +26,6 @@ class BasicSpriteTest : public camera_test::EngineTest {
     GxG::cameras->reset();
     GxG::cameras->lock();
   }
-  // The quads the camera holds for this frame: six matrix entries each.
-  static std::vector<double> matrices(gx::GxCamera* camera) {
-    std::vector<double> all;
-    for (auto* item = camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next) {
-      auto* quads = static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item);
-      all.insert(all.end(), quads->transforms.begin(), quads->transforms.end());
-    }
-    return all;
-  }
 };
 
 TEST_F(BasicSpriteTest, CachesHalfSizesAndCentresItsHitBox) {
@@ -65,7 +56,7 @@ TEST_F(BasicSpriteTest, CachesHalfSizesAndCentresItsHitBox) {
   EXPECT_EQ(sprite.get_x(), 95);
   EXPECT_EQ(sprite.get_y(), 47);
   sprite.draw();
-  std::vector<double> m = matrices(GxG::camera);
+  std::vector<double> m = camera_test::drawnMatrices(GxG::camera);
   ASSERT_EQ(m.size(), 6u);
   EXPECT_EQ(m[4], 80);  // the frame's centre is (100, 50)
   EXPECT_EQ(m[5], 35);

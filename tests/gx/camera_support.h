@@ -14,6 +14,7 @@
 #include "gx/GxG.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/graphics/GxRenderMode.h"
+#include "gx/graphics/tile/GxDrawQuadsItem.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"
 #include "hostkit/utils/Assets.h"
@@ -84,6 +85,16 @@ std::shared_ptr<scene::display::BitmapData> drawFrame(scene::display::Stage& sta
   gx::GxG::cameras->unlock();
   static scene::gl::Renderer renderer;
   return scene_test::drawStage(stage, renderer);
+}
+
+// The quads a camera holds for this frame, in drawing order: six matrix entries each.
+inline std::vector<double> drawnMatrices(gx::GxCamera* camera) {
+  std::vector<double> all;
+  for (auto* item = camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next) {
+    auto* quads = static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item);
+    all.insert(all.end(), quads->transforms.begin(), quads->transforms.end());
+  }
+  return all;
 }
 
 // A width x height bitmap of one colour (0xAARRGGBB).

@@ -28,15 +28,6 @@ class SpriteDrawTest : public camera_test::EngineTest {
     GxG::cameras->reset();
     GxG::cameras->lock();
   }
-  // The quads the camera holds for this frame, in drawing order: six matrix entries each.
-  static std::vector<double> matrices(GxCamera* camera) {
-    std::vector<double> all;
-    for (auto* item = camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next) {
-      auto* quads = static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item);
-      all.insert(all.end(), quads->transforms.begin(), quads->transforms.end());
-    }
-    return all;
-  }
 };
 
 TEST_F(SpriteDrawTest, MatrixTurnsAndScalesAboutTheOrigin) {
@@ -44,7 +35,7 @@ TEST_F(SpriteDrawTest, MatrixTurnsAndScalesAboutTheOrigin) {
   sprite.scale->set(2, 2);
   sprite.set_angle(90);
   sprite.draw();
-  std::vector<double> m = matrices(GxG::camera);
+  std::vector<double> m = camera_test::drawnMatrices(GxG::camera);
   ASSERT_EQ(m.size(), 6u);
   EXPECT_NEAR(m[0], 0, 1e-12);
   EXPECT_NE(m[0], 0);  // 2 x cos 90 degrees is not exactly 0
@@ -64,7 +55,7 @@ TEST_F(SpriteDrawTest, PixelPerfectRenderFloorsTheTranslationLast) {
   sprite.set_angle(90);
   sprite.pixelPerfectRender = true;
   sprite.draw();
-  std::vector<double> m = matrices(GxG::camera);
+  std::vector<double> m = camera_test::drawnMatrices(GxG::camera);
   ASSERT_EQ(m.size(), 6u);
   EXPECT_EQ(m[4], 125);  // 125.7 floored
   EXPECT_EQ(m[5], 50);   // 50.2 floored
@@ -75,7 +66,7 @@ TEST_F(SpriteDrawTest, BakedRotationLeavesTheMatrixUnturned) {
   sprite.set_angle(45);
   sprite.bakedRotationAngle = 10;
   sprite.draw();
-  std::vector<double> m = matrices(GxG::camera);
+  std::vector<double> m = camera_test::drawnMatrices(GxG::camera);
   ASSERT_EQ(m.size(), 6u);
   EXPECT_EQ(m[0], 1);
   EXPECT_EQ(m[1], 0);
@@ -87,7 +78,7 @@ TEST_F(SpriteDrawTest, ScrollAndOffsetMoveTheDrawnPosition) {
   GxG::camera->scroll->set(10, 5);
   sprite.scrollFactor->set(0.5, 1);
   sprite.draw();
-  std::vector<double> m = matrices(GxG::camera);
+  std::vector<double> m = camera_test::drawnMatrices(GxG::camera);
   ASSERT_EQ(m.size(), 6u);
   EXPECT_EQ(m[4], 30 - 5 - 2);
   EXPECT_EQ(m[5], 40 - 5 - 3);
@@ -97,17 +88,17 @@ TEST_F(SpriteDrawTest, SkipsInvisibleSpritesFramesAndCameras) {
   GxSprite sprite(0, 0, camera_test::solid(10, 10, 0xFFFFFFFF));
   sprite.set_alpha(0);
   sprite.draw();
-  EXPECT_TRUE(matrices(GxG::camera).empty());
+  EXPECT_TRUE(camera_test::drawnMatrices(GxG::camera).empty());
   sprite.set_alpha(0.001);
   sprite.draw();
-  EXPECT_EQ(matrices(GxG::camera).size(), 6u);
+  EXPECT_EQ(camera_test::drawnMatrices(GxG::camera).size(), 6u);
 
   // A clip that leaves nothing.
   GxG::cameras->lock();
   gx::math::GxRect nothing(0, 0, 0, 0);
   sprite.set_clipRect(&nothing);
   sprite.draw();
-  EXPECT_TRUE(matrices(GxG::camera).empty());
+  EXPECT_TRUE(camera_test::drawnMatrices(GxG::camera).empty());
 
   // Two cameras, one hidden: only the visible one receives the sprite.
   sprite.set_clipRect(nullptr);
@@ -116,8 +107,8 @@ TEST_F(SpriteDrawTest, SkipsInvisibleSpritesFramesAndCameras) {
   GxG::cameras->lock();
   hidden->set_visible(false);
   sprite.draw();
-  EXPECT_EQ(matrices(GxG::camera).size(), 6u);
-  EXPECT_TRUE(matrices(hidden).empty());
+  EXPECT_EQ(camera_test::drawnMatrices(GxG::camera).size(), 6u);
+  EXPECT_TRUE(camera_test::drawnMatrices(hidden).empty());
 }
 
 TEST_F(SpriteDrawTest, FrameOfADestroyedGraphicDrawsNothing) {
@@ -127,7 +118,7 @@ TEST_F(SpriteDrawTest, FrameOfADestroyedGraphicDrawsNothing) {
   cache.remove(graphic);  // destroyed under the sprite
   ASSERT_TRUE(graphic->isDestroyed());
   sprite.draw();
-  EXPECT_TRUE(matrices(GxG::camera).empty());
+  EXPECT_TRUE(camera_test::drawnMatrices(GxG::camera).empty());
 }
 
 struct OnScreenCase {

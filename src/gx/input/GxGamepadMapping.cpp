@@ -183,6 +183,25 @@ const Table kMayflashClassic =
                       {18, 13}}),
                MayflashWiiRemoteID::LEFT_ANALOG_STICK, &MayflashWiiRemoteID::RIGHT_ANALOG_STICK);
 
+// The two Wii remote models: the attachment chooses the sticks and, at every
+// call, the table.
+template <class RemoteID>
+void remoteSticks(GxGamepadAttachment attachment, const GxGamepadAnalogStick*& left,
+                  const GxGamepadAnalogStick*& right) {
+  left = attachment == GxGamepadAttachment::NONE ? &RemoteID::REMOTE_DPAD : &RemoteID::LEFT_ANALOG_STICK;
+  right = attachment == GxGamepadAttachment::WII_CLASSIC_CONTROLLER ? &RemoteID::RIGHT_ANALOG_STICK : nullptr;
+}
+
+template <class Mapping>
+int rawByAttachment(const Mapping& mapping, int logicalID) {
+  switch (mapping.get_attachment()) {
+    case GxGamepadAttachment::WII_NUNCHUCK: return mapping.getRawNunchuk(logicalID);
+    case GxGamepadAttachment::WII_CLASSIC_CONTROLLER: return mapping.getRawClassicController(logicalID);
+    case GxGamepadAttachment::NONE: break;
+  }
+  return mapping.getRawDefault(logicalID);
+}
+
 }  // namespace
 
 int GxGamepadMapping::getRawID(int) const { return -1; }
@@ -240,38 +259,20 @@ void WiiRemoteMapping::initValues() {
 }
 bool WiiRemoteMapping::isAxisFlipped(int rawAxisID) const { return rawAxisID == 4; }
 GxGamepadAttachment WiiRemoteMapping::set_attachment(GxGamepadAttachment value) {
-  leftStick = value == GxGamepadAttachment::NONE ? &WiiRemoteID::REMOTE_DPAD : &WiiRemoteID::LEFT_ANALOG_STICK;
-  rightStick = value == GxGamepadAttachment::WII_CLASSIC_CONTROLLER ? &WiiRemoteID::RIGHT_ANALOG_STICK : nullptr;
+  remoteSticks<WiiRemoteID>(value, leftStick, rightStick);
   return GxGamepadMapping::set_attachment(value);
 }
-int WiiRemoteMapping::getRawID(int logicalID) const {
-  switch (get_attachment()) {
-    case GxGamepadAttachment::WII_NUNCHUCK: return getRawNunchuk(logicalID);
-    case GxGamepadAttachment::WII_CLASSIC_CONTROLLER: return getRawClassicController(logicalID);
-    case GxGamepadAttachment::NONE: break;
-  }
-  return getRawDefault(logicalID);
-}
+int WiiRemoteMapping::getRawID(int logicalID) const { return rawByAttachment(*this, logicalID); }
 int WiiRemoteMapping::getRawDefault(int logicalID) const { return lookup(kWiiDefault, logicalID); }
 int WiiRemoteMapping::getRawNunchuk(int logicalID) const { return lookup(kWiiNunchuk, logicalID); }
 int WiiRemoteMapping::getRawClassicController(int logicalID) const { return lookup(kWiiClassic, logicalID); }
 
 void MayflashWiiRemoteMapping::initValues() { supportsPointer = true; }
 GxGamepadAttachment MayflashWiiRemoteMapping::set_attachment(GxGamepadAttachment value) {
-  leftStick =
-      value == GxGamepadAttachment::NONE ? &MayflashWiiRemoteID::REMOTE_DPAD : &MayflashWiiRemoteID::LEFT_ANALOG_STICK;
-  rightStick =
-      value == GxGamepadAttachment::WII_CLASSIC_CONTROLLER ? &MayflashWiiRemoteID::RIGHT_ANALOG_STICK : nullptr;
+  remoteSticks<MayflashWiiRemoteID>(value, leftStick, rightStick);
   return GxGamepadMapping::set_attachment(value);
 }
-int MayflashWiiRemoteMapping::getRawID(int logicalID) const {
-  switch (get_attachment()) {
-    case GxGamepadAttachment::WII_NUNCHUCK: return getRawNunchuk(logicalID);
-    case GxGamepadAttachment::WII_CLASSIC_CONTROLLER: return getRawClassicController(logicalID);
-    case GxGamepadAttachment::NONE: break;
-  }
-  return getRawDefault(logicalID);
-}
+int MayflashWiiRemoteMapping::getRawID(int logicalID) const { return rawByAttachment(*this, logicalID); }
 int MayflashWiiRemoteMapping::getRawDefault(int logicalID) const { return lookup(kMayflashDefault, logicalID); }
 int MayflashWiiRemoteMapping::getRawNunchuk(int logicalID) const { return lookup(kMayflashNunchuk, logicalID); }
 int MayflashWiiRemoteMapping::getRawClassicController(int logicalID) const {
