@@ -69,7 +69,7 @@ void ActorCore::releaseDetachedGuns(const Gun* keep) {
 }
 
 void ActorCore::updateInterpreter(element::Element& element) {
-  Gun* gun = getGun(element.getShotElement(*this));
+  Gun* gun = _guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
   if (!gun) return;
   if (gun != _shotGun) {
     _interp.variables.set(shotName(), gun->accessorValue());
@@ -102,6 +102,7 @@ void ActorCore::resetPattern() {
   _guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
   _guns.clear();
   _shotGun = nullptr;
+  _gunsMayTurn = false;
   releaseDetachedGuns(nullptr);
   _interp.variables = _baseVariables;
   addGun(_globalElement, *Vector::weak(), *Vector::weak());
@@ -127,6 +128,7 @@ void ActorCore::stepPattern() {
   };
   turn(get_position(), _bearingAngularVelocity[0]);
   turn(get_velocity(), _directionAngularVelocity[0]);
+  if (!_gunsMayTurn) return;
   _guns.forEach([&](int32_t, Gun* gun) {
     turn(gun->shotPosition, gun->shotBearingAngularVelocity[0]);
     turn(gun->shotVelocity, gun->shotDirectionAngularVelocity[0]);

@@ -26,7 +26,12 @@ class ActorCore : public Actor {
   double* get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
   StateManager& getStateManager() override { return _stateManager; }
   bool hasGun(const element::Shot& shot) override { return _guns.contains(shot.key); }
-  Gun* getGun(const element::Shot& shot) override { return _guns.find(shot.key); }
+  // A gun handed out may have its turn rates set through it.
+  Gun* getGun(const element::Shot& shot) override {
+    Gun* gun = _guns.find(shot.key);
+    if (gun) _gunsMayTurn = true;
+    return gun;
+  }
   void addGun(const element::Shot& shot, Vector& position, Vector& velocity) override;
   void removeGun(const element::Shot& shot) override;
   void updateInterpreter(element::Element& element) override;
@@ -72,6 +77,9 @@ class ActorCore : public Actor {
   element::GlobalShot _globalElement;
   // Nearly every actor has one or two guns.
   SmallIntMap<Gun, 2> _guns;
+  // False while no gun was handed out since the reset: fresh guns do not turn,
+  // so the step need not look at them.
+  bool _gunsMayTurn = false;
   // Guns whose shot element finished while `shot` still reads them; they go
   // back to the pool as soon as `shot` is bound elsewhere.
   std::vector<Gun*> _detachedGuns;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "Trees.h"
 #include "bloc/testing/TestActor.h"
@@ -324,6 +325,34 @@ TEST(Guns, ShotBlockTurnsOnlyItsOwnGun) {
   EXPECT_NEAR(bloc::radiansToPattern(world.actors()[1]->velocity.get_angle()), 190, 1e-9);
   EXPECT_NEAR(bloc::radiansToPattern(world.actors()[2]->velocity.get_angle()), 180, 1e-9);
   EXPECT_EQ(actor.gunCount(), 0u);  // the root finished: every gun given up
+}
+
+// Turn rates set on a gun turn its shot velocity and shot position at the end
+// of every frame, so two shots some frames apart leave that many turns apart.
+TEST(Guns, GunTurnRatesTurnItEveryFrame) {
+  TestWorld world;
+  TestActor& actor = world.spawn();
+  actor.start(pattern(
+      seq({vec(N::shot_velocity_element, Op::set_operation, polar(2, 180)),
+           vec(N::shot_position_element, Op::set_operation, polar(10, 90)),
+           rate(N::shot_direction_angular_velocity_element, Op::set_operation, num(3)),
+           rate(N::shot_bearing_angular_velocity_element, Op::set_operation, num(5)), fire(), waitFor(2), fire()})));
+  for (int i = 0; i < 6; ++i) world.runFrame();
+  struct Shot {
+    int frame;
+    double positionAngle, velocityAngle;
+  };
+  std::vector<Shot> shots;
+  for (auto& e : world.log) {
+    double x, y, vx, vy;
+    if (std::sscanf(e.text.c_str(), "fire bullet at (%lf, %lf) velocity (%lf, %lf)", &x, &y, &vx, &vy) == 4)
+      shots.push_back({e.frame, std::atan2(y, x), std::atan2(vy, vx)});
+  }
+  ASSERT_EQ(shots.size(), 2u);
+  const int turns = shots[1].frame - shots[0].frame;
+  ASSERT_GT(turns, 0);
+  EXPECT_NEAR(shots[1].velocityAngle - shots[0].velocityAngle, 3.0 * turns * kPi / 180, 1e-9);
+  EXPECT_NEAR(shots[1].positionAngle - shots[0].positionAngle, 5.0 * turns * kPi / 180, 1e-9);
 }
 
 TEST(Guns, EachPassOfAShotInALoopStartsFromTheEnclosingGun) {
