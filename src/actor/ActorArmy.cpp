@@ -112,12 +112,12 @@ void ActorArmy::collide() {
 
 void ActorArmy::stepActor(ActorSprite& actor) {
   if (!actor.get_active()) return;
-  for (const auto& b : actor._behaviorList) b->run(actor);
+  actor._behaviorList.run(actor);
   actor.adapter.stepPattern();
   actor.displacement.set(actor.position);
   actor.displacement.subtract(actor.previousPosition);
   actor.previousPosition.set(actor.position);
-  for (const auto& b : actor._postBehaviorList) b->run(actor);
+  actor._postBehaviorList.run(actor);
   ++actor.properFrameCount;
 }
 

@@ -12,15 +12,13 @@
 
 #include "actor/ActorAdapter.h"
 #include "actor/BasicSprite.h"
+#include "actor/behavior/Behavior.h"
 #include "bloc/Vector.h"
 
 namespace actor {
 
 class ActorArmy;
 class Effect;
-namespace behavior {
-class Behavior;
-}
 
 class ActorSprite : public game::BasicSprite {
  public:
@@ -33,8 +31,8 @@ class ActorSprite : public game::BasicSprite {
   ActorArmy* army = nullptr;
   bool isBoss = false;
   // Run before and after the pattern in every step; shared between actors.
-  std::vector<std::shared_ptr<behavior::Behavior>> _behaviorList;
-  std::vector<std::shared_ptr<behavior::Behavior>> _postBehaviorList;
+  behavior::BehaviorList _behaviorList;
+  behavior::BehaviorList _postBehaviorList;
   double maxHealth = 1;
   double attack = 1;
   Effect* explosionEffect;
