@@ -163,11 +163,13 @@ void GxMouse::load(std::shared_ptr<scene::display::BitmapData> graphic, double s
 }
 
 void GxMouse::load(const std::string& assetPath, double scale, double xOffset, double yOffset) {
-  setCursor(scene::utils::Assets::getBitmapData(assetPath), scale, xOffset, yOffset);
+  setCursor(scene::utils::Assets::getBitmapData(assetPath, false), scale, xOffset, yOffset);
 }
 
+// The cursor's images are the mouse's own, not kept in the kit's asset cache:
+// their textures go with the mouse.
 std::shared_ptr<scene::display::BitmapData> GxMouse::graphicCursor() {
-  if (auto image = scene::utils::Assets::getBitmapData("gx/images/input/cursor.png")) return image;
+  if (auto image = scene::utils::Assets::getBitmapData("gx/images/input/cursor.png", false)) return image;
   return std::make_shared<scene::display::BitmapData>(24, 32, true, 0x00000000);
 }
 
