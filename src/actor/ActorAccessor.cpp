@@ -1,8 +1,12 @@
 #include "actor/ActorAccessor.h"
 
+#include <span>
+#include <string>
+
 #include "actor/ActorAdapter.h"
 #include "actor/ActorSprite.h"
 #include "bloc/Utility.h"
+#include "value/Objects.h"
 #include "value/PropertyTable.h"
 
 namespace actor {
@@ -11,21 +15,57 @@ namespace {
 
 using value::Value;
 
+Value directionToTargetOf(ActorAccessor& a) { return Value::rawFloat(a.get_direction_to_target()); }
+Value moveDirectionOf(ActorAccessor& a) { return Value::rawFloat(a.get_move_direction()); }
+Value moveSpeedOf(ActorAccessor& a) { return Value::rawFloat(a.get_move_speed()); }
+Value xOf(ActorAccessor& a) { return Value::rawFloat(a.get_x()); }
+Value yOf(ActorAccessor& a) { return Value::rawFloat(a.get_y()); }
+Value distanceOf(ActorAccessor& a) { return Value::rawFloat(a.get_distance()); }
+Value bearingOf(ActorAccessor& a) { return Value::rawFloat(a.get_bearing()); }
+Value vxOf(ActorAccessor& a) { return Value::rawFloat(a.get_vx()); }
+Value vyOf(ActorAccessor& a) { return Value::rawFloat(a.get_vy()); }
+Value speedOf(ActorAccessor& a) { return Value::rawFloat(a.get_speed()); }
+Value directionOf(ActorAccessor& a) { return Value::rawFloat(a.get_direction()); }
+Value frameCountOf(ActorAccessor& a) { return Value(a.get_frame_count()); }
+
+// The getter of a property as a function an expression can call
+// (`this.get_x()`); one function per property, made once.
+template <Value (*Get)(ActorAccessor&)>
+Value getterOf(ActorAccessor&) {
+  static const Value function =
+      Value::function(value::make<value::NativeFunction>([](const Value& self, std::span<const Value>) {
+        auto* accessor = self.kind() == value::Kind::Host ? dynamic_cast<ActorAccessor*>(&self.asHost()) : nullptr;
+        return accessor != nullptr ? Get(*accessor) : Value();
+      }));
+  return function;
+}
+
 const value::PropertyTable<ActorAccessor>& table() {
   static const auto* t = [] {
     auto* t = new value::PropertyTable<ActorAccessor>();
-    t->add("direction_to_target", [](ActorAccessor& a) { return Value::rawFloat(a.get_direction_to_target()); })
-        .add("move_direction", [](ActorAccessor& a) { return Value::rawFloat(a.get_move_direction()); })
-        .add("move_speed", [](ActorAccessor& a) { return Value::rawFloat(a.get_move_speed()); })
-        .add("x", [](ActorAccessor& a) { return Value::rawFloat(a.get_x()); })
-        .add("y", [](ActorAccessor& a) { return Value::rawFloat(a.get_y()); })
-        .add("distance", [](ActorAccessor& a) { return Value::rawFloat(a.get_distance()); })
-        .add("bearing", [](ActorAccessor& a) { return Value::rawFloat(a.get_bearing()); })
-        .add("vx", [](ActorAccessor& a) { return Value::rawFloat(a.get_vx()); })
-        .add("vy", [](ActorAccessor& a) { return Value::rawFloat(a.get_vy()); })
-        .add("speed", [](ActorAccessor& a) { return Value::rawFloat(a.get_speed()); })
-        .add("direction", [](ActorAccessor& a) { return Value::rawFloat(a.get_direction()); })
-        .add("frame_count", [](ActorAccessor& a) { return Value(a.get_frame_count()); });
+    struct Entry {
+      const char* name;
+      Value (*get)(ActorAccessor&);
+      Value (*getter)(ActorAccessor&);
+    };
+    const Entry entries[] = {
+        {"direction_to_target", directionToTargetOf, getterOf<directionToTargetOf>},
+        {"move_direction", moveDirectionOf, getterOf<moveDirectionOf>},
+        {"move_speed", moveSpeedOf, getterOf<moveSpeedOf>},
+        {"x", xOf, getterOf<xOf>},
+        {"y", yOf, getterOf<yOf>},
+        {"distance", distanceOf, getterOf<distanceOf>},
+        {"bearing", bearingOf, getterOf<bearingOf>},
+        {"vx", vxOf, getterOf<vxOf>},
+        {"vy", vyOf, getterOf<vyOf>},
+        {"speed", speedOf, getterOf<speedOf>},
+        {"direction", directionOf, getterOf<directionOf>},
+        {"frame_count", frameCountOf, getterOf<frameCountOf>},
+    };
+    for (const Entry& e : entries) {
+      t->add(e.name, e.get);
+      t->add(std::string("get_") + e.name, e.getter);
+    }
     return t;
   }();
   return *t;

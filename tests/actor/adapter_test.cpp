@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessorCase{0, 0, 0, 3, "this.direction", 180}, AccessorCase{0, 0, 0, 3, "this.speed", 3},
                       AccessorCase{0, 0, 0, 3, "this.vy", 3}, AccessorCase{7, -2, 0, 0, "this.x + this.y", 5},
                       AccessorCase{100, 0, 0, 0, "this.direction_to_target", 270},
-                      AccessorCase{0, 0, 0, 0, "this.frame_count", 0}, AccessorCase{0, 0, 0, 0, "math.PI", M_PI}));
+                      AccessorCase{0, 0, 0, 0, "this.frame_count", 0}, AccessorCase{0, 0, 0, 0, "math.PI", M_PI},
+                      AccessorCase{7, -2, 0, 4, "this.get_x() * 10 + this.get_speed()", 74}));
 
 TEST_F(Adapter, AStoredPolarAngleIsNotReduced) {
   makeArmies();
