@@ -1,9 +1,9 @@
 #include "scene/display/Application.h"
 
 #include "scene/Lib.h"
+#include "scene/media/AudioDevice.h"
 #include "scene/ui/GameInput.h"
 #include "scene/ui/InputEvents.h"
-#include "scene/media/AudioDevice.h"
 
 namespace scene::display {
 
