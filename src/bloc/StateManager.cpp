@@ -18,8 +18,28 @@ StateManager::StateManager() = default;
 
 StateManager::~StateManager() { releaseAll(); }
 
+state::CountState* StateManager::takeCountState() {
+  for (unsigned i = 0; i < kLocalCounts; ++i)
+    if (!(_localCountsUsed & (1u << i))) {
+      _localCountsUsed |= 1u << i;
+      return &_localCounts[i];
+    }
+  return state::CountState::pool().get();
+}
+
+void StateManager::giveBack(state::CountState* record) {
+  for (unsigned i = 0; i < kLocalCounts; ++i)
+    if (record == &_localCounts[i]) {
+      record->count = 0;
+      record->isCompleted = false;
+      _localCountsUsed &= ~(1u << i);
+      return;
+    }
+  record->put();
+}
+
 void StateManager::addCountState(const element::Element& e, int maxCount) {
-  state::CountState* s = state::CountState::pool().get();
+  state::CountState* s = takeCountState();
   s->maxCount = maxCount;
   _countStateMap.add(e.key, s);
 }
@@ -35,7 +55,7 @@ state::CountState& StateManager::getCountState(const element::Element& e) const 
 }
 
 void StateManager::removeCountState(const element::Element& e) {
-  if (state::CountState* s = _countStateMap.map.erase(e.key)) s->put();
+  if (state::CountState* s = _countStateMap.map.erase(e.key)) giveBack(s);
 }
 
 void StateManager::addBranchState(const element::Element& e) {
@@ -94,7 +114,7 @@ state::VariableState& StateManager::getOrCreateVariableState(const element::Elem
 }
 
 void StateManager::releaseAll() {
-  _countStateMap.release();
+  _countStateMap.release([this](state::CountState* r) { giveBack(r); });
   _branchStateMap.release();
   _floatStateMap.release();
   _angleIntervalStateMap.release();

@@ -64,14 +64,27 @@ class StateManager {
     void add(int32_t key, T* record) {
       if (!map.insert(key, record)) shadowed.push_back(record);
     }
-    void release() {
-      map.forEach([](int32_t, T* r) { r->put(); });
+    template <typename Put>
+    void release(Put put) {
+      map.forEach([&](int32_t, T* r) { put(r); });
       map.clear();
-      for (T* r : shadowed) r->put();
+      for (T* r : shadowed) put(r);
       shadowed.clear();
+    }
+    void release() {
+      release([](T* r) { r->put(); });
     }
     std::size_t size() const { return map.size() + shadowed.size(); }
   };
+
+  // Count records, the ones every sequence and wait needs, are taken from
+  // here while they last, so that a step finds them beside the actor's other
+  // data; further ones come from the pool.
+  static constexpr unsigned kLocalCounts = 4;
+  state::CountState _localCounts[kLocalCounts];
+  unsigned _localCountsUsed = 0;  // one bit per record
+  state::CountState* takeCountState();
+  void giveBack(state::CountState* record);
 
   Table<state::CountState, 8> _countStateMap;
   Table<state::ConditionalBranchState, 2> _branchStateMap;
