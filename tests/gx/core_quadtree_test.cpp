@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -114,6 +115,16 @@ TEST_F(CoreQuadTree, PlacementAtEdges) {
   EXPECT_EQ(root->_northWestTree, nullptr);  // only touched along its edge
   // The child copied the root's list and then received the object.
   EXPECT_EQ(root->_northEastTree->_headA->object, cover);
+  // The object on the midline went down the east side only.
+  std::function<bool(GxQuadTree*)> holds = [&](GxQuadTree* node) {
+    if (node == nullptr) return false;
+    for (auto* cell = node->_headA; cell != nullptr; cell = cell->next)
+      if (cell->object == onMidline) return true;
+    return holds(node->_northWestTree) || holds(node->_northEastTree) || holds(node->_southEastTree) ||
+           holds(node->_southWestTree);
+  };
+  EXPECT_TRUE(holds(root->_northEastTree));
+  EXPECT_FALSE(holds(root->_southWestTree));
   root->destroy();
 }
 
