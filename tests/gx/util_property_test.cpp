@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "gx/util/GxName.h"
 #include "gx/util/GxPropertyTable.h"
+#include "value/Name.h"
 
-using gx::util::GxName;
 using gx::util::GxProperties;
 using gx::util::GxPropertyTable;
 using gx::util::IGxPropertyHost;
+using value::Name;
 
 namespace {
 
@@ -52,11 +52,11 @@ struct Derived : Base {
 struct Unregistered : Derived {};
 
 TEST(UtilName, EqualTextsShareOneName) {
-  GxName a("scale"), b(std::string("sca") + "le"), c("x");
+  Name a("scale"), b(std::string("sca") + "le"), c("x");
   EXPECT_EQ(a, b);
   EXPECT_EQ(&a.str(), &b.str());
   EXPECT_NE(a, c);
-  EXPECT_TRUE(GxName().empty());
+  EXPECT_TRUE(Name().str().empty());
 }
 
 TEST(UtilPropertyTable, NumbersGoThroughTheirAccessorsAndObjectsCanBeWalked) {

@@ -2,7 +2,7 @@
 
 namespace gx::util {
 
-const GxPropertyTable::Property* GxPropertyTable::find(GxName name) const {
+const GxPropertyTable::Property* GxPropertyTable::find(value::Name name) const {
   for (const GxPropertyTable* t = this; t != nullptr; t = t->_parent) {
     for (const Property& p : t->_properties) {
       if (p.name == name) return &p;

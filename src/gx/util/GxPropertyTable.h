@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "gx/util/GxName.h"
+#include "value/Name.h"
 
 namespace gx::util {
 
@@ -29,7 +29,7 @@ class IGxPropertyHost {
 class GxPropertyTable {
  public:
   struct Property {
-    GxName name;
+    value::Name name;
     std::function<double(IGxPropertyHost&)> getNumber;            // set for numbers
     std::function<void(IGxPropertyHost&, double)> setNumber;      // absent: read-only
     std::function<IGxPropertyHost*(IGxPropertyHost&)> getObject;  // set for objects
@@ -43,7 +43,8 @@ class GxPropertyTable {
   const GxPropertyTable* parent() const { return _parent; }
 
   // The property of that name, here or in a parent table; null when there is none.
-  const Property* find(GxName name) const;
+  const Property* find(value::Name name) const;
+  const Property* find(std::string_view name) const { return find(value::Name(name)); }
 
   // Own properties, in the order they were added.
   const std::vector<Property>& ownProperties() const { return _properties; }
@@ -78,7 +79,7 @@ class GxProperties : public GxPropertyTable {
   template <class G, class S>
   GxProperties& number(std::string_view name, G getter, S setter) {
     Property p;
-    p.name = GxName(name);
+    p.name = value::Name(name);
     p.getNumber = [getter](IGxPropertyHost& h) -> double { return static_cast<double>(std::invoke(getter, self(h))); };
     if constexpr (!std::is_null_pointer_v<S>) {
       p.setNumber = [setter](IGxPropertyHost& h, double v) { invokeSetter(setter, self(h), v); };
@@ -99,7 +100,7 @@ class GxProperties : public GxPropertyTable {
     static_assert(std::is_arithmetic_v<M>, "field() takes numeric members");
     static_assert(std::is_base_of_v<C, T>, "the member must belong to the class");
     Property p;
-    p.name = GxName(name);
+    p.name = value::Name(name);
     p.getNumber = [member](IGxPropertyHost& h) -> double { return static_cast<double>(self(h).*member); };
     p.setNumber = [member](IGxPropertyHost& h, double v) { self(h).*member = static_cast<M>(v); };
     addProperty(std::move(p));
@@ -111,7 +112,7 @@ class GxProperties : public GxPropertyTable {
   template <class G>
   GxProperties& object(std::string_view name, G getter) {
     Property p;
-    p.name = GxName(name);
+    p.name = value::Name(name);
     p.getObject = [getter](IGxPropertyHost& h) -> IGxPropertyHost* {
       decltype(auto) r = std::invoke(getter, self(h));
       using R = std::remove_reference_t<decltype(r)>;

@@ -28,7 +28,7 @@ void VarTween::initializeVars() {
     for (size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
       const std::string_view part = rest.substr(0, dot);
       const util::GxPropertyTable::Property* p =
-          current != nullptr ? current->propertyTable().find(util::GxName(part)) : nullptr;
+          current != nullptr ? current->propertyTable().find(value::Name(part)) : nullptr;
       util::IGxPropertyHost* next = (p != nullptr && p->isObject()) ? p->getObject(*current) : nullptr;
       if (next == nullptr) {
         throw std::runtime_error("The object does not have the property " + quoted(part) + " in " + quoted(fullName));
@@ -36,7 +36,7 @@ void VarTween::initializeVars() {
       current = next;
       rest = rest.substr(dot + 1);
     }
-    const util::GxName field(rest);
+    const value::Name field(rest);
     const util::GxPropertyTable::Property* p = current != nullptr ? current->propertyTable().find(field) : nullptr;
     if (p == nullptr || (p->isObject() && p->getObject(*current) == nullptr)) {
       throw std::runtime_error("The object does not have the property " + quoted(rest));

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "gx/tweens/GxTween.h"
-#include "gx/util/GxName.h"
 #include "gx/util/GxPropertyTable.h"
+#include "value/Name.h"
 
 namespace gx::tweens::misc {
 
@@ -15,7 +15,7 @@ class VarTween : public GxTween {
   struct PropertyInfo {
     util::IGxPropertyHost* object;                    // holds the property (end of the path)
     const util::GxPropertyTable::Property* property;  // how to write it
-    util::GxName field;
+    value::Name field;
     double startValue;
     double range;
   };
