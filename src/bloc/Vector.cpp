@@ -17,7 +17,7 @@ double angleOf(double x, double y) {
   return std::atan2(y, x);
 }
 
-namespace _Vector {
+namespace vector_detail {
 
 const AbsoluteReferer Referers::absolute{};
 const RelativeReferer Referers::relative{};
@@ -54,14 +54,14 @@ double VectorLengthReference::get_value() { return _vector.get_length(); }
 double VectorAngleReference::set_value(double value) { return _vector.set_angle(value); }
 double VectorAngleReference::get_value() { return _vector.get_angle(); }
 
-}  // namespace _Vector
+}  // namespace vector_detail
 
 Vector::Vector()
     : xRef(*this),
       yRef(*this),
       lengthRef(*this),
       angleRef(*this),
-      _referer(&_Vector::Referers::absolute),
+      _referer(&vector_detail::Referers::absolute),
       _reference(g_dummyReference) {}
 
 void Vector::updateX() {
@@ -195,18 +195,18 @@ void Vector::reset() {
   _cartesianCoords = {};
   _polarCoords = {};
   _xUpdated = _yUpdated = _lengthUpdated = _angleUpdated = true;
-  _referer = &_Vector::Referers::absolute;
+  _referer = &vector_detail::Referers::absolute;
   _reference = g_dummyReference;
   _weak = false;
 }
 
 void Vector::setRelative(Vector& reference) {
-  _referer = &_Vector::Referers::relative;
+  _referer = &vector_detail::Referers::relative;
   _reference = &reference;
 }
 
 void Vector::setAbsolute() {
-  _referer = &_Vector::Referers::absolute;
+  _referer = &vector_detail::Referers::absolute;
   _reference = g_dummyReference;
 }
 

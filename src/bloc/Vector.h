@@ -40,7 +40,7 @@ class NullDirectionAngleRef final : public DirectionAngleRef {
   double get_value() override { return 0; }
 };
 
-namespace _Vector {
+namespace vector_detail {
 
 class Referer {
  public:
@@ -99,7 +99,7 @@ class VectorAngleReference final : public VectorValueReference, public Direction
   double get_value() override;
 };
 
-}  // namespace _Vector
+}  // namespace vector_detail
 
 struct CartesianCoordsVector {
   double x = 0;
@@ -117,10 +117,10 @@ class Vector {
   Vector(const Vector&) = delete;
   Vector& operator=(const Vector&) = delete;
 
-  _Vector::VectorXReference xRef;
-  _Vector::VectorYReference yRef;
-  _Vector::VectorLengthReference lengthRef;
-  _Vector::VectorAngleReference angleRef;
+  vector_detail::VectorXReference xRef;
+  vector_detail::VectorYReference yRef;
+  vector_detail::VectorLengthReference lengthRef;
+  vector_detail::VectorAngleReference angleRef;
 
   double get_x();
   double get_y();
@@ -147,7 +147,7 @@ class Vector {
   // Keeps the absolute value and stops following the reference.
   void detach();
 
-  bool isRelative() const { return _referer == &_Vector::Referers::relative; }
+  bool isRelative() const { return _referer == &vector_detail::Referers::relative; }
   bool isWeak() const { return _weak; }
   Vector& reference() const { return *_reference; }
   bool xUpdated() const { return _xUpdated; }
@@ -176,8 +176,8 @@ class Vector {
   static constexpr double ZERO_ANGLE_EPSILON = 1e-7;
 
  private:
-  friend class _Vector::AbsoluteReferer;
-  friend class _Vector::RelativeReferer;
+  friend class vector_detail::AbsoluteReferer;
+  friend class vector_detail::RelativeReferer;
 
   void updateX();
   void updateY();
@@ -195,7 +195,7 @@ class Vector {
   bool _yUpdated = true;
   bool _lengthUpdated = true;
   bool _angleUpdated = true;
-  const _Vector::Referer* _referer;
+  const vector_detail::Referer* _referer;
   Vector* _reference;
   bool _weak = false;
   bool _inPool = false;

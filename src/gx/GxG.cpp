@@ -54,13 +54,13 @@ T* keep(std::unique_ptr<T> manager) {
   return raw;
 }
 
-scene::display::Stage* rootStage() {
+}  // namespace
+
+scene::display::Stage* GxG::rootStage() {
   auto current = scene::Lib::get_current();
   if (current && current->get_stage() != nullptr) return current->get_stage();
   return scene::Lib::get_stage().get();
 }
-
-}  // namespace
 
 void GxG::initStatics() {
   timeScale = 1.0;

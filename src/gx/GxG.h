@@ -24,6 +24,9 @@
 namespace gx::util {
 class GxSave;
 }
+namespace scene::display {
+class Stage;
+}
 
 namespace gx {
 
@@ -142,6 +145,8 @@ class GxG {
   static input::GxMouse* set_mouse(input::GxMouse* newMouse);
   // Asks the platform for a window of that size.
   static void resizeWindow(int width, int height);
+  // The stage the game is shown on: the root clip's stage, else the display kit's; null before either exists.
+  static scene::display::Stage* rootStage();
 
   // Finds every pair of objects from objectOrGroup1 and objectOrGroup2 (or
   // within objectOrGroup1 alone when the second is null or the same) whose

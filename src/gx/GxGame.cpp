@@ -21,22 +21,12 @@ namespace gx {
 
 using scene::events::Event;
 
-namespace {
-
-scene::display::Stage* rootStage() {
-  auto current = scene::Lib::get_current();
-  if (current && current->get_stage() != nullptr) return current->get_stage();
-  return scene::Lib::get_stage().get();
-}
-
-}  // namespace
-
 GxGame::GxGame(int gameWidth, int gameHeight, StateFactory initialState, double zoom, int updateFramerate,
                int drawFramerate, bool skipSplash, bool startFullscreen)
     : getTimer(&scene::Lib::getTimer) {
   _startFullscreen = startFullscreen;
   _inputContainer = std::make_shared<scene::display::Sprite>();
-  if (scene::display::Stage* stage = rootStage()) {
+  if (scene::display::Stage* stage = GxG::rootStage()) {
     if (gameWidth == 0) gameWidth = stage->get_stageWidth();
     if (gameHeight == 0) gameHeight = stage->get_stageHeight();
   }
@@ -242,7 +232,7 @@ void GxGame::resetGame() {
 }
 
 void GxGame::onFocusLost(Event* event) {
-  if (event != nullptr && event->get_target() != static_cast<scene::events::EventDispatcher*>(rootStage())) return;
+  if (event != nullptr && event->get_target() != static_cast<scene::events::EventDispatcher*>(GxG::rootStage())) return;
   // Telling the sounds twice would make them forget what they paused.
   if (_lostFocus) return;
   _lostFocus = true;
@@ -268,7 +258,7 @@ void GxGame::onFocus(Event*) {
 }
 
 void GxGame::onResize(Event*) {
-  scene::display::Stage* stage = rootStage();
+  scene::display::Stage* stage = GxG::rootStage();
   if (stage == nullptr) return;
   int width = stage->get_stageWidth();
   int height = stage->get_stageHeight();

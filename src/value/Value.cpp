@@ -138,7 +138,7 @@ bool Value::same(const Value& o) const noexcept {
   }
 }
 
-Thrown::Thrown(Value v) : value_(std::move(v)), text_(toText(value_)) {}
+Thrown::Thrown(Value v) : std::runtime_error(toText(v)), value_(std::move(v)) {}
 
 void fail(std::string message) { throw Thrown(Value(std::move(message))); }
 

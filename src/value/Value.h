@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -256,16 +257,16 @@ class Value {
 };
 
 // An error carrying a value; errors of the program are raised as messages,
-// which are String values, and a script's `throw` can raise any value.
-class Thrown : public std::exception {
+// which are String values, and a script's `throw` can raise any value. It is
+// a std::runtime_error whose message is the value's text, so one handler of
+// run-time errors catches it together with the library's own.
+class Thrown : public std::runtime_error {
  public:
   explicit Thrown(Value v);
   const Value& value() const noexcept { return value_; }
-  const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   Value value_;
-  std::string text_;
 };
 
 // Raises a message as a Thrown String.

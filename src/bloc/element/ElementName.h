@@ -45,6 +45,16 @@ constexpr int ELEMENT_NAME_COUNT = 30;
 
 inline int indexOf(ElementName name) { return static_cast<int>(name); }
 
+// What an operand keyword (position to shot_direction_angular_velocity) changes.
+enum class OperandFamily { vector, length, angle, angular_velocity };
+
+inline bool isOperandName(ElementName name) { return indexOf(name) < 16; }
+// The family of an operand keyword.
+inline OperandFamily operandFamily(ElementName name) { return static_cast<OperandFamily>(indexOf(name) % 4); }
+inline bool isVectorOperandName(ElementName name) {
+  return isOperandName(name) && operandFamily(name) == OperandFamily::vector;
+}
+
 // The value's name: the keyword followed by "_element".
 std::string_view nameOf(ElementName name);
 // The keyword alone ("" for null_element).

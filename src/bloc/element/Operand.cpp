@@ -33,13 +33,13 @@ std::optional<Coordinates> coordinatesByName(std::string_view name) {
 
 // ---- getters ------------------------------------------------------------------
 
-const _ElementUtility::PositionGetter VectorGetters::positionGetter{};
-const _ElementUtility::VelocityGetter VectorGetters::velocityGetter{};
-const _ElementUtility::ShotPositionGetter VectorGetters::shotPositionGetter{};
-const _ElementUtility::ShotVelocityGetter VectorGetters::shotVelocityGetter{};
-const _ElementUtility::NullVectorGetter VectorGetters::nullVectorGetter{};
-const _ElementUtility::LengthGetter FloatGetters::lengthGetter{};
-const _ElementUtility::AngleGetter AngleGetters::angleGetter{};
+const element_utility::PositionGetter VectorGetters::positionGetter{};
+const element_utility::VelocityGetter VectorGetters::velocityGetter{};
+const element_utility::ShotPositionGetter VectorGetters::shotPositionGetter{};
+const element_utility::ShotVelocityGetter VectorGetters::shotVelocityGetter{};
+const element_utility::NullVectorGetter VectorGetters::nullVectorGetter{};
+const element_utility::LengthGetter FloatGetters::lengthGetter{};
+const element_utility::AngleGetter AngleGetters::angleGetter{};
 
 Gun& currentGun(Actor& actor, Element& element) {
   if (Gun* gun = gunFor(actor, element.getShotElement(actor))) return *gun;
@@ -49,7 +49,7 @@ Gun& currentGun(Actor& actor, Element& element) {
   return *discard;
 }
 
-namespace _ElementUtility {
+namespace element_utility {
 Vector& PositionGetter::get(Actor& actor, Element&) const { return actor.get_position(); }
 Vector& VelocityGetter::get(Actor& actor, Element&) const { return actor.get_velocity(); }
 Vector& ShotPositionGetter::get(Actor& actor, Element& element) const {
@@ -63,21 +63,21 @@ Vector& NullVectorGetter::dummyVector() {
   static Vector* dummy = new Vector();
   return *dummy;
 }
-}  // namespace _ElementUtility
+}  // namespace element_utility
 
 FloatRef& AbstractFloatGetter::get(Vector&) const { return *Utility::NULL_FLOAT_REF; }
 DirectionAngleRef& AbstractAngleGetter::get(Vector&) const { return *Utility::NULL_DIRECTION_ANGLE_REF; }
 
 // ---- vector family ------------------------------------------------------------
 
-namespace _VectorElement {
+namespace vector_element {
 const SetVector VectorOperators::setVector{};
 const AddVector VectorOperators::addVector{};
 const SubtractVector VectorOperators::subtractVector{};
 const AbsoluteReferenceSetter ReferenceSetters::absoluteReferenceSetter{};
 const RelativeReferenceSetter ReferenceSetters::relativeReferenceSetter{};
 const NullReferenceSetter ReferenceSetters::nullReferenceSetter{};
-}  // namespace _VectorElement
+}  // namespace vector_element
 
 bool NoWaitVectorElement::run(Actor& actor) {
   Vector& target = _operandVectorGetter.get(actor, *this);
@@ -135,11 +135,11 @@ void FixedContinuousVectorElement::setValue(Actor& actor, state::VectorState& st
 
 // ---- length family ------------------------------------------------------------
 
-namespace _LengthElement {
+namespace length_element {
 const SetFloatOperator FloatOperators::setFloat{};
 const AddFloatOperator FloatOperators::addFloat{};
 const SubtractFloatOperator FloatOperators::subtractFloat{};
-}  // namespace _LengthElement
+}  // namespace length_element
 
 bool NoWaitLengthElement::run(Actor& actor) {
   FloatRef& ref = lengthRef(actor);
@@ -184,11 +184,11 @@ double FixedContinuousLengthElement::setValue(Actor& actor, state::FloatState& s
 
 // ---- angle family -------------------------------------------------------------
 
-namespace _AngleElement {
+namespace angle_element {
 const AngleSetter AngleOperators::setAngle{};
 const AddAngleChanger AngleOperators::addAngle{};
 const SubtractAngleChanger AngleOperators::subtractAngle{};
-}  // namespace _AngleElement
+}  // namespace angle_element
 
 bool NoWaitSetAngleElement::run(Actor& actor) {
   DirectionAngleRef& ref = angleRef(actor);
@@ -249,7 +249,7 @@ double FixedContinuousChangeAngleElement::setValue(Actor& actor, state::AngleInt
 
 // ---- angular-velocity family ----------------------------------------------------
 
-namespace _AngularVelocityElement {
+namespace angular_velocity_element {
 const SetAngularVelocity AngularVelocityOperators::setAngularVelocity{};
 const AddAngularVelocity AngularVelocityOperators::addAngularVelocity{};
 const SubtractAngularVelocity AngularVelocityOperators::subtractAngularVelocity{};
@@ -273,13 +273,13 @@ double* ShotBearingAngularVelocityGetter::get(Actor& actor, Element& element) co
 double* ShotDirectionAngularVelocityGetter::get(Actor& actor, Element& element) const {
   return currentGun(actor, element).shotDirectionAngularVelocity;
 }
-}  // namespace _AngularVelocityElement
+}  // namespace angular_velocity_element
 
-const _AngularVelocityElement::BearingAngularVelocityGetter AngularVelocityGetters::bearingAngularVelocityGetter{};
-const _AngularVelocityElement::DirectionAngularVelocityGetter AngularVelocityGetters::directionAngularVelocityGetter{};
-const _AngularVelocityElement::ShotBearingAngularVelocityGetter
+const angular_velocity_element::BearingAngularVelocityGetter AngularVelocityGetters::bearingAngularVelocityGetter{};
+const angular_velocity_element::DirectionAngularVelocityGetter AngularVelocityGetters::directionAngularVelocityGetter{};
+const angular_velocity_element::ShotBearingAngularVelocityGetter
     AngularVelocityGetters::shotBearingAngularVelocityGetter{};
-const _AngularVelocityElement::ShotDirectionAngularVelocityGetter
+const angular_velocity_element::ShotDirectionAngularVelocityGetter
     AngularVelocityGetters::shotDirectionAngularVelocityGetter{};
 
 bool NoWaitAngularVelocityElement::run(Actor& actor) {

@@ -38,7 +38,7 @@ class AbstractVectorGetter {
   virtual Vector& get(Actor& actor, Element& element) const = 0;
 };
 
-namespace _ElementUtility {
+namespace element_utility {
 class PositionGetter final : public AbstractVectorGetter {
  public:
   Vector& get(Actor& actor, Element& element) const override;
@@ -60,14 +60,14 @@ class NullVectorGetter final : public AbstractVectorGetter {
   Vector& get(Actor& actor, Element& element) const override;
   static Vector& dummyVector();
 };
-}  // namespace _ElementUtility
+}  // namespace element_utility
 
 struct VectorGetters {
-  static const _ElementUtility::PositionGetter positionGetter;
-  static const _ElementUtility::VelocityGetter velocityGetter;
-  static const _ElementUtility::ShotPositionGetter shotPositionGetter;
-  static const _ElementUtility::ShotVelocityGetter shotVelocityGetter;
-  static const _ElementUtility::NullVectorGetter nullVectorGetter;
+  static const element_utility::PositionGetter positionGetter;
+  static const element_utility::VelocityGetter velocityGetter;
+  static const element_utility::ShotPositionGetter shotPositionGetter;
+  static const element_utility::ShotVelocityGetter shotVelocityGetter;
+  static const element_utility::NullVectorGetter nullVectorGetter;
 };
 
 // The gun an element's shot operands work on; when the actor holds none (a
@@ -81,15 +81,15 @@ class AbstractFloatGetter {
   virtual FloatRef& get(Vector& vector) const;
 };
 
-namespace _ElementUtility {
+namespace element_utility {
 class LengthGetter final : public AbstractFloatGetter {
  public:
   FloatRef& get(Vector& vector) const override { return vector.lengthRef; }
 };
-}  // namespace _ElementUtility
+}  // namespace element_utility
 
 struct FloatGetters {
-  static const _ElementUtility::LengthGetter lengthGetter;
+  static const element_utility::LengthGetter lengthGetter;
 };
 
 class AbstractAngleGetter {
@@ -98,20 +98,20 @@ class AbstractAngleGetter {
   virtual DirectionAngleRef& get(Vector& vector) const;
 };
 
-namespace _ElementUtility {
+namespace element_utility {
 class AngleGetter final : public AbstractAngleGetter {
  public:
   DirectionAngleRef& get(Vector& vector) const override { return vector.angleRef; }
 };
-}  // namespace _ElementUtility
+}  // namespace element_utility
 
 struct AngleGetters {
-  static const _ElementUtility::AngleGetter angleGetter;
+  static const element_utility::AngleGetter angleGetter;
 };
 
 // ---- vector family ----------------------------------------------------------
 
-namespace _VectorElement {
+namespace vector_element {
 class AbstractVectorOperator {
  public:
   virtual ~AbstractVectorOperator() = default;
@@ -154,14 +154,14 @@ struct ReferenceSetters {
   static const RelativeReferenceSetter relativeReferenceSetter;
   static const NullReferenceSetter nullReferenceSetter;
 };
-}  // namespace _VectorElement
+}  // namespace vector_element
 
 class VectorElement : public DefaultElement {
  public:
   VectorElement(ElementName name, VectorExpressionPtr valueVector, Operation operation,
                 const AbstractVectorGetter& operandVectorGetter,
-                const _VectorElement::AbstractVectorOperator& vectorOperator,
-                const _VectorElement::AbstractReferenceSetter& referenceSetter,
+                const vector_element::AbstractVectorOperator& vectorOperator,
+                const vector_element::AbstractReferenceSetter& referenceSetter,
                 const AbstractVectorGetter& referenceVectorGetter)
       : _name(name),
         _valueVector(std::move(valueVector)),
@@ -178,8 +178,8 @@ class VectorElement : public DefaultElement {
   const VectorExpressionPtr _valueVector;
   const Operation _operation;
   const AbstractVectorGetter& _operandVectorGetter;
-  const _VectorElement::AbstractVectorOperator& _vectorOperator;
-  const _VectorElement::AbstractReferenceSetter& _referenceSetter;
+  const vector_element::AbstractVectorOperator& _vectorOperator;
+  const vector_element::AbstractReferenceSetter& _referenceSetter;
   const AbstractVectorGetter& _referenceVectorGetter;
 };
 
@@ -193,8 +193,8 @@ class ContinuousVectorElement : public VectorElement {
  public:
   ContinuousVectorElement(ElementName name, VectorExpressionPtr valueVector, Operation operation,
                           const AbstractVectorGetter& operandVectorGetter,
-                          const _VectorElement::AbstractVectorOperator& vectorOperator,
-                          const _VectorElement::AbstractReferenceSetter& referenceSetter,
+                          const vector_element::AbstractVectorOperator& vectorOperator,
+                          const vector_element::AbstractReferenceSetter& referenceSetter,
                           const AbstractVectorGetter& referenceVectorGetter, int frames)
       : VectorElement(name, std::move(valueVector), operation, operandVectorGetter, vectorOperator, referenceSetter,
                       referenceVectorGetter),
@@ -224,7 +224,7 @@ class FixedContinuousVectorElement final : public ContinuousVectorElement {
 
 // ---- length family ----------------------------------------------------------
 
-namespace _LengthElement {
+namespace length_element {
 class AbstractFloatOperator {
  public:
   virtual ~AbstractFloatOperator() = default;
@@ -247,13 +247,13 @@ struct FloatOperators {
   static const AddFloatOperator addFloat;
   static const SubtractFloatOperator subtractFloat;
 };
-}  // namespace _LengthElement
+}  // namespace length_element
 
 class LengthElement : public DefaultElement {
  public:
   LengthElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
                 const AbstractVectorGetter& vectorGetter, const AbstractFloatGetter& floatGetter,
-                const _LengthElement::AbstractFloatOperator& scalarOperator)
+                const length_element::AbstractFloatOperator& scalarOperator)
       : _name(name),
         _operation(operation),
         _expression(std::move(expression)),
@@ -271,7 +271,7 @@ class LengthElement : public DefaultElement {
   const NumericalExpressionPtr _expression;
   const AbstractVectorGetter& _vectorGetter;
   const AbstractFloatGetter& _floatGetter;
-  const _LengthElement::AbstractFloatOperator& _scalarOperator;
+  const length_element::AbstractFloatOperator& _scalarOperator;
 };
 
 class NoWaitLengthElement final : public LengthElement {
@@ -284,7 +284,7 @@ class ContinuousLengthElement : public LengthElement {
  public:
   ContinuousLengthElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
                           const AbstractVectorGetter& vectorGetter, const AbstractFloatGetter& floatGetter,
-                          const _LengthElement::AbstractFloatOperator& scalarOperator, int frameCount)
+                          const length_element::AbstractFloatOperator& scalarOperator, int frameCount)
       : LengthElement(name, operation, std::move(expression), vectorGetter, floatGetter, scalarOperator),
         _frameCount(frameCount) {}
   bool run(Actor& actor) override;
@@ -312,7 +312,7 @@ class FixedContinuousLengthElement final : public ContinuousLengthElement {
 
 // ---- angle family -----------------------------------------------------------
 
-namespace _AngleElement {
+namespace angle_element {
 class AbstractAngleChanger {
  public:
   virtual ~AbstractAngleChanger() = default;
@@ -333,7 +333,7 @@ struct AngleOperators {
   static const AddAngleChanger addAngle;
   static const SubtractAngleChanger subtractAngle;
 };
-}  // namespace _AngleElement
+}  // namespace angle_element
 
 class AngleElement : public DefaultElement {
  public:
@@ -367,14 +367,14 @@ class NoWaitChangeAngleElement final : public AngleElement {
  public:
   NoWaitChangeAngleElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
                            const AbstractVectorGetter& vectorGetter, const AbstractAngleGetter& angleGetter,
-                           const _AngleElement::AbstractAngleChanger& angleOperator)
+                           const angle_element::AbstractAngleChanger& angleOperator)
       : AngleElement(name, operation, vectorGetter, angleGetter),
         _angleOperator(angleOperator),
         _expression(std::move(expression)) {}
   bool run(Actor& actor) override;
 
  private:
-  const _AngleElement::AbstractAngleChanger& _angleOperator;
+  const angle_element::AbstractAngleChanger& _angleOperator;
   const NumericalExpressionPtr _expression;
 };
 
@@ -382,7 +382,7 @@ class ContinuousChangeAngleElement : public AngleElement {
  public:
   ContinuousChangeAngleElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
                                const AbstractVectorGetter& vectorGetter, const AbstractAngleGetter& angleGetter,
-                               const _AngleElement::AbstractAngleChanger& angleOperator, int frameCount)
+                               const angle_element::AbstractAngleChanger& angleOperator, int frameCount)
       : AngleElement(name, operation, vectorGetter, angleGetter),
         _angleOperator(angleOperator),
         _frameCount(frameCount),
@@ -395,7 +395,7 @@ class ContinuousChangeAngleElement : public AngleElement {
   int frameCount() const { return _frameCount; }
 
  protected:
-  const _AngleElement::AbstractAngleChanger& _angleOperator;
+  const angle_element::AbstractAngleChanger& _angleOperator;
   const int _frameCount;
   const NumericalExpressionPtr _expression;
 };
@@ -406,7 +406,7 @@ class DynamicContinuousChangeAngleElement final : public ContinuousChangeAngleEl
                                       const AbstractVectorGetter& vectorGetter, const AbstractAngleGetter& angleGetter,
                                       int frameCount)
       : ContinuousChangeAngleElement(name, operation, std::move(expression), vectorGetter, angleGetter,
-                                     _AngleElement::AngleOperators::addAngle, frameCount) {}
+                                     angle_element::AngleOperators::addAngle, frameCount) {}
   double setValue(Actor& actor, state::AngleIntervalState& state) override;
 };
 
@@ -421,7 +421,7 @@ double shorterTurn(double current, double target);
 
 // ---- angular-velocity family -------------------------------------------------
 
-namespace _AngularVelocityElement {
+namespace angular_velocity_element {
 class AngularVelocityOperator {
  public:
   virtual ~AngularVelocityOperator() = default;
@@ -467,20 +467,20 @@ class ShotDirectionAngularVelocityGetter final : public AngularVelocityGetter {
  public:
   double* get(Actor& actor, Element& element) const override;
 };
-}  // namespace _AngularVelocityElement
+}  // namespace angular_velocity_element
 
 struct AngularVelocityGetters {
-  static const _AngularVelocityElement::BearingAngularVelocityGetter bearingAngularVelocityGetter;
-  static const _AngularVelocityElement::DirectionAngularVelocityGetter directionAngularVelocityGetter;
-  static const _AngularVelocityElement::ShotBearingAngularVelocityGetter shotBearingAngularVelocityGetter;
-  static const _AngularVelocityElement::ShotDirectionAngularVelocityGetter shotDirectionAngularVelocityGetter;
+  static const angular_velocity_element::BearingAngularVelocityGetter bearingAngularVelocityGetter;
+  static const angular_velocity_element::DirectionAngularVelocityGetter directionAngularVelocityGetter;
+  static const angular_velocity_element::ShotBearingAngularVelocityGetter shotBearingAngularVelocityGetter;
+  static const angular_velocity_element::ShotDirectionAngularVelocityGetter shotDirectionAngularVelocityGetter;
 };
 
 class AngularVelocityElement : public DefaultElement {
  public:
   AngularVelocityElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
-                         const _AngularVelocityElement::AngularVelocityGetter& angularVelocityGetter,
-                         const _AngularVelocityElement::AngularVelocityOperator& op)
+                         const angular_velocity_element::AngularVelocityGetter& angularVelocityGetter,
+                         const angular_velocity_element::AngularVelocityOperator& op)
       : _name(name),
         _operation(operation),
         _expression(std::move(expression)),
@@ -493,8 +493,8 @@ class AngularVelocityElement : public DefaultElement {
   const ElementName _name;
   const Operation _operation;
   const NumericalExpressionPtr _expression;
-  const _AngularVelocityElement::AngularVelocityGetter& _angularVelocityGetter;
-  const _AngularVelocityElement::AngularVelocityOperator& _operator;
+  const angular_velocity_element::AngularVelocityGetter& _angularVelocityGetter;
+  const angular_velocity_element::AngularVelocityOperator& _operator;
 };
 
 class NoWaitAngularVelocityElement final : public AngularVelocityElement {
@@ -506,8 +506,8 @@ class NoWaitAngularVelocityElement final : public AngularVelocityElement {
 class ContinuousAngularVelocityElement : public AngularVelocityElement {
  public:
   ContinuousAngularVelocityElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
-                                   const _AngularVelocityElement::AngularVelocityGetter& angularVelocityGetter,
-                                   const _AngularVelocityElement::AngularVelocityOperator& op, int frameCount)
+                                   const angular_velocity_element::AngularVelocityGetter& angularVelocityGetter,
+                                   const angular_velocity_element::AngularVelocityOperator& op, int frameCount)
       : AngularVelocityElement(name, operation, std::move(expression), angularVelocityGetter, op),
         _frameCount(frameCount) {}
   bool run(Actor& actor) override;

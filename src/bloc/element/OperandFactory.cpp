@@ -19,7 +19,7 @@ const AbstractVectorGetter& vectorGetter(ElementName name) {
 }  // namespace
 
 ElementPtr createLengthElement(ElementName name, Operation op, NumericalExpressionPtr value, int frames) {
-  using namespace _LengthElement;
+  using namespace length_element;
   const AbstractVectorGetter& g = vectorGetter(name);
   const AbstractFloatGetter& length = FloatGetters::lengthGetter;
   if (frames == 0) {
@@ -37,7 +37,7 @@ ElementPtr createLengthElement(ElementName name, Operation op, NumericalExpressi
 }
 
 ElementPtr createAngleElement(ElementName name, Operation op, NumericalExpressionPtr value, int frames) {
-  using namespace _AngleElement;
+  using namespace angle_element;
   const AbstractVectorGetter& g = vectorGetter(name);
   const AbstractAngleGetter& angle = AngleGetters::angleGetter;
   const AbstractAngleChanger& changer = op == Operation::subtract_operation
@@ -54,7 +54,7 @@ ElementPtr createAngleElement(ElementName name, Operation op, NumericalExpressio
 }
 
 ElementPtr createAngularVelocityElement(ElementName name, Operation op, NumericalExpressionPtr value, int frames) {
-  using namespace _AngularVelocityElement;
+  using namespace angular_velocity_element;
   static const AngularVelocityGetter* getters[] = {&AngularVelocityGetters::bearingAngularVelocityGetter,
                                                    &AngularVelocityGetters::directionAngularVelocityGetter,
                                                    &AngularVelocityGetters::shotBearingAngularVelocityGetter,
@@ -72,7 +72,7 @@ ElementPtr createAngularVelocityElement(ElementName name, Operation op, Numerica
 
 ElementPtr createVectorElement(ElementName name, Operation op, VectorExpressionPtr value, int frames,
                                std::optional<Reference> reference) {
-  using namespace _VectorElement;
+  using namespace vector_element;
   const AbstractVectorGetter& g = vectorGetter(name);
   int which = vectorOf(name);
   const AbstractReferenceSetter* setter = &ReferenceSetters::nullReferenceSetter;

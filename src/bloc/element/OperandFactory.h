@@ -7,11 +7,6 @@
 
 namespace bloc::element {
 
-// The family of an operand keyword (index below 16): 0 vector, 1 length,
-// 2 angle, 3 angular velocity.
-inline int operandFamily(ElementName name) { return indexOf(name) % 4; }
-inline bool isOperandName(ElementName name) { return indexOf(name) < 16; }
-
 ElementPtr createLengthElement(ElementName name, Operation operation, NumericalExpressionPtr value, int frames);
 ElementPtr createAngleElement(ElementName name, Operation operation, NumericalExpressionPtr value, int frames);
 ElementPtr createAngularVelocityElement(ElementName name, Operation operation, NumericalExpressionPtr value,

@@ -35,9 +35,8 @@ std::string ElementArgumentBuilder::getFirstKey(const value::Value& map) {
 ElementArgumentPtr ElementArgumentBuilder::buildArgument(ElementName elementName, const std::string& key,
                                                          const value::Value& content) {
   try {
-    int index = element::indexOf(elementName);
-    if (index < 16) {
-      if (index % 4 == 0) return std::make_shared<VectorArgument>(elementName, content);
+    if (element::isOperandName(elementName)) {
+      if (element::isVectorOperandName(elementName)) return std::make_shared<VectorArgument>(elementName, content);
       return std::make_shared<ScalarArgument>(elementName, content);
     }
     switch (elementName) {
@@ -56,8 +55,6 @@ ElementArgumentPtr ElementArgumentBuilder::buildArgument(ElementName elementName
       case ElementName::event_element: return std::make_shared<EventArgument>(content);
       default: return PatternDefinitionParser::expandCall(key, content);
     }
-  } catch (const value::Thrown& e) {
-    fail("Element <" + key + ">: " + e.what());
   } catch (const std::runtime_error& e) {
     fail("Element <" + key + ">: " + e.what());
   }

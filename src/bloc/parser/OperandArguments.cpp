@@ -36,8 +36,6 @@ template <class F>
 element::ElementPtr withPrefix(const char* prefix, F&& create) {
   try {
     return create();
-  } catch (const value::Thrown& e) {
-    fail(prefix + std::string(e.what()));
   } catch (const std::runtime_error& e) {
     fail(prefix + std::string(e.what()));
   }
@@ -184,17 +182,17 @@ ScalarArgument::ScalarArgument(ElementName elementName, const Value& content) : 
 
 element::ElementPtr ScalarArgument::createElement() const {
   switch (element::operandFamily(_elementName)) {
-    case 1:
+    case element::OperandFamily::length:
       return withPrefix("LengthElement.create(): ", [&] {
         return element::createLengthElement(_elementName, _operation, ParserUtility::parseFloatExpression(_value),
                                             _frames);
       });
-    case 2:
+    case element::OperandFamily::angle:
       return withPrefix("AngleElementBuilder.create(): ", [&] {
         return element::createAngleElement(_elementName, _operation, ParserUtility::parseFloatExpression(_value),
                                            _frames);
       });
-    case 3:
+    case element::OperandFamily::angular_velocity:
       return withPrefix("AngleVelocityElementBulider.create(): ", [&] {
         return element::createAngularVelocityElement(_elementName, _operation,
                                                      ParserUtility::parseFloatExpression(_value), _frames);

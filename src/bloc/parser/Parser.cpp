@@ -104,8 +104,6 @@ void Parser::parseLoadedBloc() {
       Report::Scope patternScope(nullptr, &argument->patternName());
       try {
         argument->createPattern();
-      } catch (const value::Thrown& e) {
-        Report::drop(DroppedItem::PATTERN, e.what());
       } catch (const std::runtime_error& e) {
         Report::drop(DroppedItem::PATTERN, e.what());
       }

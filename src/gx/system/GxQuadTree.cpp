@@ -48,7 +48,7 @@ GxQuadTree* GxQuadTree::recycle(double x, double y, double width, double height,
   if (_cachedTreesHead != nullptr) {
     GxQuadTree* node = _cachedTreesHead;
     _cachedTreesHead = node->next;
-    --_NUM_CACHED_QUAD_TREES;
+    --NUM_CACHED_QUAD_TREES;
     node->reset(x, y, width, height, parent);
     return node;
   }
@@ -257,7 +257,7 @@ void GxQuadTree::destroy() {
   exists = false;
   next = _cachedTreesHead;
   _cachedTreesHead = this;
-  ++_NUM_CACHED_QUAD_TREES;
+  ++NUM_CACHED_QUAD_TREES;
 }
 
 GxQuadTree::PairSet& GxQuadTree::reported() {

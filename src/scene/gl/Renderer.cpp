@@ -99,7 +99,9 @@ struct Renderer::Program {
 
 struct Renderer::Op {
   Program* program = nullptr;
-  int kind = 0;  // 0 solid, 1 standard bitmap, 2 shader quads
+  // What the operation draws: solid triangles, triangles of one bitmap, or quads of a shader.
+  enum class Kind { Solid, Bitmap, ShaderQuads };
+  Kind kind = Kind::Solid;
   size_t firstFloat = 0;
   int stride = 0;
   int vertexCount = 0;
@@ -275,7 +277,7 @@ Renderer::Op Renderer::takeOp() {
     o.textures.clear();
   }
   o.program = nullptr;
-  o.kind = 0;
+  o.kind = Op::Kind::Solid;
   o.firstFloat = 0;
   o.stride = 0;
   o.vertexCount = 0;
@@ -296,12 +298,12 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   float rgba[4] = {float(((c >> 16) & 0xFF) / 255.0) * a, float(((c >> 8) & 0xFF) / 255.0) * a,
                    float((c & 0xFF) / 255.0) * a, a};
   Op* op = ops_.empty() ? nullptr : &ops_.back();
-  bool merge = op && op->kind == 0 && op->blend == ctx.blend && op->clip.enabled == ctx.clip.enabled &&
+  bool merge = op && op->kind == Op::Kind::Solid && op->blend == ctx.blend && op->clip.enabled == ctx.clip.enabled &&
                (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
                                       op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
   if (!merge) {
     Op o = takeOp();
-    o.kind = 0;
+    o.kind = Op::Kind::Solid;
     o.program = builtin(0);
     o.firstFloat = stream_.size();
     o.stride = 6;
@@ -323,7 +325,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
   if (!bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0 || xyuv.size() < 12) return;
   float alpha = float(std::clamp(ctx.alpha, 0.0, 1.0));
   Op* op = ops_.empty() ? nullptr : &ops_.back();
-  bool merge = op && op->kind == 1 && op->textures.size() == 1 && op->textures[0].bitmap == bitmap &&
+  bool merge = op && op->kind == Op::Kind::Bitmap && op->textures.size() == 1 && op->textures[0].bitmap == bitmap &&
                op->textures[0].linear == smooth && op->textures[0].repeat == repeat && op->alpha == alpha &&
                op->colorTransform == ctx.colorTransform && op->blend == ctx.blend &&
                op->clip.enabled == ctx.clip.enabled &&
@@ -331,7 +333,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
                                       op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
   if (!merge) {
     Op o = takeOp();
-    o.kind = 1;
+    o.kind = Op::Kind::Bitmap;
     Program* p = o.program = builtin(1);
     o.firstFloat = stream_.size();
     o.stride = 4;
@@ -372,7 +374,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
     th = main->bitmap->get_height();
   }
   Op o = takeOp();
-  o.kind = 2;
+  o.kind = Op::Kind::ShaderQuads;
   Program* p = o.program = programFor(shader);
   o.firstFloat = stream_.size();
   o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
