@@ -9,8 +9,8 @@ namespace actor {
 NullEffect Effects::nullEffect;
 
 void Effects::killPlayerLifeRelatedEffects() {
-  for (Effect* e : playerLostEffects) e->kill();
-  for (Effect* e : playerExtendEffects) e->kill();
+  for (Effect* e : playerLostEffects) e->killEffects();
+  for (Effect* e : playerExtendEffects) e->killEffects();
 }
 
 void Effects::clear() {

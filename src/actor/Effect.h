@@ -11,6 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gx/GxBasic.h"
+
+namespace gx {
+class GxState;
+}
+
 namespace bloc {
 class Vector;
 }
@@ -20,13 +26,17 @@ namespace actor {
 class ActorArmy;
 
 // An effect played at the absolute position of a vector (resolved through the
-// vector's reference); the vector is not changed.
-class Effect {
+// vector's reference). A weak position is given back to the vector pool by
+// the effect that reads it. An effect is an engine object so that the ones
+// that count frames can be members of the play state; it draws nothing.
+class Effect : public gx::GxBasic {
  public:
-  virtual ~Effect() = default;
   virtual void emit(bloc::Vector& position) = 0;
-  // Ends whatever the effect still shows.
-  virtual void kill() {}
+  // Puts into the state what must be updated and drawn for the effect to show.
+  virtual void addToState(gx::GxState& state) { (void)state; }
+  // Ends at once whatever the effect shows or is about to show.
+  virtual void killEffects() {}
+  void draw() override {}
 };
 
 // The effect that does nothing: the default explosion of every actor.

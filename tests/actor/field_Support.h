@@ -33,7 +33,7 @@ class RecordingEffect final : public Effect {
     log->push_back(name + " " + std::to_string(static_cast<int>(abs.get_x())) + "," +
                    std::to_string(static_cast<int>(abs.get_y())));
   }
-  void kill() override { ++kills; }
+  void killEffects() override { ++kills; }
   std::vector<std::string>* log;
   std::string name;
   int kills = 0;
