@@ -162,7 +162,9 @@ TEST_F(ParserElements, ItemsBuildTheirElements) {
     EXPECT_EQ(kindOf(*e), c.kind) << c.item;
     EXPECT_TRUE(drops.items.empty()) << c.item << ": " << drops.items.front().message;
     // Every build makes new elements (the shared null objects aside).
-    if (e != Utility::NULL_ELEMENT) EXPECT_NE(argument->createElement(), e) << c.item;
+    if (e != Utility::NULL_ELEMENT) {
+      EXPECT_NE(argument->createElement(), e) << c.item;
+    }
   }
 }
 

@@ -23,7 +23,7 @@ class PlayerAgent;
 
 namespace actor::behavior {
 
-namespace _BossBehavior {
+namespace boss_behavior {
 
 class BossAction {
  public:
@@ -35,9 +35,9 @@ class BossAction {
   bool isCompleted = false;
 };
 
-}  // namespace _BossBehavior
+}  // namespace boss_behavior
 
-using BossAction = _BossBehavior::BossAction;
+using BossAction = boss_behavior::BossAction;
 
 // Completes in the duration-th step after it was applied.
 class TimeLimitedBossAction : public BossAction {

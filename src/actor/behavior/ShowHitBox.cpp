@@ -6,7 +6,7 @@
 
 namespace actor::behavior {
 
-namespace _ShowHitBox {
+namespace show_hit_box {
 
 DependentSprite::DependentSprite() : _placeholder(std::make_unique<game::BasicSprite>()) {
   referenceSprite = _placeholder.get();
@@ -23,10 +23,10 @@ void DependentSprite::draw() {
   BasicSprite::draw();
 }
 
-}  // namespace _ShowHitBox
+}  // namespace show_hit_box
 
 ShowHitBox::ShowHitBox(gx::GxState& state, UserInputState& userInput) : userInput(userInput) {
-  auto sprite = std::make_unique<_ShowHitBox::DependentSprite>();
+  auto sprite = std::make_unique<show_hit_box::DependentSprite>();
   sprite->loadGraphic(IMAGE);
   sprite->set_visible(false);
   hitBoxSprite = state.add(std::move(sprite));

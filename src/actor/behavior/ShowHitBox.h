@@ -19,7 +19,7 @@ class UserInputState;
 
 namespace actor::behavior {
 
-namespace _ShowHitBox {
+namespace show_hit_box {
 
 // A sprite that keeps itself centred on another sprite's hit box when drawn.
 class DependentSprite final : public game::BasicSprite {
@@ -38,7 +38,7 @@ class DependentSprite final : public game::BasicSprite {
   std::unique_ptr<game::BasicSprite> _placeholder;
 };
 
-}  // namespace _ShowHitBox
+}  // namespace show_hit_box
 
 class ShowHitBox final : public Behavior {
  public:
@@ -47,7 +47,7 @@ class ShowHitBox final : public Behavior {
   void run(ActorSprite& actor) override;
 
   UserInputState& userInput;
-  _ShowHitBox::DependentSprite* hitBoxSprite;
+  show_hit_box::DependentSprite* hitBoxSprite;
   int32_t fadeMaxLevel = 10;
   int32_t fadeLevel = 0;
 
