@@ -3,7 +3,8 @@
 // event, command, vanish). For checking patterns by eye.
 //
 //   blocrun NAME [FRAMES]               a built-in pattern: ring, spiral, aim, stop
-//   blocrun FILE.yaml NAME [FRAMES]     a named pattern of a pattern file on disk
+//   blocrun FILE.yaml... NAME [FRAMES]  a named pattern of pattern files on disk, loaded in
+//                                       order (a file may use definitions of earlier ones)
 //   blocrun --list
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bloc/Utility.h"
 #include "bloc/element/Action.h"
@@ -104,28 +106,34 @@ int main(int argc, char** argv) {
     std::printf("\n");
     return argc < 2 ? 1 : 0;
   }
-  std::string first = argv[1];
-  bool fromFile = first.size() > 5 && first.substr(first.size() - 5) == ".yaml";
-  if (fromFile && argc < 3) {
-    std::fprintf(stderr, "usage: blocrun FILE.yaml NAME [FRAMES]\n");
+  auto isYaml = [](const std::string& s) { return s.size() > 5 && s.substr(s.size() - 5) == ".yaml"; };
+  std::vector<std::string> files;
+  int arg = 1;
+  for (; arg < argc && isYaml(argv[arg]); ++arg) files.push_back(argv[arg]);
+  bool fromFile = !files.empty();
+  if (arg >= argc) {
+    std::fprintf(stderr, "usage: blocrun FILE.yaml... NAME [FRAMES]\n");
     return 1;
   }
-  int frames = argc > (fromFile ? 3 : 2) ? std::atoi(argv[fromFile ? 3 : 2]) : 10;
+  std::string first = argv[arg];
+  int frames = argc > arg + 1 ? std::atoi(argv[arg + 1]) : 10;
   try {
     PatternPtr chosen;
     if (fromFile) {
-      std::ifstream in(first);
-      if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", first.c_str());
-        return 1;
+      for (const auto& file : files) {
+        std::ifstream in(file);
+        if (!in) {
+          std::fprintf(stderr, "cannot read %s\n", file.c_str());
+          return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        parser::Parser::loadedYamlDataArray.push_back({file, value::Yaml::parse(text.str())});
       }
-      std::stringstream text;
-      text << in.rdbuf();
-      parser::Parser::loadedYamlDataArray.push_back({first, value::Yaml::parse(text.str())});
       parser::Parser::parseLoadedBloc();
-      auto found = parser::Parser::patternDictionary.find(argv[2]);
+      auto found = parser::Parser::patternDictionary.find(first);
       if (found == parser::Parser::patternDictionary.end()) {
-        std::fprintf(stderr, "no pattern named %s in %s\n", argv[2], first.c_str());
+        std::fprintf(stderr, "no pattern named %s in the given files\n", first.c_str());
         return 1;
       }
       chosen = found->second;
