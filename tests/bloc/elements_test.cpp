@@ -507,6 +507,27 @@ TEST(Variables, ScopesOperatorsAndMessages) {
   }
 }
 
+// A vector expression whose evaluation fails, as a script error does.
+struct FailingVector final : bloc::VectorExpression {
+  bloc::Vector& toValue(minscript::Interp&) override { value::fail("no vector"); }
+};
+
+TEST(Vectors, ScratchVectorGoesBackWhenItsExpressionFails) {
+  for (Op op : {Op::set_operation, Op::add_operation}) {  // computed each frame, and once
+    TestWorld world;
+    TestActor& actor = world.spawn();
+    int before = bloc::Vector::pool().length();
+    EXPECT_THROW(
+        {
+          actor.start(pattern(vec(N::position_element, op, std::make_shared<FailingVector>(), 5)));
+          world.runFrame();
+        },
+        std::runtime_error);
+    actor.resetPattern();
+    EXPECT_EQ(bloc::Vector::pool().length(), before) << static_cast<int>(op);
+  }
+}
+
 TEST(Variables, DuplicateForcedDeclarationIsRefused) {
   TestWorld world;
   TestActor& actor = world.spawn();

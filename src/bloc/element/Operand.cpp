@@ -113,24 +113,41 @@ void ContinuousVectorElement::resetState(Actor& actor) {
   state.hasValue = false;
 }
 
+namespace {
+
+// A pooled scratch vector that goes back to the pool when it leaves scope,
+// also when the expression that fills it throws.
+class ScratchVector {
+ public:
+  ScratchVector() : _vector(Vector::take()) {}
+  ~ScratchVector() { Vector::release(_vector); }
+  ScratchVector(const ScratchVector&) = delete;
+  ScratchVector& operator=(const ScratchVector&) = delete;
+  Vector* operator->() const { return _vector; }
+  Vector& operator*() const { return *_vector; }
+
+ private:
+  Vector* _vector;
+};
+
+}  // namespace
+
 void DynamicContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
   Vector& current = _operandVectorGetter.get(actor, *this);
-  Vector* scratch = Vector::take();
+  ScratchVector scratch;
   scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
   scratch->subtract(current);
   scratch->set_length(scratch->get_length() / static_cast<double>(_frameCount + 1));
   state.value.set(*scratch);
   state.hasValue = true;
-  Vector::release(scratch);
 }
 
 void FixedContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
-  Vector* scratch = Vector::take();
+  ScratchVector scratch;
   scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
   scratch->set_length(scratch->get_length() / static_cast<double>(_frameCount + 1));
   state.value.set(*scratch);
   state.hasValue = true;
-  Vector::release(scratch);
 }
 
 // ---- length family ------------------------------------------------------------
