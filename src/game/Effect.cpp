@@ -79,9 +79,7 @@ std::minstd_rand& RandomEffect::generator() {
 
 void SoundEffect::emit(bloc::Vector& position) {
   if (position.isWeak()) bloc::Vector::release(&position);
-  if (soundOrganizer == nullptr) return;
-  auto it = soundOrganizer->soundMap.find(soundName);
-  if (it != soundOrganizer->soundMap.end() && it->second != nullptr) it->second->play();
+  if (soundOrganizer != nullptr) soundOrganizer->playSound(soundName);
 }
 
 }  // namespace game
