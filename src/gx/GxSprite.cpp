@@ -15,6 +15,12 @@
 
 namespace gx {
 
+const util::GxPropertyTable& GxSprite::classProperties() {
+  static const util::GxPropertyTable table = util::GxProperties<GxSprite>(&GxObject::classProperties())
+                                                 .number("alpha", &GxSprite::get_alpha, &GxSprite::set_alpha);
+  return table;
+}
+
 using graphics::BitmapFrontEnd;
 using graphics::GxRenderMode;
 using graphics::frames::GxImageFrame;

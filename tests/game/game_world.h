@@ -1,0 +1,90 @@
+#pragma once
+// The game layer's class-wide state as the program starts it (engine statics,
+// pattern runtime, embedded assets, settings from an empty slot in a folder of
+// the test's own, the shared game values), a stage, and a game object driven
+// frame by frame with a clock the test sets.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bloc/Utility.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/Utility.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "gx/GxState.h"
+#include "hostkit/utils/Assets.h"
+#include "save/SharedObject.h"
+#include "scene/Lib.h"
+#include "scene/display/Stage.h"
+
+namespace game_test {
+
+class GameWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage = std::filesystem::temp_directory_path() / ("kestrune_game_layer_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(storage);
+    std::filesystem::create_directories(storage);
+    save::SharedObject::reset();
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+    if (!hostkit::utils::Assets::getLibrary("default"))
+      hostkit::utils::Assets::registerLibrary("default", hostkit::utils::AssetLibrary::fromEmbedded());
+    gx::GxG::initStatics();
+    bloc::initRuntime();
+    stage = std::make_shared<scene::display::Stage>(640, 480);
+    scene::Lib::attach(stage);
+    game::Settings::initialize();
+    game::Utility::initialize();
+  }
+
+  void TearDown() override {
+    if (game) {
+      if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
+      game.reset();
+    }
+    game::Utility::release();
+    gx::GxG::releaseStatics();
+    bloc::releaseRuntime();
+    scene::Lib::detach();
+    stage.reset();
+    save::SharedObject::reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(storage, ignored);
+  }
+
+  // A 640 x 480 game at the given draw rate, started on the stage at clock 0.
+  void start(gx::GxGame::StateFactory first, int drawRate = 60) {
+    game = std::make_shared<gx::GxGame>(640, 480, std::move(first), 1.0, 60, drawRate, true);
+    now = 0;
+    game->getTimer = [this] { return static_cast<int>(now); };
+    scene::Lib::get_current()->addChild(game);
+  }
+
+  // One rendered frame `ms` milliseconds after the last one.
+  void frame(double ms = 1000.0 / 60) {
+    now += ms;
+    stage->enterFrame();
+  }
+  void frames(int count, double ms = 1000.0 / 60) {
+    for (int i = 0; i < count; ++i) frame(ms);
+  }
+
+  template <class T>
+  T* current() const {
+    return dynamic_cast<T*>(game->_state);
+  }
+
+  std::filesystem::path storage;
+  std::shared_ptr<scene::display::Stage> stage;
+  std::shared_ptr<gx::GxGame> game;
+  double now = 0;
+};
+
+}  // namespace game_test

@@ -1,0 +1,149 @@
+// The frame-rate counter and the watchdog that switches a slow game to 30
+// frames per second, also across a loss and regain of the window focus.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bloc/Vector.h"
+
+#include "game/GameState.h"
+#include "game/Settings.h"
+#include "game/TextSprite.h"
+#include "game/Utility.h"
+#include "game_world.h"
+#include "save/SharedObject.h"
+#include "value/Objects.h"
+
+namespace {
+
+using game::FramerateCounter;
+using game::GameState;
+using game::Settings;
+using game::Utility;
+using gx::GxG;
+
+class WatchdogTest : public game_test::GameWorld {
+ protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    start([] { return std::make_unique<GameState>(); });
+    frame();
+    state = current<GameState>();
+    ASSERT_NE(state, nullptr);
+    notice = state->lowFpsSprite;
+  }
+
+  // Runs `count` watchdog checks at the given measured rate.
+  void checks(int count, double fpsRate) {
+    for (int i = 0; i < count; ++i) {
+      Utility::framerateCounter->fpsRate = fpsRate;
+      Utility::checkAndUpdateFramerate(notice);
+    }
+  }
+
+  GameState* state = nullptr;
+  game::TextSprite* notice = nullptr;
+};
+
+TEST_F(WatchdogTest, SixtyFirstSlowCheckSwitchesToThirtyAndSavesIt) {
+  ASSERT_EQ(Utility::framerateChangeRemainingFrameCount, 60);
+  checks(60, 41.0 / 60);
+  EXPECT_EQ(Settings::framerate, 60);
+  EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 0);
+  checks(1, 41.0 / 60);
+  EXPECT_EQ(Settings::framerate, 30);
+  EXPECT_EQ(GxG::drawFramerate, 30);
+  EXPECT_EQ(save::SharedObject::getLocal("settings")->data.asObject().get("framerate").asInt(), 30);
+  EXPECT_TRUE(notice->get_visible());
+  EXPECT_TRUE(notice->get_active());
+  // The notice fades out over five seconds and is then put away.
+  frames(5 * 60 + 2);
+  EXPECT_EQ(notice->get_alpha(), 0);
+  EXPECT_FALSE(notice->get_visible());
+  EXPECT_FALSE(notice->get_active());
+  // Disarmed: nothing changes any more, and re-arming at 30 stays disarmed.
+  Settings::framerate = 60;
+  checks(200, 0.1);
+  EXPECT_EQ(GxG::drawFramerate, 30);
+  Settings::framerate = 30;
+  Utility::resetCheckAndUpdateFramerateFunction();
+  checks(200, 0.1);
+  EXPECT_EQ(GxG::drawFramerate, 30);
+}
+
+TEST_F(WatchdogTest, ChecksThatDoNotCount) {
+  struct Case {
+    const char* what;
+    int framerate;
+    bool ignoring;
+    double fpsRate;
+  } cases[] = {
+      {"exactly 0.7 is not slow", 60, false, 42.0 / 60},
+      {"not a number is not slow", 60, false, std::nan("")},
+      {"ignored while a notice is suppressed", 60, true, 0.1},
+      {"disarmed at 30 frames per second", 30, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    Settings::framerate = c.framerate;
+    Utility::resetCheckAndUpdateFramerateFunction();
+    Utility::framerateChangeRemainingFrameCount = 60;
+    GameState::ignoreLowFpsRemainingFrameCount = c.ignoring ? 100000 : 0;
+    checks(200, c.fpsRate);
+    EXPECT_EQ(GxG::drawFramerate, 60) << c.what;
+    EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60) << c.what;
+  }
+  GameState::ignoreLowFpsRemainingFrameCount = 0;
+}
+
+TEST_F(WatchdogTest, CounterMeasuresTheLastSecond) {
+  FramerateCounter counter;
+  EXPECT_EQ(counter.fpsRate, 0);
+  EXPECT_FALSE(counter.get_active());
+  game->ticks = 1000;
+  counter.draw();
+  EXPECT_EQ(counter.fps, 1);
+  EXPECT_DOUBLE_EQ(counter.fpsRate, 1.0 / 60);
+
+  counter.reset();
+  EXPECT_EQ(counter.fps, 60);
+  EXPECT_EQ(counter.fpsRate, 1.0);
+  game->ticks = 1500;
+  counter.draw();
+  EXPECT_EQ(counter.fps, 61);
+  game->ticks = 2000;  // the seeds are exactly one second old: they stay
+  counter.draw();
+  EXPECT_EQ(counter.fps, 62);
+  game->ticks = 2001;  // now they leave together
+  counter.draw();
+  EXPECT_EQ(counter.fps, 3);
+  EXPECT_DOUBLE_EQ(counter.fpsRate, 3.0 / 60);
+
+  counter.stop();
+  EXPECT_FALSE(counter.get_visible());
+  EXPECT_EQ(counter.fpsRate, 1.0);
+  EXPECT_EQ(counter.fps, 60);
+}
+
+TEST_F(WatchdogTest, RegainingTheFocusRestartsTheMeasurement) {
+  frames(120);
+  EXPECT_GE(Utility::framerateCounter->fpsRate, 0.95);
+  stage->setActive(false);
+  frames(50, 100);  // five seconds in the background at 10 frames per second, nothing drawn
+  stage->setActive(true);
+  EXPECT_EQ(Utility::framerateCounter->fpsRate, 1.0);
+  for (int i = 0; i < 180; ++i) {
+    frame();
+    ASSERT_GE(Utility::framerateCounter->fpsRate, 0.7) << "frame " << i << " after the focus came back";
+    Utility::checkAndUpdateFramerate(notice);
+  }
+  EXPECT_EQ(Settings::framerate, 60);
+  EXPECT_EQ(GxG::drawFramerate, 60);
+  EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60);
+}
+
+TEST_F(WatchdogTest, BossHomePosition) {
+  EXPECT_EQ(Utility::bossInitialPosition->get_x(), 0);
+  EXPECT_EQ(Utility::bossInitialPosition->get_y(), -330);
+}
+
+}  // namespace
