@@ -13,10 +13,9 @@
 #include "game/Utility.h"
 #include "game_world.h"
 #include "gx/GxCamera.h"
-#include "gx/input/GxInput.h"
+#include "gx/input/GxKey.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "hostkit/app/MainThread.h"
-#include "scene/ui/KeyTable.h"
 
 namespace {
 
@@ -62,9 +61,7 @@ class GameStateTest : public game_test::GameWorld {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     MainThread::pump();
   }
-  void key(int code, bool down, bool alt = false) {
-    stage->dispatchKey(down, scene::ui::KeyCodes{.keyCode = code, .altKey = alt});
-  }
+  void key(int code, bool down, bool alt = false) { stage->dispatchKey(down, game_test::keyCodes(code, alt)); }
 
   Screen* screen = nullptr;
 };

@@ -23,8 +23,18 @@
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
+#include "scene/ui/KeyTable.h"
 
 namespace game_test {
+
+// The key codes the display kit reports for a key: letters, space and enter
+// carry the character they type.
+inline scene::ui::KeyCodes keyCodes(int code, bool alt = false) {
+  int charCode = 0;
+  if (code >= 65 && code <= 90) charCode = code + 32;
+  if (code == 32 || code == 13) charCode = code;
+  return scene::ui::KeyCodes{.charCode = charCode, .keyCode = code, .altKey = alt};
+}
 
 class GameWorld : public ::testing::Test {
  protected:

@@ -7,8 +7,7 @@
 
 #include "game/UserInput.h"
 #include "game_world.h"
-#include "gx/input/GxInput.h"
-#include "scene/ui/KeyTable.h"
+#include "gx/input/GxKey.h"
 
 namespace {
 
@@ -34,9 +33,9 @@ class UserInputTest : public game_test::GameWorld {
   // Holds exactly these keys from the next step on.
   void hold(const std::vector<int>& keys) {
     for (int key : held)
-      if (!std::count(keys.begin(), keys.end(), key)) stage->dispatchKey(false, scene::ui::KeyCodes{.keyCode = key});
+      if (!std::count(keys.begin(), keys.end(), key)) stage->dispatchKey(false, game_test::keyCodes(key));
     for (int key : keys)
-      if (!held.count(key)) stage->dispatchKey(true, scene::ui::KeyCodes{.keyCode = key});
+      if (!held.count(key)) stage->dispatchKey(true, game_test::keyCodes(key));
     held = std::set<int>(keys.begin(), keys.end());
     frame();
   }
