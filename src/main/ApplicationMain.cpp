@@ -9,6 +9,7 @@
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
 #include "gx/GxG.h"
+#include "gx/system/GxPreloader.h"
 #include "hostkit/system/System.h"
 #include "hostkit/utils/Assets.h"
 #include "hostkit/utils/Preloader.h"
@@ -222,9 +223,10 @@ int ApplicationMain::create(const std::vector<std::string>& args) {
   scene::display::Application& application = startUp(args);
   std::shared_ptr<scene::display::Stage> stage = application.stage();
 
-  // The loading screen: the display shows progress and says when the game may start. Embedded
-  // libraries are loaded already, so loading completes in the loop's first frame.
-  scene::display::Preloader display;
+  // The loading screen: the engine's preloader shows progress, and the display kit says when the
+  // game may start. Embedded libraries are loaded already, so loading completes in the loop's
+  // first frame.
+  scene::display::Preloader display(std::make_shared<gx::system::GxPreloader>());
   application.preloader.onProgress.add([&display](int loaded, int total) { display.update(loaded, total); });
   application.preloader.onComplete.add([&display] { display.start(); });
   display.addEventListener(scene::events::Event::COMPLETE, [stage](scene::events::Event&) { start(*stage); });
