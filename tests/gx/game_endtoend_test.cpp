@@ -17,7 +17,6 @@
 #include "gx/GxSprite.h"
 #include "gx/GxState.h"
 #include "gx/input/GxKeyboard.h"
-#include "gx/input/GxMouse.h"
 #include "hostkit/utils/Assets.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
@@ -136,8 +135,6 @@ class GameEndToEnd : public ::testing::Test {
     game = std::make_shared<gx::GxGame>(
         96, 64, [&] { return std::make_unique<FirstState>(trace, fadeOut); }, 1.0, 60, 60, true);
     game->getTimer = [&] { return clock; };
-    // As the game does: the system's pointer, not the engine's cursor over the pixels read.
-    GxG::mouse->set_useSystemCursor(true);
     scene::Lib::get_current()->addChild(game);
     app->stage()->set_frameRate(0);  // no pacing in the test
 

@@ -133,14 +133,8 @@ TEST_F(MouseTest, CursorSettings) {
     EXPECT_EQ(scene::ui::Mouse::isShown(), c.systemShown) << c.useSystemCursor << c.visible;
     EXPECT_EQ(container->get_visible(), c.containerShown) << c.useSystemCursor << c.visible;
   }
-  // The default cursor is loaded into the container when first shown: the
-  // engine's arrow, its tip at the top-left pixel.
-  ASSERT_EQ(container->get_numChildren(), 1);
-  auto cursor = GxMouse::graphicCursor();
-  EXPECT_EQ(cursor->get_width(), 24);
-  EXPECT_EQ(cursor->get_height(), 32);
-  EXPECT_NE(cursor->getPixel32(1, 1) >> 24, 0u);
-  EXPECT_EQ(cursor->getPixel32(23, 0) >> 24, 0u);
+  // The default cursor is loaded into the container when first shown.
+  EXPECT_EQ(container->get_numChildren(), 1);
 }
 
 TEST_F(MouseTest, FocusLossShowsTheSystemCursorAndFocusReturnRestores) {

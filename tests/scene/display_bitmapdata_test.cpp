@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scene/display/BitmapData.h"
+#include "scene/display/Graphics.h"
 
 #include "png_writer.h"
 
@@ -160,4 +161,33 @@ TEST(BitmapData, DecodesPngIntoPremultipliedPixels) {
   const uint8_t junk[] = {1, 2, 3, 4, 5};
   EXPECT_EQ(BitmapData::fromBytes(junk, sizeof junk), nullptr);
   EXPECT_EQ(BitmapData::fromBytes(nullptr, 0), nullptr);
+}
+
+TEST(BitmapData, GraphicsDrawnIntoPixelsCoverPixelCentres) {
+  BitmapData target(12, 12, true, 0xFF000000);
+  scene::display::Graphics g;
+  g.beginFill(0x00FF00);
+  g.drawRect(2, 2, 3, 3);
+  g.endFill();
+  g.lineStyle(1, 0xFF0000, 0.5);
+  g.moveTo(8, 0.5);
+  g.lineTo(8, 10.5);
+  const uint64_t before = target.version();
+  g.drawInto(target);
+  EXPECT_GT(target.version(), before);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 2 && y < 5;
+      EXPECT_EQ(target.getPixel32(x, y), inside ? 0xFF00FF00u : 0xFF000000u) << x << ", " << y;
+    }
+  // A one-pixel line through pixel centres: exactly one column, half red over black.
+  int covered = 0;
+  for (int x = 6; x < 11; ++x) {
+    const uint32_t p = target.getPixel32(x, 5);
+    if (p != 0xFF000000u) {
+      ++covered;
+      EXPECT_NEAR(int((p >> 16) & 0xFF), 128, 1);
+    }
+  }
+  EXPECT_EQ(covered, 1);
 }

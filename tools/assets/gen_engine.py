@@ -228,14 +228,15 @@ def debug_icons():
     put(log, [(x, y) for y in (1, 3, 5, 7, 9) for x in range(2, 9)])
     out["images/debug/log.png"] = log
 
-    def cube(c):
-        a = [(-4.5, -2), (0.5, -2), (0.5, 3.5), (-4.5, 3.5)]
-        b = [(x + 3.5, y - 3) for x, y in a]
-        c.poly(a, outline=W, width=1)
-        c.poly(b, outline=W, width=1)
-        for p, q in zip(a, b):
-            c.line([p, q], fill=W, width=1)
-    out["images/debug/draw_debug.png"] = smooth_icon((11, 11), cube)
+    # A wire-frame cube on the pixel grid: the front face lower left, the back
+    # face upper right, their corners joined by one-pixel diagonals.
+    cube = icon((11, 11))
+    for x0, y0 in ((0, 4), (4, 0)):
+        put(cube, [(x0 + i, y0) for i in range(7)] + [(x0 + i, y0 + 6) for i in range(7)])
+        put(cube, [(x0, y0 + i) for i in range(7)] + [(x0 + 6, y0 + i) for i in range(7)])
+    for cx, cy in ((0, 4), (6, 4), (0, 10), (6, 10)):
+        put(cube, [(cx + 1, cy - 1), (cx + 2, cy - 2), (cx + 3, cy - 3)])
+    out["images/debug/draw_debug.png"] = cube
     out["images/debug/gx.png"] = logo(12)
     return out
 

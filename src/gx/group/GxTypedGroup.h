@@ -40,6 +40,8 @@ class GxGroupBase : public GxBasic {
   // basicAt gives them, for walks that must not pay a call per member; slots
   // past the end of the list are not written. Returns how many were written.
   virtual int basicsAt(int first, GxBasic** out, int count) const = 0;
+  // remove() for a member known only as a GxBasic: null when it is no member.
+  virtual GxBasic* removeBasic(GxBasic* member, bool splice = false) = 0;
 
   // The group behind a GxBasic: the object itself when it is a group, else null.
   static GxGroupBase* resolveGroup(GxBasic* basic) {
@@ -137,6 +139,12 @@ class GxTypedGroup : public GxGroupBase {
       if (_memberRemoved) _memberRemoved->dispatch(member);
       return member;
     }
+    return nullptr;
+  }
+
+  GxBasic* removeBasic(GxBasic* member, bool splice = false) override {
+    for (T* m : members)
+      if (m != nullptr && static_cast<GxBasic*>(m) == member) return remove(m, splice);
     return nullptr;
   }
 

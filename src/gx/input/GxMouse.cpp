@@ -163,14 +163,28 @@ void GxMouse::load(std::shared_ptr<scene::display::BitmapData> graphic, double s
 }
 
 void GxMouse::load(const std::string& assetPath, double scale, double xOffset, double yOffset) {
-  setCursor(scene::utils::Assets::getBitmapData(assetPath, false), scale, xOffset, yOffset);
+  setCursor(scene::utils::Assets::getBitmapData(assetPath), scale, xOffset, yOffset);
 }
 
-// The cursor's images are the mouse's own, not kept in the kit's asset cache:
-// their textures go with the mouse.
 std::shared_ptr<scene::display::BitmapData> GxMouse::graphicCursor() {
-  if (auto image = scene::utils::Assets::getBitmapData("gx/images/input/cursor.png", false)) return image;
-  return std::make_shared<scene::display::BitmapData>(24, 32, true, 0x00000000);
+  constexpr int kWidth = 24, kHeight = 32;
+  constexpr uint32_t kOutline = 0xFF1A2030, kFill = 0xFFC8D2E6, kHighlight = 0xFFFFFFFF;
+  auto bitmap = std::make_shared<scene::display::BitmapData>(kWidth, kHeight, true, 0x00000000);
+  // An arrow: the left edge goes straight down, the right edge at 45 degrees,
+  // closed by a cut back to the left edge, with a tail below it.
+  auto inside = [](int px, int py) {
+    if (py < 22) return px <= py * 16 / 22;
+    if (py < 31) return px >= py - 20 && px <= py - 14 && px <= 15;
+    return false;
+  };
+  for (int py = 0; py < kHeight; ++py) {
+    for (int px = 0; px < kWidth; ++px) {
+      if (!inside(px, py)) continue;
+      const bool edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
+      bitmap->setPixel32(px, py, edge ? kOutline : (px < 3 ? kHighlight : kFill));
+    }
+  }
+  return bitmap;
 }
 
 }  // namespace gx::input

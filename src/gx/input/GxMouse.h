@@ -69,7 +69,7 @@ class GxMouse : public GxPointer, public IGxInputManager {
   // Stops listening to the stage and the game-start signal and lets go of the cursor.
   void destroy() override;
 
-  // The default cursor: the engine's 24 x 32 arrow image, its tip at the top-left pixel.
+  // The default cursor: a 24 x 32 arrow with its tip at the top-left pixel.
   static std::shared_ptr<scene::display::BitmapData> graphicCursor();
 
  private:

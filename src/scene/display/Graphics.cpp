@@ -423,3 +423,58 @@ void Graphics::render(const gl::RenderContext& ctx) {
 }
 
 }  // namespace scene::display
+
+namespace scene::display {
+
+namespace {
+
+// Whether the edge a->b of a triangle wound so that its interior has positive edge values is a top
+// or left edge: pixel centres on such an edge belong to the triangle.
+bool topLeft(double ax, double ay, double bx, double by) { return (ay == by && bx < ax) || by < ay; }
+
+void blendPixel(uint8_t* px, uint32_t argb) {
+  uint8_t src[4];
+  premultiply(argb, src);
+  const unsigned inv = 255u - src[3];
+  for (int c = 0; c < 4; ++c) px[c] = uint8_t(src[c] + (px[c] * inv + 127) / 255);
+}
+
+}  // namespace
+
+void Graphics::drawInto(BitmapData& target) const {
+  const int width = target.get_width(), height = target.get_height();
+  if (width == 0 || height == 0 || items_.empty()) return;
+  std::vector<uint8_t>& pixels = target.mutablePixels();
+  for (const Item& it : items_) {
+    if (it.kind != Item::SOLID || (it.color >> 24) == 0) continue;
+    for (size_t i = 0; i + 5 < it.xy.size(); i += 6) {
+      double x0 = it.xy[i], y0 = it.xy[i + 1], x1 = it.xy[i + 2], y1 = it.xy[i + 3], x2 = it.xy[i + 4],
+             y2 = it.xy[i + 5];
+      double area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+      if (area == 0) continue;
+      if (area < 0) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      const int left = std::max(0, int(std::floor(std::min({x0, x1, x2}))));
+      const int right = std::min(width - 1, int(std::ceil(std::max({x0, x1, x2}))));
+      const int top = std::max(0, int(std::floor(std::min({y0, y1, y2}))));
+      const int bottom = std::min(height - 1, int(std::ceil(std::max({y0, y1, y2}))));
+      const double xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+      for (int py = top; py <= bottom; ++py) {
+        for (int px = left; px <= right; ++px) {
+          const double cx = px + 0.5, cy = py + 0.5;
+          bool inside = true;
+          for (int e = 0; e < 3 && inside; ++e) {
+            const double ax = xs[e], ay = ys[e], bx = xs[(e + 1) % 3], by = ys[(e + 1) % 3];
+            const double w = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+            inside = w > 0 || (w == 0 && topLeft(ax, ay, bx, by));
+          }
+          if (inside) blendPixel(&pixels[(size_t(py) * width + px) * 4], it.color);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace scene::display

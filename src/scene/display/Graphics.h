@@ -54,6 +54,10 @@ class Graphics {
   bool empty() const { return items_.empty() && pending_.empty(); }
   bool hitTest(double x, double y) const;
   void render(const gl::RenderContext& ctx);
+  // Lays the solid fills and lines over target's pixels, without the GPU: a pixel is covered when
+  // its centre lies inside a triangle (left and top edges included). Bitmap and shader fills are
+  // not drawn.
+  void drawInto(BitmapData& target) const;
 
  private:
   enum class FillKind { NONE, SOLID, BITMAP, SHADER };

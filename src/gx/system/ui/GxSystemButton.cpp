@@ -40,7 +40,8 @@ void GxSystemButton::onMouseUp(scene::events::Event*) {
   if (!enabled || !_mouseDown) return;
   set_toggled(!_toggled);
   _mouseDown = false;
-  if (upHandler) upHandler();
+  // The handler may destroy the button, which drops the handler: call a copy.
+  if (Handler handler = upHandler) handler();
 }
 
 void GxSystemButton::onMouseDown(scene::events::Event*) { _mouseDown = true; }
