@@ -12,6 +12,7 @@
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/frames/GxTileFrames.h"
 #include "gx/util/GxColorTransformUtil.h"
+#include "gx/util/GxPropertyTable.h"
 
 namespace gx {
 
