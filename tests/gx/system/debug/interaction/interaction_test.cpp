@@ -14,13 +14,13 @@
 #include "gx/graphics/GxRenderMode.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/debug/GxDebugger.h"
-#include "gx/system/ui/GxSystemButton.h"
 #include "gx/system/debug/interaction/tools/Mover.h"
 #include "gx/system/debug/interaction/tools/Tool.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/DebuggerFrontEnd.h"
 #include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"
+#include "gx/system/ui/GxSystemButton.h"
 
 namespace {
 

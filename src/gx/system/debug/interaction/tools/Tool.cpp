@@ -1,8 +1,8 @@
 #include "gx/system/debug/interaction/tools/Tool.h"
 
-#include "gx/system/ui/GxSystemButton.h"
 #include "gx/system/debug/Tooltip.h"
 #include "gx/system/debug/interaction/Interaction.h"
+#include "gx/system/ui/GxSystemButton.h"
 
 namespace gx::system::debug::interaction::tools {
 
