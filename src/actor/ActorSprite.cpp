@@ -88,8 +88,8 @@ void ActorSprite::resetActorContents() {
   motionVelocity.reset();
   previousPosition.reset();
   displacement.reset();
-  bearingAngularVelocity[0] = 0;
-  directionAngularVelocity[0] = 0;
+  bearingAngularVelocity = 0;
+  directionAngularVelocity = 0;
   rotationAngle = -90 * bloc::Utility::TO_RADIANS;
   properFrameCount = 0;
   isHidden = false;

@@ -50,8 +50,8 @@ class ActorSprite : public game::BasicSprite {
   ActorAdapter adapter;
   // Radians per frame turning position and motionVelocity; cells shared with
   // the pattern elements.
-  double* const bearingAngularVelocity;
-  double* const directionAngularVelocity;
+  double& bearingAngularVelocity;
+  double& directionAngularVelocity;
 
   // Orientation of the graphic in vector radians (0 right, -pi/2 up).
   double rotationAngle = 0;

@@ -44,8 +44,8 @@ class Actor {
 
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
-  virtual double* get_directionAngularVelocity() = 0;
-  virtual double* get_bearingAngularVelocity() = 0;
+  virtual double& get_directionAngularVelocity() = 0;
+  virtual double& get_bearingAngularVelocity() = 0;
   // The actor's own live vectors, never copies.
   virtual Vector& get_velocity() = 0;
   virtual Vector& get_position() = 0;

@@ -126,12 +126,12 @@ void ActorCore::stepPattern() {
   auto turn = [](Vector& v, double rate) {
     if (std::fabs(rate) >= MIN_TURN_RATE) v.set_angle(v.get_angle() + rate);
   };
-  turn(get_position(), _bearingAngularVelocity[0]);
-  turn(get_velocity(), _directionAngularVelocity[0]);
+  turn(get_position(), _bearingAngularVelocity);
+  turn(get_velocity(), _directionAngularVelocity);
   if (!_gunsMayTurn) return;
   _guns.forEach([&](int32_t, Gun* gun) {
-    turn(gun->shotPosition, gun->shotBearingAngularVelocity[0]);
-    turn(gun->shotVelocity, gun->shotDirectionAngularVelocity[0]);
+    turn(gun->shotPosition, gun->shotBearingAngularVelocity);
+    turn(gun->shotVelocity, gun->shotDirectionAngularVelocity);
   });
 }
 

@@ -22,8 +22,8 @@ class ActorCore : public Actor {
   ActorCore();
   ~ActorCore() override;
 
-  double* get_directionAngularVelocity() override { return _directionAngularVelocity; }
-  double* get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
+  double& get_directionAngularVelocity() override { return _directionAngularVelocity; }
+  double& get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
   StateManager& getStateManager() override { return _stateManager; }
   bool hasGun(const element::Shot& shot) override { return _guns.contains(shot.key); }
   // A gun handed out may have its turn rates set through it.
@@ -69,8 +69,8 @@ class ActorCore : public Actor {
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
 
-  double _directionAngularVelocity[1] = {0};
-  double _bearingAngularVelocity[1] = {0};
+  double _directionAngularVelocity = 0;
+  double _bearingAngularVelocity = 0;
   StateManager _stateManager;
   minscript::Interp _interp;
   minscript::Variables _baseVariables;

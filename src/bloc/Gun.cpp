@@ -12,8 +12,8 @@ Gun::Gun() : accessor(*new GunAccessor(*this)) {
 void Gun::reset() {
   shotPosition.reset();
   shotVelocity.reset();
-  shotBearingAngularVelocity[0] = 0;
-  shotDirectionAngularVelocity[0] = 0;
+  shotBearingAngularVelocity = 0;
+  shotDirectionAngularVelocity = 0;
   parentActor = nullptr;
 }
 

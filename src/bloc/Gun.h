@@ -42,8 +42,8 @@ class Gun {
 
   Vector shotPosition;
   Vector shotVelocity;
-  double shotBearingAngularVelocity[1] = {0};
-  double shotDirectionAngularVelocity[1] = {0};
+  double shotBearingAngularVelocity = 0;
+  double shotDirectionAngularVelocity = 0;
   GunAccessor& accessor;
   Actor* parentActor = nullptr;
 

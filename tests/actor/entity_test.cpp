@@ -53,7 +53,7 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   a.receiveDamage(10);
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"boom 8,9"}));
-  *a.bearingAngularVelocity = 0.5;
+  a.bearingAngularVelocity = 0.5;
   Agent* again = enemy->newAgent();
   ASSERT_EQ(again, &a);
   EXPECT_EQ(a._behaviorList.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   EXPECT_EQ(a.properFrameCount, 0);
   EXPECT_DOUBLE_EQ(a.position.get_length(), 0);
   EXPECT_DOUBLE_EQ(a.motionVelocity.get_length(), 0);
-  EXPECT_DOUBLE_EQ(*a.bearingAngularVelocity, 0);
+  EXPECT_DOUBLE_EQ(a.bearingAngularVelocity, 0);
   EXPECT_DOUBLE_EQ(a.rotationAngle, -M_PI / 2);
   EXPECT_FALSE(a.adapter.globalElement().hasPattern);
   EXPECT_EQ(&a.adapter.target(), &ActorAdapter::DUMMY_ADAPTER());

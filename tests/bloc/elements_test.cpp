@@ -297,9 +297,9 @@ TEST(Operands, AngularVelocityTable) {
     TestWorld world;
     TestActor& actor = world.spawn();
     actor.start(pattern(rate(N::direction_angular_velocity_element, c.op, num(c.operand), c.frames)));
-    actor.get_directionAngularVelocity()[0] = c.start;
+    actor.get_directionAngularVelocity() = c.start;
     for (int i = 0; i <= c.frames; ++i) world.runFrame();
-    EXPECT_NEAR(actor.get_directionAngularVelocity()[0], c.end, 1e-12) << c.what;
+    EXPECT_NEAR(actor.get_directionAngularVelocity(), c.end, 1e-12) << c.what;
     EXPECT_TRUE(actor.hasCompletedPattern) << c.what;
   }
 }

@@ -280,14 +280,14 @@ const AngularVelocityOperator& AngularVelocityOperators::chooseAngularVelocityOp
   return setAngularVelocity;
 }
 
-double* BearingAngularVelocityGetter::get(Actor& actor, Element&) const { return actor.get_bearingAngularVelocity(); }
-double* DirectionAngularVelocityGetter::get(Actor& actor, Element&) const {
+double& BearingAngularVelocityGetter::get(Actor& actor, Element&) const { return actor.get_bearingAngularVelocity(); }
+double& DirectionAngularVelocityGetter::get(Actor& actor, Element&) const {
   return actor.get_directionAngularVelocity();
 }
-double* ShotBearingAngularVelocityGetter::get(Actor& actor, Element& element) const {
+double& ShotBearingAngularVelocityGetter::get(Actor& actor, Element& element) const {
   return currentGun(actor, element).shotBearingAngularVelocity;
 }
-double* ShotDirectionAngularVelocityGetter::get(Actor& actor, Element& element) const {
+double& ShotDirectionAngularVelocityGetter::get(Actor& actor, Element& element) const {
   return currentGun(actor, element).shotDirectionAngularVelocity;
 }
 }  // namespace angular_velocity_element
@@ -300,7 +300,7 @@ const angular_velocity_element::ShotDirectionAngularVelocityGetter
     AngularVelocityGetters::shotDirectionAngularVelocityGetter{};
 
 bool NoWaitAngularVelocityElement::run(Actor& actor) {
-  double* cell = _angularVelocityGetter.get(actor, *this);
+  double& cell = _angularVelocityGetter.get(actor, *this);
   _operator.operate(cell, operand(actor, _expression) * Utility::TO_RADIANS);
   return true;
 }
@@ -327,7 +327,7 @@ void ContinuousAngularVelocityElement::resetState(Actor& actor) {
 }
 
 double DynamicContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double current = _angularVelocityGetter.get(actor, *this)[0];
+  double current = _angularVelocityGetter.get(actor, *this);
   double target = operand(actor, _expression);
   double step = (target * Utility::TO_RADIANS - current) / static_cast<double>(_frameCount + 1);
   state.value = step;

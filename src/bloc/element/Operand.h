@@ -425,19 +425,19 @@ namespace angular_velocity_element {
 class AngularVelocityOperator {
  public:
   virtual ~AngularVelocityOperator() = default;
-  virtual void operate(double* cell, double value) const {}
+  virtual void operate(double& cell, double value) const {}
 };
 class SetAngularVelocity final : public AngularVelocityOperator {
  public:
-  void operate(double* cell, double value) const override { cell[0] = value; }
+  void operate(double& cell, double value) const override { cell = value; }
 };
 class AddAngularVelocity final : public AngularVelocityOperator {
  public:
-  void operate(double* cell, double value) const override { cell[0] = cell[0] + value; }
+  void operate(double& cell, double value) const override { cell = cell + value; }
 };
 class SubtractAngularVelocity final : public AngularVelocityOperator {
  public:
-  void operate(double* cell, double value) const override { cell[0] = cell[0] - value; }
+  void operate(double& cell, double value) const override { cell = cell - value; }
 };
 struct AngularVelocityOperators {
   static const SetAngularVelocity setAngularVelocity;
@@ -449,23 +449,23 @@ struct AngularVelocityOperators {
 class AngularVelocityGetter {
  public:
   virtual ~AngularVelocityGetter() = default;
-  virtual double* get(Actor& actor, Element& element) const = 0;
+  virtual double& get(Actor& actor, Element& element) const = 0;
 };
 class BearingAngularVelocityGetter final : public AngularVelocityGetter {
  public:
-  double* get(Actor& actor, Element& element) const override;
+  double& get(Actor& actor, Element& element) const override;
 };
 class DirectionAngularVelocityGetter final : public AngularVelocityGetter {
  public:
-  double* get(Actor& actor, Element& element) const override;
+  double& get(Actor& actor, Element& element) const override;
 };
 class ShotBearingAngularVelocityGetter final : public AngularVelocityGetter {
  public:
-  double* get(Actor& actor, Element& element) const override;
+  double& get(Actor& actor, Element& element) const override;
 };
 class ShotDirectionAngularVelocityGetter final : public AngularVelocityGetter {
  public:
-  double* get(Actor& actor, Element& element) const override;
+  double& get(Actor& actor, Element& element) const override;
 };
 }  // namespace angular_velocity_element
 
