@@ -125,9 +125,6 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   virtual void updateColorTransform();
   double get_alpha() const { return _alpha; }
   virtual double set_alpha(double value);
-  // Members by name: those of GxObject and "alpha" (through its setter).
-  static const util::GxPropertyTable& classProperties();
-  const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
   uint32_t get_color() const { return _color; }
   virtual uint32_t set_color(uint32_t value);
   BlendMode get_blend() const { return _blend; }
