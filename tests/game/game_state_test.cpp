@@ -75,7 +75,7 @@ TEST_F(GameStateTest, CreateGivesTheScreenItsMembersAndNotice) {
   EXPECT_EQ(screen->lowFpsSprite->get_y(), -460);
   EXPECT_FALSE(screen->noticeVisibleAtCreate);
   EXPECT_EQ(screen->noticeAlphaAtCreate, 0);
-  EXPECT_TRUE(screen->lowFpsSprite->isActive());
+  EXPECT_EQ(screen->lowFpsSprite->animation->get_frameIndex(), 1);  // highlighted
   // One new camera that starts covered by opaque white and uncovers itself.
   ASSERT_EQ(GxG::cameras->list.size(), 1u);
   EXPECT_EQ(GxG::camera->_fxFadeColor, 0xFFFFFFFFu);
