@@ -70,6 +70,10 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   explicit GxSprite(double x = 0, double y = 0, std::optional<GraphicSource> simpleGraphic = std::nullopt);
   ~GxSprite() override;
 
+  // The object's properties and "alpha", reachable by tweens.
+  static const util::GxPropertyTable& classProperties();
+  const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
+
   // --- Fields ---
   std::unique_ptr<animation::GxAnimationController> animation;
   // The sprite's private pixel copy of its frame (blit mode, or useFramePixels).
