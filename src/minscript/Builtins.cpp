@@ -223,7 +223,9 @@ Value IntIterator::getProperty(std::string_view name) {
     return fn(
         [me](const Value&, std::span<const Value>) {
           auto& it = static_cast<IntIterator&>(me.asHost());
-          return Value(it.min++);
+          const int32_t current = it.min;
+          it.min = static_cast<int32_t>(static_cast<uint32_t>(current) + 1u);  // wraps like all Int arithmetic
+          return Value(current);
         },
         "next");
   return {};

@@ -2,7 +2,9 @@
 // (InterpLoops.cpp).
 #include "minscript/Interp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "minscript/Builtins.h"
@@ -122,15 +124,91 @@ Interp::~Interp() {
   functions_.clear();
   for (auto& f : alive) f->interp_ = nullptr;
   for (auto& f : alive) f->captured_.clear();
+  cutCycles();
+}
+
+void Interp::step() {
+  if (++steps_ > kMaxSteps) failText("Too many steps: an evaluation may take " + std::to_string(kMaxSteps));
+}
+
+Value Interp::track(Value container) {
+  if (made_.size() >= pruneAt_) {
+    std::erase_if(made_, [](const Value& v) { return v.heap()->useCount() == 1; });
+    pruneAt_ = std::max<std::size_t>(64, made_.size() * 2);
+  }
+  made_.push_back(container);
+  return container;
+}
+
+namespace {
+
+template <class F>
+void forEachChild(const Value& v, F&& f) {
+  if (const value::Array* a = v.getArray()) {
+    for (const Value& x : a->items) f(x);
+  } else if (const value::Object* o = v.getObject()) {
+    for (const auto& field : o->fields()) f(field.second);
+  } else if (const value::Map* m = v.getMap()) {
+    for (const auto& [k, x] : m->entries()) {
+      f(k);
+      f(x);
+    }
+  }
+}
+
+}  // namespace
+
+void Interp::cutCycles() {
+  // References to each container other than from made_ and from the other
+  // containers: what is left comes from outside, and so does whatever such a
+  // container reaches.
+  std::unordered_map<const value::Heap*, std::size_t> index;
+  for (std::size_t i = 0; i < made_.size(); ++i) index.emplace(made_[i].heap(), i);
+  std::vector<std::int64_t> outside(made_.size());
+  for (std::size_t i = 0; i < made_.size(); ++i) outside[i] = made_[i].heap()->useCount() - 1;
+  for (const Value& v : made_)
+    forEachChild(v, [&](const Value& x) {
+      if (auto it = index.find(x.heap()); x.heap() && it != index.end()) --outside[it->second];
+    });
+  std::vector<bool> reached(made_.size(), false);
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < made_.size(); ++i)
+    if (outside[i] > 0) pending.push_back(i);
+  while (!pending.empty()) {
+    std::size_t i = pending.back();
+    pending.pop_back();
+    if (reached[i]) continue;
+    reached[i] = true;
+    forEachChild(made_[i], [&](const Value& x) {
+      if (auto it = index.find(x.heap()); x.heap() && it != index.end() && !reached[it->second])
+        pending.push_back(it->second);
+    });
+  }
+  for (std::size_t i = 0; i < made_.size(); ++i) {
+    if (reached[i]) continue;
+    if (value::Array* a = made_[i].getArray()) {
+      a->items.clear();
+    } else if (value::Object* o = made_[i].getObject()) {
+      for (const std::string& name : o->fieldNames()) o->remove(name);
+    } else if (value::Map* m = made_[i].getMap()) {
+      m->clear();
+    }
+  }
+  made_.clear();
 }
 
 // ---- entry points ----
 
 Value Interp::execute(const Expr& e) {
   depth_ = 0;
+  steps_ = 0;
   locals_.clear();
   declared_.clear();
-  return exprReturn(e);
+  try {
+    return exprReturn(e);
+  } catch (const std::bad_alloc&) {
+    failText(std::string(kOutOfMemory));  // an error the host handles like any other
+  }
 }
 
 Value Interp::exprReturn(const Expr& e) {
@@ -376,6 +454,7 @@ Value Interp::callFunction(InterpretedFunction& f, std::span<const Value> args) 
     }
   } scope{*this, std::move(locals_), depth_, declared_.size()};
 
+  step();
   ++depth_;
   locals_ = f.captured_;
   std::size_t surplus = given > static_cast<std::size_t>(f.minArgs_) ? given - f.minArgs_ : 0;
@@ -437,7 +516,7 @@ Value Interp::evalArrayDecl(const Expr& e) {
     std::vector<Value> items;
     items.reserve(e.list.size());
     for (const ExprPtr& x : e.list) items.push_back(expr(*x));
-    return Value::array(std::move(items));
+    return track(Value::array(std::move(items)));
   }
   std::vector<std::pair<Value, Value>> pairs;
   bool allStrings = true, allInts = true, allObjects = true, allEnums = true;
@@ -465,7 +544,7 @@ Value Interp::evalArrayDecl(const Expr& e) {
   }
   Value map = Value::map(kind);
   for (const auto& [k, v] : pairs) map.asMap().set(k, v);
-  return map;
+  return track(std::move(map));
 }
 
 Value Interp::evalNew(const Expr& e) {
@@ -502,6 +581,8 @@ Value Interp::evalTry(const Expr& e) {
     caught = errorToValue(err);
   } catch (const value::Thrown& t) {
     caught = t.value();
+  } catch (const std::bad_alloc&) {
+    caught = Value(std::string(kOutOfMemory));
   }
   restore(length);
   inTry_ = wasInTry;
@@ -525,7 +606,7 @@ Value Interp::evalObject(const Expr& e) {
     Value v = expr(*f.e);
     object.asObject().set(f.name.str(), v);
   }
-  return object;
+  return track(std::move(object));
 }
 
 }  // namespace minscript

@@ -96,6 +96,9 @@ class Interp {
   // before the evaluation fails with "Stack overflow" instead of exhausting
   // the C++ stack.
   static constexpr int kMaxNesting = 2000;
+  // How many loop passes and function calls one evaluation may take before
+  // it fails, naming this limit, instead of running without end.
+  static constexpr std::int64_t kMaxSteps = 1'000'000;
 
  private:
   friend class InterpretedFunction;
@@ -142,12 +145,22 @@ class Interp {
   // Runs the body once; false when a `break` ended the loop.
   bool runBody(const Expr& body);
   Value makeIterator(const Value& v);
+  // Counts one loop pass or call against kMaxSteps.
+  void step();
+  // Remembers a container a script made, for cutting cycles at the end.
+  Value track(Value container);
+  // Empties the containers made by scripts that only containers made by
+  // scripts still reach: the cycles among them could never be freed.
+  void cutCycles();
 
   Locals locals_;
   std::vector<Declared> declared_;
   int depth_ = 0;
   int nesting_ = 0;
   bool inTry_ = false;
+  std::int64_t steps_ = 0;
+  std::vector<Value> made_;   // containers made by scripts, pruned as they go
+  std::size_t pruneAt_ = 64;  // made_'s size at which the unshared ones are dropped
   Value returnValue_;
   std::unordered_set<InterpretedFunction*> functions_;  // alive, for cleanup
 };

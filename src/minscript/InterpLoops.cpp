@@ -23,6 +23,7 @@ const IteratorNames& iteratorNames() {
 }  // namespace
 
 bool Interp::runBody(const Expr& body) {
+  step();
   try {
     expr(body);
   } catch (const StopSignal& s) {

@@ -20,6 +20,9 @@ struct StopSignal {
   enum Kind { SBreak, SContinue, SReturn } kind;
 };
 
+// The message of an evaluation that ran out of memory.
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
+
 [[noreturn]] inline void failText(std::string message) { throw value::Thrown(value::Value(std::move(message))); }
 [[noreturn]] inline void invalidAccess(std::string_view name) {
   throw Error::make(Error::EInvalidAccess, std::string(name));

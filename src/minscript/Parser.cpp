@@ -40,6 +40,7 @@ Parser::NestingGuard::NestingGuard(Parser& p) : parser(p) {
 
 void Parser::initParser() {
   nesting_ = 0;
+  inExponent_ = false;
   preprocStack_.clear();
   tokens_.clear();
   char_ = -1;
@@ -201,6 +202,7 @@ ExprPtr Parser::parseExpr() {
 }
 
 ExprPtr Parser::parseExprNext(ExprPtr e1) {
+  NestingGuard guard(*this);  // each field, call or index nests the tree one level
   Token t = token();
   switch (t.kind) {
     case Token::TOp: {

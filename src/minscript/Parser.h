@@ -66,9 +66,12 @@ class Parser {
   int readChar();
   std::string readString(int until);
   Token readNumber(int c);
+  Token exponentToken();
   Token readFraction(int firstDigit);
-  Token tokenComment(const std::string& op, int d);
-  Token preprocess(const std::string& id);
+  // One token, or nothing after a comment or a preprocessor line.
+  std::optional<Token> scanToken();
+  void skipComment(size_t start, bool block);
+  std::optional<Token> preprocess(const std::string& id);
   void skipTokens();
   ExprPtr parsePreproCond();
   bool evalPreproCond(const Expr* e);
@@ -118,6 +121,7 @@ class Parser {
   uint64_t preprocSerial_ = 0;
   int uid_ = 0;
   int nesting_ = 0;
+  bool inExponent_ = false;  // reading the exponent of a number
 };
 
 }  // namespace minscript

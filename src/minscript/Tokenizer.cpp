@@ -51,11 +51,18 @@ void Parser::unexpected(const Token& t) const { throw Error::make(Error::EUnexpe
 void Parser::invalidChar(int c) const { throw Error::invalidChar(c); }
 
 Token Parser::token() {
-  if (!tokens_.empty()) {
-    Token t = std::move(tokens_.back());
-    tokens_.pop_back();
-    return t;
+  // Comments and preprocessor lines give no token: reading goes on after them.
+  for (;;) {
+    if (!tokens_.empty()) {
+      Token t = std::move(tokens_.back());
+      tokens_.pop_back();
+      return t;
+    }
+    if (std::optional<Token> t = scanToken()) return std::move(*t);
   }
+}
+
+std::optional<Token> Parser::scanToken() {
   int c;
   if (char_ >= 0) {
     c = char_;
@@ -118,10 +125,14 @@ Token Parser::token() {
     }
     if (isDigit(c)) return readNumber(c);
     if (ops_[c]) {
+      const size_t start = pos_ - 1;
       std::string op(1, static_cast<char>(c));
-      int d;
-      while (ops_[d = readChar()] && op.back() != '=') op += static_cast<char>(d);
-      if (op[0] == '/') return tokenComment(op, d);
+      int d = readChar();
+      if (c == '/' && (d == '/' || d == '*')) {
+        skipComment(start, d == '*');
+        return std::nullopt;
+      }
+      for (; ops_[d] && op.back() != '='; d = readChar()) op += static_cast<char>(d);
       char_ = d;
       return Token::makeText(Token::TOp, std::move(op));
     }
@@ -145,6 +156,15 @@ Token Parser::readFraction(int firstDigit) {
   while (isDigit(e = readChar())) digits += static_cast<char>(e);
   char_ = e;
   return Token::makeConst(Const::makeFloat(std::strtod(digits.c_str(), nullptr)));
+}
+
+Token Parser::exponentToken() {
+  struct Scope {
+    bool& flag;
+    explicit Scope(bool& f) : flag(f) { flag = true; }
+    ~Scope() { flag = false; }
+  } scope(inExponent_);
+  return token();
 }
 
 Token Parser::readNumber(int c) {
@@ -173,12 +193,15 @@ Token Parser::readNumber(int c) {
       invalidChar('.');
     }
     if (d == 'e' || d == 'E') {
+      // An exponent is a whole number: a number with its own exponent is no
+      // exponent, and reading one would nest without end in "1e1e1e…".
+      if (inExponent_) invalidChar(d);
       double p;
-      Token t = token();
+      Token t = exponentToken();
       if (t.kind == Token::TConst && t.value.kind == Const::CInt) {
         p = t.value.i;
       } else if (t.kind == Token::TOp && t.text == "-") {
-        Token t2 = token();
+        Token t2 = exponentToken();
         if (!(t2.kind == Token::TConst && t2.value.kind == Const::CInt)) {
           push(std::move(t2));
           invalidChar(d);
@@ -269,74 +292,61 @@ std::string Parser::readString(int until) {
   }
 }
 
-Token Parser::tokenComment(const std::string& op, int d) {
-  if (op.size() > 1 && op[1] == '/') {
-    int e = d;
-    while (e != 13 && e != 10) {
-      if (e == 0) return token();
-      e = readChar();
-    }
-    char_ = e;
-    return token();
+// Skips the comment that starts with "//" or "/*" at `start`; reading goes on
+// with the line end of a line comment or just after a block comment's "*/".
+void Parser::skipComment(size_t start, bool block) {
+  const size_t from = start + 2;
+  size_t end = block ? input_.find("*/", from) : input_.find_first_of("\r\n", from);
+  if (end == std::string_view::npos) {
+    if (block) throw Error::make(Error::EUnterminatedComment);
+    end = input_.size();
   }
-  if (op.size() > 1 && op[1] == '*') {
-    if (op == "/**/") {
-      char_ = d;
-      return token();
-    }
-    const int oldLine = line;
-    int e = d;
-    for (;;) {
-      if (e == 0) {
-        line = oldLine;
-        throw Error::make(Error::EUnterminatedComment);
-      }
-      if (e == 10) ++line;
-      if (e == '*') {
-        e = readChar();
-        if (e == '/') return token();
-        continue;
-      }
-      e = readChar();
-    }
+  const std::string_view text = input_.substr(from, end - from);
+  if (text.find('\0') != std::string_view::npos) invalidChar(0);
+  if (block) {
+    for (char ch : text) line += ch == '\n';
+    end += 2;
   }
-  char_ = d;
-  return Token::makeText(Token::TOp, op);
+  pos_ = end;
+  char_ = -1;
 }
 
 // ---- preprocessor ----
 
-Token Parser::preprocess(const std::string& id) {
+std::optional<Token> Parser::preprocess(const std::string& id) {
   if (id == "if") {
+    // Sections skipped inside skipped sections are read recursively.
+    if (preprocStack_.size() >= static_cast<size_t>(kMaxNesting))
+      throw Error::make(Error::ECustom, "Expression nested too deeply");
     ExprPtr cond = parsePreproCond();
     if (evalPreproCond(cond.get())) {
       preprocStack_.push_back({true, true, ++preprocSerial_});
-      return token();
+      return std::nullopt;
     }
     preprocStack_.push_back({false, false, ++preprocSerial_});
     skipTokens();
-    return token();
+    return std::nullopt;
   }
   if ((id == "else" || id == "elseif") && !preprocStack_.empty()) {
     PreprocEntry& top = preprocStack_.back();
     if (top.r) {
       top.r = false;
       skipTokens();
-      return token();
+      return std::nullopt;
     }
     // Only one branch of a chain is ever taken: after it, every later
     // "#elseif" and "#else" is skipped with the rest of the chain.
-    if (top.done) return token();
+    if (top.done) return std::nullopt;
     preprocStack_.pop_back();
     if (id == "else") {
       preprocStack_.push_back({true, true, ++preprocSerial_});
-      return token();
+      return std::nullopt;
     }
     return preprocess("if");
   }
   if (id == "end" && !preprocStack_.empty()) {
     preprocStack_.pop_back();
-    return token();
+    return std::nullopt;
   }
   return Token::makeText(Token::TPrepro, id);
 }
@@ -347,12 +357,20 @@ void Parser::skipTokens() {
   const size_t s = preprocStack_.size() - 1;
   const uint64_t serial = preprocStack_[s].serial;
   for (;;) {
-    Token t = token();
+    // Token by token, so that the sections that follow this one are read by
+    // the caller and not nested inside this call.
+    std::optional<Token> t;
+    if (!tokens_.empty()) {
+      t = std::move(tokens_.back());
+      tokens_.pop_back();
+    } else {
+      t = scanToken();
+    }
     if (preprocStack_.size() <= s || preprocStack_[s].serial != serial) {
-      push(std::move(t));
+      if (t) push(std::move(*t));
       return;
     }
-    if (t.kind == Token::TEof) throw Error::make(Error::EInvalidPreprocessor, "Unclosed");
+    if (t && t->kind == Token::TEof) throw Error::make(Error::EInvalidPreprocessor, "Unclosed");
   }
 }
 

@@ -28,6 +28,9 @@ double numberOf(const Value& v) {
 std::int32_t intOf(const Value& v) { return v.kind() == Kind::Bool ? (v.asBool() ? 1 : 0) : v.asInt(); }
 
 constexpr int kMaxTextDepth = 16;
+// Text forms stop growing here: a value that holds the same container many
+// times over would otherwise print exponentially long.
+constexpr std::size_t kMaxTextLength = 1 << 20;
 
 std::string dateText(double ms) {
   // Seconds far past what the calendar can show are printed as the number.
@@ -49,6 +52,10 @@ void appendSequence(std::string& out, const std::vector<Value>& items, int depth
                     const char* close) {
   out += open;
   for (std::size_t i = 0; i < items.size(); ++i) {
+    if (out.size() >= kMaxTextLength) {
+      out += "...";
+      break;
+    }
     if (i) out += sep;
     appendText(out, items[i], depth + 1);
   }
@@ -75,6 +82,10 @@ void appendText(std::string& out, const Value& v, int depth) {
       out += '{';
       bool first = true;
       for (const auto& [k, x] : v.asMap().entries()) {
+        if (out.size() >= kMaxTextLength) {
+          out += "...";
+          break;
+        }
         if (!first) out += ", ";
         first = false;
         appendText(out, k, depth + 1);
@@ -88,6 +99,10 @@ void appendText(std::string& out, const Value& v, int depth) {
       out += '{';
       bool first = true;
       for (const auto& [name, x] : v.asObject().fields()) {
+        if (out.size() >= kMaxTextLength) {
+          out += "...";
+          break;
+        }
         if (!first) out += ", ";
         first = false;
         out += name;

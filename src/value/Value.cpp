@@ -138,6 +138,41 @@ bool Value::same(const Value& o) const noexcept {
   }
 }
 
+namespace {
+
+struct FreeQueue {
+  std::vector<const Heap*> waiting;  // keeps its capacity: freeing allocates nothing once warm
+  bool draining = false;
+  ~FreeQueue();
+};
+
+// Set once the thread's queue is gone (values freed at thread or program exit).
+thread_local bool queueGone = false;
+
+FreeQueue::~FreeQueue() { queueGone = true; }
+
+}  // namespace
+
+void Heap::free() const noexcept {
+  thread_local FreeQueue queue;
+  if (queueGone) {
+    delete this;
+    return;
+  }
+  if (queue.draining) {
+    queue.waiting.push_back(this);
+    return;
+  }
+  queue.draining = true;
+  delete this;
+  while (!queue.waiting.empty()) {
+    const Heap* next = queue.waiting.back();
+    queue.waiting.pop_back();
+    delete next;
+  }
+  queue.draining = false;
+}
+
 Thrown::Thrown(Value v) : std::runtime_error(toText(v)), value_(std::move(v)) {}
 
 void fail(std::string message) { throw Thrown(Value(std::move(message))); }

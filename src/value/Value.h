@@ -57,11 +57,15 @@ class Heap {
 
   void retain() const noexcept { ++refs_; }
   void release() const noexcept {
-    if (--refs_ == 0) delete this;
+    if (--refs_ == 0) free();
   }
   std::uint32_t useCount() const noexcept { return refs_; }
 
  private:
+  // Deletes the object. Objects whose last reference goes while another is
+  // being deleted wait in a queue, so a deeply nested value is freed one
+  // level after the other instead of recursing once per level.
+  void free() const noexcept;
   mutable std::uint32_t refs_ = 0;
 };
 

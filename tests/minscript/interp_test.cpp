@@ -440,4 +440,50 @@ TEST(Interp, FunctionsOutlivingTheirInterpreter) {
   EXPECT_THROW(kept.asFunction().call(Value(), std::vector<Value>{Value(3)}), value::Thrown);
 }
 
+// A value made in a script that dies with the script's values counts itself.
+struct Probe final : value::HostObject {
+  explicit Probe(int& freed) : freed(freed) {}
+  ~Probe() override { ++freed; }
+  int& freed;
+};
+
+TEST(Interp, HostileScriptsEndInErrorsNotCrashes) {
+  const Case cases[] = {
+      // an endless loop ends at the step limit, named in the error
+      {"while (true) {}", "throw Too many steps: an evaluation may take 1000000"},
+      {"var i = 0; do i++ while (i > 0); i", "throw Too many steps: an evaluation may take 1000000"},
+      {"for (i in 0...2147483647) {}", "throw Too many steps: an evaluation may take 1000000"},
+      {"function f(n) if (n < 40) { f(n + 1); f(n + 1); } f(0)",
+       "throw Too many steps: an evaluation may take 1000000"},
+      {"try while (true) {} catch (e : Dynamic) 'caught'", "String caught"},
+      // the range's own iterator wraps instead of overflowing
+      {"var r = 2147483647...2147483647; r.hasNext()", "Bool false"},
+      {"var r = 2147483646...2147483647; r.next(); r.next()", "Int 2147483647"},
+      {"var r = 2147483647...2147483647; r.next(); r.min", "Int -2147483648"},
+      // a deeply nested value is freed without recursing once per level
+      {"var a = []; for (i in 0...300000) a = [a]; 1", "Int 1"},
+      // the text form of a container that holds itself stays bounded
+      {"var a = []; for (i in 0...10) a.push(a); ('' + a).length <= 1100000", "Bool true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.text), c.result) << c.text;
+}
+
+TEST(Interp, ScriptCyclesAreFreedWithTheInterpreter) {
+  int freed = 0;
+  Value kept;
+  {
+    Interp interp;
+    interp.variables.set("probe", Value::host(value::make<Probe>(freed)));
+    interp.variables.set("probe2", Value::host(value::make<Probe>(freed)));
+    EXPECT_EQ(run(interp, "var a = [probe]; a.push(a); var o = {p: probe2}; o.self = o; o.list = [o, a]; 1"), "Int 1");
+    // A container the host still holds keeps what it reaches.
+    kept = interp.execute(Parser().parseString("var b = [probe]; b.push(b); b"));
+  }
+  EXPECT_EQ(freed, 1);  // probe2; probe is still held through `kept`
+  ASSERT_EQ(kept.asArray().size(), 2u);
+  EXPECT_EQ(kept.asArray().items[1].heap(), kept.heap());
+  kept.asArray().items.clear();
+  EXPECT_EQ(freed, 2);
+}
+
 }  // namespace

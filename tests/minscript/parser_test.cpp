@@ -330,7 +330,7 @@ TEST(Parser, TreesOutliveTheParserAndInternTheirNames) {
 
 namespace {
 
-std::string repeat(const char* s, int n) {
+std::string repeat(std::string_view s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
@@ -350,6 +350,49 @@ TEST(Parser, ExcessiveNestingFailsCleanly) {
   Parser p;
   EXPECT_THROW(p.parseString(repeat("{", 50000)), Error);
   EXPECT_EQ(render(p.parseString("a")), "EIdent(a)");
+}
+
+// Long texts of constructs that chain rather than nest in the text: each
+// gives a tree or an error, without exhausting the stack, up to 1 MiB.
+TEST(Parser, LongChainsGiveATreeOrAnError) {
+  const std::size_t mib = 1 << 20;
+  auto fill = [&](const std::string& head, const std::string& unit, const std::string& tail) {
+    return head + repeat(unit, static_cast<int>((mib - head.size() - tail.size()) / unit.size())) + tail;
+  };
+  const std::string tooDeep = "error ECustom(Expression nested too deeply)";
+  struct Long {
+    std::string text;
+    std::string result;
+  };
+  const Long longs[] = {
+      {fill("1", "e1", ""), "error EInvalidChar(101)"},
+      {fill("a", ".a", ""), tooDeep},
+      {fill("a", "()", ""), tooDeep},
+      {fill("a", "[0]", ""), tooDeep},
+      {fill("", "//\n", "1"), "EConst(CInt(1))"},
+      {fill("", "// a comment\r\n", "1"), "EConst(CInt(1))"},
+      {fill("", "/**/", "1"), "EConst(CInt(1))"},
+      {fill("", "#if x #end ", "1"), "EConst(CInt(1))"},
+      {fill("", "#if x #else #end ", "1"), "EConst(CInt(1))"},
+      {fill("", "#if x ", ""), tooDeep},
+  };
+  for (const Long& l : longs) EXPECT_EQ(parse(l.text), l.result) << l.text.substr(0, 40);
+}
+
+TEST(Parser, BlockCommentsEndAtTheFirstClosingMark) {
+  const Case cases[] = {
+      {"1 /*-*/ + 2", "EBinop(+," C(1) "," C(2) ")"},
+      {"1 /*-*/+ 2", "EBinop(+," C(1) "," C(2) ")"},
+      {"/**//**/1", C(1)},
+      {"/***/1", C(1)},
+      {"/* a */ /* b\n */ 1 // c", C(1)},
+      {"1 /*/ 2", "error EUnterminatedComment"},
+      {"/* never closed", "error EUnterminatedComment"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.tree) << c.text;
+  // A zero byte is no character of a text, in a comment too.
+  EXPECT_EQ(parse(std::string("1 /* \0 */", 10)), "error EInvalidChar(0)");
+  EXPECT_EQ(parse(std::string("1 // \0 x", 8)), "error EInvalidChar(0)");
 }
 
 }  // namespace

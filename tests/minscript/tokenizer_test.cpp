@@ -96,7 +96,8 @@ TEST(Tokenizer, TextsGiveTokens) {
       {"x // note", "TId(x)"},
       {"a /**/ b", "TId(a) TId(b)"},
       {"a /* x * y **/ b", "TId(a) TId(b)"},
-      {"a /***/ b */ c", "TId(a) TId(c)"},
+      {"a /***/ b */ c", "TId(a) TId(b) TOp(*/) TId(c)"},  // a comment ends at its own first "*/"
+      {"a /*+*/ b", "TId(a) TId(b)"},
       {"a\t\r\n b", "TId(a) TId(b)"},
       // preprocessor, with no name defined
       {"#if debug 1 #else 2 #end", "TConst(CInt(2))"},

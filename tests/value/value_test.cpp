@@ -304,4 +304,18 @@ TEST(ValueTest, CheckedReadsRaiseOnTheWrongKind) {
   EXPECT_DOUBLE_EQ(Value(3).asNumber(), 3.0);
 }
 
+// Values nested a million deep are freed level by level, and values that
+// hold one container many times over print a bounded text.
+TEST(ValueTest, DeepAndSharedValuesStayCheapToFreeAndPrint) {
+  Value v = Value::array();
+  for (int i = 0; i < 1000000; ++i) v = Value::array({v, Value::object()});
+  v = Value();
+
+  Value wide = Value::array();
+  for (int i = 0; i < 10; ++i) wide = Value::array({wide, wide, wide, wide, wide, wide, wide, wide, wide, wide});
+  const std::string text = value::toText(wide);
+  EXPECT_LT(text.size(), 2u << 20);
+  EXPECT_EQ(text.substr(0, 3), "[[[");
+}
+
 }  // namespace
