@@ -42,6 +42,13 @@ class Actor {
  public:
   virtual ~Actor() = default;
 
+  // An actor's passes through the bodies of loops and endless elements in one
+  // frame; past this many the rest waits for the next frame, so that no
+  // pattern can take one frame without end.
+  static constexpr int MAX_PASSES_PER_FRAME = 1000;
+  // The loop passes taken in the frame being run; the actor's step starts it at 0.
+  int loopPassesThisFrame = 0;
+
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
   virtual double& get_directionAngularVelocity() = 0;

@@ -109,6 +109,7 @@ void ActorCore::resetPattern() {
 }
 
 void ActorCore::stepPattern() {
+  loopPassesThisFrame = 0;
   if (!hasCompletedPattern) hasCompletedPattern = _globalElement.run(*this);
   // Commands count for one frame, whether or not the root ran.
   _receivedCommands.clear();

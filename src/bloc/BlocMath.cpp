@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -88,8 +89,11 @@ std::int32_t BlocMath::randomIntBetween(const Value& a, const Value& b) {
   std::int32_t x = intOr(a, 0), y = intOr(b, 0);
   std::int32_t lo = y > x ? x : y;
   std::int32_t hi = x > y ? x : y;
-  double span = static_cast<double>(static_cast<std::int64_t>(hi) - lo);
-  return static_cast<std::int32_t>(lo + value::toInt(Value::rawFloat(std::floor(span * draw()))));
+  // In 64 bits: the span of the whole Int range does not fit in an Int. The
+  // result lies from lo to hi - 1, or is lo when they are equal.
+  const std::int64_t span = static_cast<std::int64_t>(hi) - lo;
+  const auto offset = static_cast<std::int64_t>(std::floor(static_cast<double>(span) * draw()));
+  return static_cast<std::int32_t>(lo + std::min(offset, span > 0 ? span - 1 : 0));
 }
 
 BlocMath::BlocMath() : ClassInfo("bloc.BlocMath") {

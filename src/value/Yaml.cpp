@@ -100,6 +100,7 @@ bool isStringTag(const std::string& tag) { return tag == "!" || tag == "tag:yaml
 // deeply nested document costs no native recursion here.
 class Builder final : public YAML::EventHandler {
  public:
+  explicit Builder(const Yaml::RepeatedKeyListener* onRepeatedKey = nullptr) : onRepeatedKey_(onRepeatedKey) {}
   Value takeResult() { return std::move(result_); }
 
   const YAML::Mark& start() const { return start_; }
@@ -172,6 +173,12 @@ class Builder final : public YAML::EventHandler {
       top.key = std::move(v);
       top.hasKey = true;
     } else {
+      if (onRepeatedKey_ && *onRepeatedKey_ && top.container.asMap().exists(top.key)) {
+        std::vector<Value> path;
+        for (const Frame& f : stack_)
+          if (f.isMap) path.push_back(f.key);
+        (*onRepeatedKey_)(path);
+      }
       top.container.asMap().set(top.key, std::move(v));
       top.key = Value();
       top.hasKey = false;
@@ -182,6 +189,7 @@ class Builder final : public YAML::EventHandler {
   std::vector<std::pair<Value, bool>> anchors_;  // by anchor id: value, complete
   Value result_;
   YAML::Mark start_;
+  const Yaml::RepeatedKeyListener* onRepeatedKey_;
 };
 
 bool startsExplicitDocument(std::string_view text, int pos) {
@@ -220,9 +228,11 @@ Value Yaml::resolvePlainScalar(std::string_view s) {
   return Value(s);
 }
 
-Value Yaml::parse(std::string_view text) {
+Value Yaml::parse(std::string_view text) { return parse(text, RepeatedKeyListener()); }
+
+Value Yaml::parse(std::string_view text, const RepeatedKeyListener& onRepeatedKey) {
   std::istringstream in{std::string(text)};
-  Builder builder;
+  Builder builder(&onRepeatedKey);
   try {
     YAML::Parser parser(in);
     if (parser.HandleNextDocument(builder)) {

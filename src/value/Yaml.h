@@ -23,6 +23,9 @@
 
 #include <string_view>
 
+#include <functional>
+#include <vector>
+
 #include "value/Value.h"
 
 namespace value {
@@ -32,6 +35,10 @@ class Yaml {
   // Parses the text. A syntax error raises a message (value::Thrown) of the
   // form "Invalid YAML at line L, column C: <reason>".
   static Value parse(std::string_view text);
+  // Also tells of each key repeated in one mapping (the later value wins):
+  // the keys of the mappings around it from the top, then the key itself.
+  using RepeatedKeyListener = std::function<void(const std::vector<Value>& path)>;
+  static Value parse(std::string_view text, const RepeatedKeyListener& onRepeatedKey);
 
   // The value of one plain (unquoted, untagged) scalar by the core schema.
   static Value resolvePlainScalar(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "Trees.h"
 #include "bloc/testing/TestActor.h"
@@ -121,9 +122,38 @@ TEST(ControlTiming, Table) {
 TEST(ControlTiming, EndlessWithoutTimeYieldsInsteadOfHanging) {
   Trace r = runPattern(endless(seq({event("a"), waitFor(0)})), 2);
   auto frames = framesOf(r, "event a");
-  EXPECT_EQ(std::count(frames.begin(), frames.end(), 1), Endless::MAX_PASSES_PER_FRAME);
-  EXPECT_EQ(std::count(frames.begin(), frames.end(), 2), Endless::MAX_PASSES_PER_FRAME);
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), 1), bloc::Actor::MAX_PASSES_PER_FRAME);
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), 2), bloc::Actor::MAX_PASSES_PER_FRAME);
   EXPECT_EQ(r.finishedAt, -1);
+}
+
+// A loop of passes that take no time runs at most the actor's passes per
+// frame, nested loops included, and goes on in the next frame.
+TEST(ControlTiming, LoopsWithoutTimeSpreadOverFrames) {
+  const int most = bloc::Actor::MAX_PASSES_PER_FRAME;
+  struct Case {
+    const char* what;
+    E tree;
+    int frames;
+    std::vector<int> perFrame;
+    int finishedAt;
+  };
+  const Case cases[] = {
+      {"a huge loop", loop(2000000000, event("a")), 3, {most, most, most}, -1},
+      {"nested loops share the passes", loop(1000000, loop(1000000, event("a"))), 2, {most - 1, most - 1}, -1},
+      {"a loop just over the passes", loop(most + 5, event("a")), 3, {most, 5}, 2},
+      {"small loops still run in one frame", loop(3, loop(4, event("a"))), 2, {12}, 1},
+  };
+  for (const Case& c : cases) {
+    Trace r = runPattern(c.tree, c.frames);
+    std::vector<int> counts;
+    for (int f : framesOf(r, "event a")) {
+      if (static_cast<int>(counts.size()) < f) counts.resize(static_cast<std::size_t>(f), 0);
+      ++counts[static_cast<std::size_t>(f - 1)];
+    }
+    EXPECT_EQ(counts, c.perFrame) << c.what;
+    EXPECT_EQ(r.finishedAt, c.finishedAt) << c.what;
+  }
 }
 
 TEST(ControlTiming, RandomLoopCountIsDrawnPerFreshStart) {
@@ -605,6 +635,25 @@ TEST(Actors, ThisReadsTheActor) {
   EXPECT_DOUBLE_EQ(read("this.speed"), 3);
   actor.position.setCartesian(0, 0);
   EXPECT_DOUBLE_EQ(read("this.direction_to_target"), 90);
+}
+
+// The largest frame count a file may give: every change runs, one small
+// step a frame, without overflowing its step count.
+TEST(Elements, ChangesOverTheLargestFrameCount) {
+  const int most = std::numeric_limits<int>::max();
+  const E changes[] = {
+      length(N::speed_element, Op::set_operation, num(1), most),
+      angle(N::direction_element, Op::add_operation, num(90), most),
+      rate(N::direction_angular_velocity_element, Op::set_operation, num(1), most),
+      vec(N::velocity_element, Op::set_operation, cartesian(0, 8), most),
+  };
+  for (const E& change : changes) {
+    TestWorld world;
+    TestActor& actor = world.spawn();
+    actor.start(pattern(change));
+    for (int f = 0; f < 3; ++f) world.runFrame();
+    EXPECT_FALSE(actor.hasCompletedPattern);
+  }
 }
 
 }  // namespace

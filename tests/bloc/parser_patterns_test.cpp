@@ -122,7 +122,9 @@ TEST_F(ParserPatterns, ElementDropsNameTheirFileAndPattern) {
   buildDocuments({"patterns:\n  p: [{Wait: 1}]\n"});
   std::string report = ::testing::internal::GetCapturedStderr();
   ::unsetenv(Report::ENVIRONMENT_VARIABLE);
-  EXPECT_EQ(report, "[bloc] doc0: p: element dropped: Element <Wait>: No such pattern definition.\n");
+  EXPECT_EQ(report,
+            "[bloc] doc0: p: element dropped: Element <Wait>: No such pattern definition.\n"
+            "[bloc] doc0: p: pattern dropped: no element is left\n");
   ::testing::internal::CaptureStderr();
   buildDocuments({"patterns:\n  p: [{Wait: 1}]\n"});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

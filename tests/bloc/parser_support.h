@@ -26,11 +26,14 @@ using namespace bloc;
 using namespace bloc::element;
 using namespace bloc::parser;
 
-// Collects every drop the parser reports while it lives.
+// Collects every drop the parser reports while it lives, and apart from them
+// its notices.
 class Drops {
  public:
   Drops() {
-    Report::setListener([this](const DroppedItem& item) { items.push_back(item); });
+    Report::setListener([this](const DroppedItem& item) {
+      (item.kind == DroppedItem::NOTICE ? notices : items).push_back(item);
+    });
   }
   ~Drops() { Report::setListener({}); }
   std::vector<std::string> messages() const {
@@ -39,6 +42,7 @@ class Drops {
     return out;
   }
   std::vector<DroppedItem> items;
+  std::vector<DroppedItem> notices;
 };
 
 inline value::Value yaml(const std::string& text) { return value::Yaml::parse(text); }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "value/Value.h"
 #include "value/Yaml.h"
@@ -188,6 +189,17 @@ TEST(YamlTest, EveryDataFileIsAMapping) {
     ++files;
   }
   EXPECT_GT(files, 0);
+}
+
+TEST(Yaml, RepeatedKeysAreToldWithTheirPath) {
+  std::vector<std::string> told;
+  Value doc = Yaml::parse("a: 1\nb:\n  c: 1\n  c: 2\na: 3\n", [&](const std::vector<Value>& path) {
+    std::string text;
+    for (const Value& key : path) text += "/" + value::toText(key);
+    told.push_back(text);
+  });
+  EXPECT_EQ(told, (std::vector<std::string>{"/b/c", "/a"}));
+  EXPECT_EQ(doc.asMap().get("a").asInt(), 3);  // the later value wins
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         }
         std::stringstream text;
         text << in.rdbuf();
-        parser::Parser::loadedYamlDataArray.push_back({file, value::Yaml::parse(text.str())});
+        parser::Parser::loadedYamlDataArray.push_back(parser::Parser::readYaml(file, text.str()));
       }
       parser::Parser::parseLoadedBloc();
       auto found = parser::Parser::patternDictionary.find(first);

@@ -92,6 +92,9 @@ bool Loop::run(Actor& actor) {
   }
   state::CountState& state = *count;
   while (!state.isCompleted) {
+    // The actor's passes for this frame are used up: go on next frame.
+    if (actor.loopPassesThisFrame >= Actor::MAX_PASSES_PER_FRAME) return false;
+    ++actor.loopPassesThisFrame;
     if (!_pattern->run(actor)) return false;
     _pattern->resetState(actor);
     state.countUp();
@@ -103,7 +106,7 @@ void Loop::resetState(Actor& actor) { actor.getStateManager().removeCountState(*
 
 bool Endless::run(Actor& actor) {
   if (!_pattern->run(actor)) return false;
-  for (int pass = 1; pass < MAX_PASSES_PER_FRAME; ++pass) {
+  for (int pass = 1; pass < Actor::MAX_PASSES_PER_FRAME; ++pass) {
     _pattern->resetState(actor);
     if (!_pattern->run(actor)) return false;
   }

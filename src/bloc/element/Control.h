@@ -63,10 +63,9 @@ class Loop final : public WrapperElement {
 
 class Endless final : public WrapperElement {
  public:
-  // Passes that finish within the frame they start in are allowed this many
-  // times per frame; then the element yields until the next frame.
-  static constexpr int MAX_PASSES_PER_FRAME = 1000;
-
+  // Passes that finish within the frame they start in are allowed
+  // Actor::MAX_PASSES_PER_FRAME times per frame; then the element yields
+  // until the next frame.
   explicit Endless(PatternPtr pattern) : WrapperElement(ElementName::endless_element, std::move(pattern)) {}
   bool run(Actor& actor) override;
 };

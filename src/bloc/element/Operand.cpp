@@ -1,6 +1,7 @@
 #include "bloc/element/Operand.h"
 
 #include <cmath>
+#include <limits>
 
 #include "bloc/Actor.h"
 #include "bloc/Gun.h"
@@ -23,6 +24,11 @@ constexpr std::string_view kCoordinatesNames[] = {"cartesian_coords", "polar_coo
 double operand(Actor& actor, const NumericalExpressionPtr& expression) {
   return expression->toValue(actor.expressionInterpreter());
 }
+
+// A change over `frames` frames takes frames + 1 steps; the largest frame
+// count stays the largest count.
+int stepCount(int frames) { return frames < std::numeric_limits<int>::max() ? frames + 1 : frames; }
+double stepsOf(int frames) { return static_cast<double>(frames) + 1.0; }
 }  // namespace
 
 std::optional<Operation> operationByName(std::string_view name) { return lookup<Operation>(name, kOperationNames); }
@@ -99,7 +105,7 @@ bool ContinuousVectorElement::run(Actor& actor) {
 }
 
 void ContinuousVectorElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addCountState(*this, stepCount(_frameCount));
   stateManager.addVectorState(*this);
 }
 
@@ -137,7 +143,7 @@ void DynamicContinuousVectorElement::setValue(Actor& actor, state::VectorState& 
   ScratchVector scratch;
   scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
   scratch->subtract(current);
-  scratch->set_length(scratch->get_length() / static_cast<double>(_frameCount + 1));
+  scratch->set_length(scratch->get_length() / stepsOf(_frameCount));
   state.value.set(*scratch);
   state.hasValue = true;
 }
@@ -145,7 +151,7 @@ void DynamicContinuousVectorElement::setValue(Actor& actor, state::VectorState& 
 void FixedContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
   ScratchVector scratch;
   scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
-  scratch->set_length(scratch->get_length() / static_cast<double>(_frameCount + 1));
+  scratch->set_length(scratch->get_length() / stepsOf(_frameCount));
   state.value.set(*scratch);
   state.hasValue = true;
 }
@@ -173,7 +179,7 @@ bool ContinuousLengthElement::run(Actor& actor) {
 }
 
 void ContinuousLengthElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addCountState(*this, stepCount(_frameCount));
   stateManager.addFloatState(*this);
 }
 
@@ -188,13 +194,13 @@ void ContinuousLengthElement::resetState(Actor& actor) {
 double DynamicContinuousLengthElement::setValue(Actor& actor, state::FloatState& state) {
   double current = lengthRef(actor).get_value();
   double target = operand(actor, _expression);
-  double step = (target - current) / static_cast<double>(_frameCount + 1);
+  double step = (target - current) / stepsOf(_frameCount);
   state.value = step;
   return step;
 }
 
 double FixedContinuousLengthElement::setValue(Actor& actor, state::FloatState& state) {
-  double step = operand(actor, _expression) / static_cast<double>(_frameCount + 1);
+  double step = operand(actor, _expression) / stepsOf(_frameCount);
   state.value = step;
   return step;
 }
@@ -228,7 +234,7 @@ bool ContinuousChangeAngleElement::run(Actor& actor) {
 }
 
 void ContinuousChangeAngleElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addCountState(*this, stepCount(_frameCount));
   stateManager.addAngleIntervalState(*this);
 }
 
@@ -253,13 +259,13 @@ double shorterTurn(double current, double target) {
 double DynamicContinuousChangeAngleElement::setValue(Actor& actor, state::AngleIntervalState& state) {
   double current = angleRef(actor).get_value();
   double target = operand(actor, _expression);
-  double turn = shorterTurn(current, patternToRadians(target)) / static_cast<double>(_frameCount + 1);
+  double turn = shorterTurn(current, patternToRadians(target)) / stepsOf(_frameCount);
   state.value = turn;
   return turn;
 }
 
 double FixedContinuousChangeAngleElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double turn = operand(actor, _expression) * Utility::TO_RADIANS / static_cast<double>(_frameCount + 1);
+  double turn = operand(actor, _expression) * Utility::TO_RADIANS / stepsOf(_frameCount);
   state.value = turn;
   return turn;
 }
@@ -314,7 +320,7 @@ bool ContinuousAngularVelocityElement::run(Actor& actor) {
 }
 
 void ContinuousAngularVelocityElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, _frameCount + 1);
+  stateManager.addCountState(*this, stepCount(_frameCount));
   stateManager.addAngleIntervalState(*this);
 }
 
@@ -329,13 +335,13 @@ void ContinuousAngularVelocityElement::resetState(Actor& actor) {
 double DynamicContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
   double current = _angularVelocityGetter.get(actor, *this);
   double target = operand(actor, _expression);
-  double step = (target * Utility::TO_RADIANS - current) / static_cast<double>(_frameCount + 1);
+  double step = (target * Utility::TO_RADIANS - current) / stepsOf(_frameCount);
   state.value = step;
   return step;
 }
 
 double FixedContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double step = operand(actor, _expression) * Utility::TO_RADIANS / static_cast<double>(_frameCount + 1);
+  double step = operand(actor, _expression) * Utility::TO_RADIANS / stepsOf(_frameCount);
   state.value = step;
   return step;
 }

@@ -1,9 +1,13 @@
 #include "bloc/parser/ControlArguments.h"
 
+#include <cmath>
+
 #include "bloc/Utility.h"
 #include "bloc/element/Branch.h"
 #include "bloc/element/Control.h"
 #include "bloc/parser/ParserUtility.h"
+#include "bloc/parser/Report.h"
+#include "bloc/parser/TreeBounds.h"
 
 namespace bloc::parser {
 
@@ -19,7 +23,13 @@ Value attribute(const Value& map, const char* name) { return map.asMap().get(Val
 // ---- wait ------------------------------------------------------------------
 
 WaitArgument::WaitArgument(const Value& content)
-    : _countExpression(ParserUtility::parseFloatExpression(content.isNull() ? Value(1) : content)) {}
+    : _countExpression(ParserUtility::parseFloatExpression(content.isNull() ? Value(1) : content)) {
+  // A count the file gives as a number that is no frame count is noticed.
+  if (!content.isNumber()) return;
+  const double n = content.asNumber();
+  if (!std::isfinite(n) || n < 0 || n >= 2147483648.0)
+    Report::notice("wait " + ParserUtility::text(content) + " is no frame count from 0 to 2147483647");
+}
 
 element::ElementPtr WaitArgument::createElement() const { return std::make_shared<element::Wait>(_countExpression); }
 
@@ -59,9 +69,13 @@ std::vector<ElementArgumentPtr> CollectionArgument::parseElementArray(const Valu
 }
 
 element::ElementPtr CollectionArgument::createElement() const {
+  TreeLevel level;
   std::vector<element::ElementPtr> children;
   children.reserve(_elementArgumentArray.size());
-  for (const ElementArgumentPtr& argument : _elementArgumentArray) children.push_back(argument->createElement());
+  for (const ElementArgumentPtr& argument : _elementArgumentArray) {
+    TreeBuild::count();
+    children.push_back(argument->createElement());
+  }
   if (children.empty()) return Utility::NULL_ELEMENT;
   if (children.size() == 1) return children.front();
   element::ElementPtr list;

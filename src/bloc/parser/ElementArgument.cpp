@@ -11,6 +11,7 @@
 #include "bloc/parser/PatternArgument.h"
 #include "bloc/parser/PatternDefinition.h"
 #include "bloc/parser/Report.h"
+#include "bloc/parser/TreeBounds.h"
 #include "minscript/Ast.h"
 
 namespace bloc::parser {
@@ -62,6 +63,8 @@ ElementArgumentPtr ElementArgumentBuilder::buildArgument(ElementName elementName
 
 ElementArgumentPtr ElementArgumentBuilder::build(const value::Value& content) {
   if (content.isNull()) return ParserUtility::NULL_ELEMENT_ARGUMENT();
+  TreeLevel level;
+  TreeBuild::count();
   try {
     ElementArgumentPtr result;
     if (ParserUtility::isSequence(content)) {
@@ -77,6 +80,8 @@ ElementArgumentPtr ElementArgumentBuilder::build(const value::Value& content) {
     }
     if (!result) fail("Failed to create element argument:\n" + ParserUtility::text(content));
     return result;
+  } catch (const TreeTooLarge&) {
+    throw;  // ends the pattern, not only this element
   } catch (const std::exception& e) {
     Report::drop(DroppedItem::ELEMENT, e.what());
   } catch (...) {

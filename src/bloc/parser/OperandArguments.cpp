@@ -6,6 +6,7 @@
 
 #include "bloc/element/OperandFactory.h"
 #include "bloc/parser/ParserUtility.h"
+#include "bloc/parser/Report.h"
 
 namespace bloc::parser {
 
@@ -157,7 +158,10 @@ int ScalarArgument::validateFrames(const Value& v) {
   }
   if (std::isnan(frames) || frames < 0) invalidFrames(v);
   frames = std::floor(frames);
-  if (frames > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (frames > std::numeric_limits<std::int32_t>::max()) {
+    Report::notice("frames " + ParserUtility::text(v) + " beyond the 32-bit range are taken as 2147483647");
+    return std::numeric_limits<std::int32_t>::max();
+  }
   return static_cast<int>(frames);
 }
 

@@ -4,9 +4,11 @@
 #include <exception>
 #include <stdexcept>
 
+#include "bloc/Utility.h"
 #include "bloc/parser/ParserUtility.h"
 #include "bloc/parser/PatternDefinition.h"
 #include "bloc/parser/Report.h"
+#include "bloc/parser/TreeBounds.h"
 #include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
 #include "value/Yaml.h"
@@ -26,19 +28,47 @@ namespace {
 std::vector<LoadedYamlData> readFiles(const std::vector<std::string>& paths) {
   std::vector<LoadedYamlData> documents;
   for (const std::string& path : paths) {
-    value::Value document;
+    std::string text;
     try {
-      document = value::Yaml::parse(hostkit::utils::Assets::getText(path));
+      text = hostkit::utils::Assets::getText(path);
     } catch (const std::exception& e) {
       fail("Cannot load pattern file " + path + ": " + e.what());
     }
-    if (!document.isMap()) fail("Cannot load pattern file " + path + ": the top level is not a mapping");
-    documents.push_back(LoadedYamlData{path, std::move(document)});
+    documents.push_back(Parser::readYaml(path, text));
   }
   return documents;
 }
 
+// What the file holds that is read otherwise than written: sections that
+// are not mappings or not known, names given twice.
+void noticeOddSections(const LoadedYamlData& data) {
+  for (const auto& [key, section] : data.document.asMap().entries()) {
+    const std::string name = ParserUtility::text(key);
+    if (name != "patterns" && name != "definitions")
+      Report::notice("unknown section \"" + name + "\" is not read");
+    else if (!section.isMap())
+      Report::notice("section \"" + name + "\" is not a mapping and is not read");
+  }
+  for (const std::string& repeated : data.repeatedNames)
+    Report::notice("repeated name in " + repeated + ": the later one is kept");
+}
+
 }  // namespace
+
+LoadedYamlData Parser::readYaml(const std::string& path, std::string_view text) {
+  LoadedYamlData data{path, value::Value()};
+  try {
+    data.document = value::Yaml::parse(text, [&](const std::vector<value::Value>& keys) {
+      if (keys.size() == 2 && keys[0].isString() &&
+          (keys[0].asString() == "patterns" || keys[0].asString() == "definitions"))
+        data.repeatedNames.push_back(keys[0].asString() + " " + ParserUtility::text(keys[1]));
+    });
+  } catch (const std::exception& e) {
+    fail("Cannot load pattern file " + path + ": " + e.what());
+  }
+  if (!data.document.isMap()) fail("Cannot load pattern file " + path + ": the top level is not a mapping");
+  return data;
+}
 
 void Parser::reset() {
   patternDictionary.clear();
@@ -85,7 +115,11 @@ std::vector<std::shared_ptr<const NamedPatternArgument>> Parser::parsePatterns(c
   for (const auto& [key, body] : patterns.asMap().entries()) {
     std::string name = ParserUtility::text(key);
     Report::Scope scope(nullptr, &name);
-    arguments.push_back(NamedPatternArgument::create(body, name));
+    try {
+      arguments.push_back(NamedPatternArgument::create(body, name));
+    } catch (const TreeTooLarge& e) {
+      Report::drop(DroppedItem::PATTERN, e.what());
+    }
   }
   return arguments;
 }
@@ -96,6 +130,7 @@ void Parser::parseLoadedBloc() {
   for (const LoadedYamlData& data : documents) {
     Report::Scope fileScope(&data.path, nullptr);
     const value::Map& top = data.document.asMap();
+    noticeOddSections(data);
     value::Value definitions = top.get(value::Value("definitions"));
     if (definitions.isMap()) PatternDefinitionParser::registerNonParsedDefinitions(definitions);
     value::Value patterns = top.get(value::Value("patterns"));
@@ -103,8 +138,11 @@ void Parser::parseLoadedBloc() {
     for (const auto& argument : parsePatterns(patterns)) {
       Report::Scope patternScope(nullptr, &argument->patternName());
       try {
-        argument->createPattern();
+        if (argument->createPattern() == Utility::NULL_PATTERN && !argument->isEmpty())
+          Report::drop(DroppedItem::PATTERN, "no element is left");
       } catch (const std::runtime_error& e) {
+        Report::drop(DroppedItem::PATTERN, e.what());
+      } catch (const TreeTooLarge& e) {
         Report::drop(DroppedItem::PATTERN, e.what());
       }
     }

@@ -28,10 +28,16 @@ namespace bloc::parser {
 struct LoadedYamlData {
   std::string path;
   value::Value document;  // a mapping
+  // Pattern and definition names the file gives more than once.
+  std::vector<std::string> repeatedNames = {};
 };
 
 class Parser {
  public:
+  // The document of a pattern file's text; raises "Cannot load pattern file
+  // <path>: ..." for a text that is no YAML mapping.
+  static LoadedYamlData readYaml(const std::string& path, std::string_view text);
+
   // Pattern name -> the named pattern built last for that name.
   static std::unordered_map<std::string, std::shared_ptr<NamedPattern>> patternDictionary;
   // True from the start of a load with new files until the last such load

@@ -7,6 +7,8 @@
 #include "bloc/parser/ControlArguments.h"
 #include "bloc/parser/Parser.h"
 #include "bloc/parser/ParserUtility.h"
+#include "bloc/parser/Report.h"
+#include "bloc/parser/TreeBounds.h"
 
 namespace bloc::parser {
 
@@ -45,6 +47,7 @@ void PatternArgument::reset() { registry().clear(); }
 
 std::shared_ptr<const NamedPatternArgument> NamedPatternArgument::create(const value::Value& content,
                                                                          const std::string& patternName) {
+  TreeBuild build;
   ElementArgumentPtr top;
   if (content.isNull())
     top = ParserUtility::NULL_ELEMENT_ARGUMENT();
@@ -55,11 +58,16 @@ std::shared_ptr<const NamedPatternArgument> NamedPatternArgument::create(const v
   else
     fail("Invalid pattern:\n" + ParserUtility::text(content));
   auto argument = std::make_shared<const NamedPatternArgument>(patternName, std::move(top));
-  registry()[patternName] = argument;
+  const bool added = registry().insert_or_assign(patternName, argument).second;
+  if (!added) Report::notice("pattern name \"" + patternName + "\" given again: the later pattern is kept");
   return argument;
 }
 
+bool NamedPatternArgument::isEmpty() const { return _topElementArgument == ParserUtility::NULL_ELEMENT_ARGUMENT(); }
+
 PatternPtr NamedPatternArgument::createPattern() const {
+  TreeBuild build;
+  TreeLevel level;
   BuildingName guard(_patternName);
   element::ElementPtr top = _topElementArgument->createElement();
   if (top == Utility::NULL_ELEMENT) return Utility::NULL_PATTERN;
@@ -73,6 +81,7 @@ AnonymousPatternArgument::AnonymousPatternArgument(const value::Value& list)
     : _topElementArgument(std::make_shared<CollectionArgument>(ElementName::sequence_element, list)) {}
 
 PatternPtr AnonymousPatternArgument::createPattern() const {
+  TreeLevel level;
   element::ElementPtr top = _topElementArgument->createElement();
   if (top == Utility::NULL_ELEMENT) return Utility::NULL_PATTERN;
   auto pattern = std::make_shared<AnonymousPattern>(top);

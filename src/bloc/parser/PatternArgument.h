@@ -45,6 +45,8 @@ class NamedPatternArgument final : public PatternArgument {
   // by name, directly or through others, raises "Pattern cycle: <name>".
   PatternPtr createPattern() const override;
   const std::string& patternName() const { return _patternName; }
+  // Whether the body was empty (the null pattern, which is no fault).
+  bool isEmpty() const;
 
   NamedPatternArgument(std::string patternName, ElementArgumentPtr topElementArgument)
       : _patternName(std::move(patternName)), _topElementArgument(std::move(topElementArgument)) {}

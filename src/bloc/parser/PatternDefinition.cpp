@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "bloc/parser/ParserUtility.h"
+#include "bloc/parser/TreeBounds.h"
 
 namespace bloc::parser {
 
@@ -188,6 +189,7 @@ value::Value PatternDefinitionParser::validatePatternValueMap(const value::Value
 }
 
 PatternArgumentPtr PatternDefinitionParser::expandCall(const std::string& name, const value::Value& content) {
+  TreeLevel level;
   ExpandingDefinition guard(name);
   std::shared_ptr<const PatternDefinition> definition = getOrParseDefinition(name);
   return definition->createPatternArgument(validatePatternValueMap(content));

@@ -26,7 +26,10 @@ void Report::drop(DroppedItem::Kind kind, const std::string& message) {
   if (enabledByEnvironment()) {
     std::fprintf(stderr, "[bloc] %s: %s: %s%s\n", item.file.empty() ? "(no file)" : item.file.c_str(),
                  item.pattern.empty() ? "(no pattern)" : item.pattern.c_str(),
-                 kind == DroppedItem::PATTERN ? "pattern dropped: " : "element dropped: ", message.c_str());
+                 kind == DroppedItem::PATTERN   ? "pattern dropped: "
+                 : kind == DroppedItem::ELEMENT ? "element dropped: "
+                                                : "notice: ",
+                 message.c_str());
   }
   if (g_listener) g_listener(item);
 }

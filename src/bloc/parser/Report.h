@@ -1,10 +1,12 @@
 #pragma once
 // Reports of what the pattern parser leaves out: a malformed element becomes
-// the element that does nothing, a pattern whose tree fails is not stored.
+// the element that does nothing, a pattern whose tree fails is not stored;
+// and notices of what it reads otherwise than written (a frame count out of
+// range, a section it does not know, a pattern name given twice).
 // The game runs on without them; these reports are for the people writing
 // pattern files. With KESTRUNE_BLOC_REPORT set to anything but "" or "0",
 // every drop is written to stderr as
-//   [bloc] <file>: <pattern>: <message>
+//   [bloc] <file>: <pattern>: <what>: <message>
 // A listener (tests, tools) receives every drop whether or not the
 // environment asks for the stderr report.
 
@@ -14,7 +16,7 @@
 namespace bloc::parser {
 
 struct DroppedItem {
-  enum Kind { ELEMENT, PATTERN };
+  enum Kind { ELEMENT, PATTERN, NOTICE };
   Kind kind;
   std::string file;     // the pattern file, "" outside a load
   std::string pattern;  // the pattern being read or built, "" when none
@@ -26,6 +28,8 @@ class Report {
   using Listener = std::function<void(const DroppedItem&)>;
 
   static void drop(DroppedItem::Kind kind, const std::string& message);
+  // Something read, and handled, otherwise than written.
+  static void notice(const std::string& message) { drop(DroppedItem::NOTICE, message); }
   // Replaces the listener; an empty one removes it.
   static void setListener(Listener listener);
   // Whether KESTRUNE_BLOC_REPORT asks for the stderr report.
