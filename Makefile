@@ -8,10 +8,13 @@ export CCACHE_NOHASHDIR := 1
 RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+# How long `make fuzz` (and so `make test`) runs each fuzz target.
+FUZZ_SECONDS ?= 60
 # The program `make run` starts; a test checks that the build puts it there.
 PROGRAM = $(RUN_DIR)/kestrune
 
-.PHONY: setup run build test bench clean print-program
+.PHONY: setup run build test bench fuzz clean print-program
 
 setup:
 	@scripts/setup
@@ -33,6 +36,19 @@ test: setup
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
+
+# The fuzz targets, built by clang in their own folder with only the libraries
+# they read through; skipped where there is no clang.
+fuzz: setup
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	    -DCMAKE_CXX_COMPILER=clang++ -DKESTRUNE_FUZZ=ON -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF >/dev/null && \
+	  cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets && \
+	  scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS); \
+	else \
+	  echo "fuzz: no clang++, the fuzz targets are skipped"; \
+	fi
 
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=ON

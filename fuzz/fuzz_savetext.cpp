@@ -1,7 +1,7 @@
-// libFuzzer target for the save-text reader: any input must give a value or
-// an error, never a crash, a hang or a huge allocation. Each input is read
-// as a general text and as a save slot reads it, and a value read is
-// written out again.
+// Save text: any input gives a value or an error, never a crash, a hang or a
+// huge allocation; and whatever is read writes out as a text that reads back
+// to the same text. Each input is read as a general text and as a slot reads
+// it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 namespace {
 
 void readAndWrite(const std::string& text, bool asSlot) {
+  std::string written;
   try {
     save::Unserializer reader(text);
     if (asSlot) {
@@ -24,16 +25,19 @@ void readAndWrite(const std::string& text, bool asSlot) {
     } else {
       reader.setResolver(std::make_shared<savetext::GenericResolver>());
     }
-    value::Value v = reader.unserialize();
-    save::Serializer::run(v);
+    written = save::Serializer::run(reader.unserialize());
   } catch (const value::Thrown&) {
+    return;
   }
+  // What the writer wrote reads back, and writes the same text again.
+  save::Unserializer again(written);
+  again.setResolver(std::make_shared<savetext::GenericResolver>());
+  if (save::Serializer::run(again.unserialize()) != written) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > (1u << 20)) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
   readAndWrite(text, false);
   readAndWrite(text, true);
