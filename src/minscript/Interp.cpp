@@ -124,6 +124,12 @@ Interp::~Interp() {
   functions_.clear();
   for (auto& f : alive) f->interp_ = nullptr;
   for (auto& f : alive) f->captured_.clear();
+  // What the scripts left in variables goes first (also after an evaluation
+  // that failed part way), so that only the containers' own references stay.
+  locals_.clear();
+  declared_.clear();
+  returnValue_ = Value();
+  variables = Variables();
   cutCycles();
 }
 

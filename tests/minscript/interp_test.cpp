@@ -475,15 +475,18 @@ TEST(Interp, ScriptCyclesAreFreedWithTheInterpreter) {
     Interp interp;
     interp.variables.set("probe", Value::host(value::make<Probe>(freed)));
     interp.variables.set("probe2", Value::host(value::make<Probe>(freed)));
+    interp.variables.set("probe3", Value::host(value::make<Probe>(freed)));
     EXPECT_EQ(run(interp, "var a = [probe]; a.push(a); var o = {p: probe2}; o.self = o; o.list = [o, a]; 1"), "Int 1");
+    // A cycle left in a local by an evaluation that failed part way.
+    EXPECT_EQ(run(interp, "var c = {p: probe3}; c.b = [c]; nothing"), "error EUnknownVariable(nothing)");
     // A container the host still holds keeps what it reaches.
     kept = interp.execute(Parser().parseString("var b = [probe]; b.push(b); b"));
   }
-  EXPECT_EQ(freed, 1);  // probe2; probe is still held through `kept`
+  EXPECT_EQ(freed, 2);  // probe2 and probe3; probe is still held through `kept`
   ASSERT_EQ(kept.asArray().size(), 2u);
   EXPECT_EQ(kept.asArray().items[1].heap(), kept.heap());
   kept.asArray().items.clear();
-  EXPECT_EQ(freed, 2);
+  EXPECT_EQ(freed, 3);
 }
 
 }  // namespace
