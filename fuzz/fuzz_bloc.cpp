@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     Parser::parseLoadedBloc();
-  } catch (const value::Thrown&) {
-    // A malformed "patterns" entry ends the load, as in the game.
+  } catch (const std::exception&) {
+    // A malformed "patterns" entry or an expression that does not parse ends
+    // the load with its error, as in the game.
   }
   for (const auto& [name, pattern] : Parser::patternDictionary) {
     bloc::testing::TestWorld world;
