@@ -56,7 +56,6 @@ TEST(ParserBounds, AliasesAndDefinitionsThatMultiplyFailWithAClearError) {
   items = load({definitions + "patterns:\n  huge: [{d10: {}}]\n  small: [{d2: {}}]\n"});
   EXPECT_TRUE(reported(items, DroppedItem::PATTERN, "huge", "Pattern too large"));
   EXPECT_TRUE(patternNamed("small"));
-
 }
 
 TEST(ParserBounds, LongChainsAndDeepListsFailWithAClearError) {

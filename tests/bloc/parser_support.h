@@ -31,9 +31,8 @@ using namespace bloc::parser;
 class Drops {
  public:
   Drops() {
-    Report::setListener([this](const DroppedItem& item) {
-      (item.kind == DroppedItem::NOTICE ? notices : items).push_back(item);
-    });
+    Report::setListener(
+        [this](const DroppedItem& item) { (item.kind == DroppedItem::NOTICE ? notices : items).push_back(item); });
   }
   ~Drops() { Report::setListener({}); }
   std::vector<std::string> messages() const {
