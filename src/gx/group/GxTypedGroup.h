@@ -43,11 +43,9 @@ class GxGroupBase : public GxBasic {
   // remove() for a member known only as a GxBasic: null when it is no member.
   virtual GxBasic* removeBasic(GxBasic* member, bool splice = false) = 0;
 
-  // The group behind a GxBasic: the object itself when it is a group, else null.
-  static GxGroupBase* resolveGroup(GxBasic* basic) {
-    if (basic != nullptr && basic->gxType == GxBasicKind::KIND_GROUP) return static_cast<GxGroupBase*>(basic);
-    return nullptr;
-  }
+  // The group behind a GxBasic: the object itself when it is a group, the inner
+  // group of a sprite group, else null.
+  static GxGroupBase* resolveGroup(GxBasic* basic);
 
  protected:
   // Calls f on every member of the walk (existing ones only when existsOnly);
@@ -65,6 +63,21 @@ class GxGroupBase : public GxBasic {
 
   std::vector<std::unique_ptr<GxBasic>> _owned;
 };
+
+// What a sprite group shows of itself to group resolution: its inner group.
+class GxSpriteGroupLink {
+ public:
+  virtual ~GxSpriteGroupLink() = default;
+  virtual GxGroupBase* innerGroup() = 0;
+};
+
+inline GxGroupBase* GxGroupBase::resolveGroup(GxBasic* basic) {
+  if (basic == nullptr) return nullptr;
+  if (basic->gxType == GxBasicKind::KIND_GROUP) return static_cast<GxGroupBase*>(basic);
+  if (basic->gxType == GxBasicKind::KIND_SPRITE_GROUP)
+    if (auto* link = dynamic_cast<GxSpriteGroupLink*>(basic)) return link->innerGroup();
+  return nullptr;
+}
 
 template <class T>
 class GxTypedGroup : public GxGroupBase {
