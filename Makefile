@@ -32,11 +32,11 @@ print-program:
 	@echo $(PROGRAM)
 
 test: setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz
 
 # The fuzz targets, built by clang in their own folder with only the libraries
 # they read through; skipped where there is no clang.
