@@ -15,18 +15,7 @@ using gx::GxG;
 
 namespace {
 
-class BasicSpriteTest : public camera_test::EngineTest {
- protected:
-  BasicSpriteTest() {
-    gameWidth = 200;
-    gameHeight = 200;
-  }
-  void SetUp() override {
-    EngineTest::SetUp();
-    GxG::cameras->reset();
-    GxG::cameras->lock();
-  }
-};
+using BasicSpriteTest = camera_test::SmallLockedCamerasTest;
 
 TEST_F(BasicSpriteTest, CachesHalfSizesAndCentresItsHitBox) {
   bool smoothing = true;

@@ -102,4 +102,18 @@ inline std::shared_ptr<scene::display::BitmapData> solid(int width, int height, 
   return std::make_shared<scene::display::BitmapData>(width, height, true, argb);
 }
 
+// A 200 x 200 game whose camera list starts empty and locked, for tests that place their own cameras.
+class SmallLockedCamerasTest : public EngineTest {
+ protected:
+  SmallLockedCamerasTest() {
+    gameWidth = 200;
+    gameHeight = 200;
+  }
+  void SetUp() override {
+    EngineTest::SetUp();
+    gx::GxG::cameras->reset();
+    gx::GxG::cameras->lock();
+  }
+};
+
 }  // namespace camera_test

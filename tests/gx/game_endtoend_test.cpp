@@ -22,6 +22,7 @@
 #include "scene/Lib.h"
 #include "scene/display/Application.h"
 #include "scene/render_support.h"
+#include "support/hidden_window.h"
 
 namespace {
 
@@ -98,20 +99,10 @@ class GameEndToEnd : public ::testing::Test {
     using hostkit::utils::AssetLibrary;
     using hostkit::utils::Assets;
     if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
-    storage = std::filesystem::temp_directory_path() / ("kestrune_e2e_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-    hostkit::app::WindowAttributes attributes;
-    attributes.width = 96;
-    attributes.height = 64;
-    attributes.hidden = true;
-    attributes.frameRate = 0;
-    try {
-      app = std::make_unique<scene::display::Application>();
-      app->createWindow(attributes);
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no window: " << e.what();
-    }
+    auto window = test_support::openHiddenWindow("kestrune_e2e", 96, 64);
+    storage = window.storage;
+    app = std::move(window.app);
+    if (!app) GTEST_SKIP() << "no window: " << window.error;
   }
 
   void TearDown() override {

@@ -17,18 +17,7 @@ using gx::GxSprite;
 
 namespace {
 
-class SpriteDrawTest : public camera_test::EngineTest {
- protected:
-  SpriteDrawTest() {
-    gameWidth = 200;
-    gameHeight = 200;
-  }
-  void SetUp() override {
-    EngineTest::SetUp();
-    GxG::cameras->reset();
-    GxG::cameras->lock();
-  }
-};
+using SpriteDrawTest = camera_test::SmallLockedCamerasTest;
 
 TEST_F(SpriteDrawTest, MatrixTurnsAndScalesAboutTheOrigin) {
   GxSprite sprite(100, 50, camera_test::solid(10, 20, 0xFFFFFFFF));

@@ -25,6 +25,7 @@
 #include "scene/Lib.h"
 #include "scene/display/Application.h"
 #include "scene/render_support.h"
+#include "support/hidden_window.h"
 
 namespace {
 
@@ -47,20 +48,10 @@ class DebuggerEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     debug_test::registerAssetsAndFont();
-    storage = std::filesystem::temp_directory_path() / ("kestrune_debugger_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-    hostkit::app::WindowAttributes attributes;
-    attributes.width = kWidth;
-    attributes.height = kHeight;
-    attributes.hidden = true;
-    attributes.frameRate = 0;
-    try {
-      app = std::make_unique<scene::display::Application>();
-      app->createWindow(attributes);
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no window: " << e.what();
-    }
+    auto window = test_support::openHiddenWindow("kestrune_debugger", kWidth, kHeight);
+    storage = window.storage;
+    app = std::move(window.app);
+    if (!app) GTEST_SKIP() << "no window: " << window.error;
   }
 
   void TearDown() override {
