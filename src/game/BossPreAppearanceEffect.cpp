@@ -3,26 +3,16 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <vector>
 
 #include "bloc/Vector.h"
-#include "game/Settings.h"
+#include "game/Effect.h"
 #include "gx/GxState.h"
 
 namespace game {
 
-namespace {
-constexpr double ANIMATION_FPS = 60;
-}
-
 BossPreAppearanceEffectParticle::BossPreAppearanceEffectParticle(double angleOffset) : angleOffset(angleOffset) {
-  loadGraphic(IMAGE, true, FRAME_SIZE, FRAME_SIZE);
-  std::vector<int> frames(static_cast<std::size_t>(std::max(numFrames, 0)));
-  for (int i = 0; i < numFrames; ++i) frames[static_cast<std::size_t>(i)] = i;
-  animation->add("Default", frames, static_cast<int>(ANIMATION_FPS), false);
-  animation->play("Default");
-  lifespan = numFrames / ANIMATION_FPS;
-  if (Settings::antialiasing) set_antialiasing(true);
+  effect_detail::prepareAnimatedParticle(*this, IMAGE, FRAME_SIZE, FRAME_SIZE);
+  lifespan = numFrames / static_cast<double>(effect_detail::ANIMATION_FRAME_RATE);
   kill();
 }
 

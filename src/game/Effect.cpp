@@ -1,9 +1,14 @@
 #include "game/Effect.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "game/GameState.h"
+#include "game/Settings.h"
 #include "game/SoundOrganizer.h"
+#include "game/Utility.h"
 #include "gx/GxState.h"
 
 namespace game {
@@ -48,6 +53,45 @@ void DelayEffect::emit(bloc::Vector& at) {
   position.set(at);
 }
 
+void prepareAnimatedParticle(gx::effects::particles::GxParticle& particle, const std::string& graphic, int frameWidth,
+                             int frameHeight) {
+  particle.loadGraphic(graphic, true, frameWidth, frameHeight);
+  std::vector<int> frames(static_cast<std::size_t>(std::max(particle.numFrames, 0)));
+  for (int i = 0; i < particle.numFrames; ++i) frames[static_cast<std::size_t>(i)] = i;
+  particle.animation->add("Default", frames, ANIMATION_FRAME_RATE, false);
+  particle.animation->play("Default");
+  if (Settings::antialiasing) particle.set_antialiasing(true);
+}
+
+EmitterEffect::EmitterEffect() : emitter(std::make_unique<Emitter>(0, 0, 0)) {
+  killFunction = [](Particle* particle) { particle->kill(); };
+  emitter->set_exists(true);
+  emitter->set_visible(true);
+}
+
+void EmitterEffect::addToState(gx::GxState& state) { state.add(emitter.get()); }
+
+void EmitterEffect::emit(bloc::Vector& position) {
+  bloc::Vector* at = bloc::Vector::take();
+  position.getAbsolute(*at);
+  emitter->x = at->get_x();
+  emitter->y = at->get_y();
+  bloc::Vector::release(at);
+
+  const int free = emitter->length - std::max(emitter->countLiving(), 0);
+  int n = std::min(quantityToEmit, free);
+  if (n > 1) n = reducedQuantity(n, Utility::framerateCounter != nullptr ? Utility::framerateCounter->fpsRate : 1.0);
+  for (int i = 0; i < n; ++i) emitter->emitParticle();
+}
+
+void EmitterEffect::killEffects() { emitter->forEachExists(killFunction); }
+
+int EmitterEffect::reducedQuantity(int quantity, double fpsRate) {
+  if (quantity <= 1) return quantity;
+  const double r = std::min(fpsRate, 1.0);
+  return static_cast<int>(std::trunc(std::max(2.0, (1 - (1 - r) * 5) * quantity)));
+}
+
 void IgnoreLowFpsEffect::emit(bloc::Vector& position) {
   if (position.isWeak()) bloc::Vector::release(&position);
   GameState::temporarilyIgnoreLowFps();
@@ -75,6 +119,38 @@ void RandomEffect::emit(bloc::Vector& position) {
 std::minstd_rand& RandomEffect::generator() {
   static std::minstd_rand g{std::random_device{}()};
   return g;
+}
+
+ParticleEffect::ParticleEffect(int quantity, int frameCount, int particleCount) {
+  static constexpr std::array<int, 5> FRAME_COUNTS = {15, 30, 60, 90, 120};
+  if (std::find(FRAME_COUNTS.begin(), FRAME_COUNTS.end(), frameCount) == FRAME_COUNTS.end())
+    throw std::runtime_error("[ERROR] invalid frames passed to ParticleEffect.");
+  emitter->lifespan->set(frameCount / static_cast<double>(effect_detail::ANIMATION_FRAME_RATE));
+  std::array<std::string, 4> images;
+  for (std::size_t v = 0; v < images.size(); ++v)
+    images[v] =
+        "assets/images/particles/particle_" + std::to_string(frameCount) + "f_" + std::to_string(v + 1) + ".png";
+  for (int i = 0; i < particleCount; ++i) {
+    auto particle = std::make_unique<Particle>();
+    effect_detail::prepareAnimatedParticle(*particle, images[static_cast<std::size_t>(i % 4)], PARTICLE_SIZE,
+                                           PARTICLE_SIZE);
+    emitter->add(std::move(particle));
+  }
+  quantityToEmit = quantity;
+}
+
+AnimationEffect::AnimationEffect(const std::string& graphic, int particleCount, int frameWidth, int frameHeight,
+                                 const ParticleFactory& particleFactory) {
+  double lifespan = 0;
+  for (int i = 0; i < particleCount; ++i) {
+    std::unique_ptr<Particle> particle = particleFactory ? particleFactory() : std::make_unique<Particle>();
+    effect_detail::prepareAnimatedParticle(*particle, graphic, frameWidth, frameHeight);
+    if (i == 0) lifespan = particle->numFrames / static_cast<double>(effect_detail::ANIMATION_FRAME_RATE);
+    emitter->add(std::move(particle));
+  }
+  emitter->lifespan->set(lifespan);
+  emitter->speed->set(0);
+  quantityToEmit = 1;
 }
 
 void SoundEffect::emit(bloc::Vector& position) {

@@ -1,16 +1,22 @@
 #pragma once
-// The effects of stage play that hold no sprites of their own: lists that
-// play all their members or one at random, a delay counted in frames, a
-// sound, and the silencing of the low frame-rate notice. The base classes
-// live in the actor layer so that actors can emit effects.
+// The effects of stage play: lists that play all their members or one at
+// random, a delay counted in frames, a sound, the silencing of the low
+// frame-rate notice, and the particle effects (sparks and explosion
+// animations) that own an emitter filled with every sprite they will ever
+// show. The base classes live in the actor layer so that actors can emit
+// effects.
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "actor/Effect.h"
 #include "bloc/Vector.h"
+#include "gx/effects/particles/GxParticle.h"
+#include "gx/effects/particles/GxTypedEmitter.h"
 
 namespace game {
 
@@ -64,7 +70,60 @@ class IgnoreLowFpsEffect : public Effect {
   void emit(bloc::Vector& position) override;
 };
 
+// Effect animations run at this rate, once, from their first frame.
+constexpr int ANIMATION_FRAME_RATE = 60;
+// Loads an animated graphic (frame size 0: the default) into a particle and
+// starts its animation "Default" over every frame.
+void prepareAnimatedParticle(gx::effects::particles::GxParticle& particle, const std::string& graphic,
+                             int frameWidth = 0, int frameHeight = 0);
+
+// An effect that owns one emitter: an emission moves the emitter to the
+// absolute position and launches free particles, fewer while the frame rate
+// is low. The emitter never runs timed or burst emission of its own.
+class EmitterEffect : public Effect {
+ public:
+  using Particle = gx::effects::particles::GxParticle;
+  using Emitter = gx::effects::particles::GxTypedEmitter<Particle>;
+
+  EmitterEffect();
+  std::unique_ptr<Emitter> emitter;
+  // Particles launched per emission before the frame-rate reduction.
+  int quantityToEmit = 0;
+  // What killEffects does to each existing particle.
+  void (*killFunction)(Particle*) = nullptr;
+
+  void addToState(gx::GxState& state) override;
+  void emit(bloc::Vector& position) override;
+  void killEffects() override;
+
+  // How many of `quantity` particles to launch at a frame-rate ratio (frames
+  // drawn / draw rate; above 1 counts as 1): 5 % fewer for every 0.01 below
+  // 1, never fewer than 2; a single particle is never reduced.
+  static int reducedQuantity(int quantity, double fpsRate);
+};
+
 }  // namespace effect_detail
+
+// Sparks: particles of four image variants, each playing its animation of a
+// fixed number of frames once and living exactly that long.
+class ParticleEffect : public effect_detail::EmitterEffect {
+ public:
+  // frameCount: 15, 30, 60, 90 or 120; anything else throws
+  // "[ERROR] invalid frames passed to ParticleEffect.".
+  ParticleEffect(int quantity, int frameCount, int particleCount = 1024);
+  static constexpr int PARTICLE_SIZE = 18;
+};
+
+// One explosion animation per emission, from particles that all show one
+// animated image and die with its last frame.
+class AnimationEffect : public effect_detail::EmitterEffect {
+ public:
+  using ParticleFactory = std::function<std::unique_ptr<Particle>()>;
+  // frameWidth / frameHeight 0: square frames as tall as the image. Without
+  // a factory the particles are plain.
+  AnimationEffect(const std::string& graphic, int particleCount, int frameWidth = 0, int frameHeight = 0,
+                  const ParticleFactory& particleFactory = nullptr);
+};
 
 // Emits every member, in list order, at the same position.
 class CompositeEffect : public effect_detail::ListEffect {

@@ -9,6 +9,7 @@
 #include "actor/behavior/Behaviors.h"
 #include "actor/behavior/BossBehavior.h"
 #include "bloc/Utility.h"
+#include "game/ActorPlacement.h"
 #include "game/SoundOrganizer.h"
 #include "game/Utility.h"
 #include "gx/GxCamera.h"
@@ -273,11 +274,7 @@ void EventManager::addBoss(actor::ActorArmy& army, const std::vector<std::string
   boss->setAttack(1);
   boss->setMaxHealth(999999999);
   if (Utility::bossInitialPosition != nullptr) boss->position.set(*Utility::bossInitialPosition);
-  bloc::Vector* at = bloc::Vector::take();
-  boss->position.getAbsolute(*at);
-  boss->setCenterPosition(at->get_x(), at->get_y());
-  bloc::Vector::release(at);
-  boss->velocity->set(boss->motionVelocity.get_x() * 60, boss->motionVelocity.get_y() * 60);
+  placeAtPatternPosition(*boss);
   actor::BossSprite* added = boss.get();
   army.addBoss(std::move(boss));
   added->revive();

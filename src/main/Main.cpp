@@ -1,6 +1,7 @@
 #include "main/Main.h"
 
 #include "actor/BasicSprite.h"
+#include "game/Effects.h"
 #include "game/InitializeState.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
@@ -58,6 +59,7 @@ void Main::destroyGame() {
     if (game->get_parent() != nullptr) removeChild(game.get());
     game.reset();
   }
+  game::Effects::release();
   game::Utility::release();
   game::Stages::stageMap.clear();
   if (game::BasicSprite::antialiasingSetting == &Settings::antialiasing)

@@ -8,8 +8,10 @@
 #include "bloc/Utility.h"
 #include "game/GameState.h"
 #include "game/SoundOrganizer.h"
+#include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxState.h"
+#include "support/embedded_assets.h"
 
 namespace {
 
@@ -214,6 +216,145 @@ TEST_F(Effects, IgnoreLowFpsRestartsTheQuietCount) {
   quiet.emit(at);
   EXPECT_EQ(game::GameState::ignoreLowFpsRemainingFrameCount, 120);
   game::GameState::ignoreLowFpsRemainingFrameCount = 0;
+}
+
+// Particle effects launch from emitters filled with every sprite they show.
+class ParticleEffects : public Effects {
+ protected:
+  void SetUp() override {
+    Effects::SetUp();
+    test_support::useEmbeddedAssets();
+  }
+  void TearDown() override { game::Utility::framerateCounter = nullptr; }
+
+  static int living(game::effect_detail::EmitterEffect& effect) { return std::max(effect.emitter->countLiving(), 0); }
+  static std::string imageOf(gx::effects::particles::GxParticle* particle) {
+    return particle->get_graphic() != nullptr ? particle->get_graphic()->assetsKey.value_or("") : "";
+  }
+};
+
+TEST_F(ParticleEffects, SparksTakeTheFourVariantsInTurnAndLaunchOnlyFreeOnes) {
+  game::ParticleEffect sparks(15, 15, 1920);
+  ASSERT_EQ(sparks.emitter->length, 1920);
+  for (int i : {0, 1, 2, 3, 4, 1919})
+    EXPECT_EQ(imageOf(sparks.emitter->members[static_cast<std::size_t>(i)]),
+              "assets/images/particles/particle_15f_" + std::to_string(i % 4 + 1) + ".png")
+        << i;
+  EXPECT_EQ(sparks.emitter->members[0]->numFrames, 15);
+  EXPECT_DOUBLE_EQ(sparks.emitter->lifespan->min, 0.25);
+  EXPECT_DOUBLE_EQ(sparks.emitter->lifespan->max, 0.25);
+
+  bloc::Vector at;
+  sparks.emit(at);
+  EXPECT_EQ(living(sparks), 15);
+  for (int i = 0; i < 1910 - 15; ++i) sparks.emitter->emitParticle();
+  sparks.emit(at);
+  EXPECT_EQ(living(sparks), 1920);
+  sparks.emit(at);
+  EXPECT_EQ(living(sparks), 1920);
+  EXPECT_EQ(sparks.emitter->length, 1920);
+
+  // A spark lives as long as its animation: 15 frames (one more update where
+  // the steps add up to a hair below its lifespan).
+  for (int f = 0; f < 14; ++f) sparks.emitter->update(1.0 / 60);
+  EXPECT_EQ(living(sparks), 1920);
+  for (int f = 0; f < 2; ++f) sparks.emitter->update(1.0 / 60);
+  EXPECT_EQ(living(sparks), 0);
+}
+
+TEST_F(ParticleEffects, TheCountFallsWithTheFrameRateDownToTwo) {
+  struct Case {
+    int quantity;
+    double fpsRate;
+    int launched;
+  };
+  for (Case c : {Case{50, 1.0, 50}, Case{50, 1.02, 50}, Case{50, 0.9, 25}, Case{50, 0.75, 2}, Case{50, 0.8, 2},
+                 Case{50, 0.99, 47}, Case{3, 0.5, 2}, Case{1, 0.1, 1}})
+    EXPECT_EQ(game::effect_detail::EmitterEffect::reducedQuantity(c.quantity, c.fpsRate), c.launched)
+        << c.quantity << " at " << c.fpsRate;
+
+  // An emission reads the current screen's counter.
+  game::FramerateCounter counter;
+  counter.fpsRate = 0.9;
+  game::Utility::framerateCounter = &counter;
+  game::ParticleEffect sparks(50, 30, 64);
+  bloc::Vector at;
+  sparks.emit(at);
+  EXPECT_EQ(living(sparks), 25);
+}
+
+TEST_F(ParticleEffects, AFrameCountWithoutImagesIsRefused) {
+  for (int frames : {45, 0, -15, 121}) {
+    try {
+      game::ParticleEffect sparks(1, frames, 4);
+      ADD_FAILURE() << frames << " frames were accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "[ERROR] invalid frames passed to ParticleEffect.");
+    }
+  }
+}
+
+TEST_F(ParticleEffects, AnAnimationShowsOnceWhereItIsEmittedAndRestartsAfterAKill) {
+  game::AnimationEffect explosion("assets/images/bullet_explosion_1.png", 2);
+  gx::effects::particles::GxParticle* first = explosion.emitter->members[0];
+  EXPECT_EQ(first->frameWidth, 34);
+  EXPECT_EQ(first->frameHeight, 34);
+  EXPECT_EQ(first->numFrames, 24);
+  EXPECT_DOUBLE_EQ(explosion.emitter->lifespan->max, 0.4);
+  EXPECT_EQ(explosion.emitter->speed->start.max, 0);
+  EXPECT_EQ(explosion.quantityToEmit, 1);
+
+  // A relative position places the emitter at the absolute point; a weak one
+  // goes back to the pool.
+  bloc::Vector reference;
+  reference.setCartesian(100, -50);
+  bloc::Vector* at = bloc::Vector::weak();
+  at->setCartesian(10, 20);
+  at->setRelative(reference);
+  const int free = bloc::Vector::pool().length();
+  explosion.emit(*at);
+  EXPECT_EQ(bloc::Vector::pool().length(), free + 1);
+  EXPECT_DOUBLE_EQ(explosion.emitter->x, 110);
+  EXPECT_DOUBLE_EQ(explosion.emitter->y, -30);
+  EXPECT_DOUBLE_EQ(first->get_x() + first->get_width() / 2, 110);
+  EXPECT_DOUBLE_EQ(first->get_y() + first->get_height() / 2, -30);
+  EXPECT_EQ(first->velocity->get_x(), 0);
+
+  bloc::Vector origin;
+  explosion.emit(origin);
+  explosion.emit(origin);
+  EXPECT_EQ(living(explosion), 2);
+
+  for (int f = 0; f < 10; ++f) explosion.emitter->update(1.0 / 60);
+  EXPECT_GT(first->animation->get_frameIndex(), 0);
+  explosion.killEffects();
+  EXPECT_EQ(living(explosion), 0);
+  explosion.emit(origin);
+  EXPECT_EQ(living(explosion), 1);
+  EXPECT_EQ(first->animation->get_frameIndex(), 0);
+  for (int f = 0; f < 23; ++f) explosion.emitter->update(1.0 / 60);
+  EXPECT_EQ(living(explosion), 1);
+  for (int f = 0; f < 2; ++f) explosion.emitter->update(1.0 / 60);
+  EXPECT_EQ(living(explosion), 0);
+}
+
+TEST_F(ParticleEffects, AnAnimationWithAFactoryMakesItsOwnParticles) {
+  struct Marked final : gx::effects::particles::GxParticle {};
+  int made = 0;
+  game::AnimationEffect display("assets/images/player_life_1.png", 2, 90, 90, [&made] {
+    ++made;
+    return std::make_unique<Marked>();
+  });
+  EXPECT_EQ(made, 2);
+  EXPECT_NE(dynamic_cast<Marked*>(display.emitter->members[1]), nullptr);
+  EXPECT_EQ(display.emitter->members[1]->numFrames, 60);
+  EXPECT_DOUBLE_EQ(display.emitter->lifespan->max, 1.0);
+
+  game::AnimationEffect none("assets/images/player_life_1.png", 0);
+  bloc::Vector at;
+  none.emit(at);
+  EXPECT_EQ(none.emitter->length, 0);
+  EXPECT_DOUBLE_EQ(none.emitter->lifespan->max, 0);
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+#include "game/Effects.h"
+
+#include <string>
+#include <utility>
+
+#include "actor/ActorEffectSprite.h"
+#include "game/BossPreAppearanceEffect.h"
+
+namespace game {
+
+namespace {
+
+using effect_detail::DelayEffect;
+
+// Launch and end speed from a to b, drag d on both axes.
+void setMotion(effect_detail::EmitterEffect* effect, double a, double b, double d) {
+  effect->emitter->speed->set(a, b);
+  effect->emitter->drag->set(d, d);
+}
+
+struct ImageSize {
+  const char* image;
+  int frameSize;
+};
+
+// Index i: the lives going from i + 1 to i.
+constexpr std::array<ImageSize, 5> LOST = {{{"assets/images/player_lost_1_0.png", 90},
+                                            {"assets/images/player_lost_2_1.png", 120},
+                                            {"assets/images/player_lost_3_2.png", 120},
+                                            {"assets/images/player_lost_4_3.png", 138},
+                                            {"assets/images/player_lost_5_4.png", 138}}};
+// Index n - 1: n lives.
+constexpr std::array<ImageSize, 5> LIFE = {{{"assets/images/player_life_1.png", 90},
+                                            {"assets/images/player_life_2.png", 120},
+                                            {"assets/images/player_life_3.png", 120},
+                                            {"assets/images/player_life_4.png", 138},
+                                            {"assets/images/player_life_5.png", 138}}};
+// Index i: the lives going from i to i + 1.
+constexpr std::array<ImageSize, 5> EXTEND = {{{"assets/images/player_extend_0_1.png", 180},
+                                              {"assets/images/player_extend_1_2.png", 240},
+                                              {"assets/images/player_extend_2_3.png", 240},
+                                              {"assets/images/player_extend_3_4.png", 276},
+                                              {"assets/images/player_extend_4_5.png", 276}}};
+
+constexpr std::array<const char*, 3> BULLET_EXPLOSIONS = {"assets/images/bullet_explosion_1.png",
+                                                          "assets/images/bullet_explosion_2.png",
+                                                          "assets/images/bullet_explosion_3.png"};
+constexpr std::array<const char*, 3> ACTOR_EXPLOSIONS = {"assets/images/actor_explosion_1.png",
+                                                         "assets/images/actor_explosion_2.png",
+                                                         "assets/images/actor_explosion_3.png"};
+
+}  // namespace
+
+template <class T, class... Args>
+T* Effects::make(Args&&... args) {
+  auto effect = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = effect.get();
+  _owned.push_back(std::move(effect));
+  return raw;
+}
+
+void Effects::initialize(actor::IPlayState* playState, SoundOrganizer* soundOrganizer) {
+  release();
+  auto sound = [soundOrganizer](const char* name) { return make<SoundEffect>(name, soundOrganizer); };
+  auto sparks = [](int quantity, int frameCount, int particleCount, double a, double b, double d) {
+    ParticleEffect* effect = make<ParticleEffect>(quantity, frameCount, particleCount);
+    setMotion(effect, a, b, d);
+    return effect;
+  };
+  auto actorExplosions = [](int particleCount) {
+    return make<RandomEffect>(
+        std::initializer_list<Effect*>{make<AnimationEffect>(ACTOR_EXPLOSIONS[0], particleCount),
+                                       make<AnimationEffect>(ACTOR_EXPLOSIONS[1], particleCount),
+                                       make<AnimationEffect>(ACTOR_EXPLOSIONS[2], particleCount)});
+  };
+
+  nullEffect = &actor::Effects::nullEffect;
+  frontEffectList.push_back(nullEffect);
+
+  std::array<Effect*, 3> bullet{};
+  for (std::size_t i = 0; i < bullet.size(); ++i) {
+    AnimationEffect* explosion = make<AnimationEffect>(BULLET_EXPLOSIONS[i], 1024);
+    explosion->emitter->width = 5;
+    explosion->emitter->height = 5;
+    explosion->emitter->speed->set(60, 180);
+    bullet[i] = explosion;
+  }
+  bulletDestructionEffect =
+      make<RandomEffect>(std::initializer_list<Effect*>{bullet[0], bullet[1], bullet[2], nullEffect, nullEffect});
+  frontEffectList.push_back(bulletDestructionEffect);
+
+  smallEnemyDestructionEffect = make<CompositeEffect>(std::initializer_list<Effect*>{
+      sparks(15, 15, 1920, 100, 400, 100), sparks(5, 30, 640, 100, 400, 100), actorExplosions(128),
+      make<RandomEffect>(
+          std::initializer_list<Effect*>{sound("break_sound_1"), sound("break_sound_2"), sound("break_sound_3")}),
+      sound("pop_sound")});
+  frontEffectList.push_back(smallEnemyDestructionEffect);
+
+  bossDamageEffect = make<CompositeEffect>(std::initializer_list<Effect*>{
+      sparks(75, 30, 96, 100, 400, 100), sparks(50, 60, 64, 100, 400, 100), actorExplosions(2),
+      make<RandomEffect>(std::initializer_list<Effect*>{sound("boss_damage_sound_1"), sound("boss_damage_sound_2"),
+                                                        sound("boss_damage_sound_3")}),
+      sound("pop_sound")});
+  frontEffectList.push_back(bossDamageEffect);
+
+  AnimationEffect::ParticleFactory followsShip =
+      [playState]() -> std::unique_ptr<effect_detail::EmitterEffect::Particle> {
+    return std::make_unique<actor::ActorEffectSprite>(playState);
+  };
+  auto display = [&followsShip](const ImageSize& is) {
+    return make<AnimationEffect>(is.image, 2, is.frameSize, is.frameSize, followsShip);
+  };
+  Effect* explosionEven = make<AnimationEffect>("assets/images/player_explosion_even.png", 2, 200, 200);
+  Effect* explosionOdd = make<AnimationEffect>("assets/images/player_explosion_odd.png", 2, 290, 290);
+  for (std::size_t i = 0; i < 5; ++i) {
+    CompositeEffect* lost =
+        i == 0 ? make<CompositeEffect>(
+                     std::initializer_list<Effect*>{explosionEven, make<DelayEffect>(display(LOST[0]), 30)})
+               : make<CompositeEffect>(std::initializer_list<Effect*>{i % 2 == 0 ? explosionEven : explosionOdd,
+                                                                      make<DelayEffect>(display(LOST[i]), 30),
+                                                                      make<DelayEffect>(display(LIFE[i - 1]), 89)});
+    playerLostEffects[i] = lost;
+    backEffectList.push_back(lost);
+
+    DelayEffect* extend = make<DelayEffect>(
+        make<CompositeEffect>(std::initializer_list<Effect*>{
+            display(EXTEND[i]), make<DelayEffect>(display(LIFE[i]), 60), sound("player_extend_sound")}),
+        15);
+    playerExtendEffects[i] = extend;
+    backEffectList.push_back(extend);
+  }
+
+  playerDamageEffect = make<CompositeEffect>(std::initializer_list<Effect*>{
+      sparks(50, 30, 64, 150, 400, 300), sparks(50, 60, 64, 150, 400, 300), sound("player_damage_sound")});
+  frontEffectList.push_back(playerDamageEffect);
+
+  bossPreAppearanceEffect = make<CompositeEffect>(std::initializer_list<Effect*>{
+      make<effect_detail::BossPreAppearanceEffect>(), sound("boss_pre_appearance_sound")});
+  backEffectList.push_back(bossPreAppearanceEffect);
+
+  bossPostAppearanceEffect = make<CompositeEffect>(std::initializer_list<Effect*>{
+      sparks(100, 30, 128, 200, 700, 400), sparks(50, 60, 64, 200, 700, 400), sound("boss_post_appearance_sound_1"),
+      sound("boss_post_appearance_sound_2"), make<effect_detail::IgnoreLowFpsEffect>()});
+  frontEffectList.push_back(bossPostAppearanceEffect);
+
+  bossDestructionEffect = make<CompositeEffect>(std::initializer_list<Effect*>{
+      sparks(150, 60, 160, 50, 500, 50), sparks(100, 90, 128, 50, 500, 50), sparks(100, 120, 128, 50, 500, 50),
+      sound("boss_destruction_sound"), sound("pop_sound"), make<effect_detail::IgnoreLowFpsEffect>()});
+  frontEffectList.push_back(bossDestructionEffect);
+
+  bulletHitEffect = sound("hit_sound");
+  bulletHitDamageEffect = sound("loud_hit_sound");
+
+  actor::Effects::bossDamageEffect = bossDamageEffect;
+  actor::Effects::bossPreAppearanceEffect = bossPreAppearanceEffect;
+  actor::Effects::bossPostAppearanceEffect = bossPostAppearanceEffect;
+  actor::Effects::bossDestructionEffect = bossDestructionEffect;
+  actor::Effects::bulletHitEffect = bulletHitEffect;
+  actor::Effects::bulletHitDamageEffect = bulletHitDamageEffect;
+  actor::Effects::playerDamageEffect = playerDamageEffect;
+  for (std::size_t i = 0; i < 5; ++i) {
+    actor::Effects::playerLostEffects[i] = playerLostEffects[i];
+    actor::Effects::playerExtendEffects[i] = playerExtendEffects[i];
+  }
+}
+
+void Effects::addBackEffectsToState(gx::GxState& state) {
+  for (Effect* effect : backEffectList) effect->addToState(state);
+}
+
+void Effects::addFrontEffectsToState(gx::GxState& state) {
+  for (Effect* effect : frontEffectList) effect->addToState(state);
+}
+
+void Effects::killAllEffects() {
+  for (Effect* effect : frontEffectList) effect->killEffects();
+  for (Effect* effect : backEffectList) effect->killEffects();
+}
+
+void Effects::killPlayerLifeRelatedEffects() {
+  for (Effect* effect : playerLostEffects)
+    if (effect != nullptr) effect->killEffects();
+  for (Effect* effect : playerExtendEffects)
+    if (effect != nullptr) effect->killEffects();
+}
+
+void Effects::release() {
+  actor::Effects::clear();
+  nullEffect = nullptr;
+  bulletDestructionEffect = nullptr;
+  smallEnemyDestructionEffect = nullptr;
+  bossDamageEffect = nullptr;
+  bulletHitEffect = nullptr;
+  bulletHitDamageEffect = nullptr;
+  playerLostEffects.fill(nullptr);
+  playerExtendEffects.fill(nullptr);
+  playerDamageEffect = nullptr;
+  bossPreAppearanceEffect = nullptr;
+  bossPostAppearanceEffect = nullptr;
+  bossDestructionEffect = nullptr;
+  frontEffectList.clear();
+  backEffectList.clear();
+  // Lists hold their members by reference: free the lists first.
+  for (auto it = _owned.rbegin(); it != _owned.rend(); ++it) it->reset();
+  _owned.clear();
+}
+
+}  // namespace game
