@@ -1,20 +1,251 @@
 #include "game/TitleState.h"
 
+#include "actor/ActorSprite.h"
+#include "bloc/Utility.h"
+#include "bloc/parser/Parser.h"
+#include "game/Menu.h"
 #include "game/Settings.h"
+#include "game/SoundOrganizer.h"
+#include "game/TextSprite.h"
+#include "game/UserInput.h"
+#include "game/Utility.h"
+#include "gx/GxCamera.h"
 #include "gx/GxG.h"
+#include "gx/GxGame.h"
 #include "gx/GxSprite.h"
+#include "gx/GxSubState.h"
+#include "hostkit/app/Application.h"
 
 namespace game {
 
-TitleState::TitleState(int maxSize) : GameState(maxSize) {}
+namespace {
+
+using gx::GxG;
+
+constexpr double kQuitFadeDuration = 0.25;
+// Left edges of the labels: hidden on the right, shown, gone to the left.
+constexpr double kModeLabelHidden = 220, kModeLabelShown = -280, kModeLabelGone = -700;
+constexpr double kStageLabelHidden = 300, kStageLabelShown = -200;
+
+// Slides every item of the menu so that its centre ends at x, fading it in
+// or out on the way.
+void slide(Menu& menu, double centre, bool show) {
+  for (TextSprite* item : menu.spriteArray) {
+    if (show) {
+      item->fadeIn();
+    } else {
+      item->fadeOut();
+    }
+    item->move(centre - item->get_width() / 2);
+  }
+}
+
+void slideLabel(TextSprite& label, double left, bool show) {
+  if (show) {
+    label.fadeIn();
+  } else {
+    label.fadeOut();
+  }
+  label.move(left);
+}
+
+}  // namespace
+
+TitleState::TitleState(int maxSize) : BulletHellDemonstrationState(maxSize) {}
+
+TitleState::~TitleState() = default;
 
 void TitleState::create() {
-  auto sprite = std::make_unique<gx::GxSprite>();
+  musicName = "title_bgm";
+  agentPositionY = AGENT_POSITION_Y;
+  BulletHellDemonstrationState::create();
+}
+
+void TitleState::startState() {
+  BulletHellDemonstrationState::startState();
+  auto sprite = std::make_unique<gx::GxSprite>(0, 0);
   sprite->loadGraphic(std::string(LOGO));
+  sprite->setPosition(-sprite->get_width() / 2, LOGO_CENTRE_Y - sprite->get_height() / 2);
   sprite->set_antialiasing(Settings::antialiasing);
-  sprite->setPosition((gx::GxG::width - sprite->get_width()) / 2, (gx::GxG::height - sprite->get_height()) / 2);
   logo = add(std::move(sprite));
-  GameState::create();
+  initializeMenus(agent, userInput);
+  if (GxG::camera != nullptr) GxG::camera->fade(fadeInColor, fadeInDuration, true, nullptr, true);
+}
+
+void TitleState::update(double elapsed) {
+  if (waiting) return;
+  if (menuActivationIndicator && !Utility::loadingMusic) {
+    menu->activate();
+    menu->setCursor(0);
+    menuActivationIndicator = false;
+  }
+  BulletHellDemonstrationState::update(elapsed);
+}
+
+void TitleState::focus(actor::Agent* ship, const std::string& patternName) {
+  if (ship == nullptr) return;
+  ship->adapter.reset();
+  const auto& patterns = bloc::parser::Parser::patternDictionary;
+  auto found = patterns.find(patternName);
+  // A data set without the pattern leaves the ship idle.
+  if (found != patterns.end() && found->second != nullptr) {
+    ship->adapter.setBlocPattern(found->second);
+  } else {
+    ship->adapter.setBlocPattern(bloc::Utility::NULL_PATTERN);
+  }
+}
+
+void TitleState::playSound(const std::string& id) {
+  if (soundOrganizer != nullptr) soundOrganizer->playSound(id);
+}
+
+void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
+  auto cursorMove = [this] { playSound("cursor_move_sound"); };
+  auto focusOn = [this, ship](std::string pattern) { return [this, ship, pattern] { focus(ship, pattern); }; };
+
+  auto mainMenu = std::make_unique<Menu>(input, 0, MENU_TOP, cursorMove, true);
+  mainMenu->deactivate();
+  mainMenu->addOption(
+      "start", 0, [this] { showModeMenu(); }, focusOn("title_play"));
+  mainMenu->addOption(
+      "settings", 50, [this] { openOverlay(settingsFactory); }, focusOn("title_config"));
+  mainMenu->addOption(
+      "credits", 50, [this] { openOverlay(creditsFactory); }, focusOn("title_credits"));
+  mainMenu->addOption(
+      "quit", 50, [this] { quit(); }, focusOn("title_quit"));
+  mainMenu->setIndex(-1);
+  menu = add(std::move(mainMenu));
+
+  auto modeLabel = std::make_unique<TextSprite>("mode", true);
+  modeLabel->setPosition(kModeLabelHidden, MENU_TOP);
+  modeLabel->activate();
+  modeTextSprite = add(std::move(modeLabel));
+
+  auto mode = std::make_unique<Menu>(input, MENU_OFFSCREEN, MENU_TOP, cursorMove, true);
+  mode->deactivate();
+  auto modeFocus = [this, focusOn](std::string pattern) {
+    return [this, run = focusOn(std::move(pattern))] {
+      run();
+      modeTextSprite->activate();
+    };
+  };
+  mode->addOptionSprite(
+      std::make_unique<TextSprite>("normal", true), 0, [this] { showStageMenu(); }, modeFocus("title_mode_normal"));
+  mode->addOptionSprite(
+      std::make_unique<TextSprite>("endless", true), 50,
+      [this] {
+        playSound("decision_sound");
+        startPlay("endless_calmness");
+      },
+      modeFocus("title_mode_endless"));
+  mode->addOptionSprite(
+      std::make_unique<TextSprite>("back", true), 60, [this] { showMainMenu(); }, focusOn("title_back"));
+  mode->addResumeAction([this] { showMainMenu(); });
+  modeSelectionMenu = add(std::move(mode));
+
+  auto stageLabel = std::make_unique<TextSprite>("level", true);
+  stageLabel->setPosition(kStageLabelHidden, MENU_TOP);
+  stageLabel->activate();
+  stageTextSprite = add(std::move(stageLabel));
+
+  auto stage = std::make_unique<Menu>(input, MENU_OFFSCREEN, MENU_TOP, cursorMove, true);
+  stage->deactivate();
+  for (int number = 1; number <= 4; ++number) {
+    const std::string name = std::to_string(number);
+    Menu::Action decide;
+    if (number <= 2) {
+      decide = [this, name] {
+        playSound("decision_sound");
+        startPlay("stage_" + name);
+      };
+    } else {
+      // Listed, not playable from here.
+      decide = [this] {
+        playSound("cursor_move_sound");
+        stageSelectionMenu->activate();
+      };
+    }
+    auto stageFocus = [this, run = focusOn("title_stage_" + name)] {
+      run();
+      stageTextSprite->activate();
+    };
+    stage->addOptionSprite(std::make_unique<TextSprite>(name, true), number == 1 ? 0 : 40, decide, stageFocus);
+  }
+  stage->addOptionSprite(
+      std::make_unique<TextSprite>("back", true), 50, [this] { backToModeMenu(); }, focusOn("title_back"));
+  stage->addResumeAction([this] { backToModeMenu(); });
+  stageSelectionMenu = add(std::move(stage));
+}
+
+void TitleState::showModeMenu() {
+  playSound("decision_sound");
+  menu->deactivate();
+  slide(*menu, -MENU_OFFSCREEN, false);
+  modeSelectionMenu->activate();
+  modeSelectionMenu->setCursor(0);
+  slide(*modeSelectionMenu, 0, true);
+  slideLabel(*modeTextSprite, kModeLabelShown, true);
+}
+
+void TitleState::showMainMenu() {
+  playSound("cursor_move_sound");
+  menu->activate();
+  menu->setCursor(0);
+  slide(*menu, 0, true);
+  modeSelectionMenu->deactivate();
+  slide(*modeSelectionMenu, MENU_OFFSCREEN, false);
+  slideLabel(*modeTextSprite, kModeLabelHidden, false);
+}
+
+void TitleState::showStageMenu() {
+  playSound("decision_sound");
+  modeSelectionMenu->deactivate();
+  slide(*modeSelectionMenu, -MENU_OFFSCREEN, false);
+  stageSelectionMenu->activate();
+  stageSelectionMenu->setCursor(0);
+  slide(*stageSelectionMenu, 0, true);
+  slideLabel(*modeTextSprite, kModeLabelGone, false);
+  slideLabel(*stageTextSprite, kStageLabelShown, true);
+}
+
+void TitleState::backToModeMenu() {
+  playSound("cursor_move_sound");
+  modeSelectionMenu->activate();
+  modeSelectionMenu->setCursor(0);
+  slide(*modeSelectionMenu, 0, true);
+  stageSelectionMenu->deactivate();
+  slide(*stageSelectionMenu, MENU_OFFSCREEN, false);
+  slideLabel(*modeTextSprite, kModeLabelShown, true);
+  slideLabel(*stageTextSprite, kStageLabelHidden, false);
+}
+
+void TitleState::openOverlay(const OverlayFactory& factory) {
+  playSound("decision_sound");
+  menu->activate();
+  if (factory) openSubState(factory(*this));
+}
+
+void TitleState::startPlay(const std::string& stageName) {
+  transitionWaitDuration = 0;
+  if (GxG::game != nullptr && playStateFactory) GxG::game->switchTo(playStateFactory(stageName));
+}
+
+void TitleState::quit() {
+  if (GxG::camera == nullptr) return;
+  GxG::camera->fade(
+      0xFF000000, kQuitFadeDuration, false,
+      [] {
+        if (hostkit::app::Application* application = hostkit::app::Application::current()) application->quit(0);
+      },
+      true);
+}
+
+void TitleState::resetTextSprites() {
+  menu->resetTextSprites();
+  stageSelectionMenu->resetTextSprites();
+  stageTextSprite->resetGraphic();
+  modeSelectionMenu->resetTextSprites();
+  modeTextSprite->resetGraphic();
 }
 
 }  // namespace game

@@ -1,23 +1,80 @@
 #pragma once
-// The title screen. For now a plain screen that shows the logo in the middle
-// of the game on the base state's fade in; the menus arrive later.
+// The title screen: the logo over the live demonstration, and three vertical
+// menus that slide in and out sideways: the main menu (start, settings,
+// credits, quit), the mode menu (normal, endless, back) with its label and the
+// stage menu (1 to 4, back) with its label. Focusing an item restarts the ship
+// behind the menus with a pattern of that item, so the background previews the
+// choice. The main menu comes alive once the patterns are parsed and the title
+// music is loaded.
+//
+// Stages 3 and 4 are listed but cannot be started from here. Cancel goes back
+// one menu (not from the main menu). "quit" fades to black and ends the program.
 
-#include "game/GameState.h"
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/BulletHellDemonstrationState.h"
 
 namespace gx {
 class GxSprite;
-}
+class GxSubState;
+}  // namespace gx
 
 namespace game {
 
-class TitleState : public GameState {
+class Menu;
+class TextSprite;
+class UserInput;
+
+class TitleState : public BulletHellDemonstrationState {
  public:
   static inline const char* const LOGO = "assets/images/logotype.png";
+  static constexpr double AGENT_POSITION_Y = -70;
+  static constexpr double LOGO_CENTRE_Y = -370;
+  static constexpr double MENU_TOP = 210;
+  // Where the centre of a menu that left the screen stands.
+  static constexpr double MENU_OFFSCREEN = 500;
+
+  // The state that plays a stage ("stage_1", "stage_2", "endless_calmness").
+  using PlayStateFactory = std::function<std::unique_ptr<gx::GxState>(const std::string& stageName)>;
+  // A screen opened over the title (settings, credits).
+  using OverlayFactory = std::function<std::unique_ptr<gx::GxSubState>(TitleState& title)>;
+  static inline PlayStateFactory playStateFactory;
+  static inline OverlayFactory settingsFactory;
+  static inline OverlayFactory creditsFactory;
 
   explicit TitleState(int maxSize = 0);
-  void create() override;
+  ~TitleState() override;
 
+  void create() override;
+  void startState() override;
+  void onLoadedBloc() override { menuActivationIndicator = true; }
+  void update(double elapsed) override;
+
+  void initializeMenus(actor::Agent* agent, UserInput* userInput);
+  // Reloads every text of the screen in the current language.
+  void resetTextSprites();
+
+  Menu* menu = nullptr;
+  Menu* stageSelectionMenu = nullptr;
+  TextSprite* stageTextSprite = nullptr;
+  Menu* modeSelectionMenu = nullptr;
+  TextSprite* modeTextSprite = nullptr;
+  bool menuActivationIndicator = false;
   gx::GxSprite* logo = nullptr;
+
+ private:
+  // The ship starts the named pattern from a full reset.
+  void focus(actor::Agent* agent, const std::string& patternName);
+  void playSound(const std::string& id);
+  void showModeMenu();
+  void showMainMenu();
+  void showStageMenu();
+  void backToModeMenu();
+  void openOverlay(const OverlayFactory& factory);
+  void startPlay(const std::string& stageName);
+  void quit();
 };
 
 }  // namespace game
