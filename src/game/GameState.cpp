@@ -45,17 +45,20 @@ void GameState::create() {
   ignoreLowFpsRemainingFrameCount = 0;
 }
 
-void GameState::update(double elapsed) {
-  if (GxG::keys != nullptr && GxG::keys->pressed.check(GxKey::ALT)) {
-    if (GxG::keys->justPressed.check(GxKey::F12)) {
-      transitionWaitDuration = 0;
-      fadeOutDuration = 0.5;
-      if (GxG::game != nullptr) GxG::game->switchTo(std::make_unique<TitleState>());
-    } else if (GxG::keys->justPressed.check(GxKey::F11)) {
-      Settings::fullscreen = !Settings::fullscreen;
-      GxG::set_fullscreen(Settings::fullscreen);
-    }
+void GameState::handleGlobalKeys(GameState& screen) {
+  if (GxG::keys == nullptr || !GxG::keys->pressed.check(GxKey::ALT)) return;
+  if (GxG::keys->justPressed.check(GxKey::F12)) {
+    screen.transitionWaitDuration = 0;
+    screen.fadeOutDuration = 0.5;
+    if (GxG::game != nullptr) GxG::game->switchTo(std::make_unique<TitleState>());
+  } else if (GxG::keys->justPressed.check(GxKey::F11)) {
+    Settings::fullscreen = !Settings::fullscreen;
+    GxG::set_fullscreen(Settings::fullscreen);
   }
+}
+
+void GameState::update(double elapsed) {
+  handleGlobalKeys(*this);
   if (lowFpsSprite != nullptr && Utility::framerateCounter != nullptr) {
     if (Utility::framerateCounter->fpsRate < 0.85 && ignoreLowFpsRemainingFrameCount < 1) {
       lowFpsSprite->set_alpha(std::min(lowFpsSprite->get_alpha() + 0.03, 1.0));

@@ -59,6 +59,10 @@ class GameState : public gx::GxState {
   // The player's agent; none here.
   virtual gx::GxObject* getPlayer() { return nullptr; }
   void prepareUserInput();
+  // ALT+F12: back to a new title screen after a 0.5 s fade out of `screen` and
+  // no wait; ALT+F11: full screen on or off. Overlays that hold their screen's
+  // update back call it themselves.
+  static void handleGlobalKeys(GameState& screen);
   void reset();
 
  private:

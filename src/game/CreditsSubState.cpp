@@ -1,0 +1,82 @@
+#include "game/CreditsSubState.h"
+
+#include "game/GameState.h"
+#include "game/Settings.h"
+#include "game/SoundOrganizer.h"
+#include "game/UserInput.h"
+#include "gx/GxG.h"
+#include "gx/GxSprite.h"
+#include "gx/input/GxGamepadManager.h"
+#include "gx/input/GxKeyboard.h"
+
+namespace game {
+
+namespace {
+
+using gx::GxG;
+using gx::input::GxInputStatus;
+
+bool keyJustPressed(const std::vector<int>& keys) {
+  return GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&keys, GxInputStatus::JUST_PRESSED);
+}
+
+bool padJustPressed(int id) {
+  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(id, GxInputStatus::JUST_PRESSED);
+}
+
+}  // namespace
+
+CreditsSubState::CreditsSubState(uint32_t bgColor) : gx::GxSubState(bgColor) {}
+
+std::string CreditsSubState::pagePath(int number) {
+  return "assets/images/credits_screen_" + std::to_string(number) + ".png";
+}
+
+CreditsSubState* CreditsSubState::setUserInput(UserInput* input) {
+  userInput = input;
+  return this;
+}
+
+void CreditsSubState::create() {
+  gx::GxSubState::create();
+  auto sprite = std::make_unique<gx::GxSprite>(0, 0);
+  creditsSprite = sprite.get();
+  setGraphic();
+  creditsSprite->setPosition(-creditsSprite->get_width() / 2, -creditsSprite->get_height() / 2);
+  if (Settings::antialiasing) creditsSprite->set_antialiasing(true);
+  add(std::move(sprite));
+  closeCallback = [this] { playCursorSound(); };
+}
+
+void CreditsSubState::setGraphic(int number) {
+  if (creditsSprite != nullptr) creditsSprite->loadGraphic(pagePath(number));
+}
+
+void CreditsSubState::playCursorSound() {
+  if (soundOrganizer != nullptr) soundOrganizer->playSound("cursor_move_sound");
+}
+
+bool CreditsSubState::pageInput() const {
+  if (userInput != nullptr && (keyJustPressed(userInput->decideKeys) || keyJustPressed(userInput->cancelKeys)))
+    return true;
+  return padJustPressed(Settings::fireButtonID) || padJustPressed(Settings::cancelButtonID);
+}
+
+void CreditsSubState::update(double) {
+  // The page is a still image: the members need no update.
+  if (remainingWaitFrameCount > 0) {
+    --remainingWaitFrameCount;
+  } else if (pageInput()) {
+    if (currentPageNumber >= maxPageNumber) {
+      close();
+    } else {
+      ++currentPageNumber;
+      setGraphic(currentPageNumber);
+      playCursorSound();
+      remainingWaitFrameCount = 10;
+    }
+  }
+  if (parentState != nullptr) GameState::handleGlobalKeys(*parentState);
+}
+
+}  // namespace game

@@ -1,0 +1,175 @@
+#pragma once
+// The settings screen: an overlay the title screen opens over itself. A
+// vertical menu of the player's settings with their values beside them; up and
+// down walk the items, left and right change the highlighted value at once.
+// What the player sees or hears applies at once (language, volumes, full
+// screen, frame rate); the screen size takes effect at the next start, and a
+// notice says so while it differs from the running one. Nothing is written
+// until "save_and_exit"; leaving without saving (also the cancel input) puts
+// the saved values back and applies them.
+//
+// The screen lies in its own region of the world around (0, 3000) and is
+// shown through a camera of its own with an opaque white background, added on
+// top of the other cameras while the overlay is open. Every sound comes from
+// the opening screen's sound organizer.
+//
+// When the settings cannot be written (a read-only storage folder), "save and
+// exit" keeps the screen open, silent, with the menu taking input again.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "gx/GxSubState.h"
+
+namespace gx {
+class GxCamera;
+}
+
+namespace game {
+
+class GameState;
+class Menu;
+class NumberSprite;
+class SoundOrganizer;
+class TextSprite;
+class UserInput;
+
+// What left and right change.
+enum class SettingsItem {
+  Language,
+  MusicVolume,
+  SoundEffectVolume,
+  Gamepad,
+  HighSpeed,
+  LowSpeed,
+  Fullscreen,
+  ScreenSize,
+  FrameRate,
+  Other
+};
+
+namespace detail {
+// The sound organizer a screen holds, whether as a plain pointer, an owning
+// pointer or a member.
+template <class Held>
+SoundOrganizer* organizerOf(Held& held) {
+  if constexpr (std::is_pointer_v<Held>) {
+    return held;
+  } else if constexpr (std::is_same_v<Held, SoundOrganizer>) {
+    return &held;
+  } else {
+    return held.get();
+  }
+}
+}  // namespace detail
+
+class SettingsSubState : public gx::GxSubState {
+ public:
+  // The centre of the screen's region of the world.
+  static constexpr double CENTER_X = 0;
+  static constexpr double CENTER_Y = 3000;
+
+  explicit SettingsSubState(uint32_t bgColor = 0);
+  ~SettingsSubState() override;
+
+  // The opening screen (a game screen with a `soundOrganizer` and a
+  // `resetTextSprites()` for its own texts); its organizer plays the sounds.
+  template <class Parent>
+  SettingsSubState* setParentState(Parent* state) {
+    parentState = state;
+    soundOrganizer = state != nullptr ? detail::organizerOf(state->soundOrganizer) : nullptr;
+    resetParentTextSprites = [state] {
+      if (state != nullptr) state->resetTextSprites();
+    };
+    return this;
+  }
+  SettingsSubState* setUserInput(UserInput* input);
+
+  void create() override;
+  void update(double elapsed) override;
+  void destroy() override;
+
+  void prepareUserInput();
+  void addMainMenu();
+  void addCamera();
+  // The shown volumes into the settings, then every sound takes them.
+  void updateVolume();
+  // Assigns the gamepad button just pressed: 0 fire, 1 cancel, 2 focus, 3 pause.
+  void setButtonId(int kind);
+  // After a change of language: every text here and on the opening screen.
+  void resetTextSprites();
+  // Plays the cursor sound and closes.
+  void resume();
+
+  UserInput* userInput = nullptr;
+  GameState* parentState = nullptr;
+  SoundOrganizer* soundOrganizer = nullptr;
+  std::function<void()> resetParentTextSprites;
+  SettingsItem currentItem = SettingsItem::Language;
+  bool waitingInput = true;
+  Menu* menu = nullptr;
+  Menu* gamepadMenu = nullptr;
+  std::vector<TextSprite*> multiLanguageSprites;
+  TextSprite* languageSprite = nullptr;
+  TextSprite* languageBracketLeftSprite = nullptr;
+  TextSprite* languageBracketRightSprite = nullptr;
+  int musicVolumeValue = 0;
+  NumberSprite* musicVolumeSprite = nullptr;
+  TextSprite* musicVolumeBracketLeftSprite = nullptr;
+  TextSprite* musicVolumeBracketRightSprite = nullptr;
+  int soundEffectVolumeValue = 0;
+  NumberSprite* soundEffectVolumeSprite = nullptr;
+  TextSprite* soundEffectVolumeBracketLeftSprite = nullptr;
+  TextSprite* soundEffectVolumeBracketRightSprite = nullptr;
+  NumberSprite* fireButtonSprite = nullptr;
+  NumberSprite* focusButtonSprite = nullptr;
+  NumberSprite* pauseButtonSprite = nullptr;
+  NumberSprite* cancelButtonSprite = nullptr;
+  NumberSprite* highSpeedSprite = nullptr;
+  TextSprite* highSpeedBracketLeftSprite = nullptr;
+  TextSprite* highSpeedBracketRightSprite = nullptr;
+  NumberSprite* lowSpeedSprite = nullptr;
+  TextSprite* lowSpeedBracketLeftSprite = nullptr;
+  TextSprite* lowSpeedBracketRightSprite = nullptr;
+  TextSprite* fullscreenSprite = nullptr;
+  TextSprite* fullscreenBracketLeftSprite = nullptr;
+  TextSprite* fullscreenBracketRightSprite = nullptr;
+  TextSprite* screenSizeSprite = nullptr;
+  TextSprite* screenSizeBracketLeftSprite = nullptr;
+  TextSprite* screenSizeBracketRightSprite = nullptr;
+  TextSprite* screenSizeRequiresRestartSprite = nullptr;
+  NumberSprite* frameRateSprite = nullptr;
+  TextSprite* frameRateBracketLeftSprite = nullptr;
+  TextSprite* frameRateBracketRightSprite = nullptr;
+  // This overlay's camera while it is listed.
+  gx::GxCamera* camera = nullptr;
+
+ private:
+  void playSound(const std::string& id);
+  // Left (-1), right (1) or neither (0) this step.
+  int horizontalInput() const;
+  void changeValue(bool back);
+  void startFullscreenSwitch();
+  void enterGamepadAssignment();
+  void acceptGamepadAssignment();
+  void resetToDefault();
+  void saveAndExit();
+  void exitWithoutSaving();
+  // The values of the settings shown again.
+  void showNumbers();
+  void showFullscreen();
+  void showScreenSize();
+  // Takes the camera out of the list when it is still there.
+  void removeCamera();
+  NumberSprite* buttonSprite(int kind) const;
+
+  std::unique_ptr<gx::GxCamera> _camera;
+  // The language shown when the screen opened; leaving without saving returns to it.
+  std::string _openingLanguage;
+};
+
+}  // namespace game
