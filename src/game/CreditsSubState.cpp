@@ -1,6 +1,7 @@
 #include "game/CreditsSubState.h"
 
 #include "game/GameState.h"
+#include "game/InputChecks.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/UserInput.h"
@@ -13,16 +14,8 @@ namespace game {
 
 namespace {
 
-using gx::GxG;
-using gx::input::GxInputStatus;
-
-bool keyJustPressed(const std::vector<int>& keys) {
-  return GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&keys, GxInputStatus::JUST_PRESSED);
-}
-
-bool padJustPressed(int id) {
-  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(id, GxInputStatus::JUST_PRESSED);
-}
+using input::keyJustPressed;
+using input::padJustPressed;
 
 }  // namespace
 

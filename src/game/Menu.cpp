@@ -1,5 +1,6 @@
 #include "game/Menu.h"
 
+#include "game/InputChecks.h"
 #include "game/Settings.h"
 #include "game/UserInput.h"
 #include "gx/GxG.h"
@@ -11,16 +12,8 @@ namespace game {
 
 namespace {
 
-using gx::GxG;
-using gx::input::GxInputStatus;
-
-bool keyJustPressed(const std::vector<int>& keys) {
-  return GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&keys, GxInputStatus::JUST_PRESSED);
-}
-
-bool padJustPressed(int id) {
-  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(id, GxInputStatus::JUST_PRESSED);
-}
+using input::keyJustPressed;
+using input::padJustPressed;
 
 void run(const Menu::Action& action) {
   if (action) action();

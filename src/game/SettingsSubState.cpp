@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameState.h"
+#include "game/InputChecks.h"
 #include "game/Menu.h"
 #include "game/NumberSprite.h"
 #include "game/Settings.h"
@@ -19,18 +20,12 @@ namespace game {
 
 namespace {
 
+using input::keyJustPressed;
+using input::padJustPressed;
+
 using gx::GxG;
-using gx::input::GxInputStatus;
 
 constexpr double VALUE_X = 190;
-
-bool keyJustPressed(const std::vector<int>& keys) {
-  return GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&keys, GxInputStatus::JUST_PRESSED);
-}
-
-bool padJustPressed(int id) {
-  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(id, GxInputStatus::JUST_PRESSED);
-}
 
 // A volume factor in whole percent. The small margin keeps a factor that was
 // made from a whole percent (0.29 is 28.999... x 100) on that percent.
