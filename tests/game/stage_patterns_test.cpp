@@ -1,0 +1,131 @@
+// The game's stages, bosses and endless ships played without a window and
+// without the player's ship, from the pattern files in the source tree, with a
+// fixed random seed: every stage director reaches its boss in 3 to 5 minutes
+// of game time with the bullets in bounds and away from the player's start,
+// and its boss goes through its whole script, each phase shot down.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "StageField.h"
+#include "bloc/BlocMath.h"
+#include "game/EventManager.h"
+#include "support/embedded_assets.h"
+
+namespace {
+
+using stagerun::StageField;
+
+constexpr int MIN_FRAMES_TO_BOSS = 3 * 60 * 60;
+constexpr int MAX_FRAMES_TO_BOSS = 5 * 60 * 60;
+constexpr int BULLET_BOUND = 1600;
+// No bullet may appear nearer than this to where the player's ship starts.
+constexpr double SAFE_DISTANCE = 250;
+// Readable at 60 frames per second.
+constexpr double FASTEST_BULLET = 6;
+
+class StagePatterns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::useEmbeddedAssets();
+    random.seed(20261216);
+    bloc::BlocMath::setRandomSource([this] { return static_cast<std::uint32_t>(random()); });
+  }
+  void TearDown() override { bloc::BlocMath::setRandomSource({}); }
+
+  std::mt19937 random;
+};
+
+// What the boss table says a boss does, as the field reports it.
+std::vector<std::string> scriptOf(const std::string& number) {
+  std::vector<std::string> kinds;
+  for (const auto& step : game::EventManager::bossSetup(number)->script) {
+    switch (step.kind) {
+      case game::BossStep::Kind::Phase: kinds.push_back("phase " + step.pattern); break;
+      case game::BossStep::Kind::Interval: kinds.push_back("interval " + step.pattern); break;
+      case game::BossStep::Kind::Notice: kinds.push_back("notice "); break;
+      case game::BossStep::Kind::Dying: kinds.push_back("dying "); break;
+    }
+  }
+  return kinds;
+}
+
+void expectFairBullets(const stagerun::Report& r) {
+  EXPECT_GT(r.bulletsFired, 0);
+  EXPECT_LE(r.peakBullets, BULLET_BOUND) << "at frame " << r.peakBulletsFrame;
+  EXPECT_LE(r.fastestBullet, FASTEST_BULLET);
+  EXPECT_GE(r.closestNewBullet, SAFE_DISTANCE) << "a bullet appeared at (" << r.closestNewBulletX << ", "
+                                               << r.closestNewBulletY << ") in frame " << r.closestNewBulletFrame;
+}
+
+// The director of each stage with no player: the boss event comes in time,
+// and the boss, its phases weakened and shot down at a steady rate, runs its
+// whole script and ends the stage.
+TEST_F(StagePatterns, EachStageReachesItsBossAndTheBossRunsEveryPhase) {
+  for (std::string number : {"1", "2"}) {
+    SCOPED_TRACE("stage " + number);
+    StageField field(KESTRUNE_SOURCE_DIR "/assets/data", true);
+    field.bossDamagePerFrame = 1;
+    field.loadPatterns({"bloc_common", "bloc_stage_" + number, "bloc_boss_" + number});
+    field.startDirector(number + "_stage");
+    while (field.frameCount() < MAX_FRAMES_TO_BOSS + 6000 && field.report.bossDestroyedFrame < 0) field.frame();
+    for (int i = 0; i < 60 && !field.report.stageCleared; ++i) field.frame();
+
+    const stagerun::Report& r = field.report;
+    EXPECT_GE(r.bossFrame, MIN_FRAMES_TO_BOSS);
+    EXPECT_LE(r.bossFrame, MAX_FRAMES_TO_BOSS);
+    expectFairBullets(r);
+    std::vector<std::string> played;
+    for (const auto& a : r.bossActions) {
+      played.push_back(a.kind + " " + a.pattern);
+      EXPECT_EQ(a.endedBy, a.kind == "phase" ? "health" : "time") << a.kind << " " << a.pattern;
+    }
+    EXPECT_EQ(played, scriptOf(number));
+    EXPECT_GE(r.bossDestroyedFrame, 0);
+    EXPECT_TRUE(r.stageCleared);
+  }
+}
+
+// Each boss alone at full health: every phase fires, stays in bounds and
+// lasts as long as its health takes to shoot down at a steady rate.
+TEST_F(StagePatterns, EveryBossPhaseIsFairAtFullHealth) {
+  for (std::string number : {"1", "2"}) {
+    SCOPED_TRACE("boss " + number);
+    StageField field(KESTRUNE_SOURCE_DIR "/assets/data");
+    field.bossDamagePerFrame = 2;
+    field.loadPatterns({"bloc_common", "bloc_boss_" + number});
+    field.startBoss(number);
+    while (field.frameCount() < 20000 && field.report.bossDestroyedFrame < 0) field.frame();
+    expectFairBullets(field.report);
+    EXPECT_GE(field.report.bossDestroyedFrame, 0);
+  }
+}
+
+// Every ship of the endless mode comes in, fires, and is gone with its
+// bullets within 20 seconds, without firing near the player's start.
+TEST_F(StagePatterns, EveryEndlessShipFiresAndLeaves) {
+  StageField field(KESTRUNE_SOURCE_DIR "/assets/data");
+  field.loadPatterns({"bloc_common", "bloc_endless_calmness"});
+  for (int k = 1; k <= 30; ++k) {
+    std::string name = "endless_calmness_" + std::to_string(k);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(field.hasPattern(name));
+    field.report = {};
+    field.spawnEnemy(name, k % 2 == 0 ? -256 : 255, -515);
+    int start = field.frameCount();
+    bool gone = false;
+    while (!gone && field.frameCount() - start < 1200) {
+      field.frame();
+      gone = field.frameCount() - start > 2 && field.liveEnemyAgents() == 0 && field.liveEnemyBullets() == 0;
+    }
+    EXPECT_TRUE(gone);
+    expectFairBullets(field.report);
+  }
+  EXPECT_FALSE(field.hasPattern("endless_calmness_31"));
+}
+
+}  // namespace
