@@ -271,6 +271,10 @@ void StageField::measure() {
       report.closestNewBulletFrame = _frame;
     }
   }
+  if (report.bossFrame < 0) {
+    report.bulletFramesBeforeBoss += live;
+    ++report.framesBeforeBoss;
+  }
   if (live > report.peakBullets) {
     report.peakBullets = live;
     report.peakBulletsFrame = _frame;

@@ -42,6 +42,10 @@ struct Report {
   int peakBullets = 0;
   int peakBulletsFrame = 0;
   int peakAgents = 0;
+  // Live enemy bullets summed over the frames before the boss came (or all
+  // frames when none came), for their mean.
+  std::int64_t bulletFramesBeforeBoss = 0;
+  int framesBeforeBoss = 0;
   // Pixels per frame.
   double fastestBullet = 0;
   // Distance from the player's start position to the closest place a new

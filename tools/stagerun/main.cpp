@@ -134,6 +134,9 @@ void printReport(const stagerun::Report& r, bool events) {
   if (r.bossFrame > 0) std::printf("  frames to the boss: %d (%s)\n", r.bossFrame, minutes(r.bossFrame).c_str());
   std::printf("  peak live enemy bullets: %d at frame %d (of 2048; bound 1600)\n", r.peakBullets, r.peakBulletsFrame);
   std::printf("  peak live enemy ships: %d\n", r.peakAgents);
+  if (r.framesBeforeBoss > 0)
+    std::printf("  mean live enemy bullets%s: %.0f\n", r.bossFrame > 0 ? " before the boss" : "",
+                static_cast<double>(r.bulletFramesBeforeBoss) / r.framesBeforeBoss);
   std::printf("  bullets fired: %lld\n", static_cast<long long>(r.bulletsFired));
   std::printf("  fastest bullet: %.2f px/frame\n", r.fastestBullet);
   if (r.bulletsFired > 0)
