@@ -91,7 +91,8 @@ TEST_F(StagePatterns, EachStageReachesItsBossAndTheBossRunsEveryPhase) {
 }
 
 // Each boss alone at full health: every phase fires, stays in bounds and
-// lasts as long as its health takes to shoot down at a steady rate.
+// lasts as long as its health takes to shoot down at a steady rate, and the
+// phases grow denser towards the last.
 TEST_F(StagePatterns, EveryBossPhaseIsFairAtFullHealth) {
   for (std::string number : {"1", "2"}) {
     SCOPED_TRACE("boss " + number);
@@ -102,6 +103,13 @@ TEST_F(StagePatterns, EveryBossPhaseIsFairAtFullHealth) {
     while (field.frameCount() < 20000 && field.report.bossDestroyedFrame < 0) field.frame();
     expectFairBullets(field.report);
     EXPECT_GE(field.report.bossDestroyedFrame, 0);
+    // The phases escalate: the first is the lightest, the last the densest.
+    std::vector<int> peaks;
+    for (const auto& a : field.report.bossActions)
+      if (a.kind == "phase") peaks.push_back(a.peakBullets);
+    ASSERT_EQ(peaks.size(), 5u);
+    EXPECT_EQ(std::min_element(peaks.begin(), peaks.end()), peaks.begin());
+    EXPECT_EQ(std::max_element(peaks.begin(), peaks.end()), peaks.end() - 1);
   }
 }
 
