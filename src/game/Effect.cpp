@@ -78,10 +78,22 @@ void EmitterEffect::emit(bloc::Vector& position) {
   emitter->y = at->get_y();
   bloc::Vector::release(at);
 
-  const int free = emitter->length - std::max(emitter->countLiving(), 0);
-  int n = std::min(quantityToEmit, free);
-  if (n > 1) n = reducedQuantity(n, Utility::framerateCounter != nullptr ? Utility::framerateCounter->fpsRate : 1.0);
-  for (int i = 0; i < n; ++i) emitter->emitParticle();
+  // Free particles are launched in member order, as recycling them one by one
+  // would, in one walk over the members. At full frame rate the count is the
+  // quantity or every free particle, whichever is less; below it the free
+  // particles are counted first.
+  const double fpsRate = Utility::framerateCounter != nullptr ? Utility::framerateCounter->fpsRate : 1.0;
+  int n = quantityToEmit;
+  if (n > 1 && fpsRate < 1) {
+    const int free = emitter->length - std::max(emitter->countLiving(), 0);
+    n = reducedQuantity(std::min(n, free), fpsRate);
+  }
+  for (int i = 0, launched = 0; launched < n && i < emitter->length; ++i) {
+    Particle* particle = emitter->members[static_cast<std::size_t>(i)];
+    if (particle == nullptr || particle->get_exists()) continue;
+    emitter->launchParticle(particle);
+    ++launched;
+  }
 }
 
 void EmitterEffect::killEffects() { emitter->forEachExists(killFunction); }

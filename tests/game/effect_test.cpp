@@ -281,6 +281,10 @@ TEST_F(ParticleEffects, TheCountFallsWithTheFrameRateDownToTwo) {
   bloc::Vector at;
   sparks.emit(at);
   EXPECT_EQ(living(sparks), 25);
+  // With fewer free particles than the quantity, the free count is reduced.
+  for (int i = 0; i < 29; ++i) sparks.emitter->emitParticle();
+  sparks.emit(at);
+  EXPECT_EQ(living(sparks), 54 + 5);
 }
 
 TEST_F(ParticleEffects, AFrameCountWithoutImagesIsRefused) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "actor/field_Support.h"
 #include "game/SoundOrganizer.h"
 #include "game/Utility.h"
+#include "gx/GxCamera.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "support/embedded_assets.h"
 
 namespace {
@@ -177,6 +180,60 @@ TEST_F(Events, ABossComesInAtItsHomeWithItsFirstPhase) {
   EXPECT_TRUE(boss->get_antialiasing());
   for (int i = 0; i < 3; ++i) state.update(STEP);
   EXPECT_DOUBLE_EQ(boss->maxHealth, 1000);
+}
+
+// The play cameras as the play state lists them: the front camera last.
+class EventCameras : public Events {
+ protected:
+  void SetUp() override {
+    Events::SetUp();
+    for (auto& camera : cameras) {
+      camera = std::make_unique<gx::GxCamera>(0, 0, 64, 48, 1);
+      gx::GxG::cameras->add(camera.get());
+    }
+  }
+  void TearDown() override {
+    auto& list = gx::GxG::cameras->list;
+    while (!list.empty()) gx::GxG::cameras->remove(list.front(), false);
+    Events::TearDown();
+  }
+  gx::GxCamera& front() { return *cameras.back(); }
+  std::array<std::unique_ptr<gx::GxCamera>, 3> cameras;
+};
+
+TEST_F(EventCameras, AFlashWhitensTheFrontCameraForHalfASecondAndRestarts) {
+  manager->triggerEvent("flash", {"ignored"}, *enemy);
+  EXPECT_EQ(front()._fxFlashColor, 0xFFFFFFFFu);
+  EXPECT_DOUBLE_EQ(front()._fxFlashDuration, 0.5);
+  EXPECT_DOUBLE_EQ(front()._fxFlashAlpha, 1);
+  EXPECT_EQ(cameras[0]->_fxFlashAlpha, 0);
+  EXPECT_EQ(cameras[1]->_fxFlashAlpha, 0);
+
+  front().update(0.25);
+  EXPECT_NEAR(front()._fxFlashAlpha, 0.5, 1e-9);
+  manager->triggerEvent("flash", {}, *enemy);
+  EXPECT_DOUBLE_EQ(front()._fxFlashAlpha, 1);
+  front().update(0.5);
+  EXPECT_LE(front()._fxFlashAlpha, 0);
+
+  // Without cameras nothing happens.
+  auto& list = gx::GxG::cameras->list;
+  while (!list.empty()) gx::GxG::cameras->remove(list.front(), false);
+  manager->triggerEvent("flash", {}, *enemy);
+  EXPECT_LE(front()._fxFlashAlpha, 0);
+}
+
+TEST_F(EventCameras, AShakeShakesEveryCameraAndRestarts) {
+  manager->triggerEvent("shake", {}, *enemy);
+  for (auto& camera : cameras) {
+    EXPECT_DOUBLE_EQ(camera->_fxShakeIntensity, 0.04);
+    EXPECT_DOUBLE_EQ(camera->_fxShakeDuration, 0.5);
+    EXPECT_EQ(camera->_fxShakeAxes, gx::util::GxAxes::XY);
+    camera->update(0.3);
+    EXPECT_NEAR(camera->_fxShakeDuration, 0.2, 1e-9);
+  }
+  manager->triggerEvent("shake", {}, *enemy);
+  for (auto& camera : cameras) EXPECT_DOUBLE_EQ(camera->_fxShakeDuration, 0.5);
 }
 
 }  // namespace

@@ -54,7 +54,15 @@ void GxRandom::resetSeed(int seed) {
 }
 
 double GxRandom::generate() {
-  internalSeed = std::fmod(internalSeed * MULTIPLIER, MODULUS);
+  // A whole seed below the modulus (every seed the generator sets) steps in
+  // integers, exactly as the floating-point remainder would.
+  const auto whole = static_cast<std::int64_t>(internalSeed);
+  if (whole >= 0 && static_cast<double>(whole) == internalSeed) {
+    internalSeed =
+        static_cast<double>(whole * static_cast<std::int64_t>(MULTIPLIER) % static_cast<std::int64_t>(MODULUS));
+  } else {
+    internalSeed = std::fmod(internalSeed * MULTIPLIER, MODULUS);
+  }
   return internalSeed;
 }
 

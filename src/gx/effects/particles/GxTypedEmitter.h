@@ -177,6 +177,13 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   T* emitParticle() {
     T* particle = particleClass ? this->template recycle<T>(particleClass) : this->template recycle<T>();
     if (particle == nullptr) return nullptr;
+    return launchParticle(particle);
+  }
+
+  // Launches a particle the caller picked (a member that does not exist) as
+  // emitParticle launches the one it recycles: reset (which revives it), then
+  // the draws. Returns it.
+  T* launchParticle(T* particle) {
     particle->reset(0, 0);
     particle->set_blend(blend);
     particle->set_immovable(immovable);
