@@ -96,15 +96,21 @@ void report(benchmark::State& state, Stage& stage, long allocated, long frames) 
   if (living != kExpectedLiving) state.SkipWithError("the frame launched a different number of particles");
 }
 
-void BM_BossAppearanceWith64Explosions(benchmark::State& state) {
+// One timed frame per iteration after everything was killed: the emission
+// frame itself, or (afterEmission) the frame that follows it.
+void measure(benchmark::State& state, bool afterEmission) {
   Stage stage;
   long allocated = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Effects::killAllEffects();
+    if (afterEmission) {
+      stage.emitAll();
+      stage.state.update(kStep);
+    }
     const long before = allocations.load();
     state.ResumeTiming();
-    stage.emitAll();
+    if (!afterEmission) stage.emitAll();
     stage.state.update(kStep);
     allocated += allocations.load() - before;
     ++frames;
@@ -112,22 +118,8 @@ void BM_BossAppearanceWith64Explosions(benchmark::State& state) {
   report(state, stage, allocated, frames);
 }
 
-void BM_FrameAfter(benchmark::State& state) {
-  Stage stage;
-  long allocated = 0, frames = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Effects::killAllEffects();
-    stage.emitAll();
-    stage.state.update(kStep);
-    const long before = allocations.load();
-    state.ResumeTiming();
-    stage.state.update(kStep);
-    allocated += allocations.load() - before;
-    ++frames;
-  }
-  report(state, stage, allocated, frames);
-}
+void BM_BossAppearanceWith64Explosions(benchmark::State& state) { measure(state, false); }
+void BM_FrameAfter(benchmark::State& state) { measure(state, true); }
 
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
