@@ -177,44 +177,36 @@ void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
   stageSelectionMenu = add(std::move(stage));
 }
 
+void TitleState::switchMenus(Menu& leaving, double leavingCentre, Menu& coming) {
+  leaving.deactivate();
+  slide(leaving, leavingCentre, false);
+  coming.activate();
+  coming.setCursor(0);
+  slide(coming, 0, true);
+}
+
 void TitleState::showModeMenu() {
   playSound("decision_sound");
-  menu->deactivate();
-  slide(*menu, -MENU_OFFSCREEN, false);
-  modeSelectionMenu->activate();
-  modeSelectionMenu->setCursor(0);
-  slide(*modeSelectionMenu, 0, true);
+  switchMenus(*menu, -MENU_OFFSCREEN, *modeSelectionMenu);
   slideLabel(*modeTextSprite, kModeLabelShown, true);
 }
 
 void TitleState::showMainMenu() {
   playSound("cursor_move_sound");
-  menu->activate();
-  menu->setCursor(0);
-  slide(*menu, 0, true);
-  modeSelectionMenu->deactivate();
-  slide(*modeSelectionMenu, MENU_OFFSCREEN, false);
+  switchMenus(*modeSelectionMenu, MENU_OFFSCREEN, *menu);
   slideLabel(*modeTextSprite, kModeLabelHidden, false);
 }
 
 void TitleState::showStageMenu() {
   playSound("decision_sound");
-  modeSelectionMenu->deactivate();
-  slide(*modeSelectionMenu, -MENU_OFFSCREEN, false);
-  stageSelectionMenu->activate();
-  stageSelectionMenu->setCursor(0);
-  slide(*stageSelectionMenu, 0, true);
+  switchMenus(*modeSelectionMenu, -MENU_OFFSCREEN, *stageSelectionMenu);
   slideLabel(*modeTextSprite, kModeLabelGone, false);
   slideLabel(*stageTextSprite, kStageLabelShown, true);
 }
 
 void TitleState::backToModeMenu() {
   playSound("cursor_move_sound");
-  modeSelectionMenu->activate();
-  modeSelectionMenu->setCursor(0);
-  slide(*modeSelectionMenu, 0, true);
-  stageSelectionMenu->deactivate();
-  slide(*stageSelectionMenu, MENU_OFFSCREEN, false);
+  switchMenus(*stageSelectionMenu, MENU_OFFSCREEN, *modeSelectionMenu);
   slideLabel(*modeTextSprite, kModeLabelShown, true);
   slideLabel(*stageTextSprite, kStageLabelHidden, false);
 }
