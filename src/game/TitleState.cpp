@@ -3,8 +3,10 @@
 #include "actor/ActorSprite.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
+#include "game/CreditsSubState.h"
 #include "game/Menu.h"
 #include "game/Settings.h"
+#include "game/SettingsSubState.h"
 #include "game/SoundOrganizer.h"
 #include "game/TextSprite.h"
 #include "game/UserInput.h"
@@ -108,9 +110,21 @@ void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
   mainMenu->addOption(
       "start", 0, [this] { showModeMenu(); }, focusOn("title_play"));
   mainMenu->addOption(
-      "settings", 50, [this] { openOverlay(settingsFactory); }, focusOn("title_config"));
+      "settings", 50,
+      [this] {
+        auto settings = std::make_unique<SettingsSubState>();
+        settings->setParentState(this)->setUserInput(userInput);
+        openOverlay(std::move(settings));
+      },
+      focusOn("title_config"));
   mainMenu->addOption(
-      "credits", 50, [this] { openOverlay(creditsFactory); }, focusOn("title_credits"));
+      "credits", 50,
+      [this] {
+        auto credits = std::make_unique<CreditsSubState>();
+        credits->setParentState(this)->setUserInput(userInput);
+        openOverlay(std::move(credits));
+      },
+      focusOn("title_credits"));
   mainMenu->addOption(
       "quit", 50, [this] { quit(); }, focusOn("title_quit"));
   mainMenu->setIndex(-1);
@@ -211,10 +225,10 @@ void TitleState::backToModeMenu() {
   slideLabel(*stageTextSprite, kStageLabelHidden, false);
 }
 
-void TitleState::openOverlay(const OverlayFactory& factory) {
+void TitleState::openOverlay(std::unique_ptr<gx::GxSubState> overlay) {
   playSound("decision_sound");
   menu->activate();
-  if (factory) openSubState(factory(*this));
+  openSubState(std::move(overlay));
 }
 
 void TitleState::startPlay(const std::string& stageName) {

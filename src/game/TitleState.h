@@ -38,11 +38,7 @@ class TitleState : public BulletHellDemonstrationState {
 
   // The state that plays a stage ("stage_1", "stage_2", "endless_calmness").
   using PlayStateFactory = std::function<std::unique_ptr<gx::GxState>(const std::string& stageName)>;
-  // A screen opened over the title (settings, credits).
-  using OverlayFactory = std::function<std::unique_ptr<gx::GxSubState>(TitleState& title)>;
   static inline PlayStateFactory playStateFactory;
-  static inline OverlayFactory settingsFactory;
-  static inline OverlayFactory creditsFactory;
 
   explicit TitleState(int maxSize = 0);
   ~TitleState() override;
@@ -75,7 +71,9 @@ class TitleState : public BulletHellDemonstrationState {
   void showMainMenu();
   void showStageMenu();
   void backToModeMenu();
-  void openOverlay(const OverlayFactory& factory);
+  // The settings screen or the credits over the title, which freezes until it
+  // closes; the main menu reads input again three frames after.
+  void openOverlay(std::unique_ptr<gx::GxSubState> overlay);
   void startPlay(const std::string& stageName);
   void quit();
 };

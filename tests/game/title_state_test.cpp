@@ -13,8 +13,10 @@
 #include "actor/ActorSprite.h"
 #include "bloc/parser/Parser.h"
 #include "game/BulletHellDemonstrationState.h"
+#include "game/CreditsSubState.h"
 #include "game/Menu.h"
 #include "game/Settings.h"
+#include "game/SettingsSubState.h"
 #include "game/SoundAsset.h"
 #include "game/SoundOrganizer.h"
 #include "game/TextSprite.h"
@@ -24,6 +26,7 @@
 #include "gx/GxCamera.h"
 #include "gx/GxSprite.h"
 #include "gx/animation/GxAnimationController.h"
+#include "gx/graphics/GxGraphic.h"
 #include "gx/input/GxKey.h"
 #include "gx/math/GxPoint.h"
 #include "hostkit/app/MainThread.h"
@@ -59,8 +62,6 @@ class TitleTest : public game_test::GameWorld {
     GameWorld::SetUp();
     Parser::reset();
     TitleState::playStateFactory = [](const std::string& stage) { return std::make_unique<Started>(stage); };
-    TitleState::settingsFactory = nullptr;
-    TitleState::creditsFactory = nullptr;
     start([] { return std::make_unique<TitleState>(); });
   }
   void TearDown() override {
@@ -112,6 +113,7 @@ class TitleTest : public game_test::GameWorld {
     frames(3);
     ASSERT_TRUE(next->isWaitingInput);
   }
+  static std::string text(const game::TextSprite& sprite) { return *sprite.get_graphic()->key; }
   std::string pattern() const { return title()->agent->adapter.globalElement().pattern().toString(); }
   static std::vector<bool> shown(const Menu& menu) {
     std::vector<bool> result;
@@ -363,30 +365,49 @@ TEST_F(TitleTest, BackAndCancelReturnOneMenu) {
   }
 }
 
-TEST_F(TitleTest, OverlaysOpenOverTheFrozenTitleAndHandBackTheMenu) {
-  gx::GxSubState* opened = nullptr;
-  TitleState::settingsFactory = [&](TitleState& t) {
-    EXPECT_EQ(&t, title());
-    auto overlay = std::make_unique<gx::GxSubState>();
-    opened = overlay.get();
-    return overlay;
-  };
+TEST_F(TitleTest, SettingsOpenOverTheFrozenTitleAndHandBackTheMenu) {
   reachMainMenu();
   press(GxKey::DOWN);
   EXPECT_EQ(pattern(), "title_config");
   press(GxKey::ENTER);
-  ASSERT_NE(opened, nullptr);
-  EXPECT_EQ(title()->subState, opened);
+  auto* settings = dynamic_cast<game::SettingsSubState*>(title()->subState);
+  ASSERT_NE(settings, nullptr);
   EXPECT_EQ(sounds, (std::vector<std::string>{"cursor_move_sound", "decision_sound"}));
   const int frameCount = title()->agent->properFrameCount;
-  frames(10);
+  frames(3);
   EXPECT_EQ(title()->agent->properFrameCount, frameCount);  // the demonstration is frozen
   EXPECT_FALSE(title()->menu->isWaitingInput);
-  opened->close();
-  frames(4);
+
+  // A language chosen there shows at once on the title's texts too.
+  press(GxKey::LEFT);
+  ASSERT_EQ(game::Settings::languageCode, "de");
+  EXPECT_EQ(text(*title()->menu->spriteArray[0]), "assets/images/texts/start_de.png");
+  EXPECT_EQ(text(*title()->modeTextSprite), "assets/images/texts/mode_de.png");
+  // Leaving without saving puts the language back.
+  press(GxKey::X);
   EXPECT_EQ(title()->subState, nullptr);
+  EXPECT_EQ(text(*title()->menu->spriteArray[0]), "assets/images/texts/start.png");
+  frames(2);
   EXPECT_TRUE(title()->menu->isWaitingInput);
   EXPECT_EQ(title()->menu->currentIndex, 1);
+  EXPECT_GT(title()->agent->properFrameCount, frameCount);
+}
+
+TEST_F(TitleTest, CreditsOpenOverTheTitleAndCloseAfterTheLastPage) {
+  reachMainMenu();
+  press(GxKey::UP);
+  press(GxKey::UP);
+  EXPECT_EQ(pattern(), "title_credits");
+  press(GxKey::ENTER);
+  ASSERT_NE(dynamic_cast<game::CreditsSubState*>(title()->subState), nullptr);
+  for (int page = 0; page < 2 && title()->subState != nullptr; ++page) {
+    frames(10);
+    press(GxKey::Z);
+  }
+  EXPECT_EQ(title()->subState, nullptr);
+  frames(2);
+  EXPECT_TRUE(title()->menu->isWaitingInput);
+  EXPECT_EQ(title()->menu->currentIndex, 2);
 }
 
 TEST_F(TitleTest, TextsFollowALanguageChange) {
