@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "actor/field_Support.h"
 #include "game/Effect.h"
 #include "game/Settings.h"
+#include "value/Yaml.h"
 
 namespace {
 
@@ -155,6 +159,41 @@ TEST_F(Generator, AnEmptyPoolLosesTheSpawnQuietly) {
   EXPECT_EQ(living(enemy->agents), 2);
   EXPECT_EQ(spare.position.get_x(), spareX);
   EXPECT_FALSE(spare.get_alive());
+}
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The shipped endless stage: the pattern count of the settings file and the
+// stage's pattern file agree.
+TEST_F(Generator, TheShippedEndlessStageDefinesEveryPatternItCounts) {
+  const std::filesystem::path data = std::filesystem::path(KESTRUNE_SOURCE_DIR) / "assets" / "data";
+  if (!std::filesystem::exists(data / "bloc_endless_calmness.yaml")) GTEST_SKIP() << "no endless pattern file yet";
+  const value::Value settings = value::Yaml::parse(readText(data / "settings.yaml"));
+  const value::Map* counts = settings.getMap()->get(value::Value("endless_bloc_patterns_count")).getMap();
+  ASSERT_NE(counts, nullptr);
+  const int count = counts->get(value::Value("endless_calmness")).asInt();
+  EXPECT_EQ(count, 30);
+  game::Settings::endlessBlocPatternsCountMap = {{"endless_calmness", count}};
+
+  bloc::parser::Parser::reset();
+  for (const char* file : {"bloc_common.yaml", "bloc_endless_calmness.yaml"})
+    bloc::parser::Parser::loadedYamlDataArray.push_back(
+        bloc::parser::LoadedYamlData{file, value::Yaml::parse(readText(data / file))});
+  bloc::parser::Parser::parseLoadedBloc();
+  makeArmies();
+  EnemyGenerator generator(*enemy, bloc::parser::Parser::patternDictionary, "endless_calmness");
+  EXPECT_EQ(generator.blocPatternsCount, count);
+  // The patterns run on enemies (half a second each) without error.
+  for (int step = 1; step <= 3000; ++step) {
+    generator.update(STEP);
+    frame();
+    if (step % 30 == 0) enemy->killAll();
+  }
 }
 
 }  // namespace
