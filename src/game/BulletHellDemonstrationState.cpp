@@ -102,6 +102,18 @@ void BulletHellDemonstrationState::startState() {
   if (Utility::framerateCounter != nullptr) Utility::framerateCounter->reset();
 }
 
+void BulletHellDemonstrationState::startPattern(actor::Agent* ship, const std::string& patternName) {
+  if (ship == nullptr) return;
+  ship->adapter.reset();
+  const auto& patterns = Parser::patternDictionary;
+  auto found = patterns.find(patternName);
+  if (found != patterns.end() && found->second != nullptr) {
+    ship->adapter.setBlocPattern(found->second);
+  } else {
+    ship->adapter.setBlocPattern(bloc::Utility::NULL_PATTERN);
+  }
+}
+
 void BulletHellDemonstrationState::update(double elapsed) {
   if (waiting) return;
   if (!musicStarted && !Utility::loadingMusic) {

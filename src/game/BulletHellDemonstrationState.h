@@ -62,6 +62,10 @@ class BulletHellDemonstrationState : public GameState {
   // The patterns have been parsed. May run inside startState, before `agent`
   // is set: a screen only records it here.
   virtual void onLoadedBloc() {}
+  // The ship's pattern runtime fully reset, then the named pattern from its
+  // start; a name the loaded patterns lack leaves the ship idle.
+  static void startPattern(actor::Agent* ship, const std::string& patternName);
+  void startPattern(const std::string& patternName) { startPattern(agent, patternName); }
 
   // Set by each screen before startState.
   std::string musicName;

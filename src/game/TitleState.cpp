@@ -84,18 +84,7 @@ void TitleState::update(double elapsed) {
   BulletHellDemonstrationState::update(elapsed);
 }
 
-void TitleState::focus(actor::Agent* ship, const std::string& patternName) {
-  if (ship == nullptr) return;
-  ship->adapter.reset();
-  const auto& patterns = bloc::parser::Parser::patternDictionary;
-  auto found = patterns.find(patternName);
-  // A data set without the pattern leaves the ship idle.
-  if (found != patterns.end() && found->second != nullptr) {
-    ship->adapter.setBlocPattern(found->second);
-  } else {
-    ship->adapter.setBlocPattern(bloc::Utility::NULL_PATTERN);
-  }
-}
+void TitleState::focus(actor::Agent* ship, const std::string& patternName) { startPattern(ship, patternName); }
 
 void TitleState::playSound(const std::string& id) {
   if (soundOrganizer != nullptr) soundOrganizer->playSound(id);

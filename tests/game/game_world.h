@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bloc/Utility.h"
 #include "game/Settings.h"
@@ -19,6 +21,7 @@
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/GxState.h"
+#include "hostkit/app/MainThread.h"
 #include "hostkit/utils/Assets.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
@@ -84,6 +87,19 @@ class GameWorld : public ::testing::Test {
   }
   void frames(int count, double ms = 1000.0 / 60) {
     for (int i = 0; i < count; ++i) frame(ms);
+  }
+
+  // Frames (with the worker completions that arrived) until done() holds;
+  // false after ten seconds of real time.
+  bool until(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      hostkit::app::MainThread::pump();
+      frame();
+    }
+    return true;
   }
 
   template <class T>

@@ -72,18 +72,6 @@ class TitleTest : public game_test::GameWorld {
 
   TitleState* title() const { return current<TitleState>(); }
 
-  // Frames (with the worker completions that arrived) until done() holds;
-  // false after ten seconds.
-  bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      MainThread::pump();
-      frame();
-    }
-    return true;
-  }
   // Both background loads of the title are over; no frame runs meanwhile.
   void awaitLoads() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
