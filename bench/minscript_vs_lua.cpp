@@ -76,19 +76,19 @@ class ActorHost final : public value::HostObject {
 class MathClass final : public value::ClassInfo {
  public:
   MathClass() : ClassInfo("BlocMath") {
-    randomSignedName_ = value::Name::intern("randomSigned");
-    randomSigned_ = Value::function(value::make<value::NativeFunction>(
+    _randomSignedName = value::Name::intern("randomSigned");
+    _randomSigned = Value::function(value::make<value::NativeFunction>(
         [](const Value&, std::span<const Value> args) {
           return Value(randomSigned(args.empty() || args[0].isNull() ? 1.0 : value::toFloat(args[0])));
         },
         "randomSigned"));
   }
-  Value getStatic(std::string_view name) const override { return name == "randomSigned" ? randomSigned_ : Value(); }
-  Value getStaticMember(value::Name name) const override { return name == randomSignedName_ ? randomSigned_ : Value(); }
+  Value getStatic(std::string_view name) const override { return name == "randomSigned" ? _randomSigned : Value(); }
+  Value getStaticMember(value::Name name) const override { return name == _randomSignedName ? _randomSigned : Value(); }
 
  private:
-  value::Name randomSignedName_;
-  Value randomSigned_;
+  value::Name _randomSignedName;
+  Value _randomSigned;
 };
 
 // Allocations per evaluation, and the check that the value is the one both

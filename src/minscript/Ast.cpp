@@ -642,18 +642,18 @@ std::string render(const ExprPtr& e) {
 // ---- errors ----
 
 Error::Error(Kind kind, int code, std::string text)
-    : kind_(kind), code_(code), text_(std::move(text)), rendered_(render()) {}
+    : _kind(kind), _code(code), _text(std::move(text)), _rendered(render()) {}
 
 const char* Error::name() const {
   static const char* const names[] = {
       "EInvalidChar",     "EUnexpected",      "EUnterminatedString", "EUnterminatedComment", "EInvalidPreprocessor",
       "EUnknownVariable", "EInvalidIterator", "EInvalidOp",          "EInvalidAccess",       "ECustom"};
-  return names[kind_];
+  return names[_kind];
 }
 
 std::string Error::render() const {
   if (!hasArgument()) return name();
-  std::string arg = kind_ == EInvalidChar ? std::to_string(code_) : text_;
+  std::string arg = _kind == EInvalidChar ? std::to_string(_code) : _text;
   return std::string(name()) + "(" + arg + ")";
 }
 

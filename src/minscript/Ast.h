@@ -338,22 +338,22 @@ class Error : public std::exception {
   static Error invalidChar(int code) { return Error(EInvalidChar, code, {}); }
   static Error make(Kind kind, std::string text = {}) { return Error(kind, 0, std::move(text)); }
 
-  Kind kind() const { return kind_; }
+  Kind kind() const { return _kind; }
   const char* name() const;
-  int code() const { return code_; }                 // EInvalidChar
-  const std::string& text() const { return text_; }  // the String argument of the others
-  bool hasArgument() const { return kind_ != EUnterminatedString && kind_ != EUnterminatedComment; }
+  int code() const { return _code; }                 // EInvalidChar
+  const std::string& text() const { return _text; }  // the String argument of the others
+  bool hasArgument() const { return _kind != EUnterminatedString && _kind != EUnterminatedComment; }
   std::string render() const;
-  const char* what() const noexcept override { return rendered_.c_str(); }
+  const char* what() const noexcept override { return _rendered.c_str(); }
 
-  bool operator==(const Error& o) const { return kind_ == o.kind_ && code_ == o.code_ && text_ == o.text_; }
+  bool operator==(const Error& o) const { return _kind == o._kind && _code == o._code && _text == o._text; }
 
  private:
   Error(Kind kind, int code, std::string text);
-  Kind kind_;
-  int code_;
-  std::string text_;
-  std::string rendered_;
+  Kind _kind;
+  int _code;
+  std::string _text;
+  std::string _rendered;
 };
 
 }  // namespace minscript

@@ -20,18 +20,18 @@ using value::make;
 void Variables::set(Symbol name, Value v) {
   FixedSlot slot = fixedSlot(name);
   if (slot != kNoSlot) {
-    slots_[slot] = std::move(v);
-    present_[slot] = true;
+    _slots[slot] = std::move(v);
+    _present[slot] = true;
     return;
   }
-  others_[name] = std::move(v);
+  _others[name] = std::move(v);
 }
 
 const Value* Variables::find(Symbol name) const {
   FixedSlot slot = fixedSlot(name);
   if (slot != kNoSlot) return findSlot(slot);
-  auto it = others_.find(name);
-  return it == others_.end() ? nullptr : &it->second;
+  auto it = _others.find(name);
+  return it == _others.end() ? nullptr : &it->second;
 }
 
 Value Variables::get(std::string_view name) const {
@@ -40,25 +40,25 @@ Value Variables::get(std::string_view name) const {
 }
 
 std::size_t Variables::size() const {
-  std::size_t n = others_.size();
-  for (bool p : present_) n += p;
+  std::size_t n = _others.size();
+  for (bool p : _present) n += p;
   return n;
 }
 
 LocalRefPtr Locals::get(Symbol name) const {
-  for (const auto& [n, ref] : entries_)
+  for (const auto& [n, ref] : _entries)
     if (n == name) return ref;
   return {};
 }
 
 void Locals::put(Symbol name, LocalRefPtr ref) {
-  for (auto& [n, r] : entries_) {
+  for (auto& [n, r] : _entries) {
     if (n == name) {
       r = std::move(ref);
       return;
     }
   }
-  if (ref) entries_.emplace_back(name, std::move(ref));
+  if (ref) _entries.emplace_back(name, std::move(ref));
 }
 
 // ---- errors as values ----
@@ -120,29 +120,29 @@ Interp::~Interp() {
   // Functions may hold themselves through the locals they captured; cut those
   // cycles, and leave every function that outlives us unable to run.
   std::vector<value::Ref<InterpretedFunction>> alive;
-  for (InterpretedFunction* f : functions_) alive.emplace_back(f);
-  functions_.clear();
-  for (auto& f : alive) f->interp_ = nullptr;
-  for (auto& f : alive) f->captured_.clear();
+  for (InterpretedFunction* f : _functions) alive.emplace_back(f);
+  _functions.clear();
+  for (auto& f : alive) f->_interp = nullptr;
+  for (auto& f : alive) f->_captured.clear();
   // What the scripts left in variables goes first (also after an evaluation
   // that failed part way), so that only the containers' own references stay.
-  locals_.clear();
-  declared_.clear();
-  returnValue_ = Value();
+  _locals.clear();
+  _declared.clear();
+  _returnValue = Value();
   variables = Variables();
   cutCycles();
 }
 
 void Interp::step() {
-  if (++steps_ > kMaxSteps) failText("Too many steps: an evaluation may take " + std::to_string(kMaxSteps));
+  if (++_steps > kMaxSteps) failText("Too many steps: an evaluation may take " + std::to_string(kMaxSteps));
 }
 
 Value Interp::track(Value container) {
-  if (made_.size() >= pruneAt_) {
-    std::erase_if(made_, [](const Value& v) { return v.heap()->useCount() == 1; });
-    pruneAt_ = std::max<std::size_t>(64, made_.size() * 2);
+  if (_made.size() >= _pruneAt) {
+    std::erase_if(_made, [](const Value& v) { return v.heap()->useCount() == 1; });
+    _pruneAt = std::max<std::size_t>(64, _made.size() * 2);
   }
-  made_.push_back(container);
+  _made.push_back(container);
   return container;
 }
 
@@ -165,51 +165,51 @@ void forEachChild(const Value& v, F&& f) {
 }  // namespace
 
 void Interp::cutCycles() {
-  // References to each container other than from made_ and from the other
+  // References to each container other than from _made and from the other
   // containers: what is left comes from outside, and so does whatever such a
   // container reaches.
   std::unordered_map<const value::Heap*, std::size_t> index;
-  for (std::size_t i = 0; i < made_.size(); ++i) index.emplace(made_[i].heap(), i);
-  std::vector<std::int64_t> outside(made_.size());
-  for (std::size_t i = 0; i < made_.size(); ++i) outside[i] = made_[i].heap()->useCount() - 1;
-  for (const Value& v : made_)
+  for (std::size_t i = 0; i < _made.size(); ++i) index.emplace(_made[i].heap(), i);
+  std::vector<std::int64_t> outside(_made.size());
+  for (std::size_t i = 0; i < _made.size(); ++i) outside[i] = _made[i].heap()->useCount() - 1;
+  for (const Value& v : _made)
     forEachChild(v, [&](const Value& x) {
       if (auto it = index.find(x.heap()); x.heap() && it != index.end()) --outside[it->second];
     });
-  std::vector<bool> reached(made_.size(), false);
+  std::vector<bool> reached(_made.size(), false);
   std::vector<std::size_t> pending;
-  for (std::size_t i = 0; i < made_.size(); ++i)
+  for (std::size_t i = 0; i < _made.size(); ++i)
     if (outside[i] > 0) pending.push_back(i);
   while (!pending.empty()) {
     std::size_t i = pending.back();
     pending.pop_back();
     if (reached[i]) continue;
     reached[i] = true;
-    forEachChild(made_[i], [&](const Value& x) {
+    forEachChild(_made[i], [&](const Value& x) {
       if (auto it = index.find(x.heap()); x.heap() && it != index.end() && !reached[it->second])
         pending.push_back(it->second);
     });
   }
-  for (std::size_t i = 0; i < made_.size(); ++i) {
+  for (std::size_t i = 0; i < _made.size(); ++i) {
     if (reached[i]) continue;
-    if (value::Array* a = made_[i].getArray()) {
+    if (value::Array* a = _made[i].getArray()) {
       a->items.clear();
-    } else if (value::Object* o = made_[i].getObject()) {
+    } else if (value::Object* o = _made[i].getObject()) {
       for (const std::string& name : o->fieldNames()) o->remove(name);
-    } else if (value::Map* m = made_[i].getMap()) {
+    } else if (value::Map* m = _made[i].getMap()) {
       m->clear();
     }
   }
-  made_.clear();
+  _made.clear();
 }
 
 // ---- entry points ----
 
 Value Interp::execute(const Expr& e) {
-  depth_ = 0;
-  steps_ = 0;
-  locals_.clear();
-  declared_.clear();
+  _depth = 0;
+  _steps = 0;
+  _locals.clear();
+  _declared.clear();
   try {
     return exprReturn(e);
   } catch (const std::bad_alloc&) {
@@ -223,8 +223,8 @@ Value Interp::exprReturn(const Expr& e) {
   } catch (const StopSignal& s) {
     if (s.kind == StopSignal::SBreak) failText("Invalid break");
     if (s.kind == StopSignal::SContinue) failText("Invalid continue");
-    Value v = std::move(returnValue_);
-    returnValue_ = Value();
+    Value v = std::move(_returnValue);
+    _returnValue = Value();
     return v;
   }
 }
@@ -235,12 +235,12 @@ Value Interp::exprReturn(const Expr& e) {
 Value Interp::tail(const Expr& e) {
   switch (e.kind) {
     case Expr::EReturn: {
-      Nesting guard(nesting_);
+      Nesting guard(_nesting);
       return e.a ? expr(*e.a) : Value();
     }
     case Expr::EBlock: {
-      Nesting guard(nesting_);
-      std::size_t length = declared_.size();
+      Nesting guard(_nesting);
+      std::size_t length = _declared.size();
       Value v;
       const std::size_t count = e.list.size();
       for (std::size_t i = 0; i < count; ++i) {
@@ -252,7 +252,7 @@ Value Interp::tail(const Expr& e) {
       return v;
     }
     case Expr::EIf: {
-      Nesting guard(nesting_);
+      Nesting guard(_nesting);
       if (value::isTrue(expr(*e.a))) return tail(*e.b);
       return e.c ? tail(*e.c) : Value();
     }
@@ -261,15 +261,15 @@ Value Interp::tail(const Expr& e) {
 }
 
 Value Interp::expr(const Expr& e) {
-  Nesting guard(nesting_);
+  Nesting guard(_nesting);
   switch (e.kind) {
     case Expr::EConst: return e.constValue;
     case Expr::EIdent: return resolve(e);
     case Expr::EVar: {
-      declared_.push_back({e.name, locals_.get(e.name)});
+      _declared.push_back({e.name, _locals.get(e.name)});
       auto ref = make<LocalRef>();
       if (e.a) ref->r = expr(*e.a);
-      locals_.put(e.name, std::move(ref));
+      _locals.put(e.name, std::move(ref));
       return {};
     }
     case Expr::EParent: return expr(*e.a);
@@ -288,7 +288,7 @@ Value Interp::expr(const Expr& e) {
     case Expr::EBreak: throw StopSignal{StopSignal::SBreak};
     case Expr::EContinue: throw StopSignal{StopSignal::SContinue};
     case Expr::EFunction: return evalFunction(e);
-    case Expr::EReturn: returnValue_ = e.a ? expr(*e.a) : Value(); throw StopSignal{StopSignal::SReturn};
+    case Expr::EReturn: _returnValue = e.a ? expr(*e.a) : Value(); throw StopSignal{StopSignal::SReturn};
     case Expr::EArray: return evalIndex(e);
     case Expr::EArrayDecl: return evalArrayDecl(e);
     case Expr::ENew: return evalNew(e);
@@ -305,8 +305,8 @@ Value Interp::expr(const Expr& e) {
 // ---- names and scopes ----
 
 Value Interp::resolve(const Expr& ident) {
-  if (!locals_.empty()) {
-    if (LocalRef* local = locals_.find(ident.name)) return local->r;
+  if (!_locals.empty()) {
+    if (LocalRef* local = _locals.find(ident.name)) return local->r;
   }
   const Value* v = ident.slot != kNoSlot ? variables.findSlot(ident.slot) : variables.find(ident.name);
   if (!v) throw Error::make(Error::EUnknownVariable, ident.name.str());
@@ -314,29 +314,29 @@ Value Interp::resolve(const Expr& ident) {
 }
 
 Value Interp::resolveName(Symbol name) {
-  if (LocalRef* local = locals_.find(name)) return local->r;
+  if (LocalRef* local = _locals.find(name)) return local->r;
   const Value* v = variables.find(name);
   if (!v) throw Error::make(Error::EUnknownVariable, name.str());
   return *v;
 }
 
 void Interp::declare(Symbol name, Value v) {
-  declared_.push_back({name, locals_.get(name)});
+  _declared.push_back({name, _locals.get(name)});
   auto ref = make<LocalRef>();
   ref->r = std::move(v);
-  locals_.put(name, std::move(ref));
+  _locals.put(name, std::move(ref));
 }
 
 void Interp::restore(std::size_t length) {
-  while (declared_.size() > length) {
-    Declared d = std::move(declared_.back());
-    declared_.pop_back();
-    locals_.put(d.n, std::move(d.old));
+  while (_declared.size() > length) {
+    Declared d = std::move(_declared.back());
+    _declared.pop_back();
+    _locals.put(d.n, std::move(d.old));
   }
 }
 
 Value Interp::evalBlock(const Expr& e) {
-  std::size_t length = declared_.size();
+  std::size_t length = _declared.size();
   Value v;
   for (const ExprPtr& s : e.list) v = expr(*s);
   restore(length);
@@ -400,48 +400,48 @@ Value Interp::evalCall(const Expr& e) {
 // ---- functions ----
 
 InterpretedFunction::InterpretedFunction(Interp* interp, std::shared_ptr<const Expr> node, Locals captured, int minArgs)
-    : interp_(interp), node_(std::move(node)), captured_(std::move(captured)), minArgs_(minArgs) {
-  interp_->functions_.insert(this);
+    : _interp(interp), _node(std::move(node)), _captured(std::move(captured)), _minArgs(minArgs) {
+  _interp->_functions.insert(this);
 }
 
 InterpretedFunction::~InterpretedFunction() {
-  if (interp_) interp_->functions_.erase(this);
+  if (_interp) _interp->_functions.erase(this);
 }
 
 Value InterpretedFunction::call(const Value&, std::span<const Value> args) {
-  if (!interp_) failText("Invalid call");
-  return interp_->callFunction(*this, args);
+  if (!_interp) failText("Invalid call");
+  return _interp->callFunction(*this, args);
 }
 
-std::string InterpretedFunction::toText() const { return node_->name ? "#function:" + node_->name.str() : "#function"; }
+std::string InterpretedFunction::toText() const { return _node->name ? "#function:" + _node->name.str() : "#function"; }
 
 Value Interp::evalFunction(const Expr& e) {
   int minArgs = 0;
   for (const FunctionArg& a : e.args)
     if (!a.opt) ++minArgs;
-  auto f = make<InterpretedFunction>(this, e.shared_from_this(), locals_, minArgs);
+  auto f = make<InterpretedFunction>(this, e.shared_from_this(), _locals, minArgs);
   Value fv = Value::function(f);
   if (e.name) {
-    if (depth_ == 0) {
+    if (_depth == 0) {
       variables.set(e.name, fv);
     } else {
-      declared_.push_back({e.name, locals_.get(e.name)});
+      _declared.push_back({e.name, _locals.get(e.name)});
       auto ref = make<LocalRef>();
       ref->r = fv;
-      locals_.put(e.name, ref);
-      f->captured_.put(e.name, std::move(ref));  // so that it can call itself
+      _locals.put(e.name, ref);
+      f->_captured.put(e.name, std::move(ref));  // so that it can call itself
     }
   }
   return fv;
 }
 
 Value Interp::callFunction(InterpretedFunction& f, std::span<const Value> args) {
-  const Expr& node = *f.node_;
+  const Expr& node = *f._node;
   const std::size_t given = args.size();
   const std::size_t declaredCount = node.args.size();
-  if (given != declaredCount && given < static_cast<std::size_t>(f.minArgs_)) {
+  if (given != declaredCount && given < static_cast<std::size_t>(f._minArgs)) {
     std::string message =
-        "Invalid number of parameters. Got " + std::to_string(given) + ", required " + std::to_string(f.minArgs_);
+        "Invalid number of parameters. Got " + std::to_string(given) + ", required " + std::to_string(f._minArgs);
     if (node.name) message += " for function '" + node.name.str() + "'";
     failText(std::move(message));
   }
@@ -455,15 +455,15 @@ Value Interp::callFunction(InterpretedFunction& f, std::span<const Value> args) 
     std::size_t declared;
     ~Scope() {
       in.restore(declared);
-      in.locals_ = std::move(saved);
-      in.depth_ = depth;
+      in._locals = std::move(saved);
+      in._depth = depth;
     }
-  } scope{*this, std::move(locals_), depth_, declared_.size()};
+  } scope{*this, std::move(_locals), _depth, _declared.size()};
 
   step();
-  ++depth_;
-  locals_ = f.captured_;
-  std::size_t surplus = given > static_cast<std::size_t>(f.minArgs_) ? given - f.minArgs_ : 0;
+  ++_depth;
+  _locals = f._captured;
+  std::size_t surplus = given > static_cast<std::size_t>(f._minArgs) ? given - f._minArgs : 0;
   std::size_t next = 0;
   for (const FunctionArg& a : node.args) {
     auto ref = make<LocalRef>();
@@ -475,7 +475,7 @@ Value Interp::callFunction(InterpretedFunction& f, std::span<const Value> args) 
       ref->r = args[next++];
       --surplus;
     }
-    locals_.put(a.name, std::move(ref));
+    _locals.put(a.name, std::move(ref));
   }
   return exprReturn(*node.a);
 }
@@ -571,17 +571,17 @@ void Interp::evalThrow(const Expr& e) {
 }
 
 Value Interp::evalTry(const Expr& e) {
-  const std::size_t length = declared_.size();
-  const bool wasInTry = inTry_;
-  inTry_ = true;
+  const std::size_t length = _declared.size();
+  const bool wasInTry = _inTry;
+  _inTry = true;
   Value caught;
   try {
     Value v = expr(*e.a);
     restore(length);
-    inTry_ = wasInTry;
+    _inTry = wasInTry;
     return v;
   } catch (const StopSignal&) {
-    inTry_ = wasInTry;
+    _inTry = wasInTry;
     throw;
   } catch (const Error& err) {
     caught = errorToValue(err);
@@ -591,7 +591,7 @@ Value Interp::evalTry(const Expr& e) {
     caught = Value(std::string(kOutOfMemory));
   }
   restore(length);
-  inTry_ = wasInTry;
+  _inTry = wasInTry;
   declare(e.name, std::move(caught));
   Value v = expr(*e.b);
   restore(length);

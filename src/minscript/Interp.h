@@ -40,12 +40,12 @@ class Variables {
   Value get(std::string_view name) const;
   std::size_t size() const;
 
-  const Value* findSlot(FixedSlot slot) const { return present_[slot] ? &slots_[slot] : nullptr; }
+  const Value* findSlot(FixedSlot slot) const { return _present[slot] ? &_slots[slot] : nullptr; }
 
  private:
-  Value slots_[kFixedSlotCount];
-  bool present_[kFixedSlotCount] = {};
-  std::unordered_map<Symbol, Value> others_;
+  Value _slots[kFixedSlotCount];
+  bool _present[kFixedSlotCount] = {};
+  std::unordered_map<Symbol, Value> _others;
 };
 
 // A local variable's storage: shared by the scope that declared it and every
@@ -59,17 +59,17 @@ using LocalRefPtr = value::Ref<LocalRef>;
 class Locals {
  public:
   LocalRef* find(Symbol name) const {
-    for (const auto& [n, ref] : entries_)
+    for (const auto& [n, ref] : _entries)
       if (n == name) return ref.get();
     return nullptr;
   }
   LocalRefPtr get(Symbol name) const;
   void put(Symbol name, LocalRefPtr ref);  // a null ref makes the name absent
-  bool empty() const { return entries_.empty(); }
-  void clear() { entries_.clear(); }
+  bool empty() const { return _entries.empty(); }
+  void clear() { _entries.clear(); }
 
  private:
-  std::vector<std::pair<Symbol, LocalRefPtr>> entries_;
+  std::vector<std::pair<Symbol, LocalRefPtr>> _entries;
 };
 
 class InterpretedFunction;
@@ -153,16 +153,16 @@ class Interp {
   // scripts still reach: the cycles among them could never be freed.
   void cutCycles();
 
-  Locals locals_;
-  std::vector<Declared> declared_;
-  int depth_ = 0;
-  int nesting_ = 0;
-  bool inTry_ = false;
-  std::int64_t steps_ = 0;
-  std::vector<Value> made_;   // containers made by scripts, pruned as they go
-  std::size_t pruneAt_ = 64;  // made_'s size at which the unshared ones are dropped
-  Value returnValue_;
-  std::unordered_set<InterpretedFunction*> functions_;  // alive, for cleanup
+  Locals _locals;
+  std::vector<Declared> _declared;
+  int _depth = 0;
+  int _nesting = 0;
+  bool _inTry = false;
+  std::int64_t _steps = 0;
+  std::vector<Value> _made;   // containers made by scripts, pruned as they go
+  std::size_t _pruneAt = 64;  // _made's size at which the unshared ones are dropped
+  Value _returnValue;
+  std::unordered_set<InterpretedFunction*> _functions;  // alive, for cleanup
 };
 
 // A function written in the language. Its captured locals are the scope it
@@ -174,14 +174,14 @@ class InterpretedFunction final : public value::Function {
   Value call(const Value& self, std::span<const Value> args) override;
   std::string toText() const override;
 
-  Symbol name() const { return node_->name; }
+  Symbol name() const { return _node->name; }
 
  private:
   friend class Interp;
-  Interp* interp_;                    // null once the interpreter is gone
-  std::shared_ptr<const Expr> node_;  // the EFunction node
-  Locals captured_;
-  int minArgs_;
+  Interp* _interp;                    // null once the interpreter is gone
+  std::shared_ptr<const Expr> _node;  // the EFunction node
+  Locals _captured;
+  int _minArgs;
 };
 
 // The `Error` enumeration as a value, so that `catch` can bind a typed error

@@ -35,14 +35,14 @@ bool Interp::runBody(const Expr& body) {
 }
 
 void Interp::whileLoop(const Expr& cond, const Expr& body) {
-  const std::size_t length = declared_.size();
+  const std::size_t length = _declared.size();
   while (value::isTrue(expr(cond)))
     if (!runBody(body)) break;
   restore(length);
 }
 
 void Interp::doWhileLoop(const Expr& cond, const Expr& body) {
-  const std::size_t length = declared_.size();
+  const std::size_t length = _declared.size();
   do {
     if (!runBody(body)) break;
   } while (value::isTrue(expr(cond)));
@@ -50,14 +50,14 @@ void Interp::doWhileLoop(const Expr& cond, const Expr& body) {
 }
 
 void Interp::forLoop(const Expr& e) {
-  const std::size_t length = declared_.size();
-  declared_.push_back({e.name, locals_.get(e.name)});
+  const std::size_t length = _declared.size();
+  _declared.push_back({e.name, _locals.get(e.name)});
   // A fresh local on every pass, so that a function made in one pass keeps
   // that pass's value.
   auto pass = [&](Value v) {
     auto ref = value::make<LocalRef>();
     ref->r = std::move(v);
-    locals_.put(e.name, std::move(ref));
+    _locals.put(e.name, std::move(ref));
     return runBody(*e.b);
   };
   const Expr& iterable = *e.a;

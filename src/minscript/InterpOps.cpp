@@ -177,7 +177,7 @@ Value Interp::assign(const Expr& left, const Expr& right) {
   Value v = expr(right);
   switch (left.kind) {
     case Expr::EIdent:
-      if (LocalRef* local = locals_.find(left.name))
+      if (LocalRef* local = _locals.find(left.name))
         local->r = v;
       else
         variables.set(left.name, v);
@@ -203,7 +203,7 @@ Value Interp::assignOp(const Expr& e) {
   const Expr& right = *e.b;
   switch (left.kind) {
     case Expr::EIdent: {
-      LocalRefPtr local = locals_.get(left.name);
+      LocalRefPtr local = _locals.get(left.name);
       Value current = resolve(left);
       Value v = combine(e.op, current, expr(right));
       if (local)
@@ -234,7 +234,7 @@ Value Interp::assignOp(const Expr& e) {
 Value Interp::increment(const Expr& target, bool prefix, int delta) {
   switch (target.kind) {
     case Expr::EIdent: {
-      LocalRef* local = locals_.find(target.name);
+      LocalRef* local = _locals.find(target.name);
       Value current;
       if (local) {
         current = local->r;

@@ -31,53 +31,53 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory";
 // Counts nested evaluations, failing before the C++ stack runs out.
 class Nesting {
  public:
-  explicit Nesting(int& counter) : counter_(counter) {
-    if (++counter_ > Interp::kMaxNesting) {
-      --counter_;
+  explicit Nesting(int& counter) : _counter(counter) {
+    if (++_counter > Interp::kMaxNesting) {
+      --_counter;
       failText("Stack overflow");
     }
   }
-  ~Nesting() { --counter_; }
+  ~Nesting() { --_counter; }
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
 
  private:
-  int& counter_;
+  int& _counter;
 };
 
 // Call arguments: on the stack for the usual few, on the heap beyond.
 class Args {
  public:
-  explicit Args(std::size_t n) : big_(n > kInline) {
-    if (big_) heap_.reserve(n);
+  explicit Args(std::size_t n) : _big(n > kInline) {
+    if (_big) _heap.reserve(n);
   }
   ~Args() {
-    for (std::size_t i = 0; i < count_; ++i) slot(i)->~Value();
+    for (std::size_t i = 0; i < _count; ++i) slot(i)->~Value();
   }
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
 
   void push(value::Value v) {
-    if (big_) {
-      heap_.push_back(std::move(v));
+    if (_big) {
+      _heap.push_back(std::move(v));
     } else {
-      new (slot(count_)) value::Value(std::move(v));
-      ++count_;
+      new (slot(_count)) value::Value(std::move(v));
+      ++_count;
     }
   }
   std::span<const value::Value> span() const {
-    if (big_) return std::span<const value::Value>(heap_);
-    return std::span<const value::Value>(reinterpret_cast<const value::Value*>(storage_), count_);
+    if (_big) return std::span<const value::Value>(_heap);
+    return std::span<const value::Value>(reinterpret_cast<const value::Value*>(_storage), _count);
   }
 
  private:
   static constexpr std::size_t kInline = 4;
-  value::Value* slot(std::size_t i) { return reinterpret_cast<value::Value*>(storage_) + i; }
+  value::Value* slot(std::size_t i) { return reinterpret_cast<value::Value*>(_storage) + i; }
 
-  alignas(value::Value) unsigned char storage_[kInline * sizeof(value::Value)];
-  std::size_t count_ = 0;
-  bool big_;
-  std::vector<value::Value> heap_;
+  alignas(value::Value) unsigned char _storage[kInline * sizeof(value::Value)];
+  std::size_t _count = 0;
+  bool _big;
+  std::vector<value::Value> _heap;
 };
 
 }  // namespace minscript

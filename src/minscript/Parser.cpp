@@ -24,31 +24,31 @@ Parser::Parser() {
   for (size_t level = 0; level < levels.size(); ++level) {
     for (const char* op : levels[level]) {
       Symbol s = Symbol::intern(op);
-      opPriority_[s] = static_cast<int>(level);
-      if (level == 9) opRightAssoc_.insert(s);
+      _opPriority[s] = static_cast<int>(level);
+      if (level == 9) _opRightAssoc.insert(s);
     }
   }
-  unops_ = {{"!", false}, {"++", true}, {"--", true}, {"-", false}, {"~", false}};
+  _unops = {{"!", false}, {"++", true}, {"--", true}, {"-", false}, {"~", false}};
 }
 
 Parser::NestingGuard::NestingGuard(Parser& p) : parser(p) {
-  if (++parser.nesting_ > kMaxNesting) {
-    --parser.nesting_;
+  if (++parser._nesting > kMaxNesting) {
+    --parser._nesting;
     throw Error::make(Error::ECustom, "Expression nested too deeply");
   }
 }
 
 void Parser::initParser() {
-  nesting_ = 0;
-  inExponent_ = false;
-  preprocStack_.clear();
-  tokens_.clear();
-  char_ = -1;
-  for (bool& b : ops_) b = false;
-  for (bool& b : idents_) b = false;
-  for (const char* p = kOpChars; *p; ++p) ops_[static_cast<unsigned char>(*p)] = true;
-  for (const char* p = kIdentChars; *p; ++p) idents_[static_cast<unsigned char>(*p)] = true;
-  uid_ = 0;
+  _nesting = 0;
+  _inExponent = false;
+  _preprocStack.clear();
+  _tokens.clear();
+  _char = -1;
+  for (bool& b : _ops) b = false;
+  for (bool& b : _idents) b = false;
+  for (const char* p = kOpChars; *p; ++p) _ops[static_cast<unsigned char>(*p)] = true;
+  for (const char* p = kIdentChars; *p; ++p) _idents[static_cast<unsigned char>(*p)] = true;
+  _uid = 0;
 }
 
 ExprPtr Parser::parseString(std::string_view text, std::string_view /*origin*/) {
@@ -114,7 +114,7 @@ ExprPtr Parser::parseExpr() {
       return parseExprNext(std::move(e));
     }
     case Token::TOp: {
-      if (!unops_.count(t.text)) unexpected(t);
+      if (!_unops.count(t.text)) unexpected(t);
       ExprPtr e = parseExpr();
       if (t.text == "-" && e->kind == Expr::EConst) {
         if (e->value.kind == Const::CInt) {
@@ -179,7 +179,7 @@ ExprPtr Parser::parseExpr() {
       if (list.size() == 1) {
         Expr::Kind k = list[0]->kind;
         if (k == Expr::EFor || k == Expr::EWhile || k == Expr::EDoWhile) {
-          Symbol tmp = Symbol::intern("__a_" + std::to_string(uid_++));
+          Symbol tmp = Symbol::intern("__a_" + std::to_string(_uid++));
           ExprList block;
           block.push_back(Expr::makeVar(tmp, nullptr, Expr::makeArrayDecl({})));
           block.push_back(mapCompr(tmp, list[0]));
@@ -219,8 +219,8 @@ ExprPtr Parser::parseExprNext(ExprPtr e1) {
         std::vector<FunctionArg> args{FunctionArg{id->name, std::move(ty), false, nullptr}};
         return Expr::makeFunction(std::move(args), Expr::makeReturn(parseExpr()), Symbol(), nullptr);
       }
-      auto it = unops_.find(t.text);
-      if (it != unops_.end() && it->second) {
+      auto it = _unops.find(t.text);
+      if (it != _unops.end() && it->second) {
         if (isBlock(e1.get()) || e1->kind == Expr::EParent) {
           push(std::move(t));
           return e1;
@@ -251,11 +251,11 @@ ExprPtr Parser::parseExprNext(ExprPtr e1) {
 }
 
 int Parser::priority(Symbol op) const {
-  auto it = opPriority_.find(op);
-  return it == opPriority_.end() ? -1 : it->second;
+  auto it = _opPriority.find(op);
+  return it == _opPriority.end() ? -1 : it->second;
 }
 
-bool Parser::rightAssoc(Symbol op) const { return opRightAssoc_.count(op) > 0; }
+bool Parser::rightAssoc(Symbol op) const { return _opRightAssoc.count(op) > 0; }
 
 ExprPtr Parser::makeBinop(Symbol op, ExprPtr e1, ExprPtr e) {
   if (e->kind == Expr::EBinop) {

@@ -38,7 +38,7 @@ class Parser {
   // Starts reading `text` from a clean per-parse state (as a parse does).
   void setInput(std::string_view text);
   Token token();
-  void push(Token t) { tokens_.push_back(std::move(t)); }
+  void push(Token t) { _tokens.push_back(std::move(t)); }
   [[noreturn]] void unexpected(const Token& t) const;
   [[noreturn]] void invalidChar(int c) const;
 
@@ -98,7 +98,7 @@ class Parser {
   static constexpr int kMaxNesting = 1000;
   struct NestingGuard {
     explicit NestingGuard(Parser& p);
-    ~NestingGuard() { --parser.nesting_; }
+    ~NestingGuard() { --parser._nesting; }
     Parser& parser;
   };
 
@@ -106,22 +106,22 @@ class Parser {
   bool rightAssoc(Symbol op) const;
 
   // tables
-  std::unordered_map<Symbol, int> opPriority_;
-  std::unordered_set<Symbol> opRightAssoc_;
-  std::unordered_map<std::string, bool> unops_;
-  bool ops_[256] = {};
-  bool idents_[256] = {};
+  std::unordered_map<Symbol, int> _opPriority;
+  std::unordered_set<Symbol> _opRightAssoc;
+  std::unordered_map<std::string, bool> _unops;
+  bool _ops[256] = {};
+  bool _idents[256] = {};
 
   // per-parse state
-  std::string_view input_;
-  size_t pos_ = 0;
-  int char_ = -1;
-  std::vector<Token> tokens_;
-  std::vector<PreprocEntry> preprocStack_;
-  uint64_t preprocSerial_ = 0;
-  int uid_ = 0;
-  int nesting_ = 0;
-  bool inExponent_ = false;  // reading the exponent of a number
+  std::string_view _input;
+  size_t _pos = 0;
+  int _char = -1;
+  std::vector<Token> _tokens;
+  std::vector<PreprocEntry> _preprocStack;
+  uint64_t _preprocSerial = 0;
+  int _uid = 0;
+  int _nesting = 0;
+  bool _inExponent = false;  // reading the exponent of a number
 };
 
 }  // namespace minscript

@@ -30,18 +30,18 @@ double pow10(double p) { return std::pow(10.0, p); }
 
 void Parser::setInput(std::string_view text) {
   initParser();
-  input_ = text;
-  pos_ = 0;
+  _input = text;
+  _pos = 0;
 }
 
 // The next byte; 0 once the text is used up. A zero byte inside the text is
 // not taken as its end: it is a character no token may hold.
 int Parser::readChar() {
-  if (pos_ >= input_.size()) {
-    pos_ = input_.size() + 1;
+  if (_pos >= _input.size()) {
+    _pos = _input.size() + 1;
     return 0;
   }
-  int c = static_cast<unsigned char>(input_[pos_++]);
+  int c = static_cast<unsigned char>(_input[_pos++]);
   if (c == 0) invalidChar(0);
   return c;
 }
@@ -53,9 +53,9 @@ void Parser::invalidChar(int c) const { throw Error::invalidChar(c); }
 Token Parser::token() {
   // Comments and preprocessor lines give no token: reading goes on after them.
   for (;;) {
-    if (!tokens_.empty()) {
-      Token t = std::move(tokens_.back());
-      tokens_.pop_back();
+    if (!_tokens.empty()) {
+      Token t = std::move(_tokens.back());
+      _tokens.pop_back();
       return t;
     }
     if (std::optional<Token> t = scanToken()) return std::move(*t);
@@ -64,9 +64,9 @@ Token Parser::token() {
 
 std::optional<Token> Parser::scanToken() {
   int c;
-  if (char_ >= 0) {
-    c = char_;
-    char_ = -1;
+  if (_char >= 0) {
+    c = _char;
+    _char = -1;
   } else {
     c = readChar();
   }
@@ -100,47 +100,47 @@ std::optional<Token> Parser::scanToken() {
           invalidChar(e);
         }
         if (isDigit(d)) return readFraction(d);
-        char_ = d;
+        _char = d;
         return Token::make(Token::TDot);
       }
       case '=': {
         int d = readChar();
         if (d == '=') return Token::makeText(Token::TOp, "==");
         if (d == '>') return Token::makeText(Token::TOp, "=>");
-        char_ = d;
+        _char = d;
         return Token::makeText(Token::TOp, "=");
       }
       case '@':
       case '#': {
         int d = readChar();
-        if (!idents_[d] && !(c == '@' && d == ':')) invalidChar(d);
+        if (!_idents[d] && !(c == '@' && d == ':')) invalidChar(d);
         std::string name(1, static_cast<char>(d));
         int e;
-        while (idents_[e = readChar()]) name += static_cast<char>(e);
-        char_ = e;
+        while (_idents[e = readChar()]) name += static_cast<char>(e);
+        _char = e;
         if (c == '@') return Token::makeText(Token::TMeta, std::move(name));
         return preprocess(name);
       }
       default: break;
     }
     if (isDigit(c)) return readNumber(c);
-    if (ops_[c]) {
-      const size_t start = pos_ - 1;
+    if (_ops[c]) {
+      const size_t start = _pos - 1;
       std::string op(1, static_cast<char>(c));
       int d = readChar();
       if (c == '/' && (d == '/' || d == '*')) {
         skipComment(start, d == '*');
         return std::nullopt;
       }
-      for (; ops_[d] && op.back() != '='; d = readChar()) op += static_cast<char>(d);
-      char_ = d;
+      for (; _ops[d] && op.back() != '='; d = readChar()) op += static_cast<char>(d);
+      _char = d;
       return Token::makeText(Token::TOp, std::move(op));
     }
-    if (idents_[c]) {
+    if (_idents[c]) {
       std::string name(1, static_cast<char>(c));
       int d;
-      while (idents_[d = readChar()]) name += static_cast<char>(d);
-      char_ = d;
+      while (_idents[d = readChar()]) name += static_cast<char>(d);
+      _char = d;
       return Token::makeText(Token::TId, std::move(name));
     }
     invalidChar(c);
@@ -154,7 +154,7 @@ Token Parser::readFraction(int firstDigit) {
   digits += static_cast<char>(firstDigit);
   int e;
   while (isDigit(e = readChar())) digits += static_cast<char>(e);
-  char_ = e;
+  _char = e;
   return Token::makeConst(Const::makeFloat(std::strtod(digits.c_str(), nullptr)));
 }
 
@@ -163,7 +163,7 @@ Token Parser::exponentToken() {
     bool& flag;
     explicit Scope(bool& f) : flag(f) { flag = true; }
     ~Scope() { flag = false; }
-  } scope(inExponent_);
+  } scope(_inExponent);
   return token();
 }
 
@@ -195,7 +195,7 @@ Token Parser::readNumber(int c) {
     if (d == 'e' || d == 'E') {
       // An exponent is a whole number: a number with its own exponent is no
       // exponent, and reading one would nest without end in "1e1e1e…".
-      if (inExponent_) invalidChar(d);
+      if (_inExponent) invalidChar(d);
       double p;
       Token t = exponentToken();
       if (t.kind == Token::TConst && t.value.kind == Const::CInt) {
@@ -220,10 +220,10 @@ Token Parser::readNumber(int c) {
       int h;
       int e;
       while ((h = hexValue(e = readChar())) >= 0) v = v * 16 + static_cast<uint32_t>(h);
-      char_ = e;
+      _char = e;
       return Token::makeConst(Const::makeInt(static_cast<int32_t>(v)));
     }
-    char_ = d;
+    _char = d;
     if (point) return Token::makeConst(Const::makeFloat(n * 10 / pow10(k + 1)));
     return wholeNumber(n);
   }
@@ -296,19 +296,19 @@ std::string Parser::readString(int until) {
 // with the line end of a line comment or just after a block comment's "*/".
 void Parser::skipComment(size_t start, bool block) {
   const size_t from = start + 2;
-  size_t end = block ? input_.find("*/", from) : input_.find_first_of("\r\n", from);
+  size_t end = block ? _input.find("*/", from) : _input.find_first_of("\r\n", from);
   if (end == std::string_view::npos) {
     if (block) throw Error::make(Error::EUnterminatedComment);
-    end = input_.size();
+    end = _input.size();
   }
-  const std::string_view text = input_.substr(from, end - from);
+  const std::string_view text = _input.substr(from, end - from);
   if (text.find('\0') != std::string_view::npos) invalidChar(0);
   if (block) {
     for (char ch : text) line += ch == '\n';
     end += 2;
   }
-  pos_ = end;
-  char_ = -1;
+  _pos = end;
+  _char = -1;
 }
 
 // ---- preprocessor ----
@@ -316,19 +316,19 @@ void Parser::skipComment(size_t start, bool block) {
 std::optional<Token> Parser::preprocess(const std::string& id) {
   if (id == "if") {
     // Sections skipped inside skipped sections are read recursively.
-    if (preprocStack_.size() >= static_cast<size_t>(kMaxNesting))
+    if (_preprocStack.size() >= static_cast<size_t>(kMaxNesting))
       throw Error::make(Error::ECustom, "Expression nested too deeply");
     ExprPtr cond = parsePreproCond();
     if (evalPreproCond(cond.get())) {
-      preprocStack_.push_back({true, true, ++preprocSerial_});
+      _preprocStack.push_back({true, true, ++_preprocSerial});
       return std::nullopt;
     }
-    preprocStack_.push_back({false, false, ++preprocSerial_});
+    _preprocStack.push_back({false, false, ++_preprocSerial});
     skipTokens();
     return std::nullopt;
   }
-  if ((id == "else" || id == "elseif") && !preprocStack_.empty()) {
-    PreprocEntry& top = preprocStack_.back();
+  if ((id == "else" || id == "elseif") && !_preprocStack.empty()) {
+    PreprocEntry& top = _preprocStack.back();
     if (top.r) {
       top.r = false;
       skipTokens();
@@ -337,15 +337,15 @@ std::optional<Token> Parser::preprocess(const std::string& id) {
     // Only one branch of a chain is ever taken: after it, every later
     // "#elseif" and "#else" is skipped with the rest of the chain.
     if (top.done) return std::nullopt;
-    preprocStack_.pop_back();
+    _preprocStack.pop_back();
     if (id == "else") {
-      preprocStack_.push_back({true, true, ++preprocSerial_});
+      _preprocStack.push_back({true, true, ++_preprocSerial});
       return std::nullopt;
     }
     return preprocess("if");
   }
-  if (id == "end" && !preprocStack_.empty()) {
-    preprocStack_.pop_back();
+  if (id == "end" && !_preprocStack.empty()) {
+    _preprocStack.pop_back();
     return std::nullopt;
   }
   return Token::makeText(Token::TPrepro, id);
@@ -354,19 +354,19 @@ std::optional<Token> Parser::preprocess(const std::string& id) {
 // Reads and drops tokens until the innermost section is closed or replaced by
 // the next branch of its chain; the first token after it is pushed back.
 void Parser::skipTokens() {
-  const size_t s = preprocStack_.size() - 1;
-  const uint64_t serial = preprocStack_[s].serial;
+  const size_t s = _preprocStack.size() - 1;
+  const uint64_t serial = _preprocStack[s].serial;
   for (;;) {
     // Token by token, so that the sections that follow this one are read by
     // the caller and not nested inside this call.
     std::optional<Token> t;
-    if (!tokens_.empty()) {
-      t = std::move(tokens_.back());
-      tokens_.pop_back();
+    if (!_tokens.empty()) {
+      t = std::move(_tokens.back());
+      _tokens.pop_back();
     } else {
       t = scanToken();
     }
-    if (preprocStack_.size() <= s || preprocStack_[s].serial != serial) {
+    if (_preprocStack.size() <= s || _preprocStack[s].serial != serial) {
       if (t) push(std::move(*t));
       return;
     }

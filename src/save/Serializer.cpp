@@ -57,45 +57,45 @@ Serializer::Serializer() : useCache(USE_CACHE), useEnumIndex(USE_ENUM_INDEX) {}
 std::string Serializer::run(const Value& v) {
   Serializer s;
   s.serialize(v);
-  return s.buf_;
+  return s._buf;
 }
 
 void Serializer::grow(std::size_t bytes) {
-  extra_ += bytes;
+  _extra += bytes;
   if (written() > maxSize) throw DataTooLarge();
 }
 
 void Serializer::serializeString(std::string_view s) {
   const std::size_t start = written();
-  auto it = shash_.find(s);
-  if (it != shash_.end()) {
-    buf_ += 'R';
-    buf_ += std::to_string(it->second);
-    grow(referenceGrowth(stringSize_[static_cast<std::size_t>(it->second)], written() - start));
+  auto it = _shash.find(s);
+  if (it != _shash.end()) {
+    _buf += 'R';
+    _buf += std::to_string(it->second);
+    grow(referenceGrowth(_stringSize[static_cast<std::size_t>(it->second)], written() - start));
     return;
   }
-  shash_.emplace(std::string(s), scount_++);
+  _shash.emplace(std::string(s), _scount++);
   std::string escaped = escapeString(s);
-  buf_ += 'y';
-  buf_ += std::to_string(escaped.size());
-  buf_ += ':';
-  buf_ += escaped;
-  stringSize_.push_back(written() - start);
+  _buf += 'y';
+  _buf += std::to_string(escaped.size());
+  _buf += ':';
+  _buf += escaped;
+  _stringSize.push_back(written() - start);
   grow(0);
 }
 
 bool Serializer::serializeRef(const Value& v) {
   const value::Heap* h = v.heap();
-  for (std::size_t i = 0; i < cache_.size(); ++i) {
-    if (cache_[i] == h) {
+  for (std::size_t i = 0; i < _cache.size(); ++i) {
+    if (_cache[i] == h) {
       const std::size_t start = written();
-      buf_ += 'r';
-      buf_ += std::to_string(i);
-      grow(referenceGrowth(i < cacheSize_.size() ? cacheSize_[i] : 0, written() - start));
+      _buf += 'r';
+      _buf += std::to_string(i);
+      grow(referenceGrowth(i < _cacheSize.size() ? _cacheSize[i] : 0, written() - start));
       return true;
     }
   }
-  cache_.push_back(h);
+  _cache.push_back(h);
   return false;
 }
 
@@ -105,7 +105,7 @@ void Serializer::serializeFloatText(double d) {
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", d);
   if (value::scanNumber(text).value != d) std::snprintf(text, sizeof text, "%.17g", d);
-  buf_ += text;
+  _buf += text;
 }
 
 void Serializer::serializeNumber(double d) {
@@ -113,17 +113,17 @@ void Serializer::serializeNumber(double d) {
   if (d >= -1.0 && d < 256.0 && d == std::trunc(d)) {
     auto i = static_cast<int>(d);
     if (i == 0) {
-      buf_ += 'z';
+      _buf += 'z';
     } else {
-      buf_ += 'i';
-      buf_ += std::to_string(i);
+      _buf += 'i';
+      _buf += std::to_string(i);
     }
   } else if (std::isnan(d)) {
-    buf_ += 'k';
+    _buf += 'k';
   } else if (std::isinf(d)) {
-    buf_ += d < 0 ? 'm' : 'p';
+    _buf += d < 0 ? 'm' : 'p';
   } else {
-    buf_ += 'd';
+    _buf += 'd';
     serializeFloatText(d);
   }
 }
@@ -140,18 +140,18 @@ void Serializer::serializeFields(const Value& object) {
       serialize(h->getProperty(name));
     }
   }
-  buf_ += 'g';
+  _buf += 'g';
 }
 
 void Serializer::serializeArray(const std::vector<Value>& items) {
-  buf_ += 'a';
+  _buf += 'a';
   std::size_t nulls = 0;
   auto flushNulls = [&] {
     if (nulls == 1) {
-      buf_ += 'n';
+      _buf += 'n';
     } else if (nulls > 1) {
-      buf_ += 'u';
-      buf_ += std::to_string(nulls);
+      _buf += 'u';
+      _buf += std::to_string(nulls);
       grow(nulls);  // each null counts as its own "n"
     }
     nulls = 0;
@@ -165,52 +165,52 @@ void Serializer::serializeArray(const std::vector<Value>& items) {
     serialize(item);
   }
   flushNulls();
-  buf_ += 'h';
+  _buf += 'h';
 }
 
 void Serializer::serializeBytes(const std::vector<std::uint8_t>& data) {
   const std::size_t n = data.size();
-  buf_ += 's';
-  buf_ += std::to_string((n * 8 + 5) / 6);
-  buf_ += ':';
+  _buf += 's';
+  _buf += std::to_string((n * 8 + 5) / 6);
+  _buf += ':';
   std::size_t i = 0;
   for (; i + 3 <= n; i += 3) {
     unsigned b1 = data[i], b2 = data[i + 1], b3 = data[i + 2];
-    buf_ += BASE64[b1 >> 2];
-    buf_ += BASE64[((b1 << 4) | (b2 >> 4)) & 63];
-    buf_ += BASE64[((b2 << 2) | (b3 >> 6)) & 63];
-    buf_ += BASE64[b3 & 63];
+    _buf += BASE64[b1 >> 2];
+    _buf += BASE64[((b1 << 4) | (b2 >> 4)) & 63];
+    _buf += BASE64[((b2 << 2) | (b3 >> 6)) & 63];
+    _buf += BASE64[b3 & 63];
   }
   if (n - i == 2) {
     unsigned b1 = data[i], b2 = data[i + 1];
-    buf_ += BASE64[b1 >> 2];
-    buf_ += BASE64[((b1 << 4) | (b2 >> 4)) & 63];
-    buf_ += BASE64[(b2 << 2) & 63];
+    _buf += BASE64[b1 >> 2];
+    _buf += BASE64[((b1 << 4) | (b2 >> 4)) & 63];
+    _buf += BASE64[(b2 << 2) & 63];
   } else if (n - i == 1) {
     unsigned b1 = data[i];
-    buf_ += BASE64[b1 >> 2];
-    buf_ += BASE64[(b1 << 4) & 63];
+    _buf += BASE64[b1 >> 2];
+    _buf += BASE64[(b1 << 4) & 63];
   }
 }
 
 void Serializer::serializeEnumValue(const Value& v) {
   if (useCache) {
     if (serializeRef(v)) return;
-    cache_.pop_back();
+    _cache.pop_back();
   }
   const value::EnumValue& e = v.asEnumValue();
-  buf_ += useEnumIndex ? 'j' : 'w';
+  _buf += useEnumIndex ? 'j' : 'w';
   serializeString(e.type->name());
   if (useEnumIndex) {
-    buf_ += ':';
-    buf_ += std::to_string(e.index);
+    _buf += ':';
+    _buf += std::to_string(e.index);
   } else {
     serializeString(e.constructorName());
   }
-  buf_ += ':';
-  buf_ += std::to_string(e.args.size());
+  _buf += ':';
+  _buf += std::to_string(e.args.size());
   for (const Value& a : e.args) serialize(a);
-  if (useCache) cache_.push_back(v.heap());
+  if (useCache) _cache.push_back(v.heap());
 }
 
 void Serializer::serializeHost(const Value& v) {
@@ -219,65 +219,65 @@ void Serializer::serializeHost(const Value& v) {
   if (name.empty()) value::fail("Cannot serialize " + value::toText(v));
   if (useCache) {
     if (serializeRef(v)) return;
-    cache_.pop_back();
+    _cache.pop_back();
   }
   if (auto* custom = dynamic_cast<CustomSerializable*>(&h)) {
-    buf_ += 'C';
+    _buf += 'C';
     serializeString(name);
-    if (useCache) cache_.push_back(v.heap());
+    if (useCache) _cache.push_back(v.heap());
     custom->customSerialize(*this);
-    buf_ += 'g';
+    _buf += 'g';
   } else {
-    buf_ += 'c';
+    _buf += 'c';
     serializeString(name);
-    if (useCache) cache_.push_back(v.heap());
+    if (useCache) _cache.push_back(v.heap());
     serializeFields(v);
   }
 }
 
 void Serializer::serialize(const Value& v) {
-  DepthGuard guard(depth_, maxDepth);
+  DepthGuard guard(_depth, maxDepth);
   const std::size_t start = written();
-  const std::size_t firstCached = cache_.size();
+  const std::size_t firstCached = _cache.size();
   writeValue(v);
   grow(0);
-  if (useCache && cache_.size() > firstCached) {
+  if (useCache && _cache.size() > firstCached) {
     // The value registered itself first (objects) or last (enumeration values).
-    std::size_t slot = cache_[firstCached] == v.heap() ? firstCached : cache_.size() - 1;
-    if (cache_[slot] == v.heap()) {
-      if (cacheSize_.size() < cache_.size()) cacheSize_.resize(cache_.size(), 0);
-      cacheSize_[slot] = written() - start;
+    std::size_t slot = _cache[firstCached] == v.heap() ? firstCached : _cache.size() - 1;
+    if (_cache[slot] == v.heap()) {
+      if (_cacheSize.size() < _cache.size()) _cacheSize.resize(_cache.size(), 0);
+      _cacheSize[slot] = written() - start;
     }
   }
 }
 
 void Serializer::writeValue(const Value& v) {
   switch (v.kind()) {
-    case Kind::Null: buf_ += 'n'; return;
-    case Kind::Bool: buf_ += v.asBool() ? 't' : 'f'; return;
+    case Kind::Null: _buf += 'n'; return;
+    case Kind::Bool: _buf += v.asBool() ? 't' : 'f'; return;
     case Kind::Int:
       if (v.asInt() == 0) {
-        buf_ += 'z';
+        _buf += 'z';
       } else {
-        buf_ += 'i';
-        buf_ += std::to_string(v.asInt());
+        _buf += 'i';
+        _buf += std::to_string(v.asInt());
       }
       return;
     case Kind::Float: serializeNumber(v.asFloat()); return;
     case Kind::String: serializeString(v.asString()); return;
     case Kind::Class: {
       const std::string& name = v.asClass().name();
-      buf_ += value::Registry::global().findEnum(name) ? 'B' : 'A';
+      _buf += value::Registry::global().findEnum(name) ? 'B' : 'A';
       serializeString(name);
       return;
     }
     case Kind::Enum:
-      buf_ += 'B';
+      _buf += 'B';
       serializeString(v.asEnum().name());
       return;
     case Kind::Object:
       if (useCache && serializeRef(v)) return;
-      buf_ += 'o';
+      _buf += 'o';
       serializeFields(v);
       return;
     case Kind::Function: value::fail("Cannot serialize function");
@@ -288,43 +288,43 @@ void Serializer::writeValue(const Value& v) {
     case Kind::Date:
       if (!std::isfinite(v.asDate().milliseconds)) break;  // no text reads back as such a date
       if (useCache && serializeRef(v)) return;
-      buf_ += 'v';
+      _buf += 'v';
       serializeFloatText(v.asDate().milliseconds);
       return;
     case Kind::List:
       if (useCache && serializeRef(v)) return;
-      buf_ += 'l';
+      _buf += 'l';
       for (const Value& item : v.asArray().items) serialize(item);
-      buf_ += 'h';
+      _buf += 'h';
       return;
     case Kind::IntMap:
       if (useCache && serializeRef(v)) return;
-      buf_ += 'q';
+      _buf += 'q';
       for (const auto& [k, x] : v.asMap().entries()) {
-        buf_ += ':';
-        buf_ += std::to_string(k.asInt());
+        _buf += ':';
+        _buf += std::to_string(k.asInt());
         serialize(x);
       }
-      buf_ += 'h';
+      _buf += 'h';
       return;
     case Kind::ObjectMap:
     case Kind::EnumValueMap:  // written as an object map: keys are values
       if (useCache && serializeRef(v)) return;
-      buf_ += 'M';
+      _buf += 'M';
       for (const auto& [k, x] : v.asMap().entries()) {
         serialize(k);
         serialize(x);
       }
-      buf_ += 'h';
+      _buf += 'h';
       return;
     case Kind::StringMap:
       if (useCache && serializeRef(v)) return;
-      buf_ += 'b';
+      _buf += 'b';
       for (const auto& [k, x] : v.asMap().entries()) {
         serializeString(k.asString());
         serialize(x);
       }
-      buf_ += 'h';
+      _buf += 'h';
       return;
     case Kind::Bytes:
       if (useCache && serializeRef(v)) return;

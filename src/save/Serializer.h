@@ -46,7 +46,7 @@ class Serializer {
   // With the cache on: "r" and the index when the object was written before
   // (true), else registers it (false).
   bool serializeRef(const value::Value& v);
-  const std::string& toString() const { return buf_; }
+  const std::string& toString() const { return _buf; }
 
   bool useCache;
   bool useEnumIndex;
@@ -58,7 +58,7 @@ class Serializer {
 
  private:
   // The size of the text so far with every reference expanded.
-  std::size_t written() const { return buf_.size() + extra_; }
+  std::size_t written() const { return _buf.size() + _extra; }
   // Counts `bytes` more than the text itself holds; fails past the bound.
   void grow(std::size_t bytes);
   void writeValue(const value::Value& v);
@@ -69,14 +69,14 @@ class Serializer {
   void serializeHost(const value::Value& v);
   void serializeBytes(const std::vector<std::uint8_t>& data);
 
-  std::string buf_;
-  std::vector<const value::Heap*> cache_;
-  std::vector<std::size_t> cacheSize_;  // expanded size of each complete cached object
-  std::unordered_map<std::string, int, value::StringHash, std::equal_to<>> shash_;
-  std::vector<std::size_t> stringSize_;  // size of each string's "y" text
-  int scount_ = 0;
-  int depth_ = 0;
-  std::size_t extra_ = 0;
+  std::string _buf;
+  std::vector<const value::Heap*> _cache;
+  std::vector<std::size_t> _cacheSize;  // expanded size of each complete cached object
+  std::unordered_map<std::string, int, value::StringHash, std::equal_to<>> _shash;
+  std::vector<std::size_t> _stringSize;  // size of each string's "y" text
+  int _scount = 0;
+  int _depth = 0;
+  std::size_t _extra = 0;
 };
 
 // The escaped form of a string's bytes: letters, digits and - _ . ! * ' ( )

@@ -58,16 +58,16 @@ bool nameAllowed(std::string_view name) {
 // Creates only the classes the slot may hold, and no enumerations.
 class SlotResolver final : public Resolver {
  public:
-  explicit SlotResolver(const std::unordered_set<std::string>* allowed) : allowed_(allowed) {}
+  explicit SlotResolver(const std::unordered_set<std::string>* allowed) : _allowed(allowed) {}
   value::Ref<value::ClassInfo> resolveClass(std::string_view name) override {
     value::Ref<value::ClassInfo> c = SharedObject::_resolveClass(name);
-    if (!c || !allowed_ || !allowed_->contains(c->name())) return nullptr;
+    if (!c || !_allowed || !_allowed->contains(c->name())) return nullptr;
     return c;
   }
   value::Ref<value::EnumInfo> resolveEnum(std::string_view) override { return nullptr; }
 
  private:
-  const std::unordered_set<std::string>* allowed_;
+  const std::unordered_set<std::string>* _allowed;
 };
 
 // Moves an undecodable file to the first free name of its kept copies.

@@ -80,8 +80,8 @@ std::string unescapeString(std::string_view s) {
   return out;
 }
 
-Unserializer::Unserializer(std::string text) : buf_(std::move(text)), resolver_(DEFAULT_RESOLVER) {
-  if (!resolver_) resolver_ = DEFAULT_RESOLVER = std::make_shared<DefaultResolver>();
+Unserializer::Unserializer(std::string text) : _buf(std::move(text)), _resolver(DEFAULT_RESOLVER) {
+  if (!_resolver) _resolver = DEFAULT_RESOLVER = std::make_shared<DefaultResolver>();
 }
 
 Value Unserializer::run(std::string text) {
@@ -89,53 +89,53 @@ Value Unserializer::run(std::string text) {
   return u.unserialize();
 }
 
-void Unserializer::setResolver(std::shared_ptr<Resolver> r) { resolver_ = r ? std::move(r) : NullResolver::instance(); }
+void Unserializer::setResolver(std::shared_ptr<Resolver> r) { _resolver = r ? std::move(r) : NullResolver::instance(); }
 
 std::int32_t Unserializer::readDigits() {
   bool negative = false;
   std::uint32_t k = 0;
-  std::size_t start = pos_;
+  std::size_t start = _pos;
   for (;;) {
-    char c = at(pos_);
-    if (c == '-' && pos_ == start) {
+    char c = at(_pos);
+    if (c == '-' && _pos == start) {
       negative = true;
-      ++pos_;
+      ++_pos;
       continue;
     }
     if (!isDigit(c)) break;
     k = k * 10u + static_cast<std::uint32_t>(c - '0');
-    ++pos_;
+    ++_pos;
   }
   return static_cast<std::int32_t>(negative ? 0u - k : k);
 }
 
 double Unserializer::readFloat() {
-  std::size_t start = pos_;
+  std::size_t start = _pos;
   for (;;) {
-    char c = at(pos_);
+    char c = at(_pos);
     if ((c >= 43 && c <= 57) || c == 'e' || c == 'E') {
-      ++pos_;
+      ++_pos;
     } else {
       break;
     }
   }
-  start = std::min(start, buf_.size());
-  value::NumberPrefix n = value::scanNumber(std::string_view(buf_).substr(start, std::min(pos_, buf_.size()) - start));
+  start = std::min(start, _buf.size());
+  value::NumberPrefix n = value::scanNumber(std::string_view(_buf).substr(start, std::min(_pos, _buf.size()) - start));
   return n.length == 0 ? std::numeric_limits<double>::quiet_NaN() : n.value;
 }
 
 void Unserializer::invalidChar() {
   std::string byte;
-  if (pos_ < buf_.size()) byte += buf_[pos_];
-  value::fail("Invalid char " + byte + " at position " + std::to_string(pos_));
+  if (_pos < _buf.size()) byte += _buf[_pos];
+  value::fail("Invalid char " + byte + " at position " + std::to_string(_pos));
 }
 
 std::string Unserializer::readName() { return value::toText(unserialize()); }
 
 void Unserializer::unserializeObject(const Value& target) {
-  while (pos_ < buf_.size()) {
-    if (buf_[pos_] == 'g') {
-      ++pos_;
+  while (_pos < _buf.size()) {
+    if (_buf[_pos] == 'g') {
+      ++_pos;
       return;
     }
     Value key = unserialize();
@@ -152,10 +152,10 @@ void Unserializer::unserializeObject(const Value& target) {
 }
 
 Value Unserializer::unserializeEnum(const value::EnumInfo& e, std::string_view constructor) {
-  if (at(pos_++) != ':') value::fail("Invalid enum format");
+  if (at(_pos++) != ':') value::fail("Invalid enum format");
   std::int32_t count = readDigits();
   // Every argument takes at least one byte of the text.
-  if (count > 0 && static_cast<std::size_t>(count) > buf_.size() - std::min(pos_, buf_.size()))
+  if (count > 0 && static_cast<std::size_t>(count) > _buf.size() - std::min(_pos, _buf.size()))
     value::fail("Invalid enum format");
   std::vector<Value> args;
   for (std::int32_t i = 0; i < count; ++i) args.push_back(unserialize());
@@ -163,20 +163,20 @@ Value Unserializer::unserializeEnum(const value::EnumInfo& e, std::string_view c
 }
 
 void Unserializer::grow(std::size_t bytes) {
-  extra_ += bytes;
-  if (expanded() > limits_.maxSize) throw DataTooLarge();
+  _extra += bytes;
+  if (expanded() > _limits.maxSize) throw DataTooLarge();
 }
 
 std::size_t Unserializer::remember(const Value& v, bool open) {
-  cache_.push_back(v);
-  open_.push_back(open);
-  cacheSize_.push_back(1);  // a reserved place reads as null
-  return cache_.size() - 1;
+  _cache.push_back(v);
+  _open.push_back(open);
+  _cacheSize.push_back(1);  // a reserved place reads as null
+  return _cache.size() - 1;
 }
 
 void Unserializer::close(std::size_t slot, std::size_t start) {
-  open_[slot] = false;
-  cacheSize_[slot] = expanded() - start;
+  _open[slot] = false;
+  _cacheSize[slot] = expanded() - start;
 }
 
 Value Unserializer::readArray() {
@@ -185,13 +185,13 @@ Value Unserializer::readArray() {
   value::Array& a = result.asArray();
   std::size_t slot = remember(Value(), false);  // reserved: null until the array is complete
   for (;;) {
-    char c = at(pos_);
+    char c = at(_pos);
     if (c == 'h') {
-      ++pos_;
+      ++_pos;
       break;
     }
     if (c == 'u') {
-      ++pos_;
+      ++_pos;
       std::int32_t n = readDigits();
       if (n < 0) value::fail("Invalid array length");
       grow(static_cast<std::size_t>(n));  // each null counts as its own "n"
@@ -200,16 +200,16 @@ Value Unserializer::readArray() {
     }
     a.items.push_back(unserialize());
   }
-  cache_[slot] = result;
+  _cache[slot] = result;
   close(slot, start);
   return result;
 }
 
 Value Unserializer::readDate() {
-  if (isDigit(at(pos_)) && isDigit(at(pos_ + 1)) && isDigit(at(pos_ + 2)) && isDigit(at(pos_ + 3)) &&
-      at(pos_ + 4) == '-') {
-    if (buf_.size() - pos_ < 19) value::fail("Invalid date format : " + buf_.substr(pos_));
-    std::string text = buf_.substr(pos_, 19);
+  if (isDigit(at(_pos)) && isDigit(at(_pos + 1)) && isDigit(at(_pos + 2)) && isDigit(at(_pos + 3)) &&
+      at(_pos + 4) == '-') {
+    if (_buf.size() - _pos < 19) value::fail("Invalid date format : " + _buf.substr(_pos));
+    std::string text = _buf.substr(_pos, 19);
     static const char pattern[] = "dddd-dd-dd dd:dd:dd";
     for (std::size_t i = 0; i < 19; ++i) {
       bool ok = pattern[i] == 'd' ? isDigit(text[i]) : text[i] == pattern[i];
@@ -227,28 +227,28 @@ Value Unserializer::readDate() {
     tm.tm_wday = -1;  // mktime sets it on success: -1 is also one second before 1970
     std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1) && tm.tm_wday == -1) value::fail("Invalid date format : " + text);
-    pos_ += 19;
+    _pos += 19;
     return Value::date(static_cast<double>(t) * 1000.0);
   }
-  const std::size_t start = pos_;
+  const std::size_t start = _pos;
   double ms = readFloat();
   // The writer writes finite dates only; anything else could not be written again.
-  if (!std::isfinite(ms)) value::fail("Invalid date format : " + buf_.substr(start, pos_ - start));
+  if (!std::isfinite(ms)) value::fail("Invalid date format : " + _buf.substr(start, _pos - start));
   return Value::date(ms);
 }
 
 Value Unserializer::readBytes() {
   const std::size_t start = expanded() - 1;
   std::int32_t count = readDigits();
-  char colon = at(pos_++);
-  if (colon != ':' || count < 0 || pos_ > buf_.size() || static_cast<std::size_t>(count) > buf_.size() - pos_)
+  char colon = at(_pos++);
+  if (colon != ':' || count < 0 || _pos > _buf.size() || static_cast<std::size_t>(count) > _buf.size() - _pos)
     value::fail("Invalid bytes length");
   std::size_t n = static_cast<std::size_t>(count);
   std::size_t rest = n % 4;
-  if (std::string_view(buf_).substr(pos_, n).find_first_not_of(BASE64) != std::string_view::npos)
+  if (std::string_view(_buf).substr(_pos, n).find_first_not_of(BASE64) != std::string_view::npos)
     value::fail("Invalid bytes");
   const auto& code = codes();
-  auto c = [&](std::size_t i) -> unsigned { return code[static_cast<unsigned char>(buf_[pos_ + i])]; };
+  auto c = [&](std::size_t i) -> unsigned { return code[static_cast<unsigned char>(_buf[_pos + i])]; };
   std::vector<std::uint8_t> out;
   out.reserve((n / 4) * 3 + (rest >= 2 ? rest - 1 : 0));
   std::size_t i = 0;
@@ -266,7 +266,7 @@ Value Unserializer::readBytes() {
       out.push_back(static_cast<std::uint8_t>((c2 << 4) | (c3 >> 2)));
     }
   }
-  pos_ += n;
+  _pos += n;
   Value v = Value::bytes(std::move(out));
   close(remember(v, false), start);
   return v;
@@ -275,7 +275,7 @@ Value Unserializer::readBytes() {
 Value Unserializer::readInstance(bool custom) {
   const std::size_t start = expanded() - 1;
   std::string name = readName();
-  value::Ref<value::ClassInfo> cls = resolver_->resolveClass(name);
+  value::Ref<value::ClassInfo> cls = _resolver->resolveClass(name);
   if (!cls) value::fail("Class not found " + name);
   Value instance = cls->createEmpty();
   if (instance.kind() != Kind::Host && instance.kind() != Kind::Object) value::fail("Class not found " + name);
@@ -288,21 +288,21 @@ Value Unserializer::readInstance(bool custom) {
   auto* hooks = instance.kind() == Kind::Host ? dynamic_cast<CustomSerializable*>(&instance.asHost()) : nullptr;
   if (!hooks) value::fail("Invalid custom data");
   hooks->customUnserialize(*this);
-  if (at(pos_++) != 'g') value::fail("Invalid custom data");
+  if (at(_pos++) != 'g') value::fail("Invalid custom data");
   close(slot, start);
   return instance;
 }
 
 Value Unserializer::unserialize() {
-  DepthGuard guard(depth_, limits_.maxDepth);
+  DepthGuard guard(_depth, _limits.maxDepth);
   Value v = readValue();
-  if (depth_ == 1) grow(0);  // a long text without references counts too
+  if (_depth == 1) grow(0);  // a long text without references counts too
   return v;
 }
 
 Value Unserializer::readValue() {
   const std::size_t start = expanded();
-  char c = at(pos_++);
+  char c = at(_pos++);
   switch (c) {
     case 'n': return {};
     case 't': return Value(true);
@@ -315,29 +315,29 @@ Value Unserializer::readValue() {
     case 'p': return Value(std::numeric_limits<double>::infinity());
     case 'y': {
       std::int32_t len = readDigits();
-      char colon = at(pos_++);
-      if (colon != ':' || len < 0 || pos_ > buf_.size() || static_cast<std::size_t>(len) > buf_.size() - pos_)
+      char colon = at(_pos++);
+      if (colon != ':' || len < 0 || _pos > _buf.size() || static_cast<std::size_t>(len) > _buf.size() - _pos)
         value::fail("Invalid string length");
-      std::string s = unescapeString(std::string_view(buf_).substr(pos_, static_cast<std::size_t>(len)));
-      pos_ += static_cast<std::size_t>(len);
-      scache_.push_back(s);
-      scacheSize_.push_back(expanded() - start);
+      std::string s = unescapeString(std::string_view(_buf).substr(_pos, static_cast<std::size_t>(len)));
+      _pos += static_cast<std::size_t>(len);
+      _scache.push_back(s);
+      _scacheSize.push_back(expanded() - start);
       return Value(std::move(s));
     }
     case 'R': {
       std::int32_t n = readDigits();
-      if (n < 0 || static_cast<std::size_t>(n) >= scache_.size()) value::fail("Invalid string reference");
-      grow(referenceGrowth(scacheSize_[static_cast<std::size_t>(n)], expanded() - start));
-      return Value(scache_[static_cast<std::size_t>(n)]);
+      if (n < 0 || static_cast<std::size_t>(n) >= _scache.size()) value::fail("Invalid string reference");
+      grow(referenceGrowth(_scacheSize[static_cast<std::size_t>(n)], expanded() - start));
+      return Value(_scache[static_cast<std::size_t>(n)]);
     }
     case 'r': {
       std::int32_t n = readDigits();
       // A reference to an object still being read would make a cycle,
       // which shared values cannot free: it is refused.
-      if (n < 0 || static_cast<std::size_t>(n) >= cache_.size() || open_[static_cast<std::size_t>(n)])
+      if (n < 0 || static_cast<std::size_t>(n) >= _cache.size() || _open[static_cast<std::size_t>(n)])
         value::fail("Invalid reference");
-      grow(referenceGrowth(cacheSize_[static_cast<std::size_t>(n)], expanded() - start));
-      return cache_[static_cast<std::size_t>(n)];
+      grow(referenceGrowth(_cacheSize[static_cast<std::size_t>(n)], expanded() - start));
+      return _cache[static_cast<std::size_t>(n)];
     }
     case 'o': {
       Value o = Value::object();
@@ -350,44 +350,44 @@ Value Unserializer::readValue() {
     case 'l': {
       Value l = Value::list();
       std::size_t slot = remember(l, true);
-      while (at(pos_) != 'h') l.asArray().push(unserialize());
-      ++pos_;
+      while (at(_pos) != 'h') l.asArray().push(unserialize());
+      ++_pos;
       close(slot, start);
       return l;
     }
     case 'b': {
       Value m = Value::stringMap();
       std::size_t slot = remember(m, true);
-      while (at(pos_) != 'h') {
+      while (at(_pos) != 'h') {
         Value key(readName());
         Value v = unserialize();
         m.asMap().set(key, std::move(v));
       }
-      ++pos_;
+      ++_pos;
       close(slot, start);
       return m;
     }
     case 'M': {
       Value m = Value::objectMap();
       std::size_t slot = remember(m, true);
-      while (at(pos_) != 'h') {
+      while (at(_pos) != 'h') {
         Value key = unserialize();
         Value v = unserialize();
         m.asMap().set(key, std::move(v));
       }
-      ++pos_;
+      ++_pos;
       close(slot, start);
       return m;
     }
     case 'q': {
       Value m = Value::intMap();
       std::size_t slot = remember(m, true);
-      char next = at(pos_++);
+      char next = at(_pos++);
       while (next == ':') {
         std::int32_t key = readDigits();
         Value v = unserialize();
         m.asMap().set(Value(key), std::move(v));
-        next = at(pos_++);
+        next = at(_pos++);
       }
       if (next != 'h') value::fail("Invalid IntMap format");
       close(slot, start);
@@ -401,26 +401,26 @@ Value Unserializer::readValue() {
     case 's': return readBytes();
     case 'c': return readInstance(false);
     case 'C':
-      if (!limits_.allowCustom) break;
+      if (!_limits.allowCustom) break;
       return readInstance(true);
     case 'A': {
-      if (!limits_.allowClassRefs) break;
+      if (!_limits.allowClassRefs) break;
       std::string name = readName();
-      value::Ref<value::ClassInfo> cls = resolver_->resolveClass(name);
+      value::Ref<value::ClassInfo> cls = _resolver->resolveClass(name);
       if (!cls) value::fail("Class not found " + name);
       return Value::classValue(cls);
     }
     case 'B': {
-      if (!limits_.allowEnums) break;
+      if (!_limits.allowEnums) break;
       std::string name = readName();
-      value::Ref<value::EnumInfo> e = resolver_->resolveEnum(name);
+      value::Ref<value::EnumInfo> e = _resolver->resolveEnum(name);
       if (!e) value::fail("Enum not found " + name);
       return Value::enumType(e);
     }
     case 'w': {
-      if (!limits_.allowEnums) break;
+      if (!_limits.allowEnums) break;
       std::string name = readName();
-      value::Ref<value::EnumInfo> e = resolver_->resolveEnum(name);
+      value::Ref<value::EnumInfo> e = _resolver->resolveEnum(name);
       if (!e) value::fail("Enum not found " + name);
       std::string constructor = readName();
       Value v = unserializeEnum(*e, constructor);
@@ -428,11 +428,11 @@ Value Unserializer::readValue() {
       return v;
     }
     case 'j': {
-      if (!limits_.allowEnums) break;
+      if (!_limits.allowEnums) break;
       std::string name = readName();
-      value::Ref<value::EnumInfo> e = resolver_->resolveEnum(name);
+      value::Ref<value::EnumInfo> e = _resolver->resolveEnum(name);
       if (!e) value::fail("Enum not found " + name);
-      ++pos_;
+      ++_pos;
       std::int32_t index = readDigits();
       if (index < 0 || static_cast<std::size_t>(index) >= e->constructors().size())
         value::fail("Unknown enum index " + name + "@" + std::to_string(index));
@@ -441,12 +441,12 @@ Value Unserializer::readValue() {
       return v;
     }
     case 'x': {
-      if (!limits_.allowException) break;
+      if (!_limits.allowException) break;
       throw value::Thrown(unserialize());
     }
     default: break;
   }
-  --pos_;
+  --_pos;
   invalidChar();
 }
 

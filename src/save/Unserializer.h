@@ -62,7 +62,7 @@ class Unserializer {
 
   // Null selects NullResolver.
   void setResolver(std::shared_ptr<Resolver> r);
-  void setLimits(const Limits& limits) { limits_ = limits; }
+  void setLimits(const Limits& limits) { _limits = limits; }
 
   // Reads one value at the current position and leaves the position after it.
   value::Value unserialize();
@@ -71,15 +71,15 @@ class Unserializer {
   void unserializeObject(const value::Value& target);
   value::Value unserializeEnum(const value::EnumInfo& e, std::string_view constructor);
 
-  std::size_t position() const { return pos_; }
-  std::size_t length() const { return buf_.size(); }
+  std::size_t position() const { return _pos; }
+  std::size_t length() const { return _buf.size(); }
 
  private:
-  char at(std::size_t i) const { return i < buf_.size() ? buf_[i] : '\0'; }
+  char at(std::size_t i) const { return i < _buf.size() ? _buf[i] : '\0'; }
   [[noreturn]] void invalidChar();
   value::Value readValue();
   // The size of what was read so far with every reference expanded.
-  std::size_t expanded() const { return pos_ + extra_; }
+  std::size_t expanded() const { return _pos + _extra; }
   // Counts `bytes` more than the text itself holds; fails past the bound.
   void grow(std::size_t bytes);
   std::string readName();
@@ -92,17 +92,17 @@ class Unserializer {
   // Marks a cached object complete; its text began at `start`.
   void close(std::size_t slot, std::size_t start);
 
-  std::string buf_;
-  std::size_t pos_ = 0;
-  std::vector<value::Value> cache_;
-  std::vector<bool> open_;
-  std::vector<std::size_t> cacheSize_;  // expanded size of each complete cached object
-  std::vector<std::string> scache_;
-  std::vector<std::size_t> scacheSize_;  // size of each string's "y" text
-  std::shared_ptr<Resolver> resolver_;
-  Limits limits_;
-  int depth_ = 0;
-  std::size_t extra_ = 0;
+  std::string _buf;
+  std::size_t _pos = 0;
+  std::vector<value::Value> _cache;
+  std::vector<bool> _open;
+  std::vector<std::size_t> _cacheSize;  // expanded size of each complete cached object
+  std::vector<std::string> _scache;
+  std::vector<std::size_t> _scacheSize;  // size of each string's "y" text
+  std::shared_ptr<Resolver> _resolver;
+  Limits _limits;
+  int _depth = 0;
+  std::size_t _extra = 0;
 };
 
 // Undoes the string escaping: "+" is a space, "%" and two hexadecimal digits

@@ -34,7 +34,7 @@ Name Name::intern(std::string_view text) {
 
 const std::string& Name::str() const {
   static const std::string empty;
-  return entry_ ? entry_->text : empty;
+  return _entry ? _entry->text : empty;
 }
 
 }  // namespace value

@@ -24,19 +24,19 @@ class Name {
   // Thread-safe; interned names live for the whole run.
   static Name intern(std::string_view text);
 
-  bool isNull() const { return entry_ == nullptr; }
-  explicit operator bool() const { return entry_ != nullptr; }
+  bool isNull() const { return _entry == nullptr; }
+  explicit operator bool() const { return _entry != nullptr; }
   const std::string& str() const;
-  std::uint32_t id() const { return entry_->id; }
-  const NameEntry* entry() const { return entry_; }
+  std::uint32_t id() const { return _entry->id; }
+  const NameEntry* entry() const { return _entry; }
 
-  friend bool operator==(Name a, Name b) { return a.entry_ == b.entry_; }
-  friend bool operator!=(Name a, Name b) { return a.entry_ != b.entry_; }
-  bool operator==(std::string_view text) const { return entry_ && entry_->text == text; }
+  friend bool operator==(Name a, Name b) { return a._entry == b._entry; }
+  friend bool operator!=(Name a, Name b) { return a._entry != b._entry; }
+  bool operator==(std::string_view text) const { return _entry && _entry->text == text; }
 
  private:
-  explicit Name(const NameEntry* e) : entry_(e) {}
-  const NameEntry* entry_ = nullptr;
+  explicit Name(const NameEntry* e) : _entry(e) {}
+  const NameEntry* _entry = nullptr;
 };
 
 }  // namespace value

@@ -45,8 +45,8 @@ class Object final : public Heap {
  public:
   using Field = std::pair<std::string, Value>;
 
-  const std::vector<Field>& fields() const { return fields_; }
-  std::size_t size() const { return fields_.size(); }
+  const std::vector<Field>& fields() const { return _fields; }
+  std::size_t size() const { return _fields.size(); }
   bool has(std::string_view name) const { return find(name) != nullptr; }
   const Value* find(std::string_view name) const;
   Value* find(std::string_view name);
@@ -61,9 +61,9 @@ class Object final : public Heap {
   std::ptrdiff_t indexOf(std::string_view name) const;
   void rebuildIndex();
 
-  std::vector<Field> fields_;
+  std::vector<Field> _fields;
   // Built once the object has many fields; small objects search linearly.
-  std::unique_ptr<std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>> index_;
+  std::unique_ptr<std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>> _index;
 };
 
 // StringMap, IntMap, ObjectMap and EnumValueMap: entries in the order their
@@ -75,10 +75,10 @@ class Map final : public Heap {
   using Entry = std::pair<Value, Value>;
 
   explicit Map(Kind kind);
-  Kind kind() const { return kind_; }
+  Kind kind() const { return _kind; }
 
-  const std::vector<Entry>& entries() const { return entries_; }
-  std::size_t size() const { return entries_.size(); }
+  const std::vector<Entry>& entries() const { return _entries; }
+  std::size_t size() const { return _entries.size(); }
   const Value* find(const Value& key) const;
   Value get(const Value& key) const;
   bool exists(const Value& key) const { return find(key) != nullptr; }
@@ -100,9 +100,9 @@ class Map final : public Heap {
     bool operator()(const Value& a, const Value& b) const noexcept;
   };
 
-  Kind kind_;
-  std::vector<Entry> entries_;
-  std::unordered_map<Value, std::size_t, KeyHash, KeyEq> index_;
+  Kind _kind;
+  std::vector<Entry> _entries;
+  std::unordered_map<Value, std::size_t, KeyHash, KeyEq> _index;
 };
 
 class Bytes final : public Heap {
@@ -130,13 +130,13 @@ class Function : public Heap {
 class NativeFunction final : public Function {
  public:
   using Body = std::function<Value(const Value& self, std::span<const Value> args)>;
-  explicit NativeFunction(Body body, std::string name = {}) : body_(std::move(body)), name_(std::move(name)) {}
-  Value call(const Value& self, std::span<const Value> args) override { return body_(self, args); }
-  std::string toText() const override { return name_.empty() ? "#function" : "#function:" + name_; }
+  explicit NativeFunction(Body body, std::string name = {}) : _body(std::move(body)), _name(std::move(name)) {}
+  Value call(const Value& self, std::span<const Value> args) override { return _body(self, args); }
+  std::string toText() const override { return _name.empty() ? "#function" : "#function:" + _name; }
 
  private:
-  Body body_;
-  std::string name_;
+  Body _body;
+  std::string _name;
 };
 
 // An object of the program reached by member name: engine objects that
@@ -162,8 +162,8 @@ class HostObject : public Heap {
 // A class: its name, its static members by name, and how to make instances.
 class ClassInfo : public Heap {
  public:
-  explicit ClassInfo(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
+  explicit ClassInfo(std::string name) : _name(std::move(name)) {}
+  const std::string& name() const { return _name; }
   // An instance with every field at its default, without running the
   // constructor; null when the class cannot be made that way.
   virtual Value createEmpty() const { return {}; }
@@ -175,7 +175,7 @@ class ClassInfo : public Heap {
   virtual Value getStaticMember(Name name) const { return getStatic(name.str()); }
 
  private:
-  std::string name_;
+  std::string _name;
 };
 
 // The class of a default-constructible HostObject type.
@@ -190,8 +190,8 @@ class HostClass final : public ClassInfo {
 class EnumInfo : public Heap {
  public:
   EnumInfo(std::string name, std::vector<std::string> constructors);
-  const std::string& name() const { return name_; }
-  const std::vector<std::string>& constructors() const { return constructors_; }
+  const std::string& name() const { return _name; }
+  const std::vector<std::string>& constructors() const { return _constructors; }
   // The constructor's index, -1 when there is none of that name.
   int indexOf(std::string_view constructor) const;
   // A value of the constructor at `index` (throws when there is none).
@@ -202,8 +202,8 @@ class EnumInfo : public Heap {
   virtual std::string render(const EnumValue& v) const;
 
  private:
-  std::string name_;
-  std::vector<std::string> constructors_;
+  std::string _name;
+  std::vector<std::string> _constructors;
 };
 
 class EnumValue final : public Heap {

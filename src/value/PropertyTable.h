@@ -23,26 +23,26 @@ class PropertyTable {
   // are listed by storedFields() (what a saved instance writes), in the
   // order they were added.
   PropertyTable& add(std::string name, Getter get, Setter set = nullptr, bool stored = false) {
-    if (stored) stored_.push_back(name);
+    if (stored) _stored.push_back(name);
     std::uint32_t id = Name::intern(name).id();
-    auto [it, inserted] = entries_.insert_or_assign(std::move(name), Entry{get, set});
-    if (byId_.size() <= id) byId_.resize(id + 1, nullptr);
-    byId_[id] = &it->second;
+    auto [it, inserted] = _entries.insert_or_assign(std::move(name), Entry{get, set});
+    if (_byId.size() <= id) _byId.resize(id + 1, nullptr);
+    _byId[id] = &it->second;
     return *this;
   }
   // A stored, writable data member.
   PropertyTable& field(std::string name, Getter get, Setter set) { return add(std::move(name), get, set, true); }
 
-  bool has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+  bool has(std::string_view name) const { return _entries.find(name) != _entries.end(); }
   // The member's value; null when there is no such member.
   Value get(T& self, std::string_view name) const {
-    auto it = entries_.find(name);
-    return it == entries_.end() ? Value() : it->second.get(self);
+    auto it = _entries.find(name);
+    return it == _entries.end() ? Value() : it->second.get(self);
   }
   // False when there is no such member or it cannot be written.
   bool set(T& self, std::string_view name, const Value& v) const {
-    auto it = entries_.find(name);
-    if (it == entries_.end() || !it->second.set) return false;
+    auto it = _entries.find(name);
+    if (it == _entries.end() || !it->second.set) return false;
     it->second.set(self, v);
     return true;
   }
@@ -57,18 +57,18 @@ class PropertyTable {
     e->set(self, v);
     return true;
   }
-  const std::vector<std::string>& storedFields() const { return stored_; }
+  const std::vector<std::string>& storedFields() const { return _stored; }
 
  private:
   struct Entry {
     Getter get;
     Setter set;
   };
-  const Entry* find(Name name) const { return name && name.id() < byId_.size() ? byId_[name.id()] : nullptr; }
+  const Entry* find(Name name) const { return name && name.id() < _byId.size() ? _byId[name.id()] : nullptr; }
 
-  std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries_;
-  std::vector<const Entry*> byId_;  // by Name id; entries_ nodes never move
-  std::vector<std::string> stored_;
+  std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> _entries;
+  std::vector<const Entry*> _byId;  // by Name id; _entries nodes never move
+  std::vector<std::string> _stored;
 };
 
 }  // namespace value

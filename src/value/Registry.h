@@ -34,8 +34,8 @@ class Registry {
   }
 
  private:
-  std::unordered_map<std::string, Ref<ClassInfo>, StringHash, std::equal_to<>> classes_;
-  std::unordered_map<std::string, Ref<EnumInfo>, StringHash, std::equal_to<>> enums_;
+  std::unordered_map<std::string, Ref<ClassInfo>, StringHash, std::equal_to<>> _classes;
+  std::unordered_map<std::string, Ref<EnumInfo>, StringHash, std::equal_to<>> _enums;
 };
 
 }  // namespace value

@@ -36,8 +36,8 @@ const char* kindName(Kind kind) {
 
 Value Value::rawFloat(double d) noexcept {
   Value v;
-  v.kind_ = Kind::Float;
-  v.u_.d = d;
+  v._kind = Kind::Float;
+  v._u.d = d;
   return v;
 }
 
@@ -65,76 +65,76 @@ Value Value::enumValue(Ref<EnumValue> e) { return e ? Value(Kind::EnumValue, e.g
 Value Value::host(Ref<HostObject> h) { return h ? Value(Kind::Host, h.get()) : Value(); }
 
 void Value::wrongKind(const char* wanted) const {
-  fail(std::string("Expected ") + wanted + ", got " + kindName(kind_));
+  fail(std::string("Expected ") + wanted + ", got " + kindName(_kind));
 }
 
 bool Value::asBool() const {
-  if (kind_ != Kind::Bool) wrongKind("Bool");
-  return u_.b;
+  if (_kind != Kind::Bool) wrongKind("Bool");
+  return _u.b;
 }
 const std::string& Value::asString() const {
-  if (kind_ != Kind::String) wrongKind("String");
-  return static_cast<String*>(u_.h)->text;
+  if (_kind != Kind::String) wrongKind("String");
+  return static_cast<String*>(_u.h)->text;
 }
 Array& Value::asArray() const {
-  if (kind_ != Kind::Array && kind_ != Kind::List) wrongKind("Array");
-  return *static_cast<Array*>(u_.h);
+  if (_kind != Kind::Array && _kind != Kind::List) wrongKind("Array");
+  return *static_cast<Array*>(_u.h);
 }
 Map& Value::asMap() const {
   if (!isMap()) wrongKind("map");
-  return *static_cast<Map*>(u_.h);
+  return *static_cast<Map*>(_u.h);
 }
 Object& Value::asObject() const {
-  if (kind_ != Kind::Object) wrongKind("Object");
-  return *static_cast<Object*>(u_.h);
+  if (_kind != Kind::Object) wrongKind("Object");
+  return *static_cast<Object*>(_u.h);
 }
 Function& Value::asFunction() const {
-  if (kind_ != Kind::Function) wrongKind("Function");
-  return *static_cast<Function*>(u_.h);
+  if (_kind != Kind::Function) wrongKind("Function");
+  return *static_cast<Function*>(_u.h);
 }
 ClassInfo& Value::asClass() const {
-  if (kind_ != Kind::Class) wrongKind("Class");
-  return *static_cast<ClassInfo*>(u_.h);
+  if (_kind != Kind::Class) wrongKind("Class");
+  return *static_cast<ClassInfo*>(_u.h);
 }
 EnumInfo& Value::asEnum() const {
-  if (kind_ != Kind::Enum) wrongKind("Enum");
-  return *static_cast<EnumInfo*>(u_.h);
+  if (_kind != Kind::Enum) wrongKind("Enum");
+  return *static_cast<EnumInfo*>(_u.h);
 }
 EnumValue& Value::asEnumValue() const {
-  if (kind_ != Kind::EnumValue) wrongKind("EnumValue");
-  return *static_cast<EnumValue*>(u_.h);
+  if (_kind != Kind::EnumValue) wrongKind("EnumValue");
+  return *static_cast<EnumValue*>(_u.h);
 }
 Bytes& Value::asBytes() const {
-  if (kind_ != Kind::Bytes) wrongKind("Bytes");
-  return *static_cast<Bytes*>(u_.h);
+  if (_kind != Kind::Bytes) wrongKind("Bytes");
+  return *static_cast<Bytes*>(_u.h);
 }
 Date& Value::asDate() const {
-  if (kind_ != Kind::Date) wrongKind("Date");
-  return *static_cast<Date*>(u_.h);
+  if (_kind != Kind::Date) wrongKind("Date");
+  return *static_cast<Date*>(_u.h);
 }
 HostObject& Value::asHost() const {
-  if (kind_ != Kind::Host) wrongKind("Host");
-  return *static_cast<HostObject*>(u_.h);
+  if (_kind != Kind::Host) wrongKind("Host");
+  return *static_cast<HostObject*>(_u.h);
 }
 
 Array* Value::getArray() const noexcept {
-  return kind_ == Kind::Array || kind_ == Kind::List ? static_cast<Array*>(u_.h) : nullptr;
+  return _kind == Kind::Array || _kind == Kind::List ? static_cast<Array*>(_u.h) : nullptr;
 }
-Map* Value::getMap() const noexcept { return isMap() ? static_cast<Map*>(u_.h) : nullptr; }
-Object* Value::getObject() const noexcept { return kind_ == Kind::Object ? static_cast<Object*>(u_.h) : nullptr; }
-HostObject* Value::getHost() const noexcept { return kind_ == Kind::Host ? static_cast<HostObject*>(u_.h) : nullptr; }
+Map* Value::getMap() const noexcept { return isMap() ? static_cast<Map*>(_u.h) : nullptr; }
+Object* Value::getObject() const noexcept { return _kind == Kind::Object ? static_cast<Object*>(_u.h) : nullptr; }
+HostObject* Value::getHost() const noexcept { return _kind == Kind::Host ? static_cast<HostObject*>(_u.h) : nullptr; }
 EnumValue* Value::getEnumValue() const noexcept {
-  return kind_ == Kind::EnumValue ? static_cast<EnumValue*>(u_.h) : nullptr;
+  return _kind == Kind::EnumValue ? static_cast<EnumValue*>(_u.h) : nullptr;
 }
 
 bool Value::same(const Value& o) const noexcept {
-  if (kind_ != o.kind_) return false;
-  switch (kind_) {
+  if (_kind != o._kind) return false;
+  switch (_kind) {
     case Kind::Null: return true;
-    case Kind::Bool: return u_.b == o.u_.b;
-    case Kind::Int: return u_.i == o.u_.i;
-    case Kind::Float: return std::memcmp(&u_.d, &o.u_.d, sizeof(double)) == 0;
-    default: return u_.h == o.u_.h;
+    case Kind::Bool: return _u.b == o._u.b;
+    case Kind::Int: return _u.i == o._u.i;
+    case Kind::Float: return std::memcmp(&_u.d, &o._u.d, sizeof(double)) == 0;
+    default: return _u.h == o._u.h;
   }
 }
 
@@ -173,7 +173,7 @@ void Heap::free() const noexcept {
   queue.draining = false;
 }
 
-Thrown::Thrown(Value v) : std::runtime_error(toText(v)), value_(std::move(v)) {}
+Thrown::Thrown(Value v) : std::runtime_error(toText(v)), _value(std::move(v)) {}
 
 void fail(std::string message) { throw Thrown(Value(std::move(message))); }
 
@@ -198,23 +198,23 @@ constexpr std::size_t kIndexFrom = 8;  // objects with more fields get a hash in
 }
 
 std::ptrdiff_t Object::indexOf(std::string_view name) const {
-  if (index_) {
-    auto it = index_->find(name);
-    return it == index_->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  if (_index) {
+    auto it = _index->find(name);
+    return it == _index->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
   }
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i].first == name) return static_cast<std::ptrdiff_t>(i);
+  for (std::size_t i = 0; i < _fields.size(); ++i)
+    if (_fields[i].first == name) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
 
 const Value* Object::find(std::string_view name) const {
   auto i = indexOf(name);
-  return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)].second;
+  return i < 0 ? nullptr : &_fields[static_cast<std::size_t>(i)].second;
 }
 
 Value* Object::find(std::string_view name) {
   auto i = indexOf(name);
-  return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)].second;
+  return i < 0 ? nullptr : &_fields[static_cast<std::size_t>(i)].second;
 }
 
 Value Object::get(std::string_view name) const {
@@ -227,10 +227,10 @@ void Object::set(std::string_view name, Value v) {
     *slot = std::move(v);
     return;
   }
-  fields_.emplace_back(std::string(name), std::move(v));
-  if (index_) {
-    index_->emplace(fields_.back().first, fields_.size() - 1);
-  } else if (fields_.size() > kIndexFrom) {
+  _fields.emplace_back(std::string(name), std::move(v));
+  if (_index) {
+    _index->emplace(_fields.back().first, _fields.size() - 1);
+  } else if (_fields.size() > kIndexFrom) {
     rebuildIndex();
   }
 }
@@ -238,26 +238,26 @@ void Object::set(std::string_view name, Value v) {
 bool Object::remove(std::string_view name) {
   auto i = indexOf(name);
   if (i < 0) return false;
-  fields_.erase(fields_.begin() + i);
-  if (index_) rebuildIndex();
+  _fields.erase(_fields.begin() + i);
+  if (_index) rebuildIndex();
   return true;
 }
 
 void Object::rebuildIndex() {
-  index_ = std::make_unique<std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>>();
-  for (std::size_t i = 0; i < fields_.size(); ++i) index_->emplace(fields_[i].first, i);
+  _index = std::make_unique<std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>>();
+  for (std::size_t i = 0; i < _fields.size(); ++i) _index->emplace(_fields[i].first, i);
 }
 
 std::vector<std::string> Object::fieldNames() const {
   std::vector<std::string> names;
-  names.reserve(fields_.size());
-  for (const auto& f : fields_) names.push_back(f.first);
+  names.reserve(_fields.size());
+  for (const auto& f : _fields) names.push_back(f.first);
   return names;
 }
 
 // ---- Map ------------------------------------------------------------------
 
-Map::Map(Kind kind) : kind_(kind), index_(8, KeyHash{kind}, KeyEq{kind}) {}
+Map::Map(Kind kind) : _kind(kind), _index(8, KeyHash{kind}, KeyEq{kind}) {}
 
 std::size_t Map::KeyHash::operator()(const Value& k) const noexcept {
   switch (k.kind()) {
@@ -289,14 +289,14 @@ bool Map::KeyEq::operator()(const Value& a, const Value& b) const noexcept {
 }
 
 Value Map::normaliseKey(const Value& key) const {
-  if (kind_ == Kind::StringMap && !key.isString()) return Value(toText(key));
-  if (kind_ == Kind::IntMap && !key.isInt()) return Value(toInt(key));
+  if (_kind == Kind::StringMap && !key.isString()) return Value(toText(key));
+  if (_kind == Kind::IntMap && !key.isInt()) return Value(toInt(key));
   return key;
 }
 
 const Value* Map::find(const Value& key) const {
-  auto it = index_.find(normaliseKey(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  auto it = _index.find(normaliseKey(key));
+  return it == _index.end() ? nullptr : &_entries[it->second].second;
 }
 
 Value Map::get(const Value& key) const {
@@ -306,36 +306,36 @@ Value Map::get(const Value& key) const {
 
 void Map::set(const Value& key, Value v) {
   Value k = normaliseKey(key);
-  auto it = index_.find(k);
-  if (it != index_.end()) {
-    entries_[it->second].second = std::move(v);
+  auto it = _index.find(k);
+  if (it != _index.end()) {
+    _entries[it->second].second = std::move(v);
     return;
   }
-  index_.emplace(k, entries_.size());
-  entries_.emplace_back(std::move(k), std::move(v));
+  _index.emplace(k, _entries.size());
+  _entries.emplace_back(std::move(k), std::move(v));
 }
 
 bool Map::remove(const Value& key) {
-  auto it = index_.find(normaliseKey(key));
-  if (it == index_.end()) return false;
+  auto it = _index.find(normaliseKey(key));
+  if (it == _index.end()) return false;
   std::size_t at = it->second;
-  index_.erase(it);
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-  for (auto& [k, i] : index_)
+  _index.erase(it);
+  _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [k, i] : _index)
     if (i > at) --i;
   return true;
 }
 
 std::vector<Value> Map::keys() const {
   std::vector<Value> out;
-  out.reserve(entries_.size());
-  for (const auto& e : entries_) out.push_back(e.first);
+  out.reserve(_entries.size());
+  for (const auto& e : _entries) out.push_back(e.first);
   return out;
 }
 
 void Map::clear() {
-  index_.clear();
-  entries_.clear();
+  _index.clear();
+  _entries.clear();
 }
 
 // ---- Host objects and enumerations ----------------------------------------
@@ -348,24 +348,24 @@ std::string HostObject::toText() const {
 }
 
 EnumInfo::EnumInfo(std::string name, std::vector<std::string> constructors)
-    : name_(std::move(name)), constructors_(std::move(constructors)) {}
+    : _name(std::move(name)), _constructors(std::move(constructors)) {}
 
 int EnumInfo::indexOf(std::string_view constructor) const {
-  for (std::size_t i = 0; i < constructors_.size(); ++i)
-    if (constructors_[i] == constructor) return static_cast<int>(i);
+  for (std::size_t i = 0; i < _constructors.size(); ++i)
+    if (_constructors[i] == constructor) return static_cast<int>(i);
   return -1;
 }
 
 Value EnumInfo::make(int index, std::vector<Value> args) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= constructors_.size())
-    fail("Unknown enum index " + name_ + "@" + std::to_string(index));
+  if (index < 0 || static_cast<std::size_t>(index) >= _constructors.size())
+    fail("Unknown enum index " + _name + "@" + std::to_string(index));
   auto self = Ref<EnumInfo>(const_cast<EnumInfo*>(this));
   return Value::enumValue(value::make<EnumValue>(std::move(self), index, std::move(args)));
 }
 
 Value EnumInfo::make(std::string_view constructor, std::vector<Value> args) const {
   int i = indexOf(constructor);
-  if (i < 0) fail("Unknown enum constructor " + name_ + "." + std::string(constructor));
+  if (i < 0) fail("Unknown enum constructor " + _name + "." + std::string(constructor));
   return make(i, std::move(args));
 }
 
@@ -389,26 +389,26 @@ Registry& Registry::global() {
 }
 
 void Registry::addClass(Ref<ClassInfo> c) {
-  if (c) classes_.insert_or_assign(c->name(), std::move(c));
+  if (c) _classes.insert_or_assign(c->name(), std::move(c));
 }
 void Registry::addEnum(Ref<EnumInfo> e) {
-  if (e) enums_.insert_or_assign(e->name(), std::move(e));
+  if (e) _enums.insert_or_assign(e->name(), std::move(e));
 }
 Ref<ClassInfo> Registry::findClass(std::string_view name) const {
-  auto it = classes_.find(name);
-  return it == classes_.end() ? nullptr : it->second;
+  auto it = _classes.find(name);
+  return it == _classes.end() ? nullptr : it->second;
 }
 Ref<EnumInfo> Registry::findEnum(std::string_view name) const {
-  auto it = enums_.find(name);
-  return it == enums_.end() ? nullptr : it->second;
+  auto it = _enums.find(name);
+  return it == _enums.end() ? nullptr : it->second;
 }
 void Registry::removeClass(std::string_view name) {
-  auto it = classes_.find(name);
-  if (it != classes_.end()) classes_.erase(it);
+  auto it = _classes.find(name);
+  if (it != _classes.end()) _classes.erase(it);
 }
 void Registry::removeEnum(std::string_view name) {
-  auto it = enums_.find(name);
-  if (it != enums_.end()) enums_.erase(it);
+  auto it = _enums.find(name);
+  if (it != _enums.end()) _enums.erase(it);
 }
 
 }  // namespace value

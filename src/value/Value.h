@@ -55,18 +55,18 @@ class Heap {
   Heap& operator=(const Heap&) = delete;
   virtual ~Heap() = default;
 
-  void retain() const noexcept { ++refs_; }
+  void retain() const noexcept { ++_refs; }
   void release() const noexcept {
-    if (--refs_ == 0) free();
+    if (--_refs == 0) free();
   }
-  std::uint32_t useCount() const noexcept { return refs_; }
+  std::uint32_t useCount() const noexcept { return _refs; }
 
  private:
   // Deletes the object. Objects whose last reference goes while another is
   // being deleted wait in a queue, so a deeply nested value is freed one
   // level after the other instead of recursing once per level.
   void free() const noexcept;
-  mutable std::uint32_t refs_ = 0;
+  mutable std::uint32_t _refs = 0;
 };
 
 // Owning pointer to a heap object.
@@ -75,32 +75,32 @@ class Ref {
  public:
   Ref() noexcept = default;
   Ref(std::nullptr_t) noexcept {}
-  explicit Ref(T* p) noexcept : p_(p) {
-    if (p_) p_->retain();
+  explicit Ref(T* p) noexcept : _p(p) {
+    if (_p) _p->retain();
   }
-  Ref(const Ref& o) noexcept : Ref(o.p_) {}
-  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Ref(const Ref& o) noexcept : Ref(o._p) {}
+  Ref(Ref&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
   // clang-format off
   template <class U>
     requires std::convertible_to<U*, T*>
   Ref(const Ref<U>& o) noexcept : Ref(o.get()) {}
   // clang-format on
   ~Ref() {
-    if (p_) p_->release();
+    if (_p) _p->release();
   }
   Ref& operator=(Ref o) noexcept {
-    std::swap(p_, o.p_);
+    std::swap(_p, o._p);
     return *this;
   }
 
-  T* get() const noexcept { return p_; }
-  T* operator->() const noexcept { return p_; }
-  T& operator*() const noexcept { return *p_; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-  friend bool operator==(const Ref& a, const Ref& b) { return a.p_ == b.p_; }
+  T* get() const noexcept { return _p; }
+  T* operator->() const noexcept { return _p; }
+  T& operator*() const noexcept { return *_p; }
+  explicit operator bool() const noexcept { return _p != nullptr; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a._p == b._p; }
 
  private:
-  T* p_ = nullptr;
+  T* _p = nullptr;
 };
 
 template <class T, class... A>
@@ -122,10 +122,10 @@ class HostObject;
 
 class Value {
  public:
-  Value() noexcept : kind_(Kind::Null) { u_.h = nullptr; }
+  Value() noexcept : _kind(Kind::Null) { _u.h = nullptr; }
   Value(std::nullptr_t) noexcept : Value() {}
-  Value(bool b) noexcept : kind_(Kind::Bool) { u_.b = b; }
-  Value(std::int32_t i) noexcept : kind_(Kind::Int) { u_.i = i; }
+  Value(bool b) noexcept : _kind(Kind::Bool) { _u.b = b; }
+  Value(std::int32_t i) noexcept : _kind(Kind::Int) { _u.i = i; }
   // Other integer types become an Int, wrapping to 32 bits.
   // clang-format off
   template <std::integral T>
@@ -137,11 +137,11 @@ class Value {
   Value(double d) noexcept {
     // in range first, so that the cast below is defined (NaN fails the test)
     if (d >= -1.0 && d < 256.0 && static_cast<double>(static_cast<std::int32_t>(d)) == d) {
-      kind_ = Kind::Int;
-      u_.i = static_cast<std::int32_t>(d);
+      _kind = Kind::Int;
+      _u.i = static_cast<std::int32_t>(d);
     } else {
-      kind_ = Kind::Float;
-      u_.d = d;
+      _kind = Kind::Float;
+      _u.d = d;
     }
   }
   Value(float f) noexcept : Value(static_cast<double>(f)) {}
@@ -149,12 +149,12 @@ class Value {
   Value(std::string_view s);
   Value(std::string s);
 
-  Value(const Value& o) noexcept : kind_(o.kind_), u_(o.u_) {
-    if (isHeap()) u_.h->retain();
+  Value(const Value& o) noexcept : _kind(o._kind), _u(o._u) {
+    if (isHeap()) _u.h->retain();
   }
-  Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) {
-    o.kind_ = Kind::Null;
-    o.u_.h = nullptr;
+  Value(Value&& o) noexcept : _kind(o._kind), _u(o._u) {
+    o._kind = Kind::Null;
+    o._u.h = nullptr;
   }
   Value& operator=(const Value& o) noexcept {
     Value copy(o);
@@ -167,11 +167,11 @@ class Value {
     return *this;
   }
   ~Value() {
-    if (isHeap()) u_.h->release();
+    if (isHeap()) _u.h->release();
   }
   void swap(Value& o) noexcept {
-    std::swap(kind_, o.kind_);
-    std::swap(u_, o.u_);
+    std::swap(_kind, o._kind);
+    std::swap(_u, o._u);
   }
 
   // A Float kept as it is, without the whole-number rule (for code that
@@ -195,30 +195,30 @@ class Value {
   static Value enumValue(Ref<EnumValue> e);
   static Value host(Ref<HostObject> h);
 
-  Kind kind() const noexcept { return kind_; }
-  bool isHeap() const noexcept { return kind_ >= Kind::String; }
-  bool isNull() const noexcept { return kind_ == Kind::Null; }
-  bool isBool() const noexcept { return kind_ == Kind::Bool; }
-  bool isInt() const noexcept { return kind_ == Kind::Int; }
-  bool isFloat() const noexcept { return kind_ == Kind::Float; }
-  bool isNumber() const noexcept { return kind_ == Kind::Int || kind_ == Kind::Float; }
-  bool isString() const noexcept { return kind_ == Kind::String; }
-  bool isMap() const noexcept { return kind_ >= Kind::StringMap && kind_ <= Kind::EnumValueMap; }
+  Kind kind() const noexcept { return _kind; }
+  bool isHeap() const noexcept { return _kind >= Kind::String; }
+  bool isNull() const noexcept { return _kind == Kind::Null; }
+  bool isBool() const noexcept { return _kind == Kind::Bool; }
+  bool isInt() const noexcept { return _kind == Kind::Int; }
+  bool isFloat() const noexcept { return _kind == Kind::Float; }
+  bool isNumber() const noexcept { return _kind == Kind::Int || _kind == Kind::Float; }
+  bool isString() const noexcept { return _kind == Kind::String; }
+  bool isMap() const noexcept { return _kind >= Kind::StringMap && _kind <= Kind::EnumValueMap; }
 
   // Checked reads: each throws value::Thrown when the kind does not match.
   bool asBool() const;
   std::int32_t asInt() const {
-    if (kind_ != Kind::Int) wrongKind("Int");
-    return u_.i;
+    if (_kind != Kind::Int) wrongKind("Int");
+    return _u.i;
   }
   double asFloat() const {  // Float only
-    if (kind_ != Kind::Float) wrongKind("Float");
-    return u_.d;
+    if (_kind != Kind::Float) wrongKind("Float");
+    return _u.d;
   }
   double asNumber() const {  // Int or Float
-    if (kind_ == Kind::Int) return u_.i;
-    if (kind_ != Kind::Float) wrongKind("number");
-    return u_.d;
+    if (_kind == Kind::Int) return _u.i;
+    if (_kind != Kind::Float) wrongKind("number");
+    return _u.d;
   }
   const std::string& asString() const;
   Array& asArray() const;  // Array or List
@@ -240,24 +240,24 @@ class Value {
   EnumValue* getEnumValue() const noexcept;
 
   // The heap object of a heap kind (identity), or null for scalars.
-  Heap* heap() const noexcept { return isHeap() ? u_.h : nullptr; }
+  Heap* heap() const noexcept { return isHeap() ? _u.h : nullptr; }
   // Same kind and same scalar or same heap object.
   bool same(const Value& o) const noexcept;
 
  private:
-  Value(Kind k, Heap* h) noexcept : kind_(k) {
-    u_.h = h;
+  Value(Kind k, Heap* h) noexcept : _kind(k) {
+    _u.h = h;
     h->retain();
   }
   [[noreturn]] void wrongKind(const char* wanted) const;
 
-  Kind kind_;
+  Kind _kind;
   union {
     bool b;
     std::int32_t i;
     double d;
     Heap* h;
-  } u_;
+  } _u;
 };
 
 // An error carrying a value; errors of the program are raised as messages,
@@ -267,10 +267,10 @@ class Value {
 class Thrown : public std::runtime_error {
  public:
   explicit Thrown(Value v);
-  const Value& value() const noexcept { return value_; }
+  const Value& value() const noexcept { return _value; }
 
  private:
-  Value value_;
+  Value _value;
 };
 
 // Raises a message as a Thrown String.

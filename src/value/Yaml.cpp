@@ -100,20 +100,20 @@ bool isStringTag(const std::string& tag) { return tag == "!" || tag == "tag:yaml
 // deeply nested document costs no native recursion here.
 class Builder final : public YAML::EventHandler {
  public:
-  explicit Builder(const Yaml::RepeatedKeyListener* onRepeatedKey = nullptr) : onRepeatedKey_(onRepeatedKey) {}
-  Value takeResult() { return std::move(result_); }
+  explicit Builder(const Yaml::RepeatedKeyListener* onRepeatedKey = nullptr) : _onRepeatedKey(onRepeatedKey) {}
+  Value takeResult() { return std::move(_result); }
 
-  const YAML::Mark& start() const { return start_; }
+  const YAML::Mark& start() const { return _start; }
 
-  void OnDocumentStart(const YAML::Mark& mark) override { start_ = mark; }
+  void OnDocumentStart(const YAML::Mark& mark) override { _start = mark; }
   void OnDocumentEnd() override {}
 
   void OnNull(const YAML::Mark&, YAML::anchor_t anchor) override { complete(Value(), anchor); }
 
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-    if (anchor >= anchors_.size() || !anchors_[anchor].second)
+    if (anchor >= _anchors.size() || !_anchors[anchor].second)
       errorAt(mark, "an alias refers to a node that contains it");
-    complete(anchors_[anchor].first, 0);
+    complete(_anchors[anchor].first, 0);
   }
 
   void OnScalar(const YAML::Mark&, const std::string& tag, YAML::anchor_t anchor, const std::string& text) override {
@@ -142,42 +142,42 @@ class Builder final : public YAML::EventHandler {
 
   void open(Value container, bool isMap, YAML::anchor_t anchor) {
     reserveAnchor(anchor);
-    stack_.push_back(Frame{std::move(container), isMap, anchor, Value(), false});
+    _stack.push_back(Frame{std::move(container), isMap, anchor, Value(), false});
   }
 
   void close() {
-    Frame frame = std::move(stack_.back());
-    stack_.pop_back();
+    Frame frame = std::move(_stack.back());
+    _stack.pop_back();
     complete(std::move(frame.container), frame.anchor);
   }
 
   void reserveAnchor(YAML::anchor_t anchor) {
     if (anchor == 0) return;
-    if (anchors_.size() <= anchor) anchors_.resize(anchor + 1);
-    anchors_[anchor] = {Value(), false};
+    if (_anchors.size() <= anchor) _anchors.resize(anchor + 1);
+    _anchors[anchor] = {Value(), false};
   }
 
   void complete(Value v, YAML::anchor_t anchor) {
     if (anchor != 0) {
       reserveAnchor(anchor);
-      anchors_[anchor] = {v, true};
+      _anchors[anchor] = {v, true};
     }
-    if (stack_.empty()) {
-      result_ = std::move(v);
+    if (_stack.empty()) {
+      _result = std::move(v);
       return;
     }
-    Frame& top = stack_.back();
+    Frame& top = _stack.back();
     if (!top.isMap) {
       top.container.asArray().push(std::move(v));
     } else if (!top.hasKey) {
       top.key = std::move(v);
       top.hasKey = true;
     } else {
-      if (onRepeatedKey_ && *onRepeatedKey_ && top.container.asMap().exists(top.key)) {
+      if (_onRepeatedKey && *_onRepeatedKey && top.container.asMap().exists(top.key)) {
         std::vector<Value> path;
-        for (const Frame& f : stack_)
+        for (const Frame& f : _stack)
           if (f.isMap) path.push_back(f.key);
-        (*onRepeatedKey_)(path);
+        (*_onRepeatedKey)(path);
       }
       top.container.asMap().set(top.key, std::move(v));
       top.key = Value();
@@ -185,11 +185,11 @@ class Builder final : public YAML::EventHandler {
     }
   }
 
-  std::vector<Frame> stack_;
-  std::vector<std::pair<Value, bool>> anchors_;  // by anchor id: value, complete
-  Value result_;
-  YAML::Mark start_;
-  const Yaml::RepeatedKeyListener* onRepeatedKey_;
+  std::vector<Frame> _stack;
+  std::vector<std::pair<Value, bool>> _anchors;  // by anchor id: value, complete
+  Value _result;
+  YAML::Mark _start;
+  const Yaml::RepeatedKeyListener* _onRepeatedKey;
 };
 
 bool startsExplicitDocument(std::string_view text, int pos) {

@@ -80,7 +80,7 @@ class SettingsScreenTest : public game_test::GameWorld {
     for (int i = 0; i < row; ++i) press(GxKey::DOWN);
     host->sounds.clear();
   }
-  bool open_() const { return host->subState == screen && screen != nullptr; }
+  bool _open() const { return host->subState == screen && screen != nullptr; }
   static std::string shown(const gx::GxSprite* sprite) {
     const auto* graphic = sprite->get_graphic();
     return graphic != nullptr && graphic->key ? *graphic->key : std::string();
@@ -331,7 +331,7 @@ TEST_F(SettingsScreenTest, ASlotThatCannotBeWrittenKeepsTheScreenOpen) {
   std::filesystem::create_directories(slotFile());
   toRow(10);
   press(GxKey::Z);
-  EXPECT_TRUE(open_());
+  EXPECT_TRUE(_open());
   EXPECT_TRUE(host->sounds.empty());
   // The menu takes input again; leaving without saving still works.
   press(GxKey::DOWN);
@@ -403,7 +403,7 @@ TEST_F(SettingsScreenTest, CancelDoesNothingDuringTheButtonAssignment) {
   EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
   EXPECT_EQ(screen->gamepadMenu->currentIndex, 0);
   press(GxKey::X);
-  EXPECT_TRUE(open_());
+  EXPECT_TRUE(_open());
   // Without a gamepad the keyboard still reaches "ok_narrow".
   press(GxKey::DOWN, 4, 4);
   press(GxKey::Z);

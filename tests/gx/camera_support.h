@@ -38,7 +38,7 @@ class EngineTest : public ::testing::Test {
     if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
     gx::GxG::initStatics();
     gx::graphics::GxRenderMode::tile = tileMode;
-    previous_ = gx::graphics::BitmapFrontEnd::setCurrent(&cache);
+    _previous = gx::graphics::BitmapFrontEnd::setCurrent(&cache);
     gx::GxG::initialWidth = gameWidth;
     gx::GxG::initialHeight = gameHeight;
     gx::GxG::initialZoom = 1;
@@ -53,22 +53,22 @@ class EngineTest : public ::testing::Test {
     while (!list.empty()) gx::GxG::cameras->remove(list.front());
     gx::GxG::camera = nullptr;
     cache.reset();
-    gx::graphics::BitmapFrontEnd::setCurrent(previous_);
+    gx::graphics::BitmapFrontEnd::setCurrent(_previous);
     gx::graphics::GxRenderMode::tile = true;
   }
 
   // A camera that lives until the test's fixture is gone (after the camera list was emptied).
   template <class... Args>
   gx::GxCamera* make(Args... args) {
-    owned_.push_back(std::make_unique<gx::GxCamera>(args...));
-    return owned_.back().get();
+    _owned.push_back(std::make_unique<gx::GxCamera>(args...));
+    return _owned.back().get();
   }
 
   gx::graphics::BitmapFrontEnd cache;
 
  private:
-  std::vector<std::unique_ptr<gx::GxCamera>> owned_;
-  gx::graphics::BitmapFrontEnd* previous_ = nullptr;
+  std::vector<std::unique_ptr<gx::GxCamera>> _owned;
+  gx::graphics::BitmapFrontEnd* _previous = nullptr;
 };
 
 // One drawn frame: the cameras are cleared and filled, drawSprites adds the

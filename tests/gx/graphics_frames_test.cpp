@@ -29,19 +29,19 @@ class Frames : public graphics_test::GraphicsTest {
   // A frame of g over (x, y, w, h) with source size (w, h) unless given, matrices cached.
   GxFrame* make(GxGraphic* g, double x, double y, double w, double h, int angle = 0, double sw = -1, double sh = -1) {
     auto* f = new GxFrame(g, angle);
-    owned_.emplace_back(f);
+    _owned.emplace_back(f);
     f->set_frame(GxRect::get(x, y, w, h));
     f->sourceSize->set(sw < 0 ? w : sw, sh < 0 ? h : sh);
     f->cacheFrameMatrix();
     return f;
   }
   GxFrame* keep(GxFrame* f) {
-    owned_.emplace_back(f);
+    _owned.emplace_back(f);
     return f;
   }
 
  private:
-  std::vector<std::unique_ptr<GxFrame>> owned_;
+  std::vector<std::unique_ptr<GxFrame>> _owned;
 };
 
 TEST_F(Frames, UvIsTheRectangleAsFractionsOfTheGraphic) {

@@ -23,18 +23,18 @@ class GraphicsTest : public ::testing::Test {
     if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
     gx::GxG::initStatics();
     gx::graphics::GxRenderMode::tile = true;
-    previous_ = gx::graphics::BitmapFrontEnd::setCurrent(&cache);
+    _previous = gx::graphics::BitmapFrontEnd::setCurrent(&cache);
   }
   void TearDown() override {
     cache.reset();
-    gx::graphics::BitmapFrontEnd::setCurrent(previous_);
+    gx::graphics::BitmapFrontEnd::setCurrent(_previous);
     gx::graphics::GxRenderMode::tile = true;
   }
 
   gx::graphics::BitmapFrontEnd cache;
 
  private:
-  gx::graphics::BitmapFrontEnd* previous_ = nullptr;
+  gx::graphics::BitmapFrontEnd* _previous = nullptr;
 };
 
 // A width x height bitmap whose pixel (x, y) is opaque with red = x and green = y.

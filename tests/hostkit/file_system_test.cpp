@@ -18,17 +18,17 @@ namespace {
 class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
+    _dir = fs::temp_directory_path() /
            ("hostkit-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  size_t entries() const { return std::distance(fs::directory_iterator(dir_), fs::directory_iterator()); }
+  void TearDown() override { fs::remove_all(_dir); }
+  std::string path(const std::string& name) const { return (_dir / name).string(); }
+  size_t entries() const { return std::distance(fs::directory_iterator(_dir), fs::directory_iterator()); }
 
-  fs::path dir_;
+  fs::path _dir;
 };
 
 }  // namespace
@@ -80,9 +80,9 @@ TEST_F(FileSystemTest, MakesNestedDirectories) {
 }
 
 TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
-  setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+  setenv("XDG_DATA_HOME", _dir.c_str(), 1);
   const std::string storage = System::applicationStorageDirectory("Brenhollow", "kestrune-test");
-  EXPECT_EQ(storage, (dir_ / "Brenhollow" / "kestrune-test").string() + "/");
+  EXPECT_EQ(storage, (_dir / "Brenhollow" / "kestrune-test").string() + "/");
   EXPECT_TRUE(FileSystem::isDirectory(storage));
   setenv("XDG_DATA_HOME", "/nonexistent-elsewhere", 1);
   EXPECT_EQ(System::applicationStorageDirectory("Brenhollow", "kestrune-test"), storage) << "asked once and kept";

@@ -56,22 +56,22 @@ class TestMath final : public value::ClassInfo {
     addFunction("count", [](const Value&, std::span<const Value> a) { return Value(static_cast<int32_t>(a.size())); });
   }
   Value getStatic(std::string_view name) const override {
-    for (const auto& [n, v] : members_)
+    for (const auto& [n, v] : _members)
       if (n == name) return v;
     return {};
   }
   Value getStaticMember(value::Name name) const override {
-    for (const auto& [n, v] : members_)
+    for (const auto& [n, v] : _members)
       if (n == name) return v;
     return {};
   }
 
  private:
-  void add(const char* name, Value v) { members_.emplace_back(value::Name::intern(name), std::move(v)); }
+  void add(const char* name, Value v) { _members.emplace_back(value::Name::intern(name), std::move(v)); }
   void addFunction(const char* name, Value (*body)(const Value&, std::span<const Value>)) {
     add(name, Value::function(value::make<value::NativeFunction>(body, name)));
   }
-  std::vector<std::pair<value::Name, Value>> members_;
+  std::vector<std::pair<value::Name, Value>> _members;
 };
 
 }  // namespace fixtures

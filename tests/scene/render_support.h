@@ -19,8 +19,8 @@ class GlContext {
   // Makes the shared context current (another test may have made its own current).
   static bool ensure() {
     static GlContext ctx;
-    if (ctx.ok_) SDL_GL_MakeCurrent(ctx.window_, ctx.context_);
-    return ctx.ok_;
+    if (ctx._ok) SDL_GL_MakeCurrent(ctx._window, ctx._context);
+    return ctx._ok;
   }
 
  private:
@@ -33,16 +33,16 @@ class GlContext {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("test", 0, 0, 256, 256, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) return;
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return;
-    SDL_GL_MakeCurrent(window_, context_);
-    ok_ = true;
+    _window = SDL_CreateWindow("test", 0, 0, 256, 256, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!_window) return;
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) return;
+    SDL_GL_MakeCurrent(_window, _context);
+    _ok = true;
   }
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  bool ok_ = false;
+  SDL_Window* _window = nullptr;
+  SDL_GLContext _context = nullptr;
+  bool _ok = false;
 };
 
 #define REQUIRE_GL() \

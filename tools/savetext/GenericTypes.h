@@ -14,18 +14,18 @@ namespace savetext {
 
 class GenericInstance final : public value::HostObject {
  public:
-  explicit GenericInstance(std::string className) : className_(std::move(className)) {}
-  std::string_view className() const override { return className_; }
-  value::Value getProperty(std::string_view name) override { return fields_.get(name); }
+  explicit GenericInstance(std::string className) : _className(std::move(className)) {}
+  std::string_view className() const override { return _className; }
+  value::Value getProperty(std::string_view name) override { return _fields.get(name); }
   bool setProperty(std::string_view name, const value::Value& v) override {
-    fields_.set(name, v);
+    _fields.set(name, v);
     return true;
   }
-  std::vector<std::string> fieldNames() const override { return fields_.fieldNames(); }
+  std::vector<std::string> fieldNames() const override { return _fields.fieldNames(); }
 
  private:
-  std::string className_;
-  value::Object fields_;
+  std::string _className;
+  value::Object _fields;
 };
 
 class GenericClass final : public value::ClassInfo {

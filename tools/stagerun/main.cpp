@@ -20,7 +20,7 @@
 //   --events       also print every event with its frame
 //   --shots DIR    draws the field on a hidden window and writes a picture of
 //                  each boss phase, SHOT_FRAME frames after it began, as
-//                  DIR/boss_<n>_phase_<k>.png (with --target); and with
+//                  DIR/_boss<n>_phase_<k>.png (with --target); and with
 //                  --shot-every N one of the whole run every N frames
 
 #include <cstdio>

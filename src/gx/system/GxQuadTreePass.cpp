@@ -209,14 +209,14 @@ class Pass {
     }
   };
 
-  Pass(Scratch& s, const Root& root) : s_(s), root_(root) {}
+  Pass(Scratch& s, const Root& root) : _s(s), _root(root) {}
 
   // The first node, in execute's order, holding both entries; false when none.
   bool firstSharedNode(int listA, int a, int listB, int b, std::uint64_t& node) {
     const int startA = placed(listA, a), startB = placed(listB, b);
-    const NodeCode* pa = s_.codes.data() + startA;
-    const NodeCode* pb = s_.codes.data() + startB;
-    const int na = s_.codeCount[listA][a], nb = s_.codeCount[listB][b];
+    const NodeCode* pa = _s.codes.data() + startA;
+    const NodeCode* pb = _s.codes.data() + startB;
+    const int na = _s.codeCount[listA][a], nb = _s.codeCount[listB][b];
     bool found = false;
     for (int i = 0; i < na; ++i)
       for (int j = 0; j < nb; ++j) {
@@ -235,12 +235,12 @@ class Pass {
   // only its members that overlap something are kept (positions in a list only
   // serve to order the pairs, so dropping members keeps the order).
   void findPairs(GxBasic* group1, GxBasic* group2) {
-    std::vector<Hull>& a = s_.lists[0];
-    std::vector<Hull>& b = s_.lists[1];
+    std::vector<Hull>& a = _s.lists[0];
+    std::vector<Hull>& b = _s.lists[1];
     auto keep = [](std::vector<Hull>& list) { return Keep{list}; };
     if (group2 == nullptr) {
       auto keepA = keep(a);
-      collect(group1, root_, keepA);
+      collect(group1, _root, keepA);
       prepare();
       if (a.size() <= 16) {
         for (int i = 0; i < int(a.size()); ++i)
@@ -256,16 +256,16 @@ class Pass {
       return;
     }
     auto keepB = keep(b);
-    collect(group2, root_, keepB);
+    collect(group2, _root, keepB);
     if (b.size() <= kFew) {
-      s_.codeStart[1].assign(b.size(), -1);
-      s_.codeCount[1].assign(b.size(), 0);
+      _s.codeStart[1].assign(b.size(), -1);
+      _s.codeCount[1].assign(b.size(), 0);
       Stream stream{*this, b.data(), int(b.size())};
-      collect(group1, root_, stream);
+      collect(group1, _root, stream);
       return;
     }
     auto keepA = keep(a);
-    collect(group1, root_, keepA);
+    collect(group1, _root, keepA);
     prepare();
     bool indexB = b.size() <= a.size();
     const std::vector<Hull>& few = indexB ? b : a;
@@ -283,11 +283,11 @@ class Pass {
 
   // A member of list A that overlaps member j or later of list B.
   void keepStreamed(const Hull& h, int j) {
-    const int kept = int(s_.lists[0].size());
-    s_.lists[0].push_back(h);
-    s_.codeStart[0].push_back(-1);
-    s_.codeCount[0].push_back(0);
-    const std::vector<Hull>& b = s_.lists[1];
+    const int kept = int(_s.lists[0].size());
+    _s.lists[0].push_back(h);
+    _s.codeStart[0].push_back(-1);
+    _s.codeCount[0].push_back(0);
+    const std::vector<Hull>& b = _s.lists[1];
     for (; j < int(b.size()); ++j)
       if (overlaps(h, b[j])) addPair(0, kept, 1, j);
   }
@@ -298,26 +298,26 @@ class Pass {
 
   void prepare() {
     for (int list = 0; list < 2; ++list) {
-      s_.codeStart[list].assign(s_.lists[list].size(), -1);
-      s_.codeCount[list].assign(s_.lists[list].size(), 0);
+      _s.codeStart[list].assign(_s.lists[list].size(), -1);
+      _s.codeCount[list].assign(_s.lists[list].size(), 0);
     }
   }
 
   // The first of the entry's placement nodes in codes, placing it on first use.
   int placed(int list, int i) {
-    int& start = s_.codeStart[list][i];
+    int& start = _s.codeStart[list][i];
     if (start < 0) {
-      start = int(s_.codes.size());
-      place(root_.box, 0, 0, root_.min, s_.lists[list][i], s_.codes);
-      s_.codeCount[list][i] = int(s_.codes.size()) - start;
+      start = int(_s.codes.size());
+      place(_root.box, 0, 0, _root.min, _s.lists[list][i], _s.codes);
+      _s.codeCount[list][i] = int(_s.codes.size()) - start;
     }
     return start;
   }
 
   void addPair(int listA, int a, int listB, int b) {
-    if (s_.lists[listA][a].object == s_.lists[listB][b].object) return;
+    if (_s.lists[listA][a].object == _s.lists[listB][b].object) return;
     std::uint64_t node = 0;
-    if (firstSharedNode(listA, a, listB, b, node)) s_.candidates.push_back({node, a, b});
+    if (firstSharedNode(listA, a, listB, b, node)) _s.candidates.push_back({node, a, b});
   }
 
   void cellRange(const Hull& h, int& c0, int& c1, int& r0, int& r1) const {
@@ -325,10 +325,10 @@ class Pass {
       double c = std::floor((v - origin) * perUnit);
       return int(std::clamp(c, 0.0, double(count - 1)));
     };
-    c0 = cell(h.left, s_.gridLeft, s_.cellsPerX, s_.cols);
-    c1 = cell(h.right, s_.gridLeft, s_.cellsPerX, s_.cols);
-    r0 = cell(h.top, s_.gridTop, s_.cellsPerY, s_.rows);
-    r1 = cell(h.bottom, s_.gridTop, s_.cellsPerY, s_.rows);
+    c0 = cell(h.left, _s.gridLeft, _s.cellsPerX, _s.cols);
+    c1 = cell(h.right, _s.gridLeft, _s.cellsPerX, _s.cols);
+    r0 = cell(h.top, _s.gridTop, _s.cellsPerY, _s.rows);
+    r1 = cell(h.bottom, _s.gridTop, _s.cellsPerY, _s.rows);
   }
 
   // Buckets the hulls by grid cell; hulls that are not finite or span many
@@ -346,9 +346,9 @@ class Pass {
         sumH += h.bottom - h.top;
         ++n;
       }
-    s_.cols = s_.rows = 1;
-    s_.gridLeft = n > 0 ? l : 0;
-    s_.gridTop = n > 0 ? t : 0;
+    _s.cols = _s.rows = 1;
+    _s.gridLeft = n > 0 ? l : 0;
+    _s.gridTop = n > 0 ? t : 0;
     double width = n > 0 ? r - l : 0, height = n > 0 ? b - t : 0;
     if (n > 1 && width > 0 && height > 0) {
       // About one hull per cell, cells no smaller than the average hull.
@@ -356,20 +356,20 @@ class Pass {
       double rows = std::ceil(n / cols);
       cols = std::min(cols, std::max(1.0, std::floor(width / std::max(sumW / n, 1e-9))));
       rows = std::min(rows, std::max(1.0, std::floor(height / std::max(sumH / n, 1e-9))));
-      s_.cols = int(std::clamp(cols, 1.0, 512.0));
-      s_.rows = int(std::clamp(rows, 1.0, 512.0));
+      _s.cols = int(std::clamp(cols, 1.0, 512.0));
+      _s.rows = int(std::clamp(rows, 1.0, 512.0));
     }
-    s_.cellsPerX = width > 0 ? s_.cols / width : 0;
-    s_.cellsPerY = height > 0 ? s_.rows / height : 0;
-    const int cells = s_.cols * s_.rows;
-    s_.cellStart.assign(cells + 1, 0);
-    s_.wide.clear();
+    _s.cellsPerX = width > 0 ? _s.cols / width : 0;
+    _s.cellsPerY = height > 0 ? _s.rows / height : 0;
+    const int cells = _s.cols * _s.rows;
+    _s.cellStart.assign(cells + 1, 0);
+    _s.wide.clear();
     constexpr int kWideCells = 64;
     auto forCells = [&](const Hull& h, auto&& f) {
       int c0, c1, r0, r1;
       cellRange(h, c0, c1, r0, r1);
       for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) f(row * s_.cols + col);
+        for (int col = c0; col <= c1; ++col) f(row * _s.cols + col);
     };
     auto isWide = [&](const Hull& h) {
       if (!finite(h)) return true;
@@ -378,53 +378,53 @@ class Pass {
       return (c1 - c0 + 1) * (r1 - r0 + 1) > kWideCells;
     };
     for (const Hull& h : hulls)
-      if (!isWide(h)) forCells(h, [&](int cell) { ++s_.cellStart[cell + 1]; });
-    for (int c = 0; c < cells; ++c) s_.cellStart[c + 1] += s_.cellStart[c];
-    s_.cellItems.resize(s_.cellStart[cells]);
-    std::vector<int>& fill = s_.cellFill;
-    fill.assign(s_.cellStart.begin(), s_.cellStart.end() - 1);
+      if (!isWide(h)) forCells(h, [&](int cell) { ++_s.cellStart[cell + 1]; });
+    for (int c = 0; c < cells; ++c) _s.cellStart[c + 1] += _s.cellStart[c];
+    _s.cellItems.resize(_s.cellStart[cells]);
+    std::vector<int>& fill = _s.cellFill;
+    fill.assign(_s.cellStart.begin(), _s.cellStart.end() - 1);
     for (int i = 0; i < int(hulls.size()); ++i) {
       if (isWide(hulls[i])) {
-        s_.wide.push_back(i);
+        _s.wide.push_back(i);
         continue;
       }
-      forCells(hulls[i], [&](int cell) { s_.cellItems[fill[cell]++] = i; });
+      forCells(hulls[i], [&](int cell) { _s.cellItems[fill[cell]++] = i; });
     }
-    s_.stamp.assign(hulls.size(), -1);
-    grid_ = &hulls;
-    queries_ = 0;
+    _s.stamp.assign(hulls.size(), -1);
+    _grid = &hulls;
+    _queries = 0;
   }
 
   // Calls f with each indexed hull that overlaps h, once each.
   template <class F>
   void query(const Hull& h, F&& f) {
-    const std::vector<Hull>& hulls = *grid_;
-    int q = queries_++;
+    const std::vector<Hull>& hulls = *_grid;
+    int q = _queries++;
     if (!finite(h)) {  // no cells to look in: test every indexed hull
       for (int i = 0; i < int(hulls.size()); ++i)
         if (overlaps(h, hulls[i])) f(i);
       return;
     }
-    for (int i : s_.wide)
+    for (int i : _s.wide)
       if (overlaps(h, hulls[i])) f(i);
     int c0, c1, r0, r1;
     cellRange(h, c0, c1, r0, r1);
     for (int row = r0; row <= r1; ++row)
       for (int col = c0; col <= c1; ++col) {
-        int cell = row * s_.cols + col;
-        for (int k = s_.cellStart[cell], end = s_.cellStart[cell + 1]; k < end; ++k) {
-          int i = s_.cellItems[k];
-          if (s_.stamp[i] == q) continue;
-          s_.stamp[i] = q;
+        int cell = row * _s.cols + col;
+        for (int k = _s.cellStart[cell], end = _s.cellStart[cell + 1]; k < end; ++k) {
+          int i = _s.cellItems[k];
+          if (_s.stamp[i] == q) continue;
+          _s.stamp[i] = q;
           if (overlaps(h, hulls[i])) f(i);
         }
       }
   }
 
-  Scratch& s_;
-  const Root& root_;
-  const std::vector<Hull>* grid_ = nullptr;
-  int queries_ = 0;
+  Scratch& _s;
+  const Root& _root;
+  const std::vector<Hull>* _grid = nullptr;
+  int _queries = 0;
 };
 
 }  // namespace

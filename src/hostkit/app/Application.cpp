@@ -27,60 +27,60 @@ Application::Application() {
 }
 
 Application::~Application() {
-  window_.reset();
+  _window.reset();
   currentApplication = nullptr;
 }
 
 Application* Application::current() { return currentApplication; }
 
 void Application::setMeta(const std::string& key, const std::string& value) {
-  auto it = std::find_if(meta_.begin(), meta_.end(), [&](const auto& entry) { return entry.first == key; });
-  if (it != meta_.end()) {
+  auto it = std::find_if(_meta.begin(), _meta.end(), [&](const auto& entry) { return entry.first == key; });
+  if (it != _meta.end()) {
     it->second = value;
   } else {
-    meta_.emplace_back(key, value);
+    _meta.emplace_back(key, value);
   }
 }
 
 std::string Application::meta(const std::string& key) const {
-  for (const auto& [k, v] : meta_)
+  for (const auto& [k, v] : _meta)
     if (k == key) return v;
   return {};
 }
 
 Window& Application::createWindow(const WindowAttributes& attributes) {
-  window_.reset();
-  window_ = std::make_unique<Window>(attributes);
-  pacer_.setFrameRate(attributes.frameRate);
-  return *window_;
+  _window.reset();
+  _window = std::make_unique<Window>(attributes);
+  _pacer.setFrameRate(attributes.frameRate);
+  return *_window;
 }
 
 void Application::quit(int exitCode) {
-  exitCode_ = exitCode;
-  quitRequested_ = true;
+  _exitCode = exitCode;
+  _quitRequested = true;
 }
 
 int Application::exec() {
-  running_ = true;
-  quitRequested_ = false;
-  pacer_.reset(system::System::getTimerPrecise());
-  lastUpdate_ = system::System::getTimer();
+  _running = true;
+  _quitRequested = false;
+  _pacer.reset(system::System::getTimerPrecise());
+  _lastUpdate = system::System::getTimer();
   struct Stopped {
     bool& running;
     ~Stopped() { running = false; }
-  } stopped{running_};
+  } stopped{_running};
 
-  while (!quitRequested_) {
+  while (!_quitRequested) {
     pollEvents();
-    if (quitRequested_) break;
+    if (_quitRequested) break;
     waitForNextFrame();
-    if (quitRequested_) break;
+    if (_quitRequested) break;
     frame();
   }
-  running_ = false;
-  onExit.dispatch(exitCode_);
-  window_.reset();
-  return exitCode_;
+  _running = false;
+  onExit.dispatch(_exitCode);
+  _window.reset();
+  return _exitCode;
 }
 
 void Application::pollEvents() {
@@ -94,9 +94,9 @@ void Application::handle(const SDL_Event& event) {
     quit(0);
     return;
   }
-  if (event.type != SDL_WINDOWEVENT || !window_ || event.window.windowID != window_->id()) return;
+  if (event.type != SDL_WINDOWEVENT || !_window || event.window.windowID != _window->id()) return;
   switch (event.window.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED: onResize.dispatch(window_->width(), window_->height()); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: onResize.dispatch(_window->width(), _window->height()); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: onFocusLost.dispatch(); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: onFocusGained.dispatch(); break;
     case SDL_WINDOWEVENT_CLOSE: quit(0); break;
@@ -106,33 +106,33 @@ void Application::handle(const SDL_Event& event) {
 
 void Application::waitForNextFrame() {
   for (;;) {
-    const double remaining = pacer_.remaining(system::System::getTimerPrecise());
+    const double remaining = _pacer.remaining(system::System::getTimerPrecise());
     if (remaining <= 0) break;
     if (remaining > 1.5) {
       // Sleep in short slices so that events keep being read; the last stretch is a yield loop,
       // since sleeps overshoot by up to a millisecond.
       SDL_Delay(static_cast<Uint32>(std::min(remaining - 0.5, 4.0)));
       pollEvents();
-      if (quitRequested_) return;
+      if (_quitRequested) return;
     } else {
       std::this_thread::yield();
     }
   }
-  pacer_.frameStarted(system::System::getTimerPrecise());
+  _pacer.frameStarted(system::System::getTimerPrecise());
 }
 
 void Application::frame() {
   MainThread::pump();
   const std::int32_t now = system::System::getTimer();
-  const int delta = now - lastUpdate_;
-  lastUpdate_ = now;
+  const int delta = now - _lastUpdate;
+  _lastUpdate = now;
   onUpdate.dispatch(delta);
-  if (window_) {
-    window_->beginFrame();
+  if (_window) {
+    _window->beginFrame();
     onRender.dispatch();
-    if (window_) window_->present();
+    if (_window) _window->present();
   }
-  ++frames_;
+  ++_frames;
 }
 
 }  // namespace hostkit::app

@@ -43,22 +43,22 @@ class Application {
   // Meta values ("company", "file", "name", "version", ...) in the order they were first set.
   void setMeta(const std::string& key, const std::string& value);
   std::string meta(const std::string& key) const;  // "" when absent
-  const std::vector<std::pair<std::string, std::string>>& metaValues() const { return meta_; }
+  const std::vector<std::pair<std::string, std::string>>& metaValues() const { return _meta; }
 
   // Opens the window; the loop's frame rate becomes the attributes' frame rate.
   Window& createWindow(const WindowAttributes& attributes);
-  Window* window() const { return window_.get(); }
+  Window* window() const { return _window.get(); }
 
   // Frames per second of the event loop; 0 or less means no pacing (vsync alone, if on).
-  double frameRate() const { return pacer_.frameRate(); }
-  void setFrameRate(double framesPerSecond) { pacer_.setFrameRate(framesPerSecond); }
+  double frameRate() const { return _pacer.frameRate(); }
+  void setFrameRate(double framesPerSecond) { _pacer.setFrameRate(framesPerSecond); }
 
   int exec();
   // Ends the loop after the current frame; `exec` returns `exitCode`.
   void quit(int exitCode = 0);
-  bool running() const { return running_; }
+  bool running() const { return _running; }
   // Frames run by `exec` so far.
-  long frameCount() const { return frames_; }
+  long frameCount() const { return _frames; }
 
   Event<const SDL_Event&> onSdlEvent;
   Event<int> onUpdate;  // milliseconds since the previous update
@@ -74,14 +74,14 @@ class Application {
   void frame();
   void waitForNextFrame();
 
-  std::vector<std::pair<std::string, std::string>> meta_;
-  std::unique_ptr<Window> window_;
-  FramePacer pacer_;
-  bool running_ = false;
-  bool quitRequested_ = false;
-  int exitCode_ = 0;
-  long frames_ = 0;
-  std::int32_t lastUpdate_ = 0;
+  std::vector<std::pair<std::string, std::string>> _meta;
+  std::unique_ptr<Window> _window;
+  FramePacer _pacer;
+  bool _running = false;
+  bool _quitRequested = false;
+  int _exitCode = 0;
+  long _frames = 0;
+  std::int32_t _lastUpdate = 0;
 };
 
 }  // namespace hostkit::app

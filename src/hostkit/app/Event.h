@@ -23,48 +23,48 @@ class Event {
 
   // Adds a listener and returns its id for `remove`.
   Id add(Listener listener, bool once = false, int priority = 0) {
-    auto entry = std::make_shared<Entry>(Entry{++lastId_, std::move(listener), once, priority});
-    auto at = std::upper_bound(entries_.begin(), entries_.end(), priority,
+    auto entry = std::make_shared<Entry>(Entry{++_lastId, std::move(listener), once, priority});
+    auto at = std::upper_bound(_entries.begin(), _entries.end(), priority,
                                [](int p, const std::shared_ptr<Entry>& e) { return p > e->priority; });
-    entries_.insert(at, std::move(entry));
-    return lastId_;
+    _entries.insert(at, std::move(entry));
+    return _lastId;
   }
 
   // Removes the listener with this id; false when there is none.
   bool remove(Id id) {
     auto it =
-        std::find_if(entries_.begin(), entries_.end(), [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
-    if (it == entries_.end()) return false;
+        std::find_if(_entries.begin(), _entries.end(), [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+    if (it == _entries.end()) return false;
     (*it)->removed = true;
-    entries_.erase(it);
+    _entries.erase(it);
     return true;
   }
 
   void removeAll() {
-    for (auto& e : entries_) e->removed = true;
-    entries_.clear();
+    for (auto& e : _entries) e->removed = true;
+    _entries.clear();
   }
 
   bool has(Id id) const {
-    return std::any_of(entries_.begin(), entries_.end(), [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
+    return std::any_of(_entries.begin(), _entries.end(), [id](const std::shared_ptr<Entry>& e) { return e->id == id; });
   }
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return _entries.empty(); }
+  std::size_t size() const { return _entries.size(); }
 
   // Stops the dispatch in progress after the current listener.
-  void cancel() { canceled_ = true; }
+  void cancel() { _canceled = true; }
 
   void dispatch(Args... args) {
-    auto snapshot = entries_;
-    bool outerCanceled = canceled_;
-    canceled_ = false;
+    auto snapshot = _entries;
+    bool outerCanceled = _canceled;
+    _canceled = false;
     for (auto& entry : snapshot) {
       if (entry->removed) continue;
       if (entry->once) remove(entry->id);
       entry->listener(args...);
-      if (canceled_) break;
+      if (_canceled) break;
     }
-    canceled_ = outerCanceled;
+    _canceled = outerCanceled;
   }
 
  private:
@@ -75,9 +75,9 @@ class Event {
     int priority;
     bool removed = false;
   };
-  std::vector<std::shared_ptr<Entry>> entries_;
-  Id lastId_ = 0;
-  bool canceled_ = false;
+  std::vector<std::shared_ptr<Entry>> _entries;
+  Id _lastId = 0;
+  bool _canceled = false;
 };
 
 }  // namespace hostkit::app

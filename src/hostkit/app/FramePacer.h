@@ -8,31 +8,31 @@ namespace hostkit::app {
 class FramePacer {
  public:
   // Frames per second; 0 or less: every frame is due at once.
-  void setFrameRate(double framesPerSecond) { frameRate_ = framesPerSecond; }
-  double frameRate() const { return frameRate_; }
+  void setFrameRate(double framesPerSecond) { _frameRate = framesPerSecond; }
+  double frameRate() const { return _frameRate; }
 
   // The first frame is due at `now`.
-  void reset(double now) { nextFrameAt_ = now; }
+  void reset(double now) { _nextFrameAt = now; }
   // Milliseconds from `now` until the next frame is due; 0 when it is due.
   double remaining(double now) const {
-    if (frameRate_ <= 0 || now >= nextFrameAt_) return 0;
-    return nextFrameAt_ - now;
+    if (_frameRate <= 0 || now >= _nextFrameAt) return 0;
+    return _nextFrameAt - now;
   }
   // A frame starts at `now` (when it was due or later): schedules the next one.
   void frameStarted(double now) {
-    if (frameRate_ <= 0) {
-      nextFrameAt_ = now;
+    if (_frameRate <= 0) {
+      _nextFrameAt = now;
       return;
     }
-    const double period = 1000.0 / frameRate_;
-    if (now - nextFrameAt_ > period) nextFrameAt_ = now;
-    nextFrameAt_ += period;
+    const double period = 1000.0 / _frameRate;
+    if (now - _nextFrameAt > period) _nextFrameAt = now;
+    _nextFrameAt += period;
   }
-  double nextFrameAt() const { return nextFrameAt_; }
+  double nextFrameAt() const { return _nextFrameAt; }
 
  private:
-  double frameRate_ = 60;
-  double nextFrameAt_ = 0;
+  double _frameRate = 60;
+  double _nextFrameAt = 0;
 };
 
 }  // namespace hostkit::app

@@ -64,8 +64,8 @@ Uint32 windowFlags(const WindowAttributes& a) {
 
 }  // namespace
 
-Window::Window(const WindowAttributes& attributes) : attributes_(attributes) {
-  const auto& a = attributes_;
+Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
+  const auto& a = _attributes;
   const int width = a.width > 0 ? a.width : 800;
   const int height = a.height > 0 ? a.height : 600;
   const int x = a.x ? *a.x : SDL_WINDOWPOS_UNDEFINED;
@@ -77,84 +77,84 @@ Window::Window(const WindowAttributes& attributes) : attributes_(attributes) {
   std::string errors;
   for (ContextRequest request : requests) {
     setAttributes(a.context, request);
-    window_ = SDL_CreateWindow(a.title.c_str(), x, y, width, height, windowFlags(a));
-    if (window_) {
-      context_ = SDL_GL_CreateContext(window_);
-      if (context_) {
-        gles_ = request.gles;
+    _window = SDL_CreateWindow(a.title.c_str(), x, y, width, height, windowFlags(a));
+    if (_window) {
+      _context = SDL_GL_CreateContext(_window);
+      if (_context) {
+        _gles = request.gles;
         break;
       }
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
+      SDL_DestroyWindow(_window);
+      _window = nullptr;
     }
     errors += std::string(errors.empty() ? "" : "; ") + SDL_GetError();
   }
-  if (!window_) throw std::runtime_error("Cannot create the window: " + errors);
+  if (!_window) throw std::runtime_error("Cannot create the window: " + errors);
 
-  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_MakeCurrent(_window, _context);
   SDL_GL_SetSwapInterval(a.context.vsync ? 1 : 0);
-  glClearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
-  glClear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
-  glDisable_ = reinterpret_cast<GlDisable>(SDL_GL_GetProcAddress("glDisable"));
+  _glClearColor = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+  _glClear = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
+  _glDisable = reinterpret_cast<GlDisable>(SDL_GL_GetProcAddress("glDisable"));
 }
 
 Window::~Window() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (_context) SDL_GL_DeleteContext(_context);
+  if (_window) SDL_DestroyWindow(_window);
 }
 
-std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+std::uint32_t Window::id() const { return SDL_GetWindowID(_window); }
 
 int Window::width() const {
   int w = 0;
-  SDL_GL_GetDrawableSize(window_, &w, nullptr);
+  SDL_GL_GetDrawableSize(_window, &w, nullptr);
   return w;
 }
 
 int Window::height() const {
   int h = 0;
-  SDL_GL_GetDrawableSize(window_, nullptr, &h);
+  SDL_GL_GetDrawableSize(_window, nullptr, &h);
   return h;
 }
 
 void Window::resize(int width, int height) {
-  if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
+  if (width > 0 && height > 0) SDL_SetWindowSize(_window, width, height);
 }
 
 int Window::x() const {
   int x = 0;
-  SDL_GetWindowPosition(window_, &x, nullptr);
+  SDL_GetWindowPosition(_window, &x, nullptr);
   return x;
 }
 
 int Window::y() const {
   int y = 0;
-  SDL_GetWindowPosition(window_, nullptr, &y);
+  SDL_GetWindowPosition(_window, nullptr, &y);
   return y;
 }
 
-void Window::move(int x, int y) { SDL_SetWindowPosition(window_, x, y); }
+void Window::move(int x, int y) { SDL_SetWindowPosition(_window, x, y); }
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void Window::setFullscreen(bool fullscreen) {
-  SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::setTitle(const std::string& title) {
-  attributes_.title = title;
-  SDL_SetWindowTitle(window_, title.c_str());
+  _attributes.title = title;
+  SDL_SetWindowTitle(_window, title.c_str());
 }
 
 void Window::beginFrame() {
-  SDL_GL_MakeCurrent(window_, context_);
-  if (!attributes_.context.background || !glClear_ || !glClearColor_) return;
-  const int rgb = *attributes_.context.background;
-  if (glDisable_) glDisable_(kScissorTest);
-  glClearColor_(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f);
-  glClear_(kColorBufferBit | kDepthBufferBit | kStencilBufferBit);
+  SDL_GL_MakeCurrent(_window, _context);
+  if (!_attributes.context.background || !_glClear || !_glClearColor) return;
+  const int rgb = *_attributes.context.background;
+  if (_glDisable) _glDisable(kScissorTest);
+  _glClearColor(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f);
+  _glClear(kColorBufferBit | kDepthBufferBit | kStencilBufferBit);
 }
 
-void Window::present() { SDL_GL_SwapWindow(window_); }
+void Window::present() { SDL_GL_SwapWindow(_window); }
 
 }  // namespace hostkit::app

@@ -22,10 +22,10 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  SDL_Window* sdlWindow() const { return window_; }
-  void* glContext() const { return context_; }  // an SDL_GLContext
-  bool isGLES() const { return gles_; }
-  const WindowAttributes& attributes() const { return attributes_; }
+  SDL_Window* sdlWindow() const { return _window; }
+  void* glContext() const { return _context; }  // an SDL_GLContext
+  bool isGLES() const { return _gles; }
+  const WindowAttributes& attributes() const { return _attributes; }
   std::uint32_t id() const;
 
   // Size of the window's client area in pixels, as drawn into.
@@ -41,8 +41,8 @@ class Window {
   void setFullscreen(bool fullscreen);
   void setTitle(const std::string& title);
 
-  std::optional<int> background() const { return attributes_.context.background; }
-  void setBackground(std::optional<int> rgb) { attributes_.context.background = rgb; }
+  std::optional<int> background() const { return _attributes.context.background; }
+  void setBackground(std::optional<int> rgb) { _attributes.context.background = rgb; }
 
   // Makes the context current and, when there is a background colour, clears the whole window
   // with it (colour, depth and stencil; the scissor test is switched off). Called by the loop.
@@ -51,16 +51,16 @@ class Window {
   void present();
 
  private:
-  WindowAttributes attributes_;
-  SDL_Window* window_ = nullptr;
-  void* context_ = nullptr;
-  bool gles_ = false;
+  WindowAttributes _attributes;
+  SDL_Window* _window = nullptr;
+  void* _context = nullptr;
+  bool _gles = false;
   using GlClearColor = void (*)(float, float, float, float);
   using GlClear = void (*)(unsigned);
   using GlDisable = void (*)(unsigned);
-  GlClearColor glClearColor_ = nullptr;
-  GlClear glClear_ = nullptr;
-  GlDisable glDisable_ = nullptr;
+  GlClearColor _glClearColor = nullptr;
+  GlClear _glClear = nullptr;
+  GlDisable _glDisable = nullptr;
 };
 
 }  // namespace hostkit::app

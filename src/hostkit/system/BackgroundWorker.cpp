@@ -73,14 +73,14 @@ std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion comp
         app::MainThread::post([worker, id, completion = std::move(completion), result = std::move(result)]() mutable {
           join(id);
           --activeRuns;
-          worker->completed_ = true;
-          if (!worker->canceled_ && completion) completion(std::move(result));
+          worker->_completed = true;
+          if (!worker->_canceled && completion) completion(std::move(result));
         });
       }));
   return worker;
 }
 
-void BackgroundWorker::cancel() { canceled_ = true; }
+void BackgroundWorker::cancel() { _canceled = true; }
 
 int BackgroundWorker::active() { return activeRuns.load(); }
 

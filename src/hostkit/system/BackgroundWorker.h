@@ -45,17 +45,17 @@ class BackgroundWorker {
   // The completion will not run (the job itself is not interrupted). An owner whose lifetime may
   // end before the completion arrives cancels in its destroy. Main thread only.
   void cancel();
-  bool canceled() const { return canceled_; }
+  bool canceled() const { return _canceled; }
   // Whether the completion has run (or was skipped because of `cancel`).
-  bool completed() const { return completed_; }
+  bool completed() const { return _completed; }
 
   // Runs still going or awaiting their completion.
   static int active();
 
  private:
   BackgroundWorker() = default;
-  std::atomic<bool> canceled_{false};
-  bool completed_ = false;
+  std::atomic<bool> _canceled{false};
+  bool _completed = false;
 };
 
 }  // namespace hostkit::system

@@ -98,11 +98,11 @@ bool writerMayRun(std::string_view suffix) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+AtomicFile::AtomicFile(std::string path) : _path(std::move(path)) {
   static std::atomic<unsigned> counter{0};
-  temporaryPath_ = path_ + std::string(kTemporaryMark) + std::to_string(processId()) + "-" + std::to_string(++counter);
-  file_ = std::fopen(temporaryPath_.c_str(), "wb");
-  if (!file_) fail("Cannot create", temporaryPath_, errno);
+  _temporaryPath = _path + std::string(kTemporaryMark) + std::to_string(processId()) + "-" + std::to_string(++counter);
+  _file = std::fopen(_temporaryPath.c_str(), "wb");
+  if (!_file) fail("Cannot create", _temporaryPath, errno);
 }
 
 void AtomicFile::removeStale(const std::string& path) {
@@ -120,29 +120,29 @@ void AtomicFile::removeStale(const std::string& path) {
 }
 
 AtomicFile::~AtomicFile() {
-  if (!committed_) discard();
+  if (!_committed) discard();
 }
 
 void AtomicFile::discard() {
-  if (file_) {
-    std::fclose(handle(file_));
-    file_ = nullptr;
+  if (_file) {
+    std::fclose(handle(_file));
+    _file = nullptr;
   }
-  std::remove(temporaryPath_.c_str());
+  std::remove(_temporaryPath.c_str());
 }
 
 void AtomicFile::write(std::string_view bytes) {
-  if (!file_) throw std::logic_error("AtomicFile already committed");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), handle(file_)) != bytes.size()) {
+  if (!_file) throw std::logic_error("AtomicFile already committed");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), handle(_file)) != bytes.size()) {
     int error = errno;
     discard();
-    fail("Cannot write", temporaryPath_, error);
+    fail("Cannot write", _temporaryPath, error);
   }
 }
 
 void AtomicFile::commit() {
-  if (!file_) throw std::logic_error("AtomicFile already committed");
-  std::FILE* file = handle(file_);
+  if (!_file) throw std::logic_error("AtomicFile already committed");
+  std::FILE* file = handle(_file);
   int error = 0;
   if (std::fflush(file) != 0) error = errno;
 #if defined(_WIN32)
@@ -151,18 +151,18 @@ void AtomicFile::commit() {
   if (!error && fsync(fileno(file)) != 0) error = errno;
 #endif
   if (std::fclose(file) != 0 && !error) error = errno;
-  file_ = nullptr;
+  _file = nullptr;
   if (error) {
     discard();
-    fail("Cannot write", temporaryPath_, error);
+    fail("Cannot write", _temporaryPath, error);
   }
   std::error_code ec;
-  fs::rename(toPath(temporaryPath_), toPath(path_), ec);
+  fs::rename(toPath(_temporaryPath), toPath(_path), ec);
   if (ec) {
     discard();
-    throw std::runtime_error("Cannot replace " + path_ + ": " + ec.message());
+    throw std::runtime_error("Cannot replace " + _path + ": " + ec.message());
   }
-  committed_ = true;
+  _committed = true;
 }
 
 }  // namespace hostkit::system

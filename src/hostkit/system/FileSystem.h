@@ -35,7 +35,7 @@ class AtomicFile {
   // Flushes the temporary file to disk and renames it over the target.
   void commit();
 
-  const std::string& temporaryPath() const { return temporaryPath_; }
+  const std::string& temporaryPath() const { return _temporaryPath; }
 
   // Removes the temporary files of `path` left behind by writers whose
   // process has ended without committing or discarding (killed, crashed).
@@ -43,10 +43,10 @@ class AtomicFile {
 
  private:
   void discard();
-  std::string path_;
-  std::string temporaryPath_;
-  void* file_ = nullptr;  // FILE*
-  bool committed_ = false;
+  std::string _path;
+  std::string _temporaryPath;
+  void* _file = nullptr;  // FILE*
+  bool _committed = false;
 };
 
 }  // namespace hostkit::system

@@ -38,35 +38,35 @@ std::shared_ptr<AssetLibrary> AssetLibrary::fromEmbedded(std::span<const Embedde
 
 void AssetLibrary::add(std::string id, AssetType type, std::vector<unsigned char> bytes) {
   auto owned = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
-  std::unique_lock lock(mutex_);
-  records_.insert_or_assign(std::move(id), Record{type, {owned->data(), owned->size()}, owned});
+  std::unique_lock lock(_mutex);
+  _records.insert_or_assign(std::move(id), Record{type, {owned->data(), owned->size()}, owned});
 }
 
 void AssetLibrary::addStatic(std::string id, AssetType type, std::span<const unsigned char> bytes) {
-  std::unique_lock lock(mutex_);
-  records_.insert_or_assign(std::move(id), Record{type, bytes, nullptr});
+  std::unique_lock lock(_mutex);
+  _records.insert_or_assign(std::move(id), Record{type, bytes, nullptr});
 }
 
 const AssetLibrary::Record* AssetLibrary::find(std::string_view id) const {
-  auto it = records_.find(id);
-  return it == records_.end() ? nullptr : &it->second;
+  auto it = _records.find(id);
+  return it == _records.end() ? nullptr : &it->second;
 }
 
 bool AssetLibrary::exists(std::string_view id, std::optional<AssetType> type) const {
-  std::shared_lock lock(mutex_);
+  std::shared_lock lock(_mutex);
   const Record* record = find(id);
   return record && (!type || record->type == *type);
 }
 
 std::optional<AssetType> AssetLibrary::typeOf(std::string_view id) const {
-  std::shared_lock lock(mutex_);
+  std::shared_lock lock(_mutex);
   const Record* record = find(id);
   if (!record) return std::nullopt;
   return record->type;
 }
 
 std::span<const unsigned char> AssetLibrary::getBytes(std::string_view id) const {
-  std::shared_lock lock(mutex_);
+  std::shared_lock lock(_mutex);
   const Record* record = find(id);
   if (!record) missing(id);
   return record->bytes;
@@ -78,16 +78,16 @@ std::string AssetLibrary::getText(std::string_view id) const {
 }
 
 std::vector<std::string> AssetLibrary::list(std::optional<AssetType> type) const {
-  std::shared_lock lock(mutex_);
+  std::shared_lock lock(_mutex);
   std::vector<std::string> ids;
-  for (const auto& [id, record] : records_)
+  for (const auto& [id, record] : _records)
     if (!type || record.type == *type) ids.push_back(id);
   return ids;
 }
 
 std::size_t AssetLibrary::size() const {
-  std::shared_lock lock(mutex_);
-  return records_.size();
+  std::shared_lock lock(_mutex);
+  return _records.size();
 }
 
 namespace {

@@ -50,8 +50,8 @@ class AssetLibrary {
   };
   const Record* find(std::string_view id) const;  // caller holds the lock
 
-  mutable std::shared_mutex mutex_;
-  std::map<std::string, Record, std::less<>> records_;
+  mutable std::shared_mutex _mutex;
+  std::map<std::string, Record, std::less<>> _records;
 };
 
 // The registry of asset libraries by name. An id may name its library with a prefix,

@@ -6,32 +6,32 @@
 
 namespace hostkit::utils {
 
-Preloader::Preloader() : alive_(std::make_shared<bool>(true)) {}
+Preloader::Preloader() : _alive(std::make_shared<bool>(true)) {}
 
-Preloader::~Preloader() { *alive_ = false; }
+Preloader::~Preloader() { *_alive = false; }
 
-void Preloader::addLibrary(std::shared_ptr<AssetLibrary> library) { libraries_.push_back(std::move(library)); }
+void Preloader::addLibrary(std::shared_ptr<AssetLibrary> library) { _libraries.push_back(std::move(library)); }
 
-void Preloader::addLibraryName(std::string name) { names_.push_back(std::move(name)); }
+void Preloader::addLibraryName(std::string name) { _names.push_back(std::move(name)); }
 
 void Preloader::load() {
-  if (started_) return;
-  started_ = true;
-  app::MainThread::post([this, alive = alive_] {
+  if (_started) return;
+  _started = true;
+  app::MainThread::post([this, alive = _alive] {
     if (*alive) run();
   });
 }
 
 void Preloader::run() {
-  for (const auto& name : names_) {
+  for (const auto& name : _names) {
     auto library = Assets::getLibrary(name);
     if (!library) throw std::runtime_error("There is no asset library named \"" + name + "\"");
-    libraries_.push_back(std::move(library));
+    _libraries.push_back(std::move(library));
   }
-  names_.clear();
-  const int total = static_cast<int>(libraries_.size());
+  _names.clear();
+  const int total = static_cast<int>(_libraries.size());
   for (int loaded = 1; loaded <= total; ++loaded) onProgress.dispatch(loaded, total);
-  complete_ = true;
+  _complete = true;
   onComplete.dispatch();
 }
 

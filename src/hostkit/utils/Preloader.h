@@ -27,18 +27,18 @@ class Preloader {
   void addLibraryName(std::string name);
   void load();
 
-  bool complete() const { return complete_; }
+  bool complete() const { return _complete; }
 
   app::Event<int, int> onProgress;  // (loaded, total)
   app::Event<> onComplete;
 
  private:
   void run();
-  std::vector<std::shared_ptr<AssetLibrary>> libraries_;
-  std::vector<std::string> names_;
-  bool started_ = false;
-  bool complete_ = false;
-  std::shared_ptr<bool> alive_;
+  std::vector<std::shared_ptr<AssetLibrary>> _libraries;
+  std::vector<std::string> _names;
+  bool _started = false;
+  bool _complete = false;
+  std::shared_ptr<bool> _alive;
 };
 
 }  // namespace hostkit::utils

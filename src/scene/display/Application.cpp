@@ -10,46 +10,46 @@ namespace scene::display {
 Application::Application() {
   // Controllers already connected are listed at once; later ones arrive as events.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
-    gameInput_ = std::make_unique<ui::GameInput>();
-    if (ui::GameInput::current() == nullptr) ui::GameInput::setCurrent(gameInput_.get());
-    gameInput_->refresh();
-    host_.onSdlEvent.add([input = gameInput_.get()](const SDL_Event& e) { input->handleEvent(e); });
+    _gameInput = std::make_unique<ui::GameInput>();
+    if (ui::GameInput::current() == nullptr) ui::GameInput::setCurrent(_gameInput.get());
+    _gameInput->refresh();
+    _host.onSdlEvent.add([input = _gameInput.get()](const SDL_Event& e) { input->handleEvent(e); });
   }
 }
 
 Application::~Application() {
   media::AudioDevice::shutdown();
-  if (stage_ && Lib::get_stage() == stage_) Lib::detach();
+  if (_stage && Lib::get_stage() == _stage) Lib::detach();
   // The devices close while SDL's controller support is still up.
-  if (gameInput_ != nullptr) {
-    gameInput_.reset();
+  if (_gameInput != nullptr) {
+    _gameInput.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 }
 
 hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttributes& attributes) {
-  hostkit::app::Window& window = host_.createWindow(attributes);
+  hostkit::app::Window& window = _host.createWindow(attributes);
   std::optional<uint32_t> background;
   if (attributes.context.background) background = uint32_t(*attributes.context.background) & 0xFFFFFF;
-  stage_ = std::make_shared<Stage>(window.width(), window.height(), background);
-  stage_->set_frameRate(attributes.frameRate);
-  if (window.fullscreen()) stage_->set_displayState(StageDisplayState::FULL_SCREEN_INTERACTIVE);
-  Lib::attach(stage_);
+  _stage = std::make_shared<Stage>(window.width(), window.height(), background);
+  _stage->set_frameRate(attributes.frameRate);
+  if (window.fullscreen()) _stage->set_displayState(StageDisplayState::FULL_SCREEN_INTERACTIVE);
+  Lib::attach(_stage);
 
-  Stage* stage = stage_.get();
-  stage->onFrameRateChange = [this](double fps) { host_.setFrameRate(fps); };
+  Stage* stage = _stage.get();
+  stage->onFrameRateChange = [this](double fps) { _host.setFrameRate(fps); };
   stage->onDisplayStateChange = [this](StageDisplayState s) {
-    if (auto* w = host_.window()) w->setFullscreen(s != StageDisplayState::NORMAL);
+    if (auto* w = _host.window()) w->setFullscreen(s != StageDisplayState::NORMAL);
   };
-  host_.onSdlEvent.add([stage](const SDL_Event& e) {
+  _host.onSdlEvent.add([stage](const SDL_Event& e) {
     if (auto input = ui::translateInputEvent(e)) stage->dispatchInput(*input);
   });
-  host_.onResize.add([stage](int w, int h) { stage->resize(w, h); });
-  host_.onRender.add([this, stage] {
+  _host.onResize.add([stage](int w, int h) { stage->resize(w, h); });
+  _host.onRender.add([this, stage] {
     // Sounds that ended tell their owners before the frame runs.
     media::AudioDevice::get().update();
     stage->enterFrame();
-    stage->render(renderer_);
+    stage->render(_renderer);
   });
   return window;
 }

@@ -29,27 +29,27 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  void setMeta(const std::string& key, const std::string& value) { host_.setMeta(key, value); }
-  std::string meta(const std::string& key) const { return host_.meta(key); }
+  void setMeta(const std::string& key, const std::string& value) { _host.setMeta(key, value); }
+  std::string meta(const std::string& key) const { return _host.meta(key); }
 
   hostkit::app::Window& createWindow(const hostkit::app::WindowAttributes& attributes);
-  const std::shared_ptr<Stage>& stage() const { return stage_; }
-  hostkit::app::Application& host() { return host_; }
-  gl::Renderer& renderer() { return renderer_; }
+  const std::shared_ptr<Stage>& stage() const { return _stage; }
+  hostkit::app::Application& host() { return _host; }
+  gl::Renderer& renderer() { return _renderer; }
   // The connected game controllers; null when SDL could not start its controller support.
-  ui::GameInput* gameInput() const { return gameInput_.get(); }
+  ui::GameInput* gameInput() const { return _gameInput.get(); }
   // The loader of the asset libraries; a preloader display listens to it.
   hostkit::utils::Preloader preloader;
 
   // Runs the event loop until the window closes or quit(); returns the exit code.
-  int exec() { return host_.exec(); }
-  void quit(int exitCode = 0) { host_.quit(exitCode); }
+  int exec() { return _host.exec(); }
+  void quit(int exitCode = 0) { _host.quit(exitCode); }
 
  private:
-  hostkit::app::Application host_;
-  std::shared_ptr<Stage> stage_;
-  gl::Renderer renderer_;
-  std::unique_ptr<ui::GameInput> gameInput_;
+  hostkit::app::Application _host;
+  std::shared_ptr<Stage> _stage;
+  gl::Renderer _renderer;
+  std::unique_ptr<ui::GameInput> _gameInput;
 };
 
 }  // namespace scene::display

@@ -3,20 +3,20 @@
 namespace scene::display {
 
 geom::Rectangle Bitmap::contentBounds() {
-  if (!bitmapData_) return {};
-  return {0, 0, double(bitmapData_->get_width()), double(bitmapData_->get_height())};
+  if (!_bitmapData) return {};
+  return {0, 0, double(_bitmapData->get_width()), double(_bitmapData->get_height())};
 }
 
 void Bitmap::renderContent(gl::RenderContext& ctx) {
-  if (!ctx.renderer || !bitmapData_ || bitmapData_->get_width() == 0 || bitmapData_->get_height() == 0) return;
-  double w = bitmapData_->get_width(), h = bitmapData_->get_height();
+  if (!ctx.renderer || !_bitmapData || _bitmapData->get_width() == 0 || _bitmapData->get_height() == 0) return;
+  double w = _bitmapData->get_width(), h = _bitmapData->get_height();
   geom::Point c[4] = {ctx.matrix.transformPoint({0, 0}), ctx.matrix.transformPoint({w, 0}),
                       ctx.matrix.transformPoint({0, h}), ctx.matrix.transformPoint({w, h})};
   const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   std::vector<float> xyuv;
   xyuv.reserve(24);
   for (int k : {0, 1, 2, 1, 3, 2}) xyuv.insert(xyuv.end(), {float(c[k].x), float(c[k].y), uv[k][0], uv[k][1]});
-  ctx.renderer->bitmapTriangles(xyuv, bitmapData_, smoothing, false, ctx);
+  ctx.renderer->bitmapTriangles(xyuv, _bitmapData, smoothing, false, ctx);
 }
 
 }  // namespace scene::display

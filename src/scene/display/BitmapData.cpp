@@ -48,8 +48,8 @@ inline void blendOver(const uint8_t* s, uint8_t* d) {
 }  // namespace
 
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
-    : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
-  pixels_.resize(size_t(width_) * height_ * 4);
+    : _width(std::max(0, width)), _height(std::max(0, height)), _transparent(transparent) {
+  _pixels.resize(size_t(_width) * _height * 4);
   fillRect(get_rect(), fillColor);
 }
 
@@ -73,55 +73,55 @@ std::shared_ptr<BitmapData> BitmapData::fromBytes(const uint8_t* bytes, size_t s
 std::shared_ptr<BitmapData> BitmapData::fromPremultiplied(int width, int height, std::vector<uint8_t> rgba,
                                                           bool transparent) {
   auto bd = std::make_shared<BitmapData>(0, 0, transparent);
-  bd->width_ = std::max(0, width);
-  bd->height_ = std::max(0, height);
-  rgba.resize(size_t(bd->width_) * bd->height_ * 4);
-  bd->pixels_ = std::move(rgba);
-  ++bd->version_;
+  bd->_width = std::max(0, width);
+  bd->_height = std::max(0, height);
+  rgba.resize(size_t(bd->_width) * bd->_height * 4);
+  bd->_pixels = std::move(rgba);
+  ++bd->_version;
   return bd;
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return unpremultiply(&pixels_[(size_t(y) * width_ + x) * 4]);
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
+  return unpremultiply(&_pixels[(size_t(y) * _width + x) * 4]);
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  if (!transparent_) argb |= 0xFF000000;
-  premultiply(argb, &pixels_[(size_t(y) * width_ + x) * 4]);
-  ++version_;
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+  if (!_transparent) argb |= 0xFF000000;
+  premultiply(argb, &_pixels[(size_t(y) * _width + x) * 4]);
+  ++_version;
 }
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return;
   uint32_t a = getPixel32(x, y) & 0xFF000000;
-  if (!transparent_) a = 0xFF000000;
+  if (!_transparent) a = 0xFF000000;
   if (a == 0) {  // a transparent pixel keeps no colour once premultiplied
-    ++version_;
+    ++_version;
     return;
   }
   setPixel32(x, y, a | (rgb & 0xFFFFFF));
 }
 
 void BitmapData::clampRect(const geom::Rectangle& r, int& x0, int& y0, int& x1, int& y1) const {
-  x0 = std::clamp(int(std::floor(r.x)), 0, width_);
-  y0 = std::clamp(int(std::floor(r.y)), 0, height_);
-  x1 = std::clamp(int(std::floor(r.x + r.width)), x0, width_);
-  y1 = std::clamp(int(std::floor(r.y + r.height)), y0, height_);
+  x0 = std::clamp(int(std::floor(r.x)), 0, _width);
+  y0 = std::clamp(int(std::floor(r.y)), 0, _height);
+  x1 = std::clamp(int(std::floor(r.x + r.width)), x0, _width);
+  y1 = std::clamp(int(std::floor(r.y + r.height)), y0, _height);
 }
 
 void BitmapData::fillRect(const geom::Rectangle& rect, uint32_t argb) {
-  if (!transparent_) argb |= 0xFF000000;
+  if (!_transparent) argb |= 0xFF000000;
   uint8_t px[4];
   premultiply(argb, px);
   int x0, y0, x1, y1;
   clampRect(rect, x0, y0, x1, y1);
   for (int y = y0; y < y1; ++y) {
-    uint8_t* row = &pixels_[(size_t(y) * width_) * 4];
+    uint8_t* row = &_pixels[(size_t(y) * _width) * 4];
     for (int x = x0; x < x1; ++x) std::memcpy(row + x * 4, px, 4);
   }
-  ++version_;
+  ++_version;
 }
 
 void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sourceRect, const geom::Point& destPoint,
@@ -133,53 +133,53 @@ void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sou
   int dy = int(std::floor(destPoint.y)) + (sy0 - int(std::floor(sourceRect.y)));
   // Work on a copy when source and destination are the same bitmap.
   std::vector<uint8_t> copy;
-  const std::vector<uint8_t>* src = &source.pixels_;
+  const std::vector<uint8_t>* src = &source._pixels;
   if (&source == this) {
-    copy = pixels_;
+    copy = _pixels;
     src = &copy;
   }
   for (int sy = sy0; sy < sy1; ++sy) {
     int ty = dy + (sy - sy0);
-    if (ty < 0 || ty >= height_) continue;
+    if (ty < 0 || ty >= _height) continue;
     for (int sx = sx0; sx < sx1; ++sx) {
       int tx = dx + (sx - sx0);
-      if (tx < 0 || tx >= width_) continue;
-      const uint8_t* s = &(*src)[(size_t(sy) * source.width_ + sx) * 4];
-      uint8_t* d = &pixels_[(size_t(ty) * width_ + tx) * 4];
-      if (mergeAlpha && transparent_) {
+      if (tx < 0 || tx >= _width) continue;
+      const uint8_t* s = &(*src)[(size_t(sy) * source._width + sx) * 4];
+      uint8_t* d = &_pixels[(size_t(ty) * _width + tx) * 4];
+      if (mergeAlpha && _transparent) {
         blendOver(s, d);
       } else if (mergeAlpha) {
         blendOver(s, d);
         d[3] = 255;
       } else {
         std::memcpy(d, s, 4);
-        if (!transparent_) d[3] = 255;
+        if (!_transparent) d[3] = 255;
       }
     }
   }
-  ++version_;
+  ++_version;
 }
 
 void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, const geom::Rectangle* clipRect,
                       bool smoothing) {
-  if (source.width_ == 0 || source.height_ == 0) return;
+  if (source._width == 0 || source._height == 0) return;
   geom::Matrix m = matrix ? *matrix : geom::Matrix();
   geom::Rectangle area = m.transformRect(source.get_rect());
   if (clipRect) area = area.intersection(*clipRect);
   // Destination pixels whose centres fall inside the transformed source.
-  int x0 = std::clamp(int(std::floor(area.x)), 0, width_);
-  int y0 = std::clamp(int(std::floor(area.y)), 0, height_);
-  int x1 = std::clamp(int(std::ceil(area.x + area.width)), x0, width_);
-  int y1 = std::clamp(int(std::ceil(area.y + area.height)), y0, height_);
+  int x0 = std::clamp(int(std::floor(area.x)), 0, _width);
+  int y0 = std::clamp(int(std::floor(area.y)), 0, _height);
+  int x1 = std::clamp(int(std::ceil(area.x + area.width)), x0, _width);
+  int y1 = std::clamp(int(std::ceil(area.y + area.height)), y0, _height);
   geom::Matrix inv = m;
   inv.invert();
   std::vector<uint8_t> copy;
-  const std::vector<uint8_t>* src = &source.pixels_;
+  const std::vector<uint8_t>* src = &source._pixels;
   if (&source == this) {
-    copy = pixels_;
+    copy = _pixels;
     src = &copy;
   }
-  const int sw = source.width_, sh = source.height_;
+  const int sw = source._width, sh = source._height;
   auto texel = [&](int x, int y, uint8_t* out) { std::memcpy(out, &(*src)[(size_t(y) * sw + x) * 4], 4); };
   for (int y = y0; y < y1; ++y) {
     double cy = y + 0.5;
@@ -206,12 +206,12 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
         }
         for (int c = 0; c < 4; ++c) s[c] = uint8_t(std::clamp(std::lround(acc[c]), 0L, 255L));
       }
-      uint8_t* d = &pixels_[(size_t(y) * width_ + x) * 4];
+      uint8_t* d = &_pixels[(size_t(y) * _width + x) * 4];
       blendOver(s, d);
-      if (!transparent_) d[3] = 255;
+      if (!_transparent) d[3] = 255;
     }
   }
-  ++version_;
+  ++_version;
 }
 
 void BitmapData::colorTransform(const geom::Rectangle& rect, const geom::ColorTransform& transform) {
@@ -219,27 +219,27 @@ void BitmapData::colorTransform(const geom::Rectangle& rect, const geom::ColorTr
   clampRect(rect, x0, y0, x1, y1);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
+      uint8_t* p = &_pixels[(size_t(y) * _width + x) * 4];
       uint32_t c = transform.apply(unpremultiply(p));
-      if (!transparent_) c |= 0xFF000000;
+      if (!_transparent) c |= 0xFF000000;
       premultiply(c, p);
     }
   }
-  ++version_;
+  ++_version;
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
-  return fromPremultiplied(width_, height_, pixels_, transparent_);
+  return fromPremultiplied(_width, _height, _pixels, _transparent);
 }
 
 void BitmapData::dispose() {
   gl::releaseTexture(textureName);
   textureName = 0;
-  pixels_.clear();
-  pixels_.shrink_to_fit();
-  width_ = height_ = 0;
-  disposed_ = true;
-  ++version_;
+  _pixels.clear();
+  _pixels.shrink_to_fit();
+  _width = _height = 0;
+  _disposed = true;
+  ++_version;
 }
 
 }  // namespace scene::display

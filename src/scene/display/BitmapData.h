@@ -30,11 +30,11 @@ class BitmapData {
   static std::shared_ptr<BitmapData> fromPremultiplied(int width, int height, std::vector<uint8_t> rgba,
                                                        bool transparent = true);
 
-  int get_width() const { return width_; }
-  int get_height() const { return height_; }
-  bool get_transparent() const { return transparent_; }
-  geom::Rectangle get_rect() const { return {0, 0, double(width_), double(height_)}; }
-  bool isDisposed() const { return disposed_; }
+  int get_width() const { return _width; }
+  int get_height() const { return _height; }
+  bool get_transparent() const { return _transparent; }
+  geom::Rectangle get_rect() const { return {0, 0, double(_width), double(_height)}; }
+  bool isDisposed() const { return _disposed; }
 
   // Unpremultiplied 0xAARRGGBB; 0 outside the bitmap.
   uint32_t getPixel32(int x, int y) const;
@@ -65,14 +65,14 @@ class BitmapData {
   void unlock() {}
 
   // Premultiplied RGBA rows, top row first.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::vector<uint8_t>& pixels() const { return _pixels; }
   // Mutable access marks the texture out of date.
   std::vector<uint8_t>& mutablePixels() {
-    ++version_;
-    return pixels_;
+    ++_version;
+    return _pixels;
   }
   // Grows with every change of the pixels.
-  uint64_t version() const { return version_; }
+  uint64_t version() const { return _version; }
 
   // Renderer bookkeeping: the GL texture name and the pixel version it holds.
   unsigned textureName = 0;
@@ -82,12 +82,12 @@ class BitmapData {
  private:
   void clampRect(const geom::Rectangle& r, int& x0, int& y0, int& x1, int& y1) const;
 
-  int width_ = 0;
-  int height_ = 0;
-  bool transparent_ = true;
-  bool disposed_ = false;
-  std::vector<uint8_t> pixels_;
-  uint64_t version_ = 1;
+  int _width = 0;
+  int _height = 0;
+  bool _transparent = true;
+  bool _disposed = false;
+  std::vector<uint8_t> _pixels;
+  uint64_t _version = 1;
 };
 
 using BitmapDataPtr = std::shared_ptr<BitmapData>;

@@ -14,20 +14,20 @@ DisplayObject::~DisplayObject() = default;
 
 double DisplayObject::set_alpha(double v) {
   if (std::isnan(v)) v = 0;
-  return alpha_ = std::clamp(v, 0.0, 1.0);
+  return _alpha = std::clamp(v, 0.0, 1.0);
 }
 
 geom::Matrix DisplayObject::localMatrix() const {
   geom::Matrix m;
-  if (scrollRect_) m.translate(-scrollRect_->x, -scrollRect_->y);
-  m.scale(scaleX_, scaleY_);
-  m.translate(x_, y_);
+  if (_scrollRect) m.translate(-_scrollRect->x, -_scrollRect->y);
+  m.scale(_scaleX, _scaleY);
+  m.translate(_x, _y);
   return m;
 }
 
 geom::Matrix DisplayObject::concatenatedMatrix() const {
   geom::Matrix m = localMatrix();
-  for (const DisplayObject* p = parent_; p; p = p->parent_) m.concat(p->localMatrix());
+  for (const DisplayObject* p = _parent; p; p = p->_parent) m.concat(p->localMatrix());
   return m;
 }
 
@@ -40,13 +40,13 @@ geom::Point DisplayObject::globalToLocal(const geom::Point& p) const {
 }
 
 double DisplayObject::get_mouseX() {
-  Stage* s = stage_;
+  Stage* s = _stage;
   geom::Point g = s ? geom::Point(s->pointerX(), s->pointerY()) : geom::Point();
   return globalToLocal(g).x;
 }
 
 double DisplayObject::get_mouseY() {
-  Stage* s = stage_;
+  Stage* s = _stage;
   geom::Point g = s ? geom::Point(s->pointerX(), s->pointerY()) : geom::Point();
   return globalToLocal(g).y;
 }
@@ -54,13 +54,13 @@ double DisplayObject::get_mouseY() {
 geom::Rectangle DisplayObject::subtreeBounds() { return contentBounds(); }
 
 geom::Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) {
-  geom::Rectangle local = scrollRect_
-                              ? geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height)
+  geom::Rectangle local = _scrollRect
+                              ? geom::Rectangle(_scrollRect->x, _scrollRect->y, _scrollRect->width, _scrollRect->height)
                               : subtreeBounds();
   if (local.width <= 0 && local.height <= 0 && local.x == 0 && local.y == 0) {
     // Nothing to measure: an empty rectangle at the object's origin.
     geom::Point o =
-        concatenatedMatrix().transformPoint({scrollRect_ ? scrollRect_->x : 0, scrollRect_ ? scrollRect_->y : 0});
+        concatenatedMatrix().transformPoint({_scrollRect ? _scrollRect->x : 0, _scrollRect ? _scrollRect->y : 0});
     if (targetSpace) o = targetSpace->globalToLocal(o);
     return {o.x, o.y, 0, 0};
   }
@@ -74,23 +74,23 @@ geom::Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) {
 }
 
 double DisplayObject::get_width() {
-  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height) : subtreeBounds();
-  return r.width * std::abs(scaleX_);
+  geom::Rectangle r = _scrollRect ? geom::Rectangle(0, 0, _scrollRect->width, _scrollRect->height) : subtreeBounds();
+  return r.width * std::abs(_scaleX);
 }
 
 double DisplayObject::get_height() {
-  geom::Rectangle r = scrollRect_ ? geom::Rectangle(0, 0, scrollRect_->width, scrollRect_->height) : subtreeBounds();
-  return r.height * std::abs(scaleY_);
+  geom::Rectangle r = _scrollRect ? geom::Rectangle(0, 0, _scrollRect->width, _scrollRect->height) : subtreeBounds();
+  return r.height * std::abs(_scaleY);
 }
 
 double DisplayObject::set_width(double v) {
-  double w = scrollRect_ ? scrollRect_->width : subtreeBounds().width;
+  double w = _scrollRect ? _scrollRect->width : subtreeBounds().width;
   if (w != 0) set_scaleX(v / w);
   return v;
 }
 
 double DisplayObject::set_height(double v) {
-  double h = scrollRect_ ? scrollRect_->height : subtreeBounds().height;
+  double h = _scrollRect ? _scrollRect->height : subtreeBounds().height;
   if (h != 0) set_scaleY(v / h);
   return v;
 }
@@ -98,8 +98,8 @@ double DisplayObject::set_height(double v) {
 bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) {
   if (!shapeFlag) return getBounds(nullptr).contains(stageX, stageY);
   geom::Point p = globalToLocal({stageX, stageY});
-  if (scrollRect_ &&
-      !geom::Rectangle(scrollRect_->x, scrollRect_->y, scrollRect_->width, scrollRect_->height).contains(p.x, p.y))
+  if (_scrollRect &&
+      !geom::Rectangle(_scrollRect->x, _scrollRect->y, _scrollRect->width, _scrollRect->height).contains(p.x, p.y))
     return false;
   if (hitContent(p.x, p.y)) return true;
   if (auto* c = dynamic_cast<DisplayObjectContainer*>(this)) {
@@ -115,7 +115,7 @@ bool DisplayObject::dispatchEvent(events::Event& event) {
   // Objects not owned by a shared_ptr (a stage or sprite held by value) are not kept alive.
   std::vector<DisplayObject*> path;
   std::vector<std::shared_ptr<DisplayObject>> keep;
-  for (DisplayObject* p = parent_; p; p = p->parent_) {
+  for (DisplayObject* p = _parent; p; p = p->_parent) {
     path.push_back(p);
     if (auto k = p->weak_from_this().lock()) keep.push_back(std::move(k));
   }
@@ -135,37 +135,37 @@ bool DisplayObject::dispatchEvent(events::Event& event) {
 }
 
 void DisplayObject::setStage(Stage* stage) {
-  if (stage_ == stage) return;
-  if (stage_) {
+  if (_stage == stage) return;
+  if (_stage) {
     events::Event e(events::Event::REMOVED_FROM_STAGE);
     dispatchEvent(e);
   }
-  stage_ = stage;
-  if (stage_) {
+  _stage = stage;
+  if (_stage) {
     events::Event e(events::Event::ADDED_TO_STAGE);
     dispatchEvent(e);
   }
 }
 
 void DisplayObject::renderTree(gl::RenderContext& parent) {
-  if (!visible_) return;
+  if (!_visible) return;
   gl::RenderContext ctx = parent;
   geom::Matrix local = localMatrix();
   local.concat(parent.matrix);
   ctx.matrix = local;
-  ctx.alpha = parent.alpha * alpha_;
-  if (!colorTransform_.isIdentity()) {
+  ctx.alpha = parent.alpha * _alpha;
+  if (!_colorTransform.isIdentity()) {
     geom::ColorTransform ct = parent.colorTransform;
-    ct.concat(colorTransform_);
+    ct.concat(_colorTransform);
     ctx.colorTransform = ct;
   }
-  if (blendMode_ != BlendMode::NORMAL) ctx.blend = blendMode_;
-  if (scrollRect_) {
+  if (_blendMode != BlendMode::NORMAL) ctx.blend = _blendMode;
+  if (_scrollRect) {
     geom::Matrix m;
-    m.scale(scaleX_, scaleY_);
-    m.translate(x_, y_);
+    m.scale(_scaleX, _scaleY);
+    m.translate(_x, _y);
     m.concat(parent.matrix);
-    geom::Rectangle r = m.transformRect({0, 0, scrollRect_->width, scrollRect_->height});
+    geom::Rectangle r = m.transformRect({0, 0, _scrollRect->width, _scrollRect->height});
     gl::Clip c;
     c.enabled = true;
     c.x = int(std::lround(r.x));

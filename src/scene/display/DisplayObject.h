@@ -30,21 +30,21 @@ class DisplayObject : public events::EventDispatcher, public std::enable_shared_
   DisplayObject();
   ~DisplayObject() override;
 
-  double get_x() const { return x_; }
-  virtual double set_x(double v) { return x_ = v; }
-  double get_y() const { return y_; }
-  virtual double set_y(double v) { return y_ = v; }
-  double get_scaleX() const { return scaleX_; }
-  virtual double set_scaleX(double v) { return scaleX_ = v; }
-  double get_scaleY() const { return scaleY_; }
-  virtual double set_scaleY(double v) { return scaleY_ = v; }
+  double get_x() const { return _x; }
+  virtual double set_x(double v) { return _x = v; }
+  double get_y() const { return _y; }
+  virtual double set_y(double v) { return _y = v; }
+  double get_scaleX() const { return _scaleX; }
+  virtual double set_scaleX(double v) { return _scaleX = v; }
+  double get_scaleY() const { return _scaleY; }
+  virtual double set_scaleY(double v) { return _scaleY = v; }
   // Opacity, kept within 0 to 1.
-  double get_alpha() const { return alpha_; }
+  double get_alpha() const { return _alpha; }
   virtual double set_alpha(double v);
-  bool get_visible() const { return visible_; }
-  virtual bool set_visible(bool v) { return visible_ = v; }
-  const std::string& get_name() const { return name_; }
-  void set_name(std::string n) { name_ = std::move(n); }
+  bool get_visible() const { return _visible; }
+  virtual bool set_visible(bool v) { return _visible = v; }
+  const std::string& get_name() const { return _name; }
+  void set_name(std::string n) { _name = std::move(n); }
 
   // Width and height of the object and its children in the parent's coordinates. Setting one
   // changes the scale so that the unscaled size fits; an object with no size keeps its scale.
@@ -54,21 +54,21 @@ class DisplayObject : public events::EventDispatcher, public std::enable_shared_
   virtual double set_height(double v);
 
   // When set, the object shows only this rectangle of its own coordinates, moved to its origin.
-  const std::optional<geom::Rectangle>& get_scrollRect() const { return scrollRect_; }
-  void set_scrollRect(std::optional<geom::Rectangle> r) { scrollRect_ = r; }
+  const std::optional<geom::Rectangle>& get_scrollRect() const { return _scrollRect; }
+  void set_scrollRect(std::optional<geom::Rectangle> r) { _scrollRect = r; }
 
-  const geom::ColorTransform& get_colorTransform() const { return colorTransform_; }
-  void set_colorTransform(const geom::ColorTransform& ct) { colorTransform_ = ct; }
+  const geom::ColorTransform& get_colorTransform() const { return _colorTransform; }
+  void set_colorTransform(const geom::ColorTransform& ct) { _colorTransform = ct; }
 
   // Accepted and kept; not drawn.
-  const filters::FilterList& get_filters() const { return filters_; }
-  void set_filters(filters::FilterList f) { filters_ = std::move(f); }
+  const filters::FilterList& get_filters() const { return _filters; }
+  void set_filters(filters::FilterList f) { _filters = std::move(f); }
 
-  BlendMode get_blendMode() const { return blendMode_; }
-  void set_blendMode(BlendMode m) { blendMode_ = m; }
+  BlendMode get_blendMode() const { return _blendMode; }
+  void set_blendMode(BlendMode m) { _blendMode = m; }
 
-  DisplayObjectContainer* get_parent() const { return parent_; }
-  Stage* get_stage() const { return stage_; }
+  DisplayObjectContainer* get_parent() const { return _parent; }
+  Stage* get_stage() const { return _stage; }
 
   // The pointer position in this object's coordinates.
   double get_mouseX();
@@ -107,17 +107,17 @@ class DisplayObject : public events::EventDispatcher, public std::enable_shared_
   // Sets the stage of this object and its subtree, sending "addedToStage" / "removedFromStage".
   virtual void setStage(Stage* stage);
 
-  DisplayObjectContainer* parent_ = nullptr;
-  Stage* stage_ = nullptr;
+  DisplayObjectContainer* _parent = nullptr;
+  Stage* _stage = nullptr;
 
  private:
-  double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, alpha_ = 1;
-  bool visible_ = true;
-  std::string name_;
-  std::optional<geom::Rectangle> scrollRect_;
-  geom::ColorTransform colorTransform_;
-  filters::FilterList filters_;
-  BlendMode blendMode_ = BlendMode::NORMAL;
+  double _x = 0, _y = 0, _scaleX = 1, _scaleY = 1, _alpha = 1;
+  bool _visible = true;
+  std::string _name;
+  std::optional<geom::Rectangle> _scrollRect;
+  geom::ColorTransform _colorTransform;
+  filters::FilterList _filters;
+  BlendMode _blendMode = BlendMode::NORMAL;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

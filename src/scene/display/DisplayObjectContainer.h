@@ -27,7 +27,7 @@ class DisplayObjectContainer : public InteractiveObject {
   void setChildIndex(const DisplayObjectPtr& child, int index);
   // True for the container itself and everything below it.
   bool contains(const DisplayObject* child) const;
-  int get_numChildren() const { return int(children_.size()); }
+  int get_numChildren() const { return int(_children.size()); }
 
   bool mouseChildren = true;
 
@@ -39,7 +39,7 @@ class DisplayObjectContainer : public InteractiveObject {
   void renderChildren(gl::RenderContext& ctx) override;
   void setStage(Stage* stage) override;
 
-  std::vector<DisplayObjectPtr> children_;
+  std::vector<DisplayObjectPtr> _children;
 };
 
 }  // namespace scene::display

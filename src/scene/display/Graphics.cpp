@@ -83,32 +83,32 @@ uint32_t Graphics::argb(uint32_t rgb, double alpha) {
 }
 
 void Graphics::include(double x, double y) {
-  if (!hasBounds_) {
-    minX_ = maxX_ = x;
-    minY_ = maxY_ = y;
-    hasBounds_ = true;
+  if (!_hasBounds) {
+    _minX = _maxX = x;
+    _minY = _maxY = y;
+    _hasBounds = true;
     return;
   }
-  minX_ = std::min(minX_, x);
-  maxX_ = std::max(maxX_, x);
-  minY_ = std::min(minY_, y);
-  maxY_ = std::max(maxY_, y);
+  _minX = std::min(_minX, x);
+  _maxX = std::max(_maxX, x);
+  _minY = std::min(_minY, y);
+  _maxY = std::max(_maxY, y);
 }
 
 geom::Rectangle Graphics::bounds() const {
-  if (!hasBounds_) return {};
-  return {minX_, minY_, maxX_ - minX_, maxY_ - minY_};
+  if (!_hasBounds) return {};
+  return {_minX, _minY, _maxX - _minX, _maxY - _minY};
 }
 
 bool Graphics::hitTest(double x, double y) const {
-  return hasBounds_ && x >= minX_ && x <= maxX_ && y >= minY_ && y <= maxY_;
+  return _hasBounds && x >= _minX && x <= _maxX && y >= _minY && y <= _maxY;
 }
 
 Graphics::Item Graphics::takeItem(Item::Kind kind) {
   Item it;
-  if (!spare_.empty()) {
-    it = std::move(spare_.back());
-    spare_.pop_back();
+  if (!_spare.empty()) {
+    it = std::move(_spare.back());
+    _spare.pop_back();
     it.xy.clear();
     it.bitmap.reset();
     it.rects.clear();
@@ -123,94 +123,94 @@ Graphics::Item Graphics::takeItem(Item::Kind kind) {
 
 void Graphics::clear() {
   // Keep the items' storage for the next drawing: a canvas is cleared and redrawn every frame.
-  for (auto& it : items_) {
+  for (auto& it : _items) {
     it.bitmap.reset();
     for (auto& t : it.shader.textures) t.bitmap.reset();
-    spare_.push_back(std::move(it));
+    _spare.push_back(std::move(it));
   }
-  items_.clear();
-  pending_.clear();
-  fill_ = FillKind::NONE;
-  fillBitmap_.reset();
-  fillShader_ = nullptr;
-  lineThickness_ = std::nan("");
-  pen_ = {};
-  hasBounds_ = false;
+  _items.clear();
+  _pending.clear();
+  _fill = FillKind::NONE;
+  _fillBitmap.reset();
+  _fillShader = nullptr;
+  _lineThickness = std::nan("");
+  _pen = {};
+  _hasBounds = false;
 }
 
 void Graphics::beginFill(uint32_t color, double alpha) {
   flushFill();
-  fill_ = FillKind::SOLID;
-  fillColor_ = argb(color, alpha);
+  _fill = FillKind::SOLID;
+  _fillColor = argb(color, alpha);
 }
 
 void Graphics::beginBitmapFill(BitmapDataPtr bitmap, const geom::Matrix* matrix, bool repeat, bool smooth) {
   flushFill();
-  fill_ = bitmap ? FillKind::BITMAP : FillKind::NONE;
-  fillBitmap_ = std::move(bitmap);
-  fillMatrix_ = matrix ? *matrix : geom::Matrix();
-  fillRepeat_ = repeat;
-  fillSmooth_ = smooth;
+  _fill = bitmap ? FillKind::BITMAP : FillKind::NONE;
+  _fillBitmap = std::move(bitmap);
+  _fillMatrix = matrix ? *matrix : geom::Matrix();
+  _fillRepeat = repeat;
+  _fillSmooth = smooth;
 }
 
 void Graphics::beginShaderFill(Shader* shader, const geom::Matrix* matrix) {
   flushFill();
-  fill_ = shader ? FillKind::SHADER : FillKind::NONE;
-  fillShader_ = shader;
-  fillMatrix_ = matrix ? *matrix : geom::Matrix();
+  _fill = shader ? FillKind::SHADER : FillKind::NONE;
+  _fillShader = shader;
+  _fillMatrix = matrix ? *matrix : geom::Matrix();
 }
 
 void Graphics::endFill() {
   flushFill();
-  fill_ = FillKind::NONE;
-  fillBitmap_.reset();
-  fillShader_ = nullptr;
+  _fill = FillKind::NONE;
+  _fillBitmap.reset();
+  _fillShader = nullptr;
 }
 
 void Graphics::lineStyle(double thickness, uint32_t color, double alpha) {
-  lineThickness_ = thickness;
-  lineColor_ = argb(color, alpha);
+  _lineThickness = thickness;
+  _lineColor = argb(color, alpha);
 }
 
 void Graphics::addSubpathPoint(double x, double y) {
-  if (fill_ == FillKind::NONE) return;
-  if (pending_.empty()) pending_.push_back({pen_});
-  pending_.back().push_back({x, y});
+  if (_fill == FillKind::NONE) return;
+  if (_pending.empty()) _pending.push_back({_pen});
+  _pending.back().push_back({x, y});
 }
 
 void Graphics::moveTo(double x, double y) {
-  pen_ = {x, y};
-  if (fill_ != FillKind::NONE) pending_.push_back({pen_});
+  _pen = {x, y};
+  if (_fill != FillKind::NONE) _pending.push_back({_pen});
 }
 
 void Graphics::lineTo(double x, double y) {
-  if (!std::isnan(lineThickness_)) strokeSegment(pen_.x, pen_.y, x, y);
+  if (!std::isnan(_lineThickness)) strokeSegment(_pen.x, _pen.y, x, y);
   addSubpathPoint(x, y);
-  pen_ = {x, y};
+  _pen = {x, y};
 }
 
 void Graphics::strokeSegment(double x0, double y0, double x1, double y1) {
   double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
   if (len == 0) return;
-  double half = std::max(lineThickness_, 1.0) / 2;
+  double half = std::max(_lineThickness, 1.0) / 2;
   double nx = -dy / len * half, ny = dx / len * half;
   // Extend by half the thickness at both ends so that joined segments leave no notch.
   double ex = dx / len * half, ey = dy / len * half;
   geom::Point a{x0 - ex + nx, y0 - ey + ny}, b{x1 + ex + nx, y1 + ey + ny}, c{x1 + ex - nx, y1 + ey - ny},
       d{x0 - ex - nx, y0 - ey - ny};
   Item it = takeItem(Item::SOLID);
-  it.color = lineColor_;
+  it.color = _lineColor;
   for (const auto& q : {a, b, c, a, c, d}) {
     it.xy.push_back(float(q.x));
     it.xy.push_back(float(q.y));
     include(q.x, q.y);
   }
-  items_.push_back(std::move(it));
+  _items.push_back(std::move(it));
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
-  if (fill_ != FillKind::NONE) pending_.push_back({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
-  if (!std::isnan(lineThickness_)) {
+  if (_fill != FillKind::NONE) _pending.push_back({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
+  if (!std::isnan(_lineThickness)) {
     strokeSegment(x, y, x + width, y);
     strokeSegment(x + width, y, x + width, y + height);
     strokeSegment(x + width, y + height, x, y + height);
@@ -218,7 +218,7 @@ void Graphics::drawRect(double x, double y, double width, double height) {
   }
   include(x, y);
   include(x + width, y + height);
-  pen_ = {x, y};
+  _pen = {x, y};
 }
 
 void Graphics::drawCircle(double x, double y, double radius) {
@@ -228,55 +228,55 @@ void Graphics::drawCircle(double x, double y, double radius) {
     double t = 2 * M_PI * i / n;
     pts.push_back({x + radius * std::cos(t), y + radius * std::sin(t)});
   }
-  if (fill_ != FillKind::NONE) pending_.push_back(pts);
-  if (!std::isnan(lineThickness_))
+  if (_fill != FillKind::NONE) _pending.push_back(pts);
+  if (!std::isnan(_lineThickness))
     for (int i = 0; i < n; ++i) strokeSegment(pts[i].x, pts[i].y, pts[(i + 1) % n].x, pts[(i + 1) % n].y);
   include(x - radius, y - radius);
   include(x + radius, y + radius);
-  pen_ = {x + radius, y};
+  _pen = {x + radius, y};
 }
 
 void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) {
   std::vector<geom::Point> tris;
   triangulate(poly, tris);
   if (tris.empty()) return;
-  if (fill_ == FillKind::SOLID) {
+  if (_fill == FillKind::SOLID) {
     Item it = takeItem(Item::SOLID);
-    it.color = fillColor_;
+    it.color = _fillColor;
     for (auto& q : tris) {
       it.xy.push_back(float(q.x));
       it.xy.push_back(float(q.y));
     }
     out.push_back(std::move(it));
-  } else if (fill_ == FillKind::BITMAP && fillBitmap_ && fillBitmap_->get_width() > 0 &&
-             fillBitmap_->get_height() > 0) {
-    geom::Matrix inv = fillMatrix_;
+  } else if (_fill == FillKind::BITMAP && _fillBitmap && _fillBitmap->get_width() > 0 &&
+             _fillBitmap->get_height() > 0) {
+    geom::Matrix inv = _fillMatrix;
     inv.invert();
     Item it = takeItem(Item::BITMAP_TRIS);
-    it.bitmap = fillBitmap_;
-    it.smooth = fillSmooth_;
-    it.repeat = fillRepeat_;
+    it.bitmap = _fillBitmap;
+    it.smooth = _fillSmooth;
+    it.repeat = _fillRepeat;
     for (auto& q : tris) {
       geom::Point uv = inv.transformPoint(q);
-      it.xy.insert(it.xy.end(), {float(q.x), float(q.y), float(uv.x / fillBitmap_->get_width()),
-                                 float(uv.y / fillBitmap_->get_height())});
+      it.xy.insert(it.xy.end(), {float(q.x), float(q.y), float(uv.x / _fillBitmap->get_width()),
+                                 float(uv.y / _fillBitmap->get_height())});
     }
     out.push_back(std::move(it));
   }
 }
 
 void Graphics::flushFill() {
-  for (auto& poly : pending_) {
+  for (auto& poly : _pending) {
     for (auto& q : poly) include(q.x, q.y);
-    fillPolygon(poly, items_);
+    fillPolygon(poly, _items);
   }
-  pending_.clear();
+  _pending.clear();
 }
 
 void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vector<int>* indices,
                              const std::vector<double>* uvtData, TriangleCulling culling) {
   flushFill();
-  if (fill_ == FillKind::NONE || fill_ == FillKind::SHADER) return;
+  if (_fill == FillKind::NONE || _fill == FillKind::SHADER) return;
   size_t nv = vertices.size() / 2;
   std::vector<int> seq;
   if (!indices) {
@@ -287,12 +287,12 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
   int uvStride = 2;
   if (uvtData && nv > 0 && uvtData->size() >= nv * 3 && uvtData->size() % 3 == 0 && uvtData->size() / 3 == nv)
     uvStride = 3;
-  Item it = takeItem(fill_ == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS);
-  it.color = fillColor_;
-  it.bitmap = fillBitmap_;
-  it.smooth = fillSmooth_;
-  it.repeat = fillRepeat_;
-  geom::Matrix inv = fillMatrix_;
+  Item it = takeItem(_fill == FillKind::SOLID ? Item::SOLID : Item::BITMAP_TRIS);
+  it.color = _fillColor;
+  it.bitmap = _fillBitmap;
+  it.smooth = _fillSmooth;
+  it.repeat = _fillRepeat;
+  geom::Matrix inv = _fillMatrix;
   inv.invert();
   for (size_t t = 0; t + 2 < indices->size(); t += 3) {
     int v[3] = {(*indices)[t], (*indices)[t + 1], (*indices)[t + 2]};
@@ -314,21 +314,21 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
           w = (*uvtData)[v[k] * uvStride + 1];
         } else {
           geom::Point uv = inv.transformPoint(p[k]);
-          u = uv.x / std::max(1, fillBitmap_->get_width());
-          w = uv.y / std::max(1, fillBitmap_->get_height());
+          u = uv.x / std::max(1, _fillBitmap->get_width());
+          w = uv.y / std::max(1, _fillBitmap->get_height());
         }
         it.xy.push_back(float(u));
         it.xy.push_back(float(w));
       }
     }
   }
-  if (!it.xy.empty()) items_.push_back(std::move(it));
+  if (!it.xy.empty()) _items.push_back(std::move(it));
 }
 
 void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
                          const std::vector<double>* transforms) {
   flushFill();
-  if (fill_ == FillKind::NONE) return;
+  if (_fill == FillKind::NONE) return;
   size_t nrects = rects.size() / 4;
   size_t count = indices ? indices->size() : nrects;
   bool full = false, translateOnly = false;
@@ -358,21 +358,21 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     it.matrices.insert(it.matrices.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
   }
   if (it.rects.empty()) return;
-  if (fill_ == FillKind::SHADER) {
-    fillShader_->snapshotInto(it.shader);
-    items_.push_back(std::move(it));
-  } else if (fill_ == FillKind::BITMAP) {
+  if (_fill == FillKind::SHADER) {
+    _fillShader->snapshotInto(it.shader);
+    _items.push_back(std::move(it));
+  } else if (_fill == FillKind::BITMAP) {
     static GraphicsShader standard;
-    standard.bitmap->input = fillBitmap_;
-    standard.bitmap->filter = fillSmooth_ ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
-    standard.bitmap->repeat = fillRepeat_;
+    standard.bitmap->input = _fillBitmap;
+    standard.bitmap->filter = _fillSmooth ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
+    standard.bitmap->repeat = _fillRepeat;
     standard.snapshotInto(it.shader);
     standard.bitmap->input.reset();
-    items_.push_back(std::move(it));
+    _items.push_back(std::move(it));
   } else {
     // A colour fill: each quad becomes two triangles of that colour.
     Item solid = takeItem(Item::SOLID);
-    solid.color = fillColor_;
+    solid.color = _fillColor;
     for (size_t q = 0; q < it.rects.size() / 4; ++q) {
       geom::Matrix m(it.matrices[6 * q], it.matrices[6 * q + 1], it.matrices[6 * q + 2], it.matrices[6 * q + 3],
                      it.matrices[6 * q + 4], it.matrices[6 * q + 5]);
@@ -384,16 +384,16 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
         solid.xy.push_back(float(c[k].y));
       }
     }
-    items_.push_back(std::move(solid));
+    _items.push_back(std::move(solid));
   }
 }
 
 void Graphics::render(const gl::RenderContext& ctx) {
   if (!ctx.renderer) return;
   std::vector<Item> open;
-  for (auto& poly : pending_) fillPolygon(poly, open);
+  for (auto& poly : _pending) fillPolygon(poly, open);
   std::vector<float> xy;
-  for (const std::vector<Item>* list : {&items_, &open}) {
+  for (const std::vector<Item>* list : {&_items, &open}) {
     for (const Item& it : *list) {
       switch (it.kind) {
         case Item::SOLID: {
@@ -443,9 +443,9 @@ void blendPixel(uint8_t* px, uint32_t argb) {
 
 void Graphics::drawInto(BitmapData& target) const {
   const int width = target.get_width(), height = target.get_height();
-  if (width == 0 || height == 0 || items_.empty()) return;
+  if (width == 0 || height == 0 || _items.empty()) return;
   std::vector<uint8_t>& pixels = target.mutablePixels();
-  for (const Item& it : items_) {
+  for (const Item& it : _items) {
     if (it.kind != Item::SOLID || (it.color >> 24) == 0) continue;
     for (size_t i = 0; i + 5 < it.xy.size(); i += 6) {
       double x0 = it.xy[i], y0 = it.xy[i + 1], x1 = it.xy[i + 2], y1 = it.xy[i + 3], x2 = it.xy[i + 4],

@@ -51,7 +51,7 @@ class Graphics {
 
   // Bounds of everything drawn, in the owner's coordinates; empty when nothing is drawn.
   geom::Rectangle bounds() const;
-  bool empty() const { return items_.empty() && pending_.empty(); }
+  bool empty() const { return _items.empty() && _pending.empty(); }
   bool hitTest(double x, double y) const;
   void render(const gl::RenderContext& ctx);
   // Lays the solid fills and lines over target's pixels, without the GPU: a pixel is covered when
@@ -80,21 +80,21 @@ class Graphics {
   void strokeSegment(double x0, double y0, double x1, double y1);
   static uint32_t argb(uint32_t rgb, double alpha);
 
-  std::vector<Item> items_;
-  std::vector<Item> spare_;
+  std::vector<Item> _items;
+  std::vector<Item> _spare;
   // Subpaths of the open fill.
-  std::vector<std::vector<geom::Point>> pending_;
-  FillKind fill_ = FillKind::NONE;
-  uint32_t fillColor_ = 0;
-  BitmapDataPtr fillBitmap_;
-  geom::Matrix fillMatrix_;
-  bool fillRepeat_ = true, fillSmooth_ = false;
-  Shader* fillShader_ = nullptr;
-  double lineThickness_ = std::nan("");
-  uint32_t lineColor_ = 0;
-  geom::Point pen_;
-  bool hasBounds_ = false;
-  double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+  std::vector<std::vector<geom::Point>> _pending;
+  FillKind _fill = FillKind::NONE;
+  uint32_t _fillColor = 0;
+  BitmapDataPtr _fillBitmap;
+  geom::Matrix _fillMatrix;
+  bool _fillRepeat = true, _fillSmooth = false;
+  Shader* _fillShader = nullptr;
+  double _lineThickness = std::nan("");
+  uint32_t _lineColor = 0;
+  geom::Point _pen;
+  bool _hasBounds = false;
+  double _minX = 0, _minY = 0, _maxX = 0, _maxY = 0;
 };
 
 }  // namespace scene::display

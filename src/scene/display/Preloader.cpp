@@ -4,30 +4,30 @@
 
 namespace scene::display {
 
-Preloader::Preloader(DisplayObjectPtr display) : display_(std::move(display)) {
-  if (!display_) return;
-  unloadListener_ = display_->addEventListener(events::Event::UNLOAD, [this](events::Event&) { onUnload(); });
-  if (auto root = Lib::get_current()) root->addChild(display_);
+Preloader::Preloader(DisplayObjectPtr display) : _display(std::move(display)) {
+  if (!_display) return;
+  _unloadListener = _display->addEventListener(events::Event::UNLOAD, [this](events::Event&) { onUnload(); });
+  if (auto root = Lib::get_current()) root->addChild(_display);
 }
 
 Preloader::~Preloader() {
-  if (display_) display_->removeEventListener(events::Event::UNLOAD, unloadListener_);
+  if (_display) _display->removeEventListener(events::Event::UNLOAD, _unloadListener);
 }
 
 void Preloader::update(double loaded, double total) {
-  if (!display_) return;
-  auto keep = display_;
+  if (!_display) return;
+  auto keep = _display;
   events::ProgressEvent e(events::ProgressEvent::PROGRESS, loaded, total);
   keep->dispatchEvent(e);
 }
 
 void Preloader::start() {
-  loaded_ = true;
-  if (display_) {
-    auto keep = display_;
+  _loaded = true;
+  if (_display) {
+    auto keep = _display;
     events::Event complete(events::Event::COMPLETE, false, true);
     keep->dispatchEvent(complete);
-    if (!complete.isDefaultPrevented() && display_ == keep) {
+    if (!complete.isDefaultPrevented() && _display == keep) {
       events::Event unload(events::Event::UNLOAD);
       keep->dispatchEvent(unload);
     }
@@ -36,17 +36,17 @@ void Preloader::start() {
 }
 
 void Preloader::onUnload() {
-  if (!display_) return;
-  auto keep = display_;
-  keep->removeEventListener(events::Event::UNLOAD, unloadListener_);
+  if (!_display) return;
+  auto keep = _display;
+  keep->removeEventListener(events::Event::UNLOAD, _unloadListener);
   if (auto* parent = keep->get_parent()) parent->removeChild(keep.get());
-  display_.reset();
+  _display.reset();
   maybeComplete();
 }
 
 void Preloader::maybeComplete() {
-  if (completeSent_ || !loaded_ || display_) return;
-  completeSent_ = true;
+  if (_completeSent || !_loaded || _display) return;
+  _completeSent = true;
   events::Event e(events::Event::COMPLETE);
   dispatchEvent(e);
 }

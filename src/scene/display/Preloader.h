@@ -17,16 +17,16 @@ class Preloader : public events::EventDispatcher {
 
   void update(double loaded, double total);
   void start();
-  bool isComplete() const { return completeSent_; }
+  bool isComplete() const { return _completeSent; }
 
  private:
   void onUnload();
   void maybeComplete();
 
-  DisplayObjectPtr display_;
-  events::ListenerId unloadListener_ = 0;
-  bool loaded_ = false;
-  bool completeSent_ = false;
+  DisplayObjectPtr _display;
+  events::ListenerId _unloadListener = 0;
+  bool _loaded = false;
+  bool _completeSent = false;
 };
 
 }  // namespace scene::display

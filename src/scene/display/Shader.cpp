@@ -8,7 +8,7 @@ int ShaderParameterBase::components() const {
   static const std::map<std::string, int> sizes = {{"float", 1}, {"vec2", 2},  {"vec3", 3},  {"vec4", 4}, {"bool", 1},
                                                    {"bvec2", 2}, {"bvec3", 3}, {"bvec4", 4}, {"int", 1},  {"ivec2", 2},
                                                    {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4},  {"mat3", 9}, {"mat4", 16}};
-  auto it = sizes.find(type_);
+  auto it = sizes.find(_type);
   return it == sizes.end() ? 1 : it->second;
 }
 
@@ -16,11 +16,11 @@ Shader::Shader(std::string vertexSource, std::string fragmentSource)
     : glVertexSource(std::move(vertexSource)), glFragmentSource(std::move(fragmentSource)) {}
 
 void Shader::initGL() {
-  if (scannedVertex_ == glVertexSource && scannedFragment_ == glFragmentSource &&
-      (!params_.empty() || !inputs_.empty()))
+  if (_scannedVertex == glVertexSource && _scannedFragment == glFragmentSource &&
+      (!_params.empty() || !_inputs.empty()))
     return;
-  params_.clear();
-  inputs_.clear();
+  _params.clear();
+  _inputs.clear();
   for (const std::string* text : {&glVertexSource, &glFragmentSource}) {
     // Words of the text without comments; a declaration is `attribute|uniform [precision] type name`.
     std::vector<std::string> words;
@@ -53,13 +53,13 @@ void Shader::initGL() {
       if (!(k + 2 < words.size() && words[k + 2] == ";")) continue;
       if (name.rfind("scene_", 0) == 0) continue;
       bool known = false;
-      for (auto& p : params_) known = known || p->name_ == name;
-      for (auto& in : inputs_) known = known || in->name_ == name;
+      for (auto& p : _params) known = known || p->_name == name;
+      for (auto& in : _inputs) known = known || in->_name == name;
       if (known) continue;  // declared in both texts
       if (type == "sampler2D") {
         auto in = std::make_unique<ShaderInput>();
-        in->name_ = name;
-        inputs_.push_back(std::move(in));
+        in->_name = name;
+        _inputs.push_back(std::move(in));
         continue;
       }
       std::unique_ptr<ShaderParameterBase> p;
@@ -69,36 +69,36 @@ void Shader::initGL() {
         p = std::make_unique<ShaderParameter<int>>();
       else
         p = std::make_unique<ShaderParameter<double>>();
-      p->name_ = name;
-      p->type_ = type;
-      p->attribute_ = kind == "attribute";
-      params_.push_back(std::move(p));
+      p->_name = name;
+      p->_type = type;
+      p->_attribute = kind == "attribute";
+      _params.push_back(std::move(p));
     }
   }
-  scannedVertex_ = glVertexSource;
-  scannedFragment_ = glFragmentSource;
+  _scannedVertex = glVertexSource;
+  _scannedFragment = glFragmentSource;
 }
 
 ShaderParameter<double>* Shader::floatParameter(const std::string& name) {
-  for (auto& p : params_)
+  for (auto& p : _params)
     if (p->get_name() == name) return dynamic_cast<ShaderParameter<double>*>(p.get());
   return nullptr;
 }
 
 ShaderParameter<bool>* Shader::boolParameter(const std::string& name) {
-  for (auto& p : params_)
+  for (auto& p : _params)
     if (p->get_name() == name) return dynamic_cast<ShaderParameter<bool>*>(p.get());
   return nullptr;
 }
 
 ShaderParameter<int>* Shader::intParameter(const std::string& name) {
-  for (auto& p : params_)
+  for (auto& p : _params)
     if (p->get_name() == name) return dynamic_cast<ShaderParameter<int>*>(p.get());
   return nullptr;
 }
 
 ShaderInput* Shader::input(const std::string& name) {
-  for (auto& i : inputs_)
+  for (auto& i : _inputs)
     if (i->get_name() == name) return i.get();
   return nullptr;
 }
@@ -110,24 +110,24 @@ gl::ShaderSnapshot Shader::snapshot() const {
 }
 
 void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
-  if (!frozenVertex_ || *frozenVertex_ != glVertexSource)
-    frozenVertex_ = std::make_shared<const std::string>(glVertexSource);
-  if (!frozenFragment_ || *frozenFragment_ != glFragmentSource)
-    frozenFragment_ = std::make_shared<const std::string>(glFragmentSource);
-  s.vertexSource = frozenVertex_;
-  s.fragmentSource = frozenFragment_;
-  s.params.resize(params_.size());
-  for (size_t i = 0; i < params_.size(); ++i) {
-    const auto& p = params_[i];
+  if (!_frozenVertex || *_frozenVertex != glVertexSource)
+    _frozenVertex = std::make_shared<const std::string>(glVertexSource);
+  if (!_frozenFragment || *_frozenFragment != glFragmentSource)
+    _frozenFragment = std::make_shared<const std::string>(glFragmentSource);
+  s.vertexSource = _frozenVertex;
+  s.fragmentSource = _frozenFragment;
+  s.params.resize(_params.size());
+  for (size_t i = 0; i < _params.size(); ++i) {
+    const auto& p = _params[i];
     gl::ParamSnapshot& ps = s.params[i];
     if (ps.name != p->get_name()) ps.name = p->get_name();
     if (ps.glslType != p->get_type()) ps.glslType = p->get_type();
     ps.attribute = p->isAttribute();
     p->copyValues(ps.values);
   }
-  s.textures.resize(inputs_.size());
-  for (size_t i = 0; i < inputs_.size(); ++i) {
-    const auto& in = inputs_[i];
+  s.textures.resize(_inputs.size());
+  for (size_t i = 0; i < _inputs.size(); ++i) {
+    const auto& in = _inputs[i];
     gl::TextureSnapshot& t = s.textures[i];
     if (t.name != in->get_name()) t.name = in->get_name();
     t.bitmap = in->input;

@@ -16,19 +16,19 @@ namespace scene::display {
 class ShaderParameterBase {
  public:
   virtual ~ShaderParameterBase() = default;
-  const std::string& get_name() const { return name_; }
+  const std::string& get_name() const { return _name; }
   // The GLSL type, e.g. "float", "vec4", "bool".
-  const std::string& get_type() const { return type_; }
-  bool isAttribute() const { return attribute_; }
+  const std::string& get_type() const { return _type; }
+  bool isAttribute() const { return _attribute; }
   // Number of floats that make one value of the type (vec4: 4, mat3: 9).
   int components() const;
   virtual void copyValues(std::vector<float>& out) const = 0;
 
  protected:
   friend class Shader;
-  std::string name_;
-  std::string type_;
-  bool attribute_ = false;
+  std::string _name;
+  std::string _type;
+  bool _attribute = false;
 };
 
 template <typename T>
@@ -50,14 +50,14 @@ enum class ShaderFilter { NEAREST, LINEAR };
 // A `uniform sampler2D` declaration: the bitmap to sample and how.
 class ShaderInput {
  public:
-  const std::string& get_name() const { return name_; }
+  const std::string& get_name() const { return _name; }
   BitmapDataPtr input;
   ShaderFilter filter = ShaderFilter::NEAREST;
   bool repeat = false;
 
  private:
   friend class Shader;
-  std::string name_;
+  std::string _name;
 };
 
 // A GPU program given by its vertex and fragment texts (GLSL 1.20 without a #version line; the kit
@@ -83,7 +83,7 @@ class Shader {
   ShaderParameter<bool>* boolParameter(const std::string& name);
   ShaderParameter<int>* intParameter(const std::string& name);
   ShaderInput* input(const std::string& name);
-  const std::vector<std::unique_ptr<ShaderParameterBase>>& parameters() const { return params_; }
+  const std::vector<std::unique_ptr<ShaderParameterBase>>& parameters() const { return _params; }
 
   // Copies the texts and every parameter value as they are now.
   gl::ShaderSnapshot snapshot() const;
@@ -91,12 +91,12 @@ class Shader {
   void snapshotInto(gl::ShaderSnapshot& out) const;
 
  private:
-  std::vector<std::unique_ptr<ShaderParameterBase>> params_;
-  std::vector<std::unique_ptr<ShaderInput>> inputs_;
-  mutable std::shared_ptr<const std::string> frozenVertex_;
-  mutable std::shared_ptr<const std::string> frozenFragment_;
-  std::string scannedVertex_;
-  std::string scannedFragment_;
+  std::vector<std::unique_ptr<ShaderParameterBase>> _params;
+  std::vector<std::unique_ptr<ShaderInput>> _inputs;
+  mutable std::shared_ptr<const std::string> _frozenVertex;
+  mutable std::shared_ptr<const std::string> _frozenFragment;
+  std::string _scannedVertex;
+  std::string _scannedFragment;
 };
 
 // The shader of bitmap and shader fills. Its standard texts sample the texture `bitmap` at the

@@ -8,17 +8,17 @@ namespace scene::display {
 // A container with its own vector drawing surface, drawn below its children.
 class Sprite : public DisplayObjectContainer {
  public:
-  Graphics& get_graphics() { return graphics_; }
-  Graphics& graphics() { return graphics_; }
+  Graphics& get_graphics() { return _graphics; }
+  Graphics& graphics() { return _graphics; }
   bool buttonMode = false;
 
  protected:
-  geom::Rectangle contentBounds() override { return graphics_.bounds(); }
-  bool hitContent(double x, double y) override { return graphics_.hitTest(x, y); }
-  void renderContent(gl::RenderContext& ctx) override { graphics_.render(ctx); }
+  geom::Rectangle contentBounds() override { return _graphics.bounds(); }
+  bool hitContent(double x, double y) override { return _graphics.hitTest(x, y); }
+  void renderContent(gl::RenderContext& ctx) override { _graphics.render(ctx); }
 
  private:
-  Graphics graphics_;
+  Graphics _graphics;
 };
 
 // A sprite used as the root container of an application.
@@ -28,10 +28,10 @@ class MovieClip : public Sprite {};
 class Bitmap : public DisplayObject {
  public:
   explicit Bitmap(BitmapDataPtr bitmapData = nullptr, bool smoothing = false)
-      : smoothing(smoothing), bitmapData_(std::move(bitmapData)) {}
+      : smoothing(smoothing), _bitmapData(std::move(bitmapData)) {}
 
-  const BitmapDataPtr& get_bitmapData() const { return bitmapData_; }
-  BitmapDataPtr set_bitmapData(BitmapDataPtr b) { return bitmapData_ = std::move(b); }
+  const BitmapDataPtr& get_bitmapData() const { return _bitmapData; }
+  BitmapDataPtr set_bitmapData(BitmapDataPtr b) { return _bitmapData = std::move(b); }
   bool smoothing = false;
 
  protected:
@@ -39,7 +39,7 @@ class Bitmap : public DisplayObject {
   void renderContent(gl::RenderContext& ctx) override;
 
  private:
-  BitmapDataPtr bitmapData_;
+  BitmapDataPtr _bitmapData;
 };
 
 }  // namespace scene::display

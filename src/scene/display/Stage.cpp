@@ -10,23 +10,23 @@
 namespace scene::display {
 
 Stage::Stage(int width, int height, std::optional<uint32_t> color)
-    : stageWidth_(std::max(0, width)), stageHeight_(std::max(0, height)), color_(color) {
-  stage_ = this;
+    : _stageWidth(std::max(0, width)), _stageHeight(std::max(0, height)), _color(color) {
+  _stage = this;
 }
 
 Stage::~Stage() {
-  for (auto& c : children_) c->parent_ = nullptr;
-  children_.clear();
+  for (auto& c : _children) c->_parent = nullptr;
+  _children.clear();
 }
 
 double Stage::set_frameRate(double fps) {
-  frameRate_ = fps;
+  _frameRate = fps;
   if (onFrameRateChange) onFrameRateChange(fps);
   return fps;
 }
 
 StageDisplayState Stage::set_displayState(StageDisplayState s) {
-  displayState_ = s;
+  _displayState = s;
   if (onDisplayStateChange) onDisplayStateChange(s);
   return s;
 }
@@ -34,22 +34,22 @@ StageDisplayState Stage::set_displayState(StageDisplayState s) {
 void Stage::resize(int width, int height, bool force) {
   width = std::max(0, width);
   height = std::max(0, height);
-  if (!force && width == stageWidth_ && height == stageHeight_) return;
-  stageWidth_ = width;
-  stageHeight_ = height;
+  if (!force && width == _stageWidth && height == _stageHeight) return;
+  _stageWidth = width;
+  _stageHeight = height;
   events::Event e(events::Event::RESIZE);
   dispatchEvent(e);
 }
 
 void Stage::setActive(bool active) {
-  active_ = active;
+  _active = active;
   events::EventDispatcher::broadcast(active ? events::Event::ACTIVATE : events::Event::DEACTIVATE);
 }
 
 void Stage::enterFrame() { events::EventDispatcher::broadcast(events::Event::ENTER_FRAME); }
 
 void Stage::render(gl::Renderer& renderer) {
-  renderer.beginFrame(stageWidth_, stageHeight_, color_);
+  renderer.beginFrame(_stageWidth, _stageHeight, _color);
   gl::RenderContext ctx;
   ctx.renderer = &renderer;
   renderChildren(ctx);
@@ -62,7 +62,7 @@ DisplayObject* Stage::pick(double x, double y) {
 }
 
 void Stage::sendMouse(const char* type, DisplayObject* target, double x, double y, int delta) {
-  events::MouseEvent e(type, true, false, x, y, buttonDown_, delta);
+  events::MouseEvent e(type, true, false, x, y, _buttonDown, delta);
   geom::Point local = target->globalToLocal({x, y});
   e.localX = local.x;
   e.localY = local.y;
@@ -71,17 +71,17 @@ void Stage::sendMouse(const char* type, DisplayObject* target, double x, double 
 
 void Stage::updateHover(double x, double y) {
   DisplayObject* now = pick(x, y);
-  auto before = hover_.lock();
+  auto before = _hover.lock();
   if (before.get() == now) return;
   std::shared_ptr<DisplayObject> keepNow = now->weak_from_this().lock();
-  hover_ = keepNow;
+  _hover = keepNow;
   if (before && before->get_stage() == this) sendMouse(events::MouseEvent::MOUSE_OUT, before.get(), x, y);
   sendMouse(events::MouseEvent::MOUSE_OVER, now, x, y);
 }
 
 void Stage::mouseMove(double x, double y) {
-  pointerX_ = x;
-  pointerY_ = y;
+  _pointerX = x;
+  _pointerY = y;
   updateHover(x, y);
   DisplayObject* target = pick(x, y);
   auto keep = target->weak_from_this().lock();
@@ -89,10 +89,10 @@ void Stage::mouseMove(double x, double y) {
 }
 
 void Stage::mouseButton(double x, double y, int button, bool down) {
-  pointerX_ = x;
-  pointerY_ = y;
+  _pointerX = x;
+  _pointerY = y;
   updateHover(x, y);
-  if (button == 0) buttonDown_ = down;
+  if (button == 0) _buttonDown = down;
   const char* type;
   switch (button) {
     case 1: type = down ? events::MouseEvent::MIDDLE_MOUSE_DOWN : events::MouseEvent::MIDDLE_MOUSE_UP; break;
@@ -111,7 +111,7 @@ void Stage::mouseWheel(double x, double y, int delta) {
 }
 
 void Stage::dispatchKey(bool down, const ui::KeyCodes& key) {
-  std::shared_ptr<DisplayObject> target = focus_.lock();
+  std::shared_ptr<DisplayObject> target = _focus.lock();
   DisplayObject* to = (target && target->get_stage() == this) ? target.get() : this;
   events::KeyboardEvent e(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, true,
                           key.charCode, key.keyCode);

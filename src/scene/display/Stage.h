@@ -37,18 +37,18 @@ class Stage : public DisplayObjectContainer {
   Stage(int width, int height, std::optional<uint32_t> color = 0xFFFFFF);
   ~Stage() override;
 
-  int get_stageWidth() const { return stageWidth_; }
-  int get_stageHeight() const { return stageHeight_; }
-  std::optional<uint32_t> get_color() const { return color_; }
-  void set_color(std::optional<uint32_t> c) { color_ = c; }
-  double get_frameRate() const { return frameRate_; }
+  int get_stageWidth() const { return _stageWidth; }
+  int get_stageHeight() const { return _stageHeight; }
+  std::optional<uint32_t> get_color() const { return _color; }
+  void set_color(std::optional<uint32_t> c) { _color = c; }
+  double get_frameRate() const { return _frameRate; }
   double set_frameRate(double fps);
-  StageDisplayState get_displayState() const { return displayState_; }
+  StageDisplayState get_displayState() const { return _displayState; }
   StageDisplayState set_displayState(StageDisplayState s);
-  int get_scaleMode() const { return scaleMode_; }
-  void set_scaleMode(int m) { scaleMode_ = m; }
-  int get_align() const { return align_; }
-  void set_align(int a) { align_ = a; }
+  int get_scaleMode() const { return _scaleMode; }
+  void set_scaleMode(int m) { _scaleMode = m; }
+  int get_align() const { return _align; }
+  void set_align(int a) { _align = a; }
   // The render context type of the window: "opengl".
   std::string get_contextType() const { return "opengl"; }
 
@@ -60,7 +60,7 @@ class Stage : public DisplayObjectContainer {
   void resize(int width, int height, bool force = false);
   // Window focus: broadcasts "activate" or "deactivate".
   void setActive(bool active);
-  bool isActive() const { return active_; }
+  bool isActive() const { return _active; }
   // Broadcasts "enterFrame".
   void enterFrame();
   // Draws the display tree into the current GL context with the renderer.
@@ -78,28 +78,28 @@ class Stage : public DisplayObjectContainer {
   // a listener prevented its default, raises the error again.
   void handleError(std::exception_ptr error);
 
-  double pointerX() const { return pointerX_; }
-  double pointerY() const { return pointerY_; }
-  DisplayObject* get_focus() const { return focus_.lock().get(); }
-  void set_focus(const std::shared_ptr<DisplayObject>& o) { focus_ = o; }
+  double pointerX() const { return _pointerX; }
+  double pointerY() const { return _pointerY; }
+  DisplayObject* get_focus() const { return _focus.lock().get(); }
+  void set_focus(const std::shared_ptr<DisplayObject>& o) { _focus = o; }
 
  private:
   DisplayObject* pick(double x, double y);
   void updateHover(double x, double y);
   void sendMouse(const char* type, DisplayObject* target, double x, double y, int delta = 0);
 
-  int stageWidth_;
-  int stageHeight_;
-  std::optional<uint32_t> color_;
-  double frameRate_ = 60;
-  StageDisplayState displayState_ = StageDisplayState::NORMAL;
-  int scaleMode_ = StageScaleMode::SHOW_ALL;
-  int align_ = StageAlign::TOP_LEFT;
-  bool active_ = true;
-  double pointerX_ = 0, pointerY_ = 0;
-  bool buttonDown_ = false;
-  std::weak_ptr<DisplayObject> hover_;
-  std::weak_ptr<DisplayObject> focus_;
+  int _stageWidth;
+  int _stageHeight;
+  std::optional<uint32_t> _color;
+  double _frameRate = 60;
+  StageDisplayState _displayState = StageDisplayState::NORMAL;
+  int _scaleMode = StageScaleMode::SHOW_ALL;
+  int _align = StageAlign::TOP_LEFT;
+  bool _active = true;
+  double _pointerX = 0, _pointerY = 0;
+  bool _buttonDown = false;
+  std::weak_ptr<DisplayObject> _hover;
+  std::weak_ptr<DisplayObject> _focus;
 };
 
 }  // namespace scene::display

@@ -24,40 +24,40 @@ class Event {
   static constexpr const char* UNCAUGHT_ERROR = "uncaughtError";
 
   explicit Event(std::string type, bool bubbles = false, bool cancelable = false)
-      : type_(std::move(type)), bubbles_(bubbles), cancelable_(cancelable) {}
+      : _type(std::move(type)), _bubbles(bubbles), _cancelable(cancelable) {}
   virtual ~Event() = default;
 
-  const std::string& get_type() const { return type_; }
-  bool get_bubbles() const { return bubbles_; }
-  bool get_cancelable() const { return cancelable_; }
-  EventDispatcher* get_target() const { return target_; }
-  EventDispatcher* get_currentTarget() const { return currentTarget_; }
-  EventPhase get_eventPhase() const { return phase_; }
+  const std::string& get_type() const { return _type; }
+  bool get_bubbles() const { return _bubbles; }
+  bool get_cancelable() const { return _cancelable; }
+  EventDispatcher* get_target() const { return _target; }
+  EventDispatcher* get_currentTarget() const { return _currentTarget; }
+  EventPhase get_eventPhase() const { return _phase; }
 
   // No further dispatcher receives the event after the current one.
-  void stopPropagation() { stopped_ = true; }
+  void stopPropagation() { _stopped = true; }
   // Not even the remaining listeners of the current dispatcher receive it.
-  void stopImmediatePropagation() { stopped_ = stoppedNow_ = true; }
+  void stopImmediatePropagation() { _stopped = _stoppedNow = true; }
   // Only a cancelable event can have its default prevented.
   void preventDefault() {
-    if (cancelable_) prevented_ = true;
+    if (_cancelable) _prevented = true;
   }
-  bool isDefaultPrevented() const { return prevented_; }
+  bool isDefaultPrevented() const { return _prevented; }
 
-  bool propagationStopped() const { return stopped_; }
-  bool immediatePropagationStopped() const { return stoppedNow_; }
+  bool propagationStopped() const { return _stopped; }
+  bool immediatePropagationStopped() const { return _stoppedNow; }
 
  private:
   friend class EventDispatcher;
-  std::string type_;
-  bool bubbles_;
-  bool cancelable_;
-  bool stopped_ = false;
-  bool stoppedNow_ = false;
-  bool prevented_ = false;
-  EventDispatcher* target_ = nullptr;
-  EventDispatcher* currentTarget_ = nullptr;
-  EventPhase phase_ = EventPhase::NONE;
+  std::string _type;
+  bool _bubbles;
+  bool _cancelable;
+  bool _stopped = false;
+  bool _stoppedNow = false;
+  bool _prevented = false;
+  EventDispatcher* _target = nullptr;
+  EventDispatcher* _currentTarget = nullptr;
+  EventPhase _phase = EventPhase::NONE;
 };
 
 // "fullScreen": the stage entered or left full-screen display.

@@ -6,7 +6,7 @@
 
 namespace scene::events {
 
-ListenerId EventDispatcher::nextId_ = 1;
+ListenerId EventDispatcher::_nextId = 1;
 
 namespace {
 
@@ -32,14 +32,14 @@ EventDispatcher::~EventDispatcher() {
   if (r.alive.erase(this)) {
     for (auto& [type, list] : r.byType) list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
-  for (auto& [type, list] : listeners_)
+  for (auto& [type, list] : _listeners)
     for (auto& e : list) e->removed = true;
 }
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener, bool useCapture,
                                              int priority) {
-  auto entry = std::make_shared<Entry>(Entry{nextId_++, std::move(listener), useCapture, priority});
-  auto& list = listeners_[type];
+  auto entry = std::make_shared<Entry>(Entry{_nextId++, std::move(listener), useCapture, priority});
+  auto& list = _listeners[type];
   // Keep the list ordered by priority, stable for equal priorities.
   auto pos = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e->priority < priority; });
   list.insert(pos, entry);
@@ -53,8 +53,8 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener l
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, ListenerId id) {
-  auto it = listeners_.find(type);
-  if (it == listeners_.end()) return;
+  auto it = _listeners.find(type);
+  if (it == _listeners.end()) return;
   auto& list = it->second;
   for (auto e = list.begin(); e != list.end(); ++e) {
     if ((*e)->id == id) {
@@ -70,13 +70,13 @@ void EventDispatcher::removeEventListener(const std::string& type, ListenerId id
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
-  auto it = listeners_.find(type);
-  return it != listeners_.end() && !it->second.empty();
+  auto it = _listeners.find(type);
+  return it != _listeners.end() && !it->second.empty();
 }
 
 void EventDispatcher::invokeListeners(Event& event, EventPhase phase) {
-  auto it = listeners_.find(event.get_type());
-  if (it == listeners_.end()) return;
+  auto it = _listeners.find(event.get_type());
+  if (it == _listeners.end()) return;
   bool wantCapture = phase == EventPhase::CAPTURING_PHASE;
   // Copy: listeners may add or remove listeners, or destroy this dispatcher.
   std::vector<std::shared_ptr<Entry>> snapshot = it->second;

@@ -46,10 +46,10 @@ class EventDispatcher {
   // Calls this dispatcher's listeners of the given phase (capture listeners for CAPTURING_PHASE,
   // the others for AT_TARGET and BUBBLING_PHASE).
   void invokeListeners(Event& event, EventPhase phase);
-  static void setTarget(Event& e, EventDispatcher* t) { e.target_ = t; }
+  static void setTarget(Event& e, EventDispatcher* t) { e._target = t; }
   static void setCurrent(Event& e, EventDispatcher* c, EventPhase p) {
-    e.currentTarget_ = c;
-    e.phase_ = p;
+    e._currentTarget = c;
+    e._phase = p;
   }
 
  private:
@@ -60,8 +60,8 @@ class EventDispatcher {
     int priority;
     bool removed = false;
   };
-  std::map<std::string, std::vector<std::shared_ptr<Entry>>> listeners_;
-  static ListenerId nextId_;
+  std::map<std::string, std::vector<std::shared_ptr<Entry>>> _listeners;
+  static ListenerId _nextId;
 };
 
 }  // namespace scene::events

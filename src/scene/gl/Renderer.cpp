@@ -149,8 +149,8 @@ Renderer* Renderer::active() { return g_active; }
 
 Renderer::Program* Renderer::compile(const std::string& vertex, const std::string& fragment) {
   std::string key = vertex + '\x01' + fragment;
-  auto found = programs_.find(key);
-  if (found != programs_.end()) return found->second.get();
+  auto found = _programs.find(key);
+  if (found != _programs.end()) return found->second.get();
   bool desktop = epoxy_is_desktop_gl();
   std::string header = desktop ? "#version 120\n" : "#version 100\nprecision mediump float;\n";
   auto build = [&](GLenum type, const std::string& text) {
@@ -217,21 +217,21 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
     p->params[name] = pr;
   }
   Program* raw = p.get();
-  programs_[key] = std::move(p);
+  _programs[key] = std::move(p);
   return raw;
 }
 
 Renderer::Program* Renderer::builtin(int which) {
-  if (!builtins_[which]) {
+  if (!_builtins[which]) {
     if (which == 0)
-      builtins_[0] = compile(kSolidVertex, kSolidFragment);
+      _builtins[0] = compile(kSolidVertex, kSolidFragment);
     else if (which == 2)
-      builtins_[2] = compile(kOverlayVertex, kOverlayFragment);
+      _builtins[2] = compile(kOverlayVertex, kOverlayFragment);
     else
-      builtins_[1] =
+      _builtins[1] =
           compile(display::GraphicsShader::standardVertexSource(), display::GraphicsShader::standardFragmentSource());
   }
-  return builtins_[which];
+  return _builtins[which];
 }
 
 Renderer::Program* Renderer::programFor(const ShaderSnapshot& s) {
@@ -241,12 +241,12 @@ Renderer::Program* Renderer::programFor(const ShaderSnapshot& s) {
 
 void Renderer::beginFrame(int width, int height, std::optional<uint32_t> background) {
   g_active = this;
-  inFrame_ = true;
-  width_ = std::max(1, width);
-  height_ = std::max(1, height);
-  stream_.clear();
-  ops_.clear();
-  drawCalls_ = 0;
+  _inFrame = true;
+  _width = std::max(1, width);
+  _height = std::max(1, height);
+  _stream.clear();
+  _ops.clear();
+  _drawCalls = 0;
   {
     auto& r = releasedTextures();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -255,7 +255,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
       r.names.clear();
     }
   }
-  glViewport(0, 0, width_, height_);
+  glViewport(0, 0, _width, _height);
   glDisable(GL_SCISSOR_TEST);
   if (background) {
     uint32_t c = *background;
@@ -268,9 +268,9 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
 
 Renderer::Op Renderer::takeOp() {
   Op o;
-  if (!spareOps_.empty()) {
-    o = std::move(spareOps_.back());
-    spareOps_.pop_back();
+  if (!_spareOps.empty()) {
+    o = std::move(_spareOps.back());
+    _spareOps.pop_back();
     o.attribs.clear();
     o.consts.clear();
     o.uniforms.clear();
@@ -297,7 +297,7 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   float a = float(((c >> 24) & 0xFF) / 255.0 * std::clamp(alpha, 0.0, 1.0));
   float rgba[4] = {float(((c >> 16) & 0xFF) / 255.0) * a, float(((c >> 8) & 0xFF) / 255.0) * a,
                    float((c & 0xFF) / 255.0) * a, a};
-  Op* op = ops_.empty() ? nullptr : &ops_.back();
+  Op* op = _ops.empty() ? nullptr : &_ops.back();
   bool merge = op && op->kind == Op::Kind::Solid && op->blend == ctx.blend && op->clip.enabled == ctx.clip.enabled &&
                (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
                                       op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
@@ -305,18 +305,18 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
     Op o = takeOp();
     o.kind = Op::Kind::Solid;
     o.program = builtin(0);
-    o.firstFloat = stream_.size();
+    o.firstFloat = _stream.size();
     o.stride = 6;
     o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
     o.blend = ctx.blend;
     o.clip = ctx.clip;
-    ops_.push_back(std::move(o));
-    op = &ops_.back();
+    _ops.push_back(std::move(o));
+    op = &_ops.back();
   }
   size_t n = xy.size() / 2;
-  stream_.reserve(stream_.size() + n * 6);
+  _stream.reserve(_stream.size() + n * 6);
   for (size_t i = 0; i < n; ++i)
-    stream_.insert(stream_.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
+    _stream.insert(_stream.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
   op->vertexCount += int(n);
 }
 
@@ -324,7 +324,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
                                bool repeat, const RenderContext& ctx) {
   if (!bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0 || xyuv.size() < 12) return;
   float alpha = float(std::clamp(ctx.alpha, 0.0, 1.0));
-  Op* op = ops_.empty() ? nullptr : &ops_.back();
+  Op* op = _ops.empty() ? nullptr : &_ops.back();
   bool merge = op && op->kind == Op::Kind::Bitmap && op->textures.size() == 1 && op->textures[0].bitmap == bitmap &&
                op->textures[0].linear == smooth && op->textures[0].repeat == repeat && op->alpha == alpha &&
                op->colorTransform == ctx.colorTransform && op->blend == ctx.blend &&
@@ -335,7 +335,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
     Op o = takeOp();
     o.kind = Op::Kind::Bitmap;
     Program* p = o.program = builtin(1);
-    o.firstFloat = stream_.size();
+    o.firstFloat = _stream.size();
     o.stride = 4;
     o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
     const geom::ColorTransform& ct = ctx.colorTransform;
@@ -351,11 +351,11 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
     o.colorTransform = ct;
     o.blend = ctx.blend;
     o.clip = ctx.clip;
-    ops_.push_back(std::move(o));
-    op = &ops_.back();
+    _ops.push_back(std::move(o));
+    op = &_ops.back();
   }
   size_t n = xyuv.size() / 4;
-  stream_.insert(stream_.end(), xyuv.begin(), xyuv.begin() + n * 4);
+  _stream.insert(_stream.end(), xyuv.begin(), xyuv.begin() + n * 4);
   op->vertexCount += int(n);
 }
 
@@ -376,7 +376,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   Op o = takeOp();
   o.kind = Op::Kind::ShaderQuads;
   Program* p = o.program = programFor(shader);
-  o.firstFloat = stream_.size();
+  o.firstFloat = _stream.size();
   o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
   int stride = 4;
   // Per-vertex shader attributes follow position and texture coordinate.
@@ -431,9 +431,9 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   o.quads = int(quads);
   o.vertexCount = int(quads * 4);
 
-  size_t base = stream_.size();
-  stream_.resize(base + quads * 4 * size_t(stride));
-  float* out = stream_.data() + base;
+  size_t base = _stream.size();
+  _stream.resize(base + quads * 4 * size_t(stride));
+  float* out = _stream.data() + base;
   const geom::Matrix& cm = ctx.matrix;
   for (size_t q = 0; q < quads; ++q) {
     const double* r = &rects[4 * q];
@@ -456,14 +456,14 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
       }
     }
   }
-  ops_.push_back(std::move(o));
+  _ops.push_back(std::move(o));
 }
 
 void Renderer::ensureQuadIndices(size_t quads) {
-  if (!ibo_) glGenBuffers(1, &ibo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  if (quads <= iboQuads_) return;
-  size_t n = std::max(quads, iboQuads_ * 2);
+  if (!_ibo) glGenBuffers(1, &_ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+  if (quads <= _iboQuads) return;
+  size_t n = std::max(quads, _iboQuads * 2);
   std::vector<GLuint> idx(n * 6);
   for (size_t q = 0; q < n; ++q) {
     GLuint b = GLuint(q * 4);
@@ -476,7 +476,7 @@ void Renderer::ensureQuadIndices(size_t quads) {
     o[5] = b + 2;
   }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
-  iboQuads_ = n;
+  _iboQuads = n;
 }
 
 void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) {
@@ -500,55 +500,55 @@ bool Renderer::ensureLayer() {
   if (!epoxy_is_desktop_gl() && epoxy_gl_version() < 20) return false;
   if (epoxy_is_desktop_gl() && epoxy_gl_version() < 30 && !epoxy_has_gl_extension("GL_ARB_framebuffer_object"))
     return false;
-  if (!layerFbo_) {
-    glGenFramebuffers(1, &layerFbo_);
-    glGenTextures(1, &layerTexture_);
-    glGenTextures(1, &backdropTexture_);
+  if (!_layerFbo) {
+    glGenFramebuffers(1, &_layerFbo);
+    glGenTextures(1, &_layerTexture);
+    glGenTextures(1, &_backdropTexture);
   }
-  if (layerWidth_ != width_ || layerHeight_ != height_) {
-    for (GLuint t : {layerTexture_, backdropTexture_}) {
+  if (_layerWidth != _width || _layerHeight != _height) {
+    for (GLuint t : {_layerTexture, _backdropTexture}) {
       glBindTexture(GL_TEXTURE_2D, t);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _layerFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _layerTexture, 0);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) return false;
-    layerWidth_ = width_;
-    layerHeight_ = height_;
+    _layerWidth = _width;
+    _layerHeight = _height;
   }
   return true;
 }
 
 void Renderer::endFrame() {
-  if (!inFrame_) return;
-  inFrame_ = false;
+  if (!_inFrame) return;
+  _inFrame = false;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_BLEND);
   // Overlay ops end with a full-frame quad; its corners go into the stream too.
-  for (auto& op : ops_) {
+  for (auto& op : _ops) {
     if (op.blend != display::BlendMode::OVERLAY) continue;
-    op.overlayFirstFloat = stream_.size();
-    stream_.insert(stream_.end(), {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1});
+    op.overlayFirstFloat = _stream.size();
+    _stream.insert(_stream.end(), {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1});
   }
-  if (!vbo_) glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  if (!_vbo) glGenBuffers(1, &_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   // The frame's one upload.
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(float)), stream_.empty() ? nullptr : stream_.data(),
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_stream.size() * sizeof(float)), _stream.empty() ? nullptr : _stream.data(),
                GL_STREAM_DRAW);
   size_t maxQuads = 0;
-  for (auto& op : ops_) maxQuads = std::max(maxQuads, size_t(op.quads));
+  for (auto& op : _ops) maxQuads = std::max(maxQuads, size_t(op.quads));
   if (maxQuads) ensureQuadIndices(maxQuads);
 
   bool enabled[kMaxAttribs] = {false};
-  for (auto& op : ops_) {
+  for (auto& op : _ops) {
     if (op.vertexCount == 0) continue;
     if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
     if (op.blend != display::BlendMode::OVERLAY || !ensureLayer()) {
@@ -557,10 +557,10 @@ void Renderer::endFrame() {
     }
     // Copy of the frame so far, then the object alone in the layer, then both combined.
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, backdropTexture_);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+    glBindTexture(GL_TEXTURE_2D, _backdropTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _width, _height);
     glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, _layerFbo);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -569,9 +569,9 @@ void Renderer::endFrame() {
     Program* p = builtin(2);
     glUseProgram(p->id);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layerTexture_);
+    glBindTexture(GL_TEXTURE_2D, _layerTexture);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, backdropTexture_);
+    glBindTexture(GL_TEXTURE_2D, _backdropTexture);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(p->params["layer"].location, 0);
     glUniform1i(p->params["backdrop"].location, 1);
@@ -587,25 +587,25 @@ void Renderer::endFrame() {
     glDisable(GL_BLEND);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glEnable(GL_BLEND);
-    ++drawCalls_;
+    ++_drawCalls;
   }
   for (int i = 0; i < kMaxAttribs; ++i)
     if (enabled[i]) glDisableVertexAttribArray(GLuint(i));
   glDisable(GL_SCISSOR_TEST);
   glUseProgram(0);
   // Drop the frame's references to bitmaps; keep the ops' storage for the next frame.
-  for (auto& op : ops_) {
+  for (auto& op : _ops) {
     for (auto& t : op.textures) t.bitmap.reset();
-    spareOps_.push_back(std::move(op));
+    _spareOps.push_back(std::move(op));
   }
-  ops_.clear();
+  _ops.clear();
 }
 
 void Renderer::drawOp(Op& op, bool enabled[]) {
   Program* p = op.program;
   glUseProgram(p->id);
   if (p->uMatrix >= 0) {
-    const float proj[16] = {2.0f / width_, 0, 0, 0, 0, -2.0f / height_, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    const float proj[16] = {2.0f / _width, 0, 0, 0, 0, -2.0f / _height, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, proj);
   }
   if (p->uHasColorTransform >= 0) glUniform1i(p->uHasColorTransform, op.hasColorTransform ? 1 : 0);
@@ -669,7 +669,7 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (op.clip.enabled) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(op.clip.x, height_ - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
+    glScissor(op.clip.x, _height - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
@@ -677,7 +677,7 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
     glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
   else
     glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
-  ++drawCalls_;
+  ++_drawCalls;
 }
 
 display::BitmapDataPtr Renderer::readPixels(int x, int y, int width, int height) {
@@ -686,7 +686,7 @@ display::BitmapDataPtr Renderer::readPixels(int x, int y, int width, int height)
   std::vector<uint8_t> rows(size_t(width) * height * 4);
   if (width > 0 && height > 0) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, height_ - (y + height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(x, _height - (y + height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   }
   // GL rows run bottom-up.
   std::vector<uint8_t> flipped(rows.size());

@@ -88,9 +88,9 @@ class Renderer {
   display::BitmapDataPtr readPixels(int x, int y, int width, int height);
 
   // GL draw calls made by the last endFrame().
-  int drawCalls() const { return drawCalls_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int drawCalls() const { return _drawCalls; }
+  int width() const { return _width; }
+  int height() const { return _height; }
 
   // The renderer that is drawing now, if any.
   static Renderer* active();
@@ -106,21 +106,21 @@ class Renderer {
   bool ensureLayer();
   void drawOp(Op& op, bool enabled[]);
 
-  std::vector<float> stream_;
-  std::vector<Op> ops_;
-  std::vector<Op> spareOps_;
+  std::vector<float> _stream;
+  std::vector<Op> _ops;
+  std::vector<Op> _spareOps;
   Op takeOp();
-  std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
-  Program* builtins_[3] = {nullptr, nullptr, nullptr};
+  std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
+  Program* _builtins[3] = {nullptr, nullptr, nullptr};
   // Overlay blending: the object is drawn into a layer, then laid over a copy of the frame.
-  unsigned layerFbo_ = 0, layerTexture_ = 0, backdropTexture_ = 0;
-  int layerWidth_ = 0, layerHeight_ = 0;
-  unsigned vbo_ = 0;
-  unsigned ibo_ = 0;
-  size_t iboQuads_ = 0;
-  int width_ = 0, height_ = 0;
-  int drawCalls_ = 0;
-  bool inFrame_ = false;
+  unsigned _layerFbo = 0, _layerTexture = 0, _backdropTexture = 0;
+  int _layerWidth = 0, _layerHeight = 0;
+  unsigned _vbo = 0;
+  unsigned _ibo = 0;
+  size_t _iboQuads = 0;
+  int _width = 0, _height = 0;
+  int _drawCalls = 0;
+  bool _inFrame = false;
 };
 
 }  // namespace scene::gl

@@ -32,23 +32,23 @@ Registry& registry() {
 }  // namespace
 
 Font::~Font() {
-  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+  if (_face) FT_Done_Face(static_cast<FT_Face>(_face));
 }
 
 std::shared_ptr<Font> Font::fromBytes(std::vector<uint8_t> bytes) {
   if (bytes.empty() || !library()) return nullptr;
   std::shared_ptr<Font> f(new Font());
-  f->bytes_ = std::move(bytes);
+  f->_bytes = std::move(bytes);
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library(), f->bytes_.data(), FT_Long(f->bytes_.size()), 0, &face) != 0) return nullptr;
-  f->face_ = face;
-  f->name_ = face->family_name ? face->family_name : "";
+  if (FT_New_Memory_Face(library(), f->_bytes.data(), FT_Long(f->_bytes.size()), 0, &face) != 0) return nullptr;
+  f->_face = face;
+  f->_name = face->family_name ? face->family_name : "";
   return f;
 }
 
 void Font::registerFont(const std::shared_ptr<Font>& font, const std::string& name) {
   if (!font) return;
-  std::string key = name.empty() ? font->name_ : name;
+  std::string key = name.empty() ? font->_name : name;
   auto& fonts = registry().fonts;
   for (auto& entry : fonts) {
     if (entry.first == key) {
@@ -74,14 +74,14 @@ std::vector<std::shared_ptr<Font>> Font::enumerateFonts() {
 void Font::clearRegistry() { registry().fonts.clear(); }
 
 void Font::setSize(double size) {
-  if (size == currentSize_) return;
-  FT_Face face = static_cast<FT_Face>(face_);
+  if (size == _currentSize) return;
+  FT_Face face = static_cast<FT_Face>(_face);
   FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
-  currentSize_ = size;
+  _currentSize = size;
 }
 
 Font::Metrics Font::metrics(double size) {
-  FT_Face face = static_cast<FT_Face>(face_);
+  FT_Face face = static_cast<FT_Face>(_face);
   if (FT_IS_SCALABLE(face)) {
     double scale = size / face->units_per_EM;
     double ascent = face->ascender * scale, descent = -face->descender * scale;
@@ -93,7 +93,7 @@ Font::Metrics Font::metrics(double size) {
 }
 
 double Font::advance(uint32_t previous, uint32_t codePoint, double size) {
-  FT_Face face = static_cast<FT_Face>(face_);
+  FT_Face face = static_cast<FT_Face>(_face);
   setSize(size);
   FT_UInt index = FT_Get_Char_Index(face, codePoint);
   double adv = 0;
@@ -107,10 +107,10 @@ double Font::advance(uint32_t previous, uint32_t codePoint, double size) {
 
 const Font::Glyph& Font::glyph(uint32_t codePoint, double size) {
   CacheKey key{codePoint, int(std::lround(size * 64))};
-  auto it = glyphs_.find(key);
-  if (it != glyphs_.end()) return it->second;
+  auto it = _glyphs.find(key);
+  if (it != _glyphs.end()) return it->second;
   Glyph g;
-  FT_Face face = static_cast<FT_Face>(face_);
+  FT_Face face = static_cast<FT_Face>(_face);
   setSize(size);
   if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
     FT_Bitmap& bm = face->glyph->bitmap;
@@ -131,7 +131,7 @@ const Font::Glyph& Font::glyph(uint32_t codePoint, double size) {
       }
     }
   }
-  return glyphs_.emplace(key, std::move(g)).first->second;
+  return _glyphs.emplace(key, std::move(g)).first->second;
 }
 
 }  // namespace scene::text

@@ -29,7 +29,7 @@ class Font {
   static void clearRegistry();
 
   // The family name stored in the font file.
-  const std::string& get_fontName() const { return name_; }
+  const std::string& get_fontName() const { return _name; }
 
   // Pixel metrics at a size (pixels per em).
   struct Metrics {
@@ -49,10 +49,10 @@ class Font {
   Font() = default;
   void setSize(double size);
 
-  std::vector<uint8_t> bytes_;
-  void* face_ = nullptr;  // FT_Face
-  std::string name_;
-  double currentSize_ = -1;
+  std::vector<uint8_t> _bytes;
+  void* _face = nullptr;  // FT_Face
+  std::string _name;
+  double _currentSize = -1;
   struct CacheKey {
     uint32_t cp;
     int size64;
@@ -63,7 +63,7 @@ class Font {
       return std::hash<uint64_t>()((uint64_t(k.cp) << 32) | uint32_t(k.size64));
     }
   };
-  std::unordered_map<CacheKey, Glyph, KeyHash> glyphs_;
+  std::unordered_map<CacheKey, Glyph, KeyHash> _glyphs;
 };
 
 }  // namespace scene::text

@@ -60,109 +60,109 @@ TextField::TextField() = default;
 TextField::~TextField() = default;
 
 std::shared_ptr<Font> TextField::font() const {
-  if (format_.font)
-    if (auto f = Font::find(*format_.font)) return f;
+  if (_format.font)
+    if (auto f = Font::find(*_format.font)) return f;
   auto all = Font::enumerateFonts();
   return all.empty() ? nullptr : all.front();
 }
 
-double TextField::size() const { return format_.size.value_or(12); }
+double TextField::size() const { return _format.size.value_or(12); }
 
 const std::string& TextField::set_text(const std::string& t) {
-  text_ = t;
-  format_ = defaultFormat_;
-  layoutDirty_ = rasterDirty_ = true;
+  _text = t;
+  _format = _defaultFormat;
+  _layoutDirty = _rasterDirty = true;
   layout();
-  return text_;
+  return _text;
 }
 
 void TextField::set_defaultTextFormat(const TextFormat& f) {
-  TextFormat merged = defaultFormat_;
+  TextFormat merged = _defaultFormat;
   merged.merge(f);
-  defaultFormat_ = merged;
+  _defaultFormat = merged;
 }
 
 void TextField::setTextFormat(const TextFormat& f) {
-  format_.merge(f);
-  layoutDirty_ = rasterDirty_ = true;
+  _format.merge(f);
+  _layoutDirty = _rasterDirty = true;
   layout();
 }
 
-uint32_t TextField::get_textColor() const { return format_.color.value_or(defaultFormat_.color.value_or(0)); }
+uint32_t TextField::get_textColor() const { return _format.color.value_or(_defaultFormat.color.value_or(0)); }
 
 uint32_t TextField::set_textColor(uint32_t rgb) {
-  format_.color = rgb & 0xFFFFFF;
-  defaultFormat_.color = rgb & 0xFFFFFF;
-  rasterDirty_ = true;
+  _format.color = rgb & 0xFFFFFF;
+  _defaultFormat.color = rgb & 0xFFFFFF;
+  _rasterDirty = true;
   return rgb;
 }
 
 void TextField::set_autoSize(TextFieldAutoSize a) {
-  autoSize_ = a;
-  layoutDirty_ = true;
+  _autoSize = a;
+  _layoutDirty = true;
   layout();
 }
 
 void TextField::set_wordWrap(bool w) {
-  wordWrap_ = w;
-  layoutDirty_ = true;
+  _wordWrap = w;
+  _layoutDirty = true;
   layout();
 }
 
 double TextField::get_width() {
   layout();
-  return boxWidth_ * std::abs(get_scaleX());
+  return _boxWidth * std::abs(get_scaleX());
 }
 double TextField::get_height() {
   layout();
-  return boxHeight_ * std::abs(get_scaleY());
+  return _boxHeight * std::abs(get_scaleY());
 }
 
 double TextField::set_width(double v) {
   double s = std::abs(get_scaleX());
-  boxWidth_ = std::max(0.0, s == 0 ? v : v / s);
-  layoutDirty_ = rasterDirty_ = true;
+  _boxWidth = std::max(0.0, s == 0 ? v : v / s);
+  _layoutDirty = _rasterDirty = true;
   layout();
   return v;
 }
 
 double TextField::set_height(double v) {
   double s = std::abs(get_scaleY());
-  boxHeight_ = std::max(0.0, s == 0 ? v : v / s);
-  rasterDirty_ = true;
+  _boxHeight = std::max(0.0, s == 0 ? v : v / s);
+  _rasterDirty = true;
   return v;
 }
 
 double TextField::get_textWidth() {
   layout();
-  return textWidth_;
+  return _textWidth;
 }
 double TextField::get_textHeight() {
   layout();
-  return textHeight_;
+  return _textHeight;
 }
 int TextField::get_numLines() {
   layout();
-  return int(lines_.size());
+  return int(_lines.size());
 }
 
 void TextField::layout() {
-  if (!layoutDirty_) return;
-  layoutDirty_ = false;
-  rasterDirty_ = true;
-  lines_.clear();
-  textWidth_ = textHeight_ = 0;
+  if (!_layoutDirty) return;
+  _layoutDirty = false;
+  _rasterDirty = true;
+  _lines.clear();
+  _textWidth = _textHeight = 0;
   auto f = font();
   double sz = size();
   if (f) {
     auto m = f->metrics(sz);
-    ascent_ = m.ascent;
-    lineHeight_ = m.lineHeight + format_.leading.value_or(0);
+    _ascent = m.ascent;
+    _lineHeight = m.lineHeight + _format.leading.value_or(0);
   } else {
-    ascent_ = lineHeight_ = 0;
+    _ascent = _lineHeight = 0;
   }
-  std::u32string all = decodeUtf8(text_);
-  double limit = boxWidth_ - 2 * kGutter;
+  std::u32string all = decodeUtf8(_text);
+  double limit = _boxWidth - 2 * kGutter;
   auto widthOf = [&](const std::u32string& s) {
     double w = 0;
     uint32_t prev = 0;
@@ -186,8 +186,8 @@ void TextField::layout() {
   }
   if (all.empty()) paragraphs.clear();
   for (auto& para : paragraphs) {
-    if (!wordWrap_ || !f) {
-      lines_.push_back({para, widthOf(para)});
+    if (!_wordWrap || !f) {
+      _lines.push_back({para, widthOf(para)});
       continue;
     }
     // Break at spaces; a word longer than the line is broken where it overflows.
@@ -201,64 +201,64 @@ void TextField::layout() {
       if (line.empty() || widthOf(candidate) <= limit) {
         line = candidate;
       } else {
-        lines_.push_back({line, widthOf(line)});
+        _lines.push_back({line, widthOf(line)});
         line = word;
       }
       while (widthOf(line) > limit && line.size() > 1) {
         size_t cut = line.size() - 1;
         while (cut > 1 && widthOf(line.substr(0, cut)) > limit) --cut;
-        lines_.push_back({line.substr(0, cut), widthOf(line.substr(0, cut))});
+        _lines.push_back({line.substr(0, cut), widthOf(line.substr(0, cut))});
         line = line.substr(cut);
       }
       i = end + 1;
       if (end == para.size()) break;
     }
-    lines_.push_back({line, widthOf(line)});
+    _lines.push_back({line, widthOf(line)});
   }
-  for (auto& l : lines_) textWidth_ = std::max(textWidth_, l.width);
-  textHeight_ = lines_.empty() ? 0 : lineHeight_ * double(lines_.size());
-  if (autoSize_ != TextFieldAutoSize::NONE) {
-    double newWidth = wordWrap_ ? boxWidth_ : std::ceil(textWidth_ + 2 * kGutter);
-    double newHeight = std::ceil(textHeight_ + 2 * kGutter);
+  for (auto& l : _lines) _textWidth = std::max(_textWidth, l.width);
+  _textHeight = _lines.empty() ? 0 : _lineHeight * double(_lines.size());
+  if (_autoSize != TextFieldAutoSize::NONE) {
+    double newWidth = _wordWrap ? _boxWidth : std::ceil(_textWidth + 2 * kGutter);
+    double newHeight = std::ceil(_textHeight + 2 * kGutter);
     double dx = 0;
-    if (!wordWrap_) {
-      if (autoSize_ == TextFieldAutoSize::CENTER)
-        dx = (boxWidth_ - newWidth) / 2;
-      else if (autoSize_ == TextFieldAutoSize::RIGHT)
-        dx = boxWidth_ - newWidth;
+    if (!_wordWrap) {
+      if (_autoSize == TextFieldAutoSize::CENTER)
+        dx = (_boxWidth - newWidth) / 2;
+      else if (_autoSize == TextFieldAutoSize::RIGHT)
+        dx = _boxWidth - newWidth;
     }
-    boxWidth_ = newWidth;
-    boxHeight_ = newHeight;
+    _boxWidth = newWidth;
+    _boxHeight = newHeight;
     if (dx != 0) set_x(get_x() + dx * get_scaleX());
   }
 }
 
 geom::Rectangle TextField::contentBounds() {
   layout();
-  return {0, 0, boxWidth_, boxHeight_};
+  return {0, 0, _boxWidth, _boxHeight};
 }
 
 bool TextField::hitContent(double x, double y) { return contentBounds().contains(x, y); }
 
 void TextField::raster() {
   layout();
-  if (!rasterDirty_ && image_) return;
-  rasterDirty_ = false;
-  int w = std::max(0, int(std::ceil(boxWidth_))), h = std::max(0, int(std::ceil(boxHeight_)));
-  if (!image_ || image_->get_width() != w || image_->get_height() != h)
-    image_ = std::make_shared<display::BitmapData>(w, h, true, 0);
+  if (!_rasterDirty && _image) return;
+  _rasterDirty = false;
+  int w = std::max(0, int(std::ceil(_boxWidth))), h = std::max(0, int(std::ceil(_boxHeight)));
+  if (!_image || _image->get_width() != w || _image->get_height() != h)
+    _image = std::make_shared<display::BitmapData>(w, h, true, 0);
   else
-    image_->fillRect(image_->get_rect(), 0);
+    _image->fillRect(_image->get_rect(), 0);
   auto f = font();
   if (!f || w == 0 || h == 0) return;
   double sz = size();
   uint32_t rgb = get_textColor();
   uint8_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
-  auto& px = image_->mutablePixels();
-  double avail = boxWidth_ - 2 * kGutter;
-  TextFormatAlign align = format_.align.value_or(TextFormatAlign::LEFT);
-  double baseline = kGutter + ascent_;
-  for (auto& line : lines_) {
+  auto& px = _image->mutablePixels();
+  double avail = _boxWidth - 2 * kGutter;
+  TextFormatAlign align = _format.align.value_or(TextFormatAlign::LEFT);
+  double baseline = kGutter + _ascent;
+  for (auto& line : _lines) {
     double pen = kGutter;
     if (align == TextFormatAlign::CENTER)
       pen += std::floor((avail - line.width) / 2);
@@ -290,20 +290,20 @@ void TextField::raster() {
       pen += adv - kern;
       prev = c;
     }
-    baseline += lineHeight_;
+    baseline += _lineHeight;
   }
 }
 
 void TextField::renderContent(gl::RenderContext& ctx) {
   raster();
-  if (!ctx.renderer || !image_ || image_->get_width() == 0 || image_->get_height() == 0) return;
-  double w = image_->get_width(), h = image_->get_height();
+  if (!ctx.renderer || !_image || _image->get_width() == 0 || _image->get_height() == 0) return;
+  double w = _image->get_width(), h = _image->get_height();
   geom::Point c[4] = {ctx.matrix.transformPoint({0, 0}), ctx.matrix.transformPoint({w, 0}),
                       ctx.matrix.transformPoint({0, h}), ctx.matrix.transformPoint({w, h})};
   const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   std::vector<float> xyuv;
   for (int k : {0, 1, 2, 1, 3, 2}) xyuv.insert(xyuv.end(), {float(c[k].x), float(c[k].y), uv[k][0], uv[k][1]});
-  ctx.renderer->bitmapTriangles(xyuv, image_, false, false, ctx);
+  ctx.renderer->bitmapTriangles(xyuv, _image, false, false, ctx);
 }
 
 }  // namespace scene::text

@@ -24,11 +24,11 @@ class TextField : public display::InteractiveObject {
   TextField();
   ~TextField() override;
 
-  const std::string& get_text() const { return text_; }
+  const std::string& get_text() const { return _text; }
   // Sets the text in the default format.
   const std::string& set_text(const std::string& t);
 
-  const TextFormat& get_defaultTextFormat() const { return defaultFormat_; }
+  const TextFormat& get_defaultTextFormat() const { return _defaultFormat; }
   void set_defaultTextFormat(const TextFormat& f);
   // Formats the whole text (values the format leaves unset stay).
   void setTextFormat(const TextFormat& f);
@@ -36,16 +36,16 @@ class TextField : public display::InteractiveObject {
   // Colours the whole text and the default format.
   uint32_t set_textColor(uint32_t rgb);
 
-  TextFieldAutoSize get_autoSize() const { return autoSize_; }
+  TextFieldAutoSize get_autoSize() const { return _autoSize; }
   void set_autoSize(TextFieldAutoSize a);
-  bool get_wordWrap() const { return wordWrap_; }
+  bool get_wordWrap() const { return _wordWrap; }
   void set_wordWrap(bool w);
-  bool get_multiline() const { return multiline_; }
-  void set_multiline(bool m) { multiline_ = m; }
-  bool get_selectable() const { return selectable_; }
-  void set_selectable(bool s) { selectable_ = s; }
-  bool get_embedFonts() const { return embedFonts_; }
-  void set_embedFonts(bool e) { embedFonts_ = e; }
+  bool get_multiline() const { return _multiline; }
+  void set_multiline(bool m) { _multiline = m; }
+  bool get_selectable() const { return _selectable; }
+  void set_selectable(bool s) { _selectable = s; }
+  bool get_embedFonts() const { return _embedFonts; }
+  void set_embedFonts(bool e) { _embedFonts = e; }
 
   // The box size (in the parent's units: scaled).
   double get_width() override;
@@ -72,16 +72,16 @@ class TextField : public display::InteractiveObject {
   std::shared_ptr<Font> font() const;
   double size() const;
 
-  std::string text_;
-  TextFormat defaultFormat_;
-  TextFormat format_;
-  TextFieldAutoSize autoSize_ = TextFieldAutoSize::NONE;
-  bool wordWrap_ = false, multiline_ = false, selectable_ = true, embedFonts_ = false;
-  double boxWidth_ = 100, boxHeight_ = 100;
-  bool layoutDirty_ = true, rasterDirty_ = true;
-  std::vector<Line> lines_;
-  double textWidth_ = 0, textHeight_ = 0, lineHeight_ = 0, ascent_ = 0;
-  display::BitmapDataPtr image_;
+  std::string _text;
+  TextFormat _defaultFormat;
+  TextFormat _format;
+  TextFieldAutoSize _autoSize = TextFieldAutoSize::NONE;
+  bool _wordWrap = false, _multiline = false, _selectable = true, _embedFonts = false;
+  double _boxWidth = 100, _boxHeight = 100;
+  bool _layoutDirty = true, _rasterDirty = true;
+  std::vector<Line> _lines;
+  double _textWidth = 0, _textHeight = 0, _lineHeight = 0, _ascent = 0;
+  display::BitmapDataPtr _image;
 };
 
 }  // namespace scene::text

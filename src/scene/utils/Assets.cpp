@@ -21,37 +21,37 @@ void clearPrefix(Map& m, const std::string& prefix) {
 }  // namespace
 
 void AssetCache::setBitmapData(const std::string& id, display::BitmapDataPtr bitmap) {
-  bitmaps_[id] = std::move(bitmap);
+  _bitmaps[id] = std::move(bitmap);
 }
 display::BitmapDataPtr AssetCache::getBitmapData(const std::string& id) const {
-  auto it = bitmaps_.find(id);
-  return it == bitmaps_.end() ? nullptr : it->second;
+  auto it = _bitmaps.find(id);
+  return it == _bitmaps.end() ? nullptr : it->second;
 }
-bool AssetCache::hasBitmapData(const std::string& id) const { return bitmaps_.count(id) != 0; }
-bool AssetCache::removeBitmapData(const std::string& id) { return bitmaps_.erase(id) != 0; }
+bool AssetCache::hasBitmapData(const std::string& id) const { return _bitmaps.count(id) != 0; }
+bool AssetCache::removeBitmapData(const std::string& id) { return _bitmaps.erase(id) != 0; }
 
-void AssetCache::setFont(const std::string& id, std::shared_ptr<text::Font> font) { fonts_[id] = std::move(font); }
+void AssetCache::setFont(const std::string& id, std::shared_ptr<text::Font> font) { _fonts[id] = std::move(font); }
 std::shared_ptr<text::Font> AssetCache::getFont(const std::string& id) const {
-  auto it = fonts_.find(id);
-  return it == fonts_.end() ? nullptr : it->second;
+  auto it = _fonts.find(id);
+  return it == _fonts.end() ? nullptr : it->second;
 }
-bool AssetCache::hasFont(const std::string& id) const { return fonts_.count(id) != 0; }
-bool AssetCache::removeFont(const std::string& id) { return fonts_.erase(id) != 0; }
+bool AssetCache::hasFont(const std::string& id) const { return _fonts.count(id) != 0; }
+bool AssetCache::removeFont(const std::string& id) { return _fonts.erase(id) != 0; }
 
 void AssetCache::setSound(const std::string& id, std::shared_ptr<media::Sound> sound) {
-  sounds_[id] = std::move(sound);
+  _sounds[id] = std::move(sound);
 }
 std::shared_ptr<media::Sound> AssetCache::getSound(const std::string& id) const {
-  auto it = sounds_.find(id);
-  return it == sounds_.end() ? nullptr : it->second;
+  auto it = _sounds.find(id);
+  return it == _sounds.end() ? nullptr : it->second;
 }
-bool AssetCache::hasSound(const std::string& id) const { return sounds_.count(id) != 0; }
-bool AssetCache::removeSound(const std::string& id) { return sounds_.erase(id) != 0; }
+bool AssetCache::hasSound(const std::string& id) const { return _sounds.count(id) != 0; }
+bool AssetCache::removeSound(const std::string& id) { return _sounds.erase(id) != 0; }
 
 void AssetCache::clear(const std::string& prefix) {
-  clearPrefix(bitmaps_, prefix);
-  clearPrefix(fonts_, prefix);
-  clearPrefix(sounds_, prefix);
+  clearPrefix(_bitmaps, prefix);
+  clearPrefix(_fonts, prefix);
+  clearPrefix(_sounds, prefix);
 }
 
 AssetCache& Assets::cache() {

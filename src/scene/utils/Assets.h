@@ -46,9 +46,9 @@ class AssetCache {
   void clear(const std::string& prefix = {});
 
  private:
-  std::map<std::string, display::BitmapDataPtr, std::less<>> bitmaps_;
-  std::map<std::string, std::shared_ptr<text::Font>, std::less<>> fonts_;
-  std::map<std::string, std::shared_ptr<media::Sound>, std::less<>> sounds_;
+  std::map<std::string, display::BitmapDataPtr, std::less<>> _bitmaps;
+  std::map<std::string, std::shared_ptr<text::Font>, std::less<>> _fonts;
+  std::map<std::string, std::shared_ptr<media::Sound>, std::less<>> _sounds;
 };
 
 // The program's assets, read from the platform's asset library by id ("assets/images/player.png";

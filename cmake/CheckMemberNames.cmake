@@ -1,0 +1,32 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks that members are written in the one house style, with a leading
+# underscore (`_count`), in every layer: no name ends in an underscore
+# (`count_`). Names that stand for a keyword (`int_`, `float_`) are listed below.
+# Usage: cmake -DSOURCE=<repo> -P CheckMemberNames.cmake
+set(keywords int_ float_)
+set(files "")
+foreach(dir src tests tools bench fuzz)
+  file(GLOB_RECURSE found ${SOURCE}/${dir}/*.h ${SOURCE}/${dir}/*.hpp ${SOURCE}/${dir}/*.cpp ${SOURCE}/${dir}/*.c)
+  list(APPEND files ${found})
+endforeach()
+set(failures "")
+foreach(path IN LISTS files)
+  file(READ ${path} text)
+  # Text in quotes names nothing.
+  string(REGEX REPLACE "\\\\." "" text "${text}")
+  string(REGEX REPLACE "\"[^\"\n]*\"" "\"\"" text "${text}")
+  string(REGEX MATCHALL "[A-Za-z0-9_]+" words "${text}")
+  list(FILTER words INCLUDE REGEX "^[a-z][A-Za-z0-9]*_$")
+  foreach(word IN LISTS words)
+    if(NOT word IN_LIST keywords)
+      file(RELATIVE_PATH shown ${SOURCE} ${path})
+      list(APPEND failures "${shown}: ${word}")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  list(REMOVE_DUPLICATES failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Members end in an underscore (write `_name`):\n  ${text}")
+endif()
+message(STATUS "One member style")
