@@ -136,4 +136,19 @@ TEST_F(StagePatterns, EveryEndlessShipFiresAndLeaves) {
   EXPECT_FALSE(field.hasPattern("endless_calmness_31"));
 }
 
+// The endless generator's mix over its first levels: the bullets stay in
+// bounds and away from the player's start, and the field fills as more ships
+// may live at once.
+TEST_F(StagePatterns, TheEndlessMixGrowsDenserWithTheGeneratorsLevel) {
+  StageField field(KESTRUNE_SOURCE_DIR "/assets/data");
+  field.loadPatterns({"bloc_common", "bloc_endless_calmness"});
+  field.startEndless("endless_calmness", 20261216);
+  for (int f = 0; f < 6 * 1200; ++f) field.frame();
+  expectFairBullets(field.report);
+  const std::vector<double>& mean = field.report.meanBulletsByLevel;
+  ASSERT_GE(mean.size(), 6u);
+  // While 7 or 8 ships may live, half as many bullets again as with 3 or 4.
+  EXPECT_GT(mean[4] + mean[5], (mean[0] + mean[1]) * 1.5);
+}
+
 }  // namespace

@@ -11,7 +11,10 @@
 #include "actor/behavior/BossBehavior.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
+#include "game/Effect.h"
+#include "game/EnemyGenerator.h"
 #include "game/EventManager.h"
+#include "game/Settings.h"
 #include "game/Utility.h"
 #include "gx/GxCamera.h"
 #include "gx/GxG.h"
@@ -154,6 +157,7 @@ StageField::StageField(std::string dataDirectory, bool weakBoss, bool engineStar
 StageField::~StageField() {
   // The members belong to this object; the state must not free them.
   members.clear();
+  _generator.reset();
   _enemy.reset();
   _player.reset();
   _events.reset();
@@ -204,6 +208,14 @@ void StageField::spawnEnemy(const std::string& pattern, double x, double y) {
   agent->position.setCartesian(x, y);
   agent->previousPosition.setCartesian(x, y);
   agent->adapter.setBlocPattern(patternNamed(pattern));
+}
+
+void StageField::startEndless(const std::string& stageName, int seed) {
+  game::Settings::readDataFile(readFile(_dataDirectory + "/settings.yaml"));
+  _generator = std::make_unique<game::EnemyGenerator>(*_enemy, bloc::parser::Parser::patternDictionary, stageName);
+  _generator->_random.resetSeed(seed);
+  game::RandomEffect::generator().seed(static_cast<std::uint32_t>(seed));
+  add(_generator.get());
 }
 
 actor::BossSprite* StageField::boss() {
@@ -280,6 +292,19 @@ void StageField::measure() {
     report.peakBulletsFrame = _frame;
   }
   report.peakAgents = std::max(report.peakAgents, liveEnemyAgents());
+  if (_generator != nullptr) {
+    auto level = static_cast<std::size_t>(std::max(_generator->maxAgentCount - 3, 0));
+    if (report.peakBulletsByLevel.size() <= level) {
+      report.peakBulletsByLevel.resize(level + 1, 0);
+      report.meanBulletsByLevel.resize(level + 1, 0);
+      _levelBullets.resize(level + 1, {0, 0});
+    }
+    report.peakBulletsByLevel[level] = std::max(report.peakBulletsByLevel[level], live);
+    auto& [sum, frames] = _levelBullets[level];
+    sum += live;
+    ++frames;
+    report.meanBulletsByLevel[level] = static_cast<double>(sum) / frames;
+  }
   if (_boss != nullptr && !report.bossActions.empty())
     report.bossActions.back().peakBullets = std::max(report.bossActions.back().peakBullets, live);
 }

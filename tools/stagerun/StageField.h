@@ -20,8 +20,9 @@
 #include "gx/GxState.h"
 
 namespace game {
+class EnemyGenerator;
 class EventManager;
-}
+}  // namespace game
 
 namespace stagerun {
 
@@ -55,6 +56,10 @@ struct Report {
   int closestNewBulletFrame = 0;
   std::int64_t bulletsFired = 0;
   std::vector<BossActionRun> bossActions;
+  // Endless mode: the peak and the mean of live enemy bullets while the
+  // generator allowed 3, 4, 5, ... ships at once (index 0 for 3).
+  std::vector<int> peakBulletsByLevel;
+  std::vector<double> meanBulletsByLevel;
   // The frame in which the boss was destroyed; -1 while it lives.
   int bossDestroyedFrame = -1;
   bool stageCleared = false;
@@ -90,6 +95,10 @@ class StageField final : public gx::GxState, public actor::IPlayState {
   void startBoss(const std::string& number);
   // An enemy ship at (x, y), at rest, running `pattern`.
   void spawnEnemy(const std::string& pattern, double x, double y);
+  // The endless enemy generator of `stageName`, with the pattern counts of
+  // the data folder's settings file; its random sources start from `seed`.
+  void startEndless(const std::string& stageName, int seed);
+  game::EnemyGenerator* generator() { return _generator.get(); }
 
   // One play frame: the player's side, the enemies' side, deaths and births.
   void frame() { update(1.0 / 60); }
@@ -131,6 +140,9 @@ class StageField final : public gx::GxState, public actor::IPlayState {
   std::unique_ptr<game::EventManager> _events;
   std::unique_ptr<actor::ActorArmy> _player;
   std::unique_ptr<actor::ActorArmy> _enemy;
+  std::unique_ptr<game::EnemyGenerator> _generator;
+  // Live bullets summed over the frames of each level, and those frames.
+  std::vector<std::pair<std::int64_t, int>> _levelBullets;
   const void* _bossAction = nullptr;
   actor::BossSprite* _boss = nullptr;
 };

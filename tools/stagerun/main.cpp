@@ -160,31 +160,6 @@ int usage() {
   return 1;
 }
 
-// The endless generator's rule: a try in one frame of five, room for 3 ships
-// and one more every 1200 frames, at (x, -515) with x in [-256, 256), with one
-// of the stage's numbered patterns.
-void runEndless(stagerun::StageField& field, const std::function<void()>& frame, int frames, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> unit(0, 1);
-  int maxAgents = 3;
-  int window = 0, peakInWindow = 0;
-  std::printf("  level (ships at most): peak live enemy bullets\n");
-  for (int f = 1; f <= frames; ++f) {
-    if (unit(random) < 0.2 && field.liveEnemyAgents() < maxAgents) {
-      double x = (unit(random) * 0.8 - 0.4) * 640;
-      int k = static_cast<int>(unit(random) * 30) + 1;
-      field.spawnEnemy("endless_calmness_" + std::to_string(k), x, -515);
-    }
-    frame();
-    peakInWindow = std::max(peakInWindow, field.liveEnemyBullets());
-    if (++window == 1200) {
-      std::printf("  %d: %d\n", maxAgents, peakInWindow);
-      ++maxAgents;
-      window = peakInWindow = 0;
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,7 +240,13 @@ int main(int argc, char** argv) {
       if (o.target) field.placeTarget();
       std::printf("%s\n", o.what.c_str());
       if (o.what == "endless") {
-        runEndless(field, frame, o.frames > 0 ? o.frames : 9600, o.seed);
+        field.startEndless("endless_calmness", static_cast<int>(o.seed));
+        for (int f = o.frames > 0 ? o.frames : 9600; f > 0; --f) frame();
+        std::printf("  peak live enemy bullets while 3, 4, ... ships may live at once:");
+        for (int peak : field.report.peakBulletsByLevel) std::printf(" %d", peak);
+        std::printf("\n  mean live enemy bullets while 3, 4, ... ships may live at once:");
+        for (double mean : field.report.meanBulletsByLevel) std::printf(" %.0f", mean);
+        std::printf("\n");
       } else {
         field.spawnEnemy(o.what, 0, -515);
         int limit = o.frames > 0 ? o.frames : 3000;
