@@ -62,6 +62,33 @@ void expectFairBullets(const stagerun::Report& r) {
                                                << r.closestNewBulletY << ") in frame " << r.closestNewBulletFrame;
 }
 
+// The director's own events (sounds left out): its music first, the field
+// cleared between the waves, then the boss's entrance: the music fades over 5
+// seconds, the pre-appearance effect 5 seconds later, and 60 frames after it
+// the flash, the post-appearance effect, the boss music and the boss.
+void expectDirectorScript(const stagerun::Report& r, const std::string& number) {
+  std::vector<std::pair<int, std::string>> events;
+  for (const auto& line : r.events) {
+    std::size_t space = line.find(' ');
+    std::string name = line.substr(space + 1);
+    if (name.size() > 6 && name.compare(name.size() - 6, 6, "_sound") == 0) continue;
+    events.emplace_back(std::stoi(line.substr(0, space)), name);
+  }
+  ASSERT_GE(events.size(), 7u);
+  EXPECT_EQ(events.front().second, "stage_" + number + "_bgm");
+  EXPECT_LE(events.front().first, 2);
+  auto breaks = std::count_if(events.begin(), events.end(), [](const auto& e) { return e.second == "break_sprites"; });
+  EXPECT_GE(breaks, 9);
+  std::vector<std::pair<int, std::string>> entrance(events.end() - 6, events.end());
+  int fade = entrance[0].first;
+  EXPECT_EQ(entrance, (std::vector<std::pair<int, std::string>>{{fade, "fade_out_music 5"},
+                                                                {fade + 300, "boss_pre_appearance_effect"},
+                                                                {fade + 360, "flash"},
+                                                                {fade + 360, "boss_post_appearance_effect"},
+                                                                {fade + 360, "boss_" + number + "_bgm"},
+                                                                {fade + 360, "boss " + number}}));
+}
+
 // The director of each stage with no player: the boss event comes in time,
 // and the boss, its phases weakened and shot down at a steady rate, runs its
 // whole script and ends the stage.
@@ -76,6 +103,7 @@ TEST_F(StagePatterns, EachStageReachesItsBossAndTheBossRunsEveryPhase) {
     for (int i = 0; i < 60 && !field.report.stageCleared; ++i) field.frame();
 
     const stagerun::Report& r = field.report;
+    expectDirectorScript(r, number);
     EXPECT_GE(r.bossFrame, MIN_FRAMES_TO_BOSS);
     EXPECT_LE(r.bossFrame, MAX_FRAMES_TO_BOSS);
     expectFairBullets(r);
