@@ -233,7 +233,16 @@ TEST_F(Registry, KillingAllEndsEverySparkButNotTheQuietCount) {
   EXPECT_GT(livingEverywhere(), 0);
 }
 
+// The play state destroys the effects' members with its own at a switch;
+// the set is released after that.
 TEST_F(Registry, ReleaseHandsTheActorsBackTheNullEffect) {
+  gx::GxState play;
+  Effects::addBackEffectsToState(play);
+  Effects::addFrontEffectsToState(play);
+  emitAt(Effects::bossDestructionEffect, 0, 0);
+  emitAt(Effects::playerExtendEffects[1], 0, 0);
+  play.update(STEP);
+  play.destroy();
   Effects::release();
   EXPECT_TRUE(Effects::all().empty());
   EXPECT_TRUE(Effects::frontEffectList.empty());
