@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "camera_support.h"
+#include "gx/camera_support.h"
 
 using gx::GxCamera;
 using gx::GxG;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "camera_support.h"
+#include "gx/camera_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "scene/display/Sprite.h"

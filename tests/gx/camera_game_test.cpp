@@ -2,9 +2,9 @@
 // each state, its place in the game's display and a drawn frame.
 #include <gtest/gtest.h>
 
-#include "game_support.h"
 #include "gx/GxCamera.h"
 #include "gx/GxSprite.h"
+#include "gx/game_support.h"
 #include "gx/graphics/GxRenderMode.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"

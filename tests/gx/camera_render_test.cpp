@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "camera_support.h"
 #include "gx/GxSprite.h"
+#include "gx/camera_support.h"
 #include "scene/display/Stage.h"
 
 using camera_test::drawFrame;

@@ -1,9 +1,9 @@
 // Camera placement in the window, zoom, following and scroll bounds.
 #include <gtest/gtest.h>
 
-#include "camera_support.h"
 #include "gx/GxObject.h"
 #include "gx/GxSprite.h"
+#include "gx/camera_support.h"
 
 using gx::GxCamera;
 using gx::GxCameraFollowStyle;

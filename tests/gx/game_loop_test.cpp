@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "game_support.h"
 #include "gx/GxBasic.h"
 #include "gx/GxCamera.h"
+#include "gx/game_support.h"
 #include "gx/graphics/tile/GxDrawBaseItem.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"

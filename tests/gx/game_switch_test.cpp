@@ -1,7 +1,7 @@
 // State switches, game start, focus loss and gain, resizing, and the global
 // access point's setup around the game object.
 
-#include "game_support.h"
+#include "gx/game_support.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/input/GxGamepadManager.h"
 #include "gx/input/GxKeyboard.h"

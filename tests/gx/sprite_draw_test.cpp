@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "camera_support.h"
 #include "gx/GxSprite.h"
+#include "gx/camera_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/graphics/tile/GxDrawQuadsItem.h"

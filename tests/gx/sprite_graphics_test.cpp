@@ -2,8 +2,8 @@
 // transform, clip rectangle and hit box.
 #include <gtest/gtest.h>
 
-#include "camera_support.h"
 #include "gx/GxSprite.h"
+#include "gx/camera_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/graphics/frames/GxFramesCollection.h"

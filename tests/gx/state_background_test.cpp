@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "camera_support.h"
 #include "gx/GxG.h"
 #include "gx/GxSprite.h"
 #include "gx/GxState.h"
 #include "gx/GxSubState.h"
+#include "gx/camera_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "scene/display/Stage.h"
 

@@ -1,7 +1,7 @@
 // Substates: when they open, close and are replaced, which levels of the chain
 // are updated and drawn, and in which order the callbacks run.
 
-#include "game_support.h"
+#include "gx/game_support.h"
 
 using namespace game_test;
 using gx::GxG;

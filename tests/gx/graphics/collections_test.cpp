@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "graphics_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/graphics/frames/GxFramesCollection.h"
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/frames/GxTileFrames.h"
+#include "gx/graphics/graphics_support.h"
 
 using graphics_test::gradient;
 using gx::graphics::GxGraphic;

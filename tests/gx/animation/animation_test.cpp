@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics_support.h"
 #include "gx/animation/GxAnimationController.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxTileFrames.h"
+#include "gx/graphics/graphics_support.h"
 
 using graphics_test::gradient;
 using gx::animation::GxAnimation;

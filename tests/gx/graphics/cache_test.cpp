@@ -1,12 +1,12 @@
 // The graphics cache and the graphic factories: keys, sharing, use counting and removal.
 #include <gtest/gtest.h>
 
-#include "graphics_support.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/frames/GxTileFrames.h"
+#include "gx/graphics/graphics_support.h"
 #include "gx/graphics/tile/GxGraphicsShader.h"
 #include "scene/utils/Assets.h"
 

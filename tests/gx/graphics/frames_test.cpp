@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "graphics_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/GxRenderMode.h"
 #include "gx/graphics/frames/GxFrame.h"
+#include "gx/graphics/graphics_support.h"
 
 using graphics_test::gradient;
 using gx::graphics::GxGraphic;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "camera_support.h"
-#include "game_support.h"
+#include "gx/camera_support.h"
+#include "gx/game_support.h"
 #include "gx/input/GxMouse.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"
 #include "scene/Lib.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "graphics_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/frames/GxTileFrames.h"
+#include "gx/graphics/graphics_support.h"
 #include "gx/graphics/tile/GxDrawStack.h"
 #include "gx/graphics/tile/GxGraphicsShader.h"
 #include "scene/display/Sprite.h"
