@@ -84,15 +84,13 @@ void TitleState::update(double elapsed) {
   BulletHellDemonstrationState::update(elapsed);
 }
 
-void TitleState::focus(actor::Agent* ship, const std::string& patternName) { startPattern(ship, patternName); }
-
 void TitleState::playSound(const std::string& id) {
   if (soundOrganizer != nullptr) soundOrganizer->playSound(id);
 }
 
 void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
   auto cursorMove = [this] { playSound("cursor_move_sound"); };
-  auto focusOn = [this, ship](std::string pattern) { return [this, ship, pattern] { focus(ship, pattern); }; };
+  auto focusOn = [ship](std::string pattern) { return [ship, pattern] { startPattern(ship, pattern); }; };
 
   auto mainMenu = std::make_unique<Menu>(input, 0, MENU_TOP, cursorMove, true);
   mainMenu->deactivate();

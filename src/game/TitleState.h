@@ -61,8 +61,6 @@ class TitleState : public BulletHellDemonstrationState {
   gx::GxSprite* logo = nullptr;
 
  private:
-  // The ship starts the named pattern from a full reset.
-  void focus(actor::Agent* agent, const std::string& patternName);
   void playSound(const std::string& id);
   // The leaving menu stops reading input and slides out to its centre; the
   // coming one focuses its first item and slides in to the middle.
