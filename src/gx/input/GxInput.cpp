@@ -7,17 +7,33 @@ bool isDown(GxInputStatus s) { return s == GxInputStatus::PRESSED || s == GxInpu
 }  // namespace
 
 void GxInput::press() {
+  _releaseAfterStep = false;
   if (current == GxInputStatus::JUST_PRESSED && last != GxInputStatus::JUST_PRESSED) return;
   last = current;
   current = isDown(current) ? GxInputStatus::PRESSED : GxInputStatus::JUST_PRESSED;
 }
 
 void GxInput::release() {
+  if (keepsTaps && current == GxInputStatus::JUST_PRESSED && last != GxInputStatus::JUST_PRESSED) {
+    _releaseAfterStep = true;
+    return;
+  }
+  releaseAtOnce();
+}
+
+void GxInput::releaseAtOnce() {
+  _releaseAfterStep = false;
   last = current;
   current = isDown(current) ? GxInputStatus::JUST_RELEASED : GxInputStatus::RELEASED;
 }
 
 void GxInput::update() {
+  if (_releaseAfterStep && last == GxInputStatus::JUST_PRESSED && current == GxInputStatus::JUST_PRESSED) {
+    // The previous step reported the tap's press; this one reports its release.
+    _releaseAfterStep = false;
+    current = last = GxInputStatus::JUST_RELEASED;
+    return;
+  }
   if (last == GxInputStatus::JUST_RELEASED && current == GxInputStatus::JUST_RELEASED) {
     current = last = GxInputStatus::RELEASED;
   } else if (last == GxInputStatus::JUST_PRESSED && current == GxInputStatus::JUST_PRESSED) {
@@ -27,7 +43,10 @@ void GxInput::update() {
   }
 }
 
-void GxInput::reset() { current = last = GxInputStatus::RELEASED; }
+void GxInput::reset() {
+  current = last = GxInputStatus::RELEASED;
+  _releaseAfterStep = false;
+}
 
 bool GxInput::hasState(GxInputStatus status) const { return hasState(current, status); }
 

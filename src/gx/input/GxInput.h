@@ -5,7 +5,8 @@
 // arrive and update() once per engine step; game code asks hasState(). An event
 // between two steps is reported by the step after it: a key that goes down is
 // just pressed for one step and pressed from the step after; going up works the
-// same way.
+// same way. A quick tap, down and up again before the next step, still counts:
+// that step reports it just pressed and the one after just released.
 
 namespace gx::input {
 
@@ -32,6 +33,8 @@ class GxInput : public IGxInput {
   GxInputStatus current = GxInputStatus::RELEASED;
   // The state before the latest change or update.
   GxInputStatus last = GxInputStatus::RELEASED;
+  // Whether a tap shorter than a step is still reported as a press (see release()).
+  bool keepsTaps = true;
 
   bool get_justReleased() const override { return hasState(GxInputStatus::JUST_RELEASED); }
   bool get_released() const override { return hasState(GxInputStatus::RELEASED); }
@@ -43,8 +46,11 @@ class GxInput : public IGxInput {
   // it as just pressed (a key-down and its first auto-repeat may both arrive
   // between two steps).
   void press();
-  // The key or button went up.
+  // The key or button went up. Up before the step has reported the press, the
+  // release waits for the step after it (while keepsTaps).
   void release();
+  // Up now, even when no step has reported the press yet.
+  void releaseAtOnce();
   // One engine step: a just-state reported by the previous step settles.
   virtual void update();
   // Back to RELEASED, without reporting a release.
@@ -53,6 +59,10 @@ class GxInput : public IGxInput {
   // JUST_RELEASED; the just-states match exactly; any other value never.
   bool hasState(GxInputStatus status) const;
   static bool hasState(GxInputStatus current, GxInputStatus status);
+
+ private:
+  // A release that arrived before the step reported the press.
+  bool _releaseAfterStep = false;
 };
 
 }  // namespace gx::input

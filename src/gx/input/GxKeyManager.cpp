@@ -97,7 +97,7 @@ void GxKeyManager::update() {
 }
 
 void GxKeyManager::reset() {
-  for (const auto& key : _keyListArray) key->release();
+  for (const auto& key : _keyListArray) key->releaseAtOnce();
 }
 
 }  // namespace gx::input

@@ -12,7 +12,10 @@ namespace gx::input {
 class GxMouseButton : public GxInput, public util::IGxDestroyable {
  public:
   // pointer: where the button's positions are read (the mouse it belongs to); not owned.
-  explicit GxMouseButton(int ID, const GxPointer* pointer = nullptr) : GxInput(ID), _pointer(pointer) {}
+  // A click between two steps is reported as a release only: its swipe has no press step.
+  explicit GxMouseButton(int ID, const GxPointer* pointer = nullptr) : GxInput(ID), _pointer(pointer) {
+    keepsTaps = false;
+  }
 
   // The pointer's screen position and the game's tick count in the step the
   // button was last seen just pressed; -1 before.

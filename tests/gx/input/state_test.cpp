@@ -42,7 +42,13 @@ TEST(InputState, StepsReportEventsInOrder) {
   };
   const Case cases[] = {
       {"down", {"press", "update", "update"}, {JP, P}},
-      {"click between steps", {"press", "release", "update", "update"}, {JR, R}},
+      // A tap shorter than a step is still seen: pressed in one step, released in the next.
+      {"tap between steps", {"press", "release", "update", "update", "update"}, {JP, JR, R}},
+      {"tap, then down again before the step", {"press", "release", "press", "update", "update"}, {JP, P}},
+      {"tap, then reset", {"press", "release", "reset", "update"}, {R}},
+      {"tap after a reported press",
+       {"press", "update", "update", "release", "press", "release", "update", "update"},
+       {JP, P, JP, JR}},
       {"down, up, down", {"press", "release", "press", "update", "update"}, {JP, P}},
       {"auto-repeat of a held key", {"press", "update", "update", "press", "press", "update"}, {JP, P, P}},
       {"release of a key that is up", {"release", "update"}, {R}},

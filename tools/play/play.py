@@ -1,0 +1,427 @@
+#!/usr/bin/env python3
+"""Plays Kestrune from a script: starts the real program in a real X window on
+Xvfb, sends keys through the X server (XTest, by xdotool) the way a keyboard
+would, and takes screenshots of the game's window.
+
+    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR]
+
+One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
+
+    start [ARG...]          start the program (again), with these arguments
+    wait N                  wait N frames (N / 60 s of wall time)
+    wait Ns                 wait N seconds (N may have a fraction: 0.5s)
+    press KEY [FRAMES]      press and release a key, held FRAMES frames (default 0: a tap)
+    hold KEY / release KEY  press a key and keep it down / let it go
+    screenshot NAME [game]  save the window as OUT/NAME.png; with "game", only the game's picture
+    expect X Y W H COLOUR [SHARE] [TOLERANCE]
+                            at least SHARE (default 0.5) of the pixels of the rectangle
+                            lie within TOLERANCE (default 40) of COLOUR (#RRGGBB); the
+                            rectangle is in game pixels (--game-size, 1920 x 1080 by
+                            default; top left 0 0), placed
+                            on the window the way the game fits its picture (scaled, centred)
+    expect-not X Y W H COLOUR [SHARE] [TOLERANCE]
+                            less than SHARE of them do
+    await X Y W H COLOUR [SHARE] [TOLERANCE] [SECONDS]
+                            as expect, but looks again until it holds or SECONDS (default 30)
+                            have passed: a slow machine's screens come when they come
+    await-not X Y W H COLOUR [SHARE] [TOLERANCE] [SECONDS]
+                            as expect-not, looking again until it holds
+    exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE
+    kill                    end the program (when a script leaves it running, it is killed)
+    env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
+    put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
+    expect-file PATH / expect-no-file PATH
+                            PATH in the save folder exists / does not
+
+The save folder is where the program keeps its slots ("settings.sol", "record.sol"):
+STORAGE/Brenhollow/kestrune; "." is the folder itself.
+
+Keys are X key names: Return, Escape, Up, Down, Left, Right, z, x, Shift_L, F11, alt+F11, ...
+Pad buttons cannot be sent through X; a "pad" line is refused.
+
+The saved slots go to a fresh folder (--storage) unless given; the program's
+standard error is written to OUT/program.log. Exit status: 0 when every line
+held, 1 when an expectation failed (the message names the line), 2 for a bad
+script or no program, 77 when Xvfb or an X tool is missing (a test runner may skip).
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+FRAME_SECONDS = 1.0 / 60
+SKIP = 77
+# A comment: a line starting with "#", or "# " after a blank (a colour is #RRGGBB).
+COMMENT = re.compile(r"(^\s*#.*|\s#(\s.*)?$)")
+AWAIT_SECONDS = 30.0
+# How long a start may take before the window shows (a loaded machine, a sanitized build).
+START_SECONDS = 90
+# Where the program keeps its save slots, below its storage folder.
+SAVE_FOLDER = "Brenhollow/kestrune"
+
+
+class ScriptError(Exception):
+    pass
+
+
+class Failure(Exception):
+    pass
+
+
+def repository_root():
+    return os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def default_program():
+    root = repository_root()
+    try:
+        out = subprocess.run(["make", "-s", "--no-print-directory", "-C", root, "print-program"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        out = "build/release/kestrune"
+    return out if os.path.isabs(out) else os.path.join(root, out)
+
+
+class Xvfb:
+    """A private X server on a display number it picks itself."""
+
+    def __init__(self):
+        self.process = None
+        self.display = None
+
+    def start(self):
+        if shutil.which("Xvfb") is None:
+            return False
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.stop()
+            return False
+        self.display = ":" + number
+        return True
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.process = None
+
+
+class Player:
+    def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080)):
+        self.game_size = game_size
+        self.program = program
+        self.out = out
+        self.storage = storage
+        self.display = display
+        self.verbose = verbose
+        self.process = None
+        self.window = None
+        self.log = None
+        self.held = set()
+        self.extra_env = {}
+
+    def save_path(self, relative):
+        return os.path.normpath(os.path.join(self.storage, SAVE_FOLDER, relative))
+
+    # The environment of the program and of the X tools.
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env["XDG_DATA_HOME"] = self.storage
+        env.pop("SDL_VIDEODRIVER", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        env.update(self.extra_env)
+        return env
+
+    def x(self, *args, check=True):
+        result = subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def start(self, args):
+        self.kill()
+        self.log = open(os.path.join(self.out, "program.log"), "a")
+        self.process = subprocess.Popen([self.program] + args, env=self.env(), stdout=self.log, stderr=self.log)
+        self.window = None
+        deadline = time.time() + START_SECONDS
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise Failure("the program ended at start with code %d" % self.process.returncode)
+            ids = self.x("search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
+            if not ids:
+                ids = self.x("search", "--onlyvisible", "--name", "^Kestrune$", check=False).split()
+            if ids:
+                self.window = ids[-1]
+                break
+            time.sleep(0.1)
+        if self.window is None:
+            raise Failure("no window within %d s" % START_SECONDS)
+        self.x("windowfocus", "--sync", self.window, check=False)
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def need_running(self):
+        if not self.running():
+            code = None if self.process is None else self.process.returncode
+            raise Failure("the program is not running (exit code %s)" % code)
+
+    def focus(self):
+        # Without a window manager the focus stays where it was put; put it
+        # back on the game in case a message box took it.
+        self.x("windowfocus", self.window, check=False)
+
+    def key(self, action, name):
+        self.need_running()
+        self.focus()
+        self.x(action, name)
+        if action == "keydown":
+            self.held.add(name)
+        elif action == "keyup":
+            self.held.discard(name)
+
+    def _xwd(self):
+        self.need_running()
+        xwd = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env(), capture_output=True)
+        if xwd.returncode != 0:
+            raise Failure("xwd: %s" % xwd.stderr.decode(errors="replace").strip())
+        return xwd.stdout
+
+    # The game's picture on the window: its offset and scale.
+    def fit(self, width, height):
+        gw, gh = self.game_size
+        scale = min(width / gw, height / gh)
+        return (width - gw * scale) / 2, (height - gh * scale) / 2, scale
+
+    def screenshot(self, name, game_only=False):
+        crop = []
+        if game_only:
+            width, height, _ = self.picture()
+            ox, oy, scale = self.fit(width, height)
+            crop = ["-crop", "%dx%d+%d+%d" % (round(self.game_size[0] * scale), round(self.game_size[1] * scale),
+                                              round(ox), round(oy)), "+repage"]
+        subprocess.run(["convert", "xwd:-"] + crop + [os.path.join(self.out, name + ".png")], input=self._xwd(),
+                       check=True)
+
+    # The window's picture as rows of RGB bytes, with its size.
+    def picture(self):
+        raw = subprocess.run(["convert", "xwd:-", "-depth", "8", "-format", "%w %h\\n", "-write", "info:-", "rgb:-"],
+                             input=self._xwd(), capture_output=True, check=True).stdout
+        head, _, pixels = raw.partition(b"\n")
+        width, height = (int(v) for v in head.split())
+        return width, height, pixels
+
+    # The share of the rectangle's pixels near the colour. The rectangle is in
+    # the game's coordinates (top left of the game area, game pixels); it is
+    # mapped onto the window the way the game fits its area: scaled to fit,
+    # centred.
+    def share(self, x, y, w, h, colour, tolerance):
+        if w <= 0 or h <= 0:
+            raise ScriptError("empty rectangle")
+        width, height, pixels = self.picture()
+        ox, oy, scale = self.fit(width, height)
+        x0, y0 = int(ox + x * scale), int(oy + y * scale)
+        x1, y1 = min(width, int(ox + (x + w) * scale)), min(height, int(oy + (y + h) * scale))
+        r0, g0, b0 = colour
+        close = total = 0
+        for row in range(max(0, y0), y1):
+            start = row * width * 3
+            for i in range(start + max(0, x0) * 3, start + x1 * 3, 3):
+                total += 1
+                if abs(pixels[i] - r0) <= tolerance and abs(pixels[i + 1] - g0) <= tolerance and \
+                        abs(pixels[i + 2] - b0) <= tolerance:
+                    close += 1
+        return close / max(1, total)
+
+    def wait_exit(self, code, seconds):
+        if self.process is None:
+            raise Failure("the program was never started")
+        try:
+            actual = self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %g s" % seconds)
+        if actual != code and actual != code - 256:
+            raise Failure("the program ended with code %d, not %d" % (actual, code))
+
+    def kill(self):
+        for name in list(self.held):
+            self.x("keyup", name, check=False)
+        self.held.clear()
+        if self.running():
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.log is not None:
+            self.log.close()
+            self.log = None
+
+
+def parse_colour(text):
+    text = text.lstrip("#")
+    if len(text) != 6:
+        raise ScriptError("colour must be #RRGGBB: %s" % text)
+    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def frames_to_seconds(text):
+    if text.endswith("s"):
+        return float(text[:-1])
+    return int(text) * FRAME_SECONDS
+
+
+def run_line(player, words):
+    command, args = words[0], words[1:]
+    if command == "start":
+        player.start(args)
+    elif command == "wait":
+        if len(args) != 1:
+            raise ScriptError("wait takes one count")
+        time.sleep(frames_to_seconds(args[0]))
+    elif command == "press":
+        if len(args) == 1:
+            player.key("key", args[0])
+        elif len(args) == 2:
+            player.key("keydown", args[0])
+            time.sleep(frames_to_seconds(args[1]))
+            player.key("keyup", args[0])
+        else:
+            raise ScriptError("press takes a key and an optional frame count")
+    elif command == "hold":
+        player.key("keydown", args[0])
+    elif command == "release":
+        player.key("keyup", args[0])
+    elif command == "screenshot":
+        if len(args) not in (1, 2) or (len(args) == 2 and args[1] != "game"):
+            raise ScriptError("screenshot takes a name and optionally the word game")
+        player.screenshot(args[0], len(args) == 2)
+    elif command in ("expect", "expect-not", "await", "await-not"):
+        if len(args) < 5:
+            raise ScriptError("%s takes X Y W H COLOUR [SHARE] [TOLERANCE]" % command)
+        x, y, w, h = (int(a) for a in args[:4])
+        colour = parse_colour(args[4])
+        wanted = float(args[5]) if len(args) > 5 else 0.5
+        tolerance = int(args[6]) if len(args) > 6 else 40
+        seconds = float(args[7]) if len(args) > 7 else AWAIT_SECONDS
+        deadline = time.time() + (seconds if command.startswith("await") else 0)
+        while True:
+            share = player.share(x, y, w, h, colour, tolerance)
+            if (share >= wanted) == (not command.endswith("-not")):
+                break
+            if time.time() >= deadline:
+                raise Failure("%s: %.0f%% of the rectangle is near %s" % (command, share * 100, args[4]))
+            time.sleep(0.1)
+    elif command == "exit":
+        player.wait_exit(int(args[0]), float(args[1]) if len(args) > 1 else 10.0)
+    elif command == "env":
+        if len(args) == 1:
+            player.extra_env.pop(args[0], None)
+        elif len(args) == 2:
+            player.extra_env[args[0]] = args[1]
+        else:
+            raise ScriptError("env takes a name and an optional value")
+    elif command == "put":
+        if len(args) != 2:
+            raise ScriptError("put takes a path and a text")
+        path = player.save_path(args[0])
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(args[1].encode().decode("unicode_escape"))
+    elif command in ("expect-file", "expect-no-file"):
+        if len(args) != 1:
+            raise ScriptError("%s takes a path" % command)
+        if os.path.exists(player.save_path(args[0])) != (command == "expect-file"):
+            raise Failure("%s %s" % (command, args[0]))
+    elif command == "kill":
+        player.kill()
+    elif command == "pad":
+        raise ScriptError("pad buttons cannot be sent through X")
+    else:
+        raise ScriptError("unknown command %s" % command)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Plays Kestrune from a script on Xvfb.")
+    parser.add_argument("script", help="the script, or - for standard input")
+    parser.add_argument("--out", default="play-out", help="folder for screenshots and the program's log")
+    parser.add_argument("--program", default=None, help="the program (default: make print-program)")
+    parser.add_argument("--storage", default=None, help="folder for the saved slots (default: a fresh one)")
+    parser.add_argument("--display", default=None, help="use this X display instead of a private Xvfb")
+    parser.add_argument("--game-size", default="1920x1080", help="the game's size in the settings (WIDTHxHEIGHT)")
+    parser.add_argument("-v", "--verbose", action="store_true", help="print each line as it runs")
+    options = parser.parse_args()
+
+    lines = (sys.stdin if options.script == "-" else open(options.script)).read().splitlines()
+    for tool in ("xdotool", "xwd", "convert"):
+        if shutil.which(tool) is None:
+            print("play: skipped, %s is missing (scripts/setup installs it)" % tool, file=sys.stderr)
+            return SKIP
+    program = options.program or default_program()
+    if not os.access(program, os.X_OK):
+        print("play: no program at %s (make build)" % program, file=sys.stderr)
+        return 2
+    os.makedirs(options.out, exist_ok=True)
+    storage = options.storage or tempfile.mkdtemp(prefix="kestrune_play_")
+    xvfb = Xvfb()
+    display = options.display
+    if display is None:
+        if not xvfb.start():
+            print("play: skipped, Xvfb is missing or would not start", file=sys.stderr)
+            return SKIP
+        display = xvfb.display
+    try:
+        game_size = tuple(int(v) for v in options.game_size.split("x"))
+    except ValueError:
+        game_size = ()
+    if len(game_size) != 2 or min(game_size) <= 0:
+        print("play: --game-size takes WIDTHxHEIGHT", file=sys.stderr)
+        return 2
+    player = Player(program, options.out, storage, display, options.verbose, game_size)
+    status = 0
+    number = 0
+    try:
+        for number, line in enumerate(lines, 1):
+            words = shlex.split(COMMENT.sub("", line))
+            if not words:
+                continue
+            if options.verbose:
+                print("play: %d: %s" % (number, " ".join(words)), flush=True)
+            run_line(player, words)
+    except ScriptError as e:
+        print("play: line %d: %s" % (number, e), file=sys.stderr)
+        status = 2
+    except Failure as e:
+        print("play: line %d: %s" % (number, e), file=sys.stderr)
+        status = 1
+    finally:
+        player.kill()
+        xvfb.stop()
+        if options.storage is None:
+            shutil.rmtree(storage, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())
