@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "StageField.h"
+#include "actor/ActorSprite.h"
 #include "bloc/BlocMath.h"
 #include "game/EventManager.h"
 #include "support/embedded_assets.h"
@@ -177,6 +182,73 @@ TEST_F(StagePatterns, TheEndlessMixGrowsDenserWithTheGeneratorsLevel) {
   ASSERT_GE(mean.size(), 6u);
   // While 7 or 8 ships may live, half as many bullets again as with 3 or 4.
   EXPECT_GT(mean[4] + mean[5], (mean[0] + mean[1]) * 1.5);
+}
+
+// The shared burst: its passes come from a hidden carrier, so the ship that
+// calls it moves on at once. Unbound, every pass comes from where the ship
+// fired; bound, the carrier keeps its place beside the moving ship. The
+// carrier is gone after the last pass.
+TEST_F(StagePatterns, ABurstFiresItsPassesFromAHiddenCarrierWhileTheShipMovesOn) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / ("stage_patterns_burst_" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  fs::copy_file(KESTRUNE_SOURCE_DIR "/assets/data/bloc_common.yaml", data / "bloc_common.yaml",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(data / "bloc_burst.yaml") << R"(patterns:
+  burst_and_go:
+    - shot_velocity: [set, 2, 180]
+    - burst: {count: 3, interval_frames: 5, pattern: fire_simple}
+    - velocity: [set, 4, 90]
+  bound_burst_and_go:
+    - shot_velocity: [set, 2, 180]
+    - burst: {count: 3, interval_frames: 5, bind: true, pattern: fire_simple}
+    - velocity: [set, 4, 90]
+)";
+  struct Case {
+    const char* pattern;
+    double xStep;  // how far each pass lies right of the last
+  };
+  for (Case c : {Case{"burst_and_go", 0}, Case{"bound_burst_and_go", 20}}) {
+    SCOPED_TRACE(c.pattern);
+    StageField field(data.string());
+    field.loadPatterns({"bloc_common", "bloc_burst"});
+    struct Pass {
+      int frame;
+      double x, y, vx, vy;
+    };
+    std::vector<Pass> passes;
+    int hiddenAlive = 0;
+    field.onFrame = [&](StageField& f) {
+      hiddenAlive = 0;
+      for (actor::Bullet* b : f.enemies().bullets.members) {
+        if (!b->get_exists() || !b->get_alive()) continue;
+        if (b->isHidden) {
+          ++hiddenAlive;
+          continue;
+        }
+        if (b->properFrameCount != 0) continue;
+        bloc::Vector& at = actor::ActorSprite::temporalVector();
+        b->position.getAbsolute(at);
+        passes.push_back(
+            {f.frameCount(), at.get_x(), at.get_y(), b->motionVelocity.get_x(), b->motionVelocity.get_y()});
+      }
+    };
+    field.spawnEnemy(c.pattern, 0, -200);
+    for (int i = 0; i < 30; ++i) field.frame();
+
+    ASSERT_EQ(passes.size(), 3u);
+    for (std::size_t k = 0; k < passes.size(); ++k) {
+      EXPECT_EQ(passes[k].frame, passes[0].frame + 5 * static_cast<int>(k));
+      EXPECT_NEAR(passes[k].x, passes[0].x + c.xStep * k, 1e-6);
+      EXPECT_NEAR(passes[k].y, -200, 1e-6);
+      EXPECT_NEAR(passes[k].vx, 0, 1e-6);
+      EXPECT_NEAR(passes[k].vy, 2, 1e-6);
+    }
+    // The ship had moved on before the first pass.
+    EXPECT_NEAR(passes[0].x, c.xStep == 0 ? 0 : 4, 1e-6);
+    EXPECT_EQ(hiddenAlive, 0);
+  }
+  fs::remove_all(data);
 }
 
 }  // namespace
