@@ -111,7 +111,10 @@ void ActorArmy::collide() {
 }
 
 void ActorArmy::stepActor(ActorSprite& actor) {
-  if (!actor.get_active()) return;
+  if (actor.get_active()) runStep(actor);
+}
+
+void ActorArmy::runStep(ActorSprite& actor) {
   actor._behaviorList.run(actor);
   actor.adapter.stepPattern();
   actor.displacement.set(actor.position);

@@ -61,6 +61,8 @@ class ActorArmy : public gx::GxBasic {
   // One frame of one actor: behaviours, patterns, turn rates, displacement,
   // post-behaviours, frame count. Inactive actors are skipped.
   void stepActor(ActorSprite& actor);
+  // The step itself, whether or not the actor is active.
+  static void runStep(ActorSprite& actor);
   // The first free member, revived, reset and queued for birth; the shared
   // spare actor when every member is in play.
   Agent* newAgent();

@@ -1,7 +1,9 @@
 #include "main/Main.h"
 
 #include "actor/BasicSprite.h"
+#include "actor/behavior/BossBehavior.h"
 #include "game/Effects.h"
+#include "game/GameRecord.h"
 #include "game/InitializeState.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
@@ -20,8 +22,10 @@ using gx::GxG;
 Main::~Main() = default;
 
 void Main::initialize() {
+  game::GameRecord::registerClasses();
   Settings::initialize();
   game::BasicSprite::antialiasingSetting = &Settings::antialiasing;
+  actor::behavior::BulletHellBossAction::weakBossSetting = &Settings::weakBoss;
   game::Stages::initialize();
   game::Utility::initialize();
   createGame();
@@ -62,6 +66,8 @@ void Main::destroyGame() {
   game::Effects::release();
   game::Utility::release();
   game::Stages::stageMap.clear();
+  if (actor::behavior::BulletHellBossAction::weakBossSetting == &Settings::weakBoss)
+    actor::behavior::BulletHellBossAction::weakBossSetting = nullptr;
   if (game::BasicSprite::antialiasingSetting == &Settings::antialiasing)
     game::BasicSprite::antialiasingSetting = nullptr;
 }

@@ -1,0 +1,178 @@
+#include "game/LoadSubState.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "actor/ActorArmy.h"
+#include "actor/behavior/Behaviors.h"
+#include "bloc/Utility.h"
+#include "bloc/parser/Parser.h"
+#include "game/PlayState.h"
+#include "game/Settings.h"
+#include "game/SoundOrganizer.h"
+#include "game/Stages.h"
+#include "game/TextSprite.h"
+#include "game/TitleState.h"
+#include "game/UserInput.h"
+#include "game/Utility.h"
+#include "gx/GxCamera.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "gx/input/GxGamepadManager.h"
+#include "gx/input/GxKey.h"
+#include "gx/input/GxKeyboard.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "scene/utils/Assets.h"
+
+namespace game {
+
+using gx::GxG;
+using gx::input::GxInputStatus;
+using gx::input::GxKey;
+
+void runSubStateHotKeys(PlayState& parent) {
+  if (GxG::keys == nullptr || !GxG::keys->pressed.check(GxKey::ALT)) return;
+  if (GxG::keys->justPressed.check(GxKey::F12)) {
+    parent.fadeOutDuration = 0.5;
+    parent.transitionWaitDuration = 0;
+    if (GxG::game != nullptr) GxG::game->switchTo(std::make_unique<TitleState>());
+  } else if (GxG::keys->justPressed.check(GxKey::F11)) {
+    Settings::fullscreen = !Settings::fullscreen;
+    GxG::set_fullscreen(Settings::fullscreen);
+  }
+}
+
+LoadAnimationActor::LoadAnimationActor(int index) : index(index) {
+  loadGraphic(std::string("assets/images/enemy_bullet.png"), true, 46, 46);
+  set_antialiasing(Settings::antialiasing);
+  reset(0, 0);
+  set_visible(true);
+  set_active(true);
+  position.setPolar(100, 2 * std::numbers::pi * index / LoadSubState::SPRITE_COUNT);
+  previousPosition.set(position);
+  bearingAngularVelocity = 1.5 * bloc::Utility::TO_RADIANS;
+}
+
+void LoadAnimationActor::setStandByPhase() {
+  phase = LoadingPhase::STAND_BY;
+  bearingAngularVelocity = 0;
+  properFrameCount = 0;
+}
+
+void LoadAnimationActor::setGameStartPhase() {
+  phase = LoadingPhase::GAME_START;
+  bearingAngularVelocity = 6 * bloc::Utility::TO_RADIANS;
+}
+
+void LoadAnimationActor::update(double elapsed) {
+  if (phase == LoadingPhase::STAND_BY) {
+    double r = position.get_length();
+    if (properFrameCount < 60) {
+      position.set_length(r + (targetRadius - r) * 0.1);
+    } else {
+      position.set_length(r + (targetRadius - r) * 0.05);
+      if (properFrameCount % 30 == 0) targetRadius = targetRadius == 30 ? 33 : 30;
+    }
+  } else if (phase == LoadingPhase::GAME_START) {
+    radiusChangeRate += 0.7;
+    position.set_length(position.get_length() + radiusChangeRate);
+  }
+  actor::ActorSprite::update(elapsed);
+}
+
+LoadSubState* LoadSubState::setParentState(PlayState* state) {
+  parentState = state;
+  return this;
+}
+
+LoadSubState* LoadSubState::setUserInput(UserInput* input) {
+  userInput = input;
+  return this;
+}
+
+LoadSubState* LoadSubState::setInstruction(bool value) {
+  instruction = value;
+  return this;
+}
+
+void LoadSubState::create() {
+  gx::GxSubState::create();
+  if (!instruction) return;
+  const std::pair<const char*, double> pages[] = {{"instruction_1", 240}, {"instruction_2", 280}};
+  for (const auto& [name, y] : pages) {
+    auto page = std::make_unique<TextSprite>(name, false);
+    page->centered()->activate();
+    page->setPosition(0, y);
+    add(std::move(page));
+  }
+}
+
+void LoadSubState::beginLoading() {
+  scene::utils::Assets::cache().clear();
+  parentState->soundOrganizer = std::make_unique<SoundOrganizer>(false);
+  parentState->soundOrganizer->loadSounds("common_sounds");
+  parentState->loadStage();
+  closeCallback = [parent = parentState] {
+    parent->startStage();
+    if (GxG::cameras != nullptr && !GxG::cameras->list.empty())
+      GxG::cameras->list.back()->fade(0xFFFFFFFF, 2.0, true, nullptr, false);
+  };
+  GxG::camera->bgColor = 0xFFFFFFFF;
+  GxG::camera->scroll->set(-GxG::width / 2.0, -GxG::height / 2.0);
+  auto group = std::make_unique<gx::group::GxTypedGroup<LoadAnimationActor>>(SPRITE_COUNT);
+  auto byMoveDirection = std::make_shared<actor::behavior::RotateByMoveDirection>();
+  for (int i = 0; i < SPRITE_COUNT; ++i) {
+    auto sprite = std::make_unique<LoadAnimationActor>(i);
+    sprite->_postBehaviorList.push_back(byMoveDirection);
+    group->add(std::move(sprite));
+  }
+  loadAnimationActors = add(std::move(group));
+  waiting = false;
+}
+
+void LoadSubState::startGame() {
+  phase = LoadingPhase::GAME_START;
+  for (LoadAnimationActor* sprite : loadAnimationActors->members)
+    if (sprite != nullptr) sprite->setGameStartPhase();
+  GxG::cameras->list.back()->fade(
+      0xFFFFFFFF, 3.0, false, [this] { close(); }, true);
+  parentState->soundOrganizer->fadeOutSound("loading_sound", 1.5);
+  parentState->soundOrganizer->playSound("game_start_sound");
+}
+
+void LoadSubState::update(double elapsed) {
+  if (waiting) {
+    if (Utility::loadingMusic) return;
+    beginLoading();
+  }
+  if (GxG::camera != nullptr) GxG::camera->update(elapsed);
+  switch (phase) {
+    case LoadingPhase::LOADING:
+      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic) {
+        phase = LoadingPhase::STAND_BY;
+        for (LoadAnimationActor* sprite : loadAnimationActors->members)
+          if (sprite != nullptr) sprite->setStandByPhase();
+        parentState->soundOrganizer->playSound("load_complete_sound");
+        parentState->startLoadingBossMusic();
+      }
+      break;
+    case LoadingPhase::STAND_BY: {
+      const bool key = GxG::keys != nullptr && userInput != nullptr &&
+                       GxG::keys->checkKeyArrayState(&userInput->decideKeys, GxInputStatus::PRESSED);
+      const bool button =
+          GxG::gamepads != nullptr && GxG::gamepads->anyHasState(Settings::fireButtonID, GxInputStatus::PRESSED);
+      if (key || button) startGame();
+      break;
+    }
+    case LoadingPhase::GAME_START: break;
+  }
+  ++properFrameCount;
+  for (LoadAnimationActor* sprite : loadAnimationActors->members)
+    if (sprite != nullptr) stepActor(*sprite);
+  runSubStateHotKeys(*parentState);
+  gx::GxSubState::update(elapsed);
+}
+
+void LoadSubState::stepActor(actor::ActorSprite& actor) { actor::ActorArmy::runStep(actor); }
+
+}  // namespace game

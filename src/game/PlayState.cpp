@@ -1,0 +1,451 @@
+#include "game/PlayState.h"
+
+#include <stdexcept>
+
+#include "actor/ActorArmy.h"
+#include "actor/ActorObserver.h"
+#include "actor/PlayerAgent.h"
+#include "actor/behavior/Behaviors.h"
+#include "actor/behavior/ShowHitBox.h"
+#include "bloc/Utility.h"
+#include "bloc/parser/Parser.h"
+#include "game/Effects.h"
+#include "game/EnemyGenerator.h"
+#include "game/EventManager.h"
+#include "game/ExCamera.h"
+#include "game/LoadSubState.h"
+#include "game/PauseSubState.h"
+#include "game/ResultDisplayer.h"
+#include "game/Settings.h"
+#include "game/SoundOrganizer.h"
+#include "game/Stages.h"
+#include "game/TextSprite.h"
+#include "game/TitleState.h"
+#include "game/UserInput.h"
+#include "game/Utility.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "gx/input/GxGamepadManager.h"
+#include "gx/input/GxKeyboard.h"
+#include "gx/math/GxRect.h"
+#include "gx/system/GxSound.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "gx/system/frontEnds/SoundFrontEnd.h"
+
+namespace game {
+
+using actor::ActorArmy;
+using gx::GxG;
+using gx::input::GxInputStatus;
+namespace behavior = actor::behavior;
+
+namespace {
+
+bool decisionOrButton(UserInput* input, GxInputStatus status, int button) {
+  if (input == nullptr) return false;
+  if (GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&input->decideKeys, status)) return true;
+  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(button, status);
+}
+
+bool pauseInput(UserInput* input) {
+  if (input == nullptr) return false;
+  if (GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&input->pauseKeys, GxInputStatus::JUST_PRESSED))
+    return true;
+  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(Settings::pauseButtonID, GxInputStatus::JUST_PRESSED);
+}
+
+// The pattern of that name, or the null pattern.
+bloc::PatternPtr patternOf(const std::string& name) {
+  auto it = bloc::parser::Parser::patternDictionary.find(name);
+  if (it == bloc::parser::Parser::patternDictionary.end() || it->second == nullptr) return bloc::Utility::NULL_PATTERN;
+  return it->second;
+}
+
+// The boss number of a boss pattern file ("assets/data/bloc_boss_4.yaml": "4").
+std::string bossNumberOf(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string prefix = "bloc_boss_";
+  if (name.rfind(prefix, 0) == 0) name = name.substr(prefix.size());
+  if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
+  return name;
+}
+
+template <class T>
+std::unique_ptr<T> makeActor(const char* image, int frameSize, double hitbox, actor::Effect* explosion, double health) {
+  auto actor = std::make_unique<T>();
+  actor->loadGraphic(std::string(image), true, frameSize, frameSize);
+  actor->setHitbox(hitbox, hitbox);
+  actor->setExplosionEffect(explosion);
+  actor->setAttack(1);
+  actor->setMaxHealth(health);
+  return actor;
+}
+
+}  // namespace
+
+void releaseCameras(std::vector<std::unique_ptr<gx::GxCamera>>& cameras) {
+  for (auto& camera : cameras)
+    if (GxG::cameras != nullptr) GxG::cameras->remove(camera.get());
+  cameras.clear();
+}
+
+PlayState::PlayState() = default;
+
+PlayState::~PlayState() {
+  cancelGameOverTimer();
+  releaseCameras(_cameras);
+}
+
+PlayState* PlayState::setStage(const std::string& name) {
+  _stage = Stages::require(name);
+  return this;
+}
+
+bool PlayState::isEndless() const { return _stage != nullptr && _stage->endless; }
+
+void PlayState::create() {
+  addBackground();
+  _loadingInput = std::make_unique<UserInput>();
+  auto loading = std::make_unique<LoadSubState>();
+  loading->setParentState(this)->setUserInput(_loadingInput.get())->setInstruction(_stage->instruction);
+  openSubState(std::move(loading));
+  fadeInDuration = 3.0;
+  GameState::create();
+  auto wrapper = std::make_unique<GameRecordWrapper>();
+  wrapper->setStage(_stage->name);
+  gameRecordWrapper = add(std::move(wrapper));
+  gameRecord = gameRecordWrapper->gameRecord;
+  add(lowFpsSprite);
+  auto notice = std::make_unique<TextSprite>("changed_fps", false);
+  notice->activate();
+  notice->setPosition(-315, -440);
+  notice->set_active(false);
+  notice->set_visible(false);
+  changedFpsSprite = add(std::move(notice));
+}
+
+void PlayState::addBackground() {
+  auto background = std::make_unique<gx::GxSprite>();
+  background->loadGraphic("assets/images/background_" + Settings::getScreenSizeString(Settings::screenSize) + ".png");
+  if (Settings::demo) {
+    background->setPosition(-FIELD_WIDTH / 2.0, -FIELD_HEIGHT / 2.0);
+  } else {
+    background->setPosition(BACKGROUND_X, 0);
+  }
+  background->set_active(false);
+  background->set_antialiasing(false);
+  add(std::move(background));
+  if (Settings::demo) return;
+  const bool vertical = Settings::screenSize == ScreenSize::Size720x960;
+  auto logo = std::make_unique<BasicSprite>();
+  logo->loadGraphic(std::string(vertical ? "assets/images/background_logo_vertical.png"
+                                         : "assets/images/background_logo_horizontal.png"));
+  logo->setCenterPosition(BACKGROUND_X + Settings::screenWidth / 2.0 + (vertical ? 335 : 0),
+                          Settings::screenHeight / 2.0 + (vertical ? 0 : 480));
+  add(std::move(logo));
+}
+
+void PlayState::loadStage() {
+  soundOrganizer->loadSounds("stage_sounds");
+  soundOrganizer->loadSounds("common_loading_sounds");
+  if (_stage->loadingSoundsCategoryName) soundOrganizer->loadSounds(*_stage->loadingSoundsCategoryName, true);
+  add(&soundOrganizer->soundGroup);
+  soundOrganizer->playSound("loading_sound");
+  Effects::initialize(this, soundOrganizer.get());
+  eventManager = std::make_unique<EventManager>(soundOrganizer.get());
+  Effects::addBackEffectsToState(*this);
+  initializeActorSystem(eventManager.get());
+  Effects::addFrontEffectsToState(*this);
+  startLoadingBloc();
+  soundOrganizer->startLoadingMusic(_stage->stageMusicNameArray);
+}
+
+void PlayState::startLoadingBossMusic() { soundOrganizer->startLoadingMusic(_stage->bossMusicNameArray); }
+
+void PlayState::initializeActorSystem(EventManager* events) {
+  constexpr double R = bloc::Utility::TO_RADIANS;
+  actorObserver = std::make_unique<actor::ActorObserver>();
+  auto playerBulletsOut = std::make_shared<behavior::DieOutOfWorld>(50, 50, 50, 50);
+  auto enemyAgentsOut = std::make_shared<behavior::DieOutOfWorld>(300, 50, 100, 100);
+  auto enemyBulletsOut = std::make_shared<behavior::DieOutOfWorld>(150, 50, 50, 50);
+  auto setAnyAsTarget = std::make_shared<behavior::SetAnyAsTarget>();
+  auto byVelocity = std::make_shared<behavior::RotateByVelocityDirection>();
+  auto byMoveDirection = std::make_shared<behavior::RotateByMoveDirection>();
+  auto playerRotation = std::make_shared<behavior::RotateByMove>(17, 15 * R, R);
+  auto enemyRotation = std::make_shared<behavior::RotateByMove>(17, 10 * R, R);
+
+  auto playerFactory = [=, this]() -> std::unique_ptr<actor::Agent> {
+    auto ship = makeActor<actor::PlayerAgent>("assets/images/player.png", 72, 4, Effects::playerDamageEffect,
+                                              ActorArmy::BREAKING_DAMAGE);
+    if (isEndless()) {
+      ship->extendable = false;
+      ship->initialLifeStock = 5;
+    }
+    ship->onDied = [this] {
+      if (gameRecord != nullptr) ++gameRecord->killDeath().deaths;
+    };
+    ship->_behaviorList.push_back(
+        std::make_shared<behavior::ManualMove>(*userInput, Settings::highSpeed, Settings::lowSpeed, 48));
+    ship->_behaviorList.push_back(std::make_shared<behavior::ManualShot>(*userInput));
+    ship->_behaviorList.push_back(setAnyAsTarget);
+    ship->_postBehaviorList.push_back(playerRotation);
+    ship->_postBehaviorList.push_back(std::make_shared<behavior::ShowHitBox>(*this, *userInput));
+    return ship;
+  };
+  auto playerBulletFactory = [=]() -> std::unique_ptr<actor::Bullet> {
+    auto bullet =
+        makeActor<actor::Bullet>("assets/images/player_bullet.png", 46, 16, Effects::bulletDestructionEffect, 0.1);
+    bullet->_behaviorList.push_back(setAnyAsTarget);
+    bullet->_postBehaviorList.push_back(playerBulletsOut);
+    bullet->_postBehaviorList.push_back(byVelocity);
+    return bullet;
+  };
+  auto enemyFactory = [=]() -> std::unique_ptr<actor::Agent> {
+    auto agent = makeActor<actor::Agent>("assets/images/enemy.png", 72, 32, Effects::smallEnemyDestructionEffect, 8);
+    agent->_behaviorList.push_back(setAnyAsTarget);
+    agent->_postBehaviorList.push_back(enemyAgentsOut);
+    agent->_postBehaviorList.push_back(enemyRotation);
+    return agent;
+  };
+  auto enemyBulletFactory = [=]() -> std::unique_ptr<actor::Bullet> {
+    auto bullet =
+        makeActor<actor::Bullet>("assets/images/enemy_bullet.png", 46, 2, Effects::bulletDestructionEffect, 0.1);
+    bullet->_behaviorList.push_back(setAnyAsTarget);
+    bullet->_postBehaviorList.push_back(enemyBulletsOut);
+    bullet->_postBehaviorList.push_back(byMoveDirection);
+    return bullet;
+  };
+
+  _playerArmy = std::make_unique<ActorArmy>(this, actorObserver.get(), events, PLAYER_AGENTS, PLAYER_BULLETS,
+                                            playerFactory, playerBulletFactory);
+  _playerArmy->onKilledOpponentAgent = [this](actor::ActorSprite&, actor::Agent&) {
+    if (gameRecord != nullptr) ++gameRecord->killDeath().kills;
+  };
+  _enemyArmy = std::make_unique<ActorArmy>(this, actorObserver.get(), events, ENEMY_AGENTS, ENEMY_BULLETS, enemyFactory,
+                                           enemyBulletFactory);
+  _enemyArmy->reduceCollisionDetectionFrequency = true;
+  _enemyArmy->onAddBoss = [this] { gameRecordWrapper->isRecordingBossTime = true; };
+  _enemyArmy->onDefeated = [this] {
+    gameRecordWrapper->isRecordingBossTime = false;
+    gameRecordWrapper->saveBestRecordIfAbsent();
+  };
+  _playerArmy->opponentArmy = _enemyArmy.get();
+  _enemyArmy->opponentArmy = _playerArmy.get();
+  add(actorObserver.get());
+}
+
+void PlayState::startLoadingBloc() {
+  std::vector<std::string> files = {"assets/data/bloc_common.yaml", _stage->stageBlocFilePath};
+  if (_stage->bossBlocFilePath) files.push_back(*_stage->bossBlocFilePath);
+  if (Settings::forceResetBloc) bloc::parser::Parser::reset();
+  bloc::parser::Parser::startLoadingYaml(files);
+}
+
+void PlayState::checkStagePatterns(const Stage& stage, const PatternDictionary& dictionary) {
+  auto require = [&](const std::string& name, const std::string& file) {
+    auto it = dictionary.find(name);
+    if (it == dictionary.end() || it->second == nullptr)
+      throw std::runtime_error("Stage " + stage.name + ": no pattern \"" + name + "\" in " + file + ".");
+  };
+  if (!Settings::noPlayer) require("player", "assets/data/bloc_common.yaml");
+  if (stage.endless) {
+    int count = 0;
+    for (const auto& [name, value] : Settings::endlessBlocPatternsCountMap)
+      if (name == stage.name) count = value;
+    for (int k = 1; k <= std::max(count, 1); ++k)
+      require(stage.name + "_" + std::to_string(k), stage.stageBlocFilePath);
+    return;
+  }
+  require(stage.blocPatternName, stage.stageBlocFilePath);
+  if (!stage.bossBlocFilePath) return;
+  const std::string number = bossNumberOf(*stage.bossBlocFilePath);
+  for (const BossSetup& setup : EventManager::bossSetups()) {
+    if (setup.number != number && setup.number.rfind(number + "_", 0) != 0) continue;
+    for (const BossStep& step : setup.script)
+      if (!step.pattern.empty()) require(step.pattern, *stage.bossBlocFilePath);
+  }
+}
+
+void PlayState::startStage() {
+  bloc::parser::Parser::parseLoadedBloc();
+  checkStagePatterns(*_stage, bloc::parser::Parser::patternDictionary);
+  eventManager->setBlocPatternDictionary(bloc::parser::Parser::patternDictionary);
+  if (GxG::worldBounds != nullptr) {
+    GxG::worldBounds->x = -FIELD_WIDTH / 2.0;
+    GxG::worldBounds->y = -FIELD_HEIGHT / 2.0;
+    GxG::worldBounds->width = FIELD_WIDTH;
+    GxG::worldBounds->height = FIELD_HEIGHT;
+  }
+  setCameras();
+  restartStage();
+}
+
+std::pair<double, double> PlayState::playFieldCameraPosition(int width, int height) {
+  if (Settings::demo) return {0, 0};
+  const bool vertical = Settings::screenSize == ScreenSize::Size720x960;
+  return {(width - FIELD_WIDTH) / 2 + (vertical ? -10 : 0), (height - FIELD_HEIGHT) / 2 + (vertical ? 0 : -20)};
+}
+
+void PlayState::setCameras() {
+  const int w = GxG::width;
+  const int h = GxG::height;
+  auto [fieldX, fieldY] = playFieldCameraPosition(w, h);
+  std::vector<std::unique_ptr<gx::GxCamera>> previous = std::move(_cameras);
+  auto make = [this](double x, double y, int width, int height, double scrollX, double scrollY) {
+    _cameras.push_back(std::make_unique<ExCamera>(x, y, width, height));
+    _cameras.back()->scroll->set(scrollX, scrollY);
+    return _cameras.back().get();
+  };
+  gx::GxCamera* background = Settings::demo ? nullptr : make(0, 0, w, h, BACKGROUND_X, 0);
+  gx::GxCamera* field = make(fieldX, fieldY, FIELD_WIDTH, FIELD_HEIGHT, -FIELD_WIDTH / 2.0, -FIELD_HEIGHT / 2.0);
+  gx::GxCamera* front = make(0, 0, w, h, FRONT_X, 0);
+  if (background != nullptr) {
+    GxG::cameras->reset(background);
+    GxG::cameras->add(field);
+  } else {
+    GxG::cameras->reset(field);
+  }
+  GxG::cameras->add(front);
+  releaseCameras(previous);
+}
+
+void PlayState::restartStage() {
+  resetActorSystem();
+  Effects::killAllEffects();
+  Utility::frameCount = 0;
+  pauseForbidden = false;
+  readyToEnd = false;
+  ending = Ending::NONE;
+  cancelGameOverTimer();
+  if (Settings::playMusic && GxG::sound != nullptr && GxG::sound->music != nullptr)
+    GxG::sound->music->fadeTween.cancel();
+  gameRecord = value::make<GameRecord>();
+  gameRecordWrapper->gameRecord = gameRecord;
+  // A restart during a boss fight starts the boss time afresh.
+  gameRecordWrapper->isRecordingBossTime = isEndless();
+  if (resultDisplayer != nullptr) {
+    resultDisplayer->kill();
+    resultDisplayer = nullptr;
+  }
+  if (isEndless() && soundOrganizer != nullptr && !_stage->stageMusicNameArray.empty())
+    soundOrganizer->playMusic(_stage->stageMusicNameArray.front());
+  if (Utility::framerateCounter != nullptr) Utility::framerateCounter->reset();
+}
+
+void PlayState::resetActorSystem() {
+  clearActorSystem();
+  if (!Settings::noPlayer) {
+    actor::Agent* player = _playerArmy->newAgent();
+    const double height = GxG::worldBounds != nullptr ? GxG::worldBounds->height : FIELD_HEIGHT;
+    player->position.setCartesian(0, height * 0.3);
+    player->previousPosition.set(player->position);
+    player->adapter.setBlocPattern(patternOf("player"));
+  }
+  if (isEndless()) {
+    if (randomEnemyGenerator != nullptr) {
+      randomEnemyGenerator->reset();
+      randomEnemyGenerator->set_active(true);
+    } else {
+      randomEnemyGenerator =
+          add(std::make_unique<EnemyGenerator>(*_enemyArmy, bloc::parser::Parser::patternDictionary, _stage->name));
+    }
+    return;
+  }
+  actor::Bullet* director = _enemyArmy->newBullet();
+  director->isHidden = true;
+  director->isInvincible = true;
+  director->adapter.setBlocPattern(patternOf(_stage->blocPatternName));
+}
+
+void PlayState::clearActorSystem() {
+  actorObserver->clearAll();
+  _playerArmy->killAll();
+  _playerArmy->killsCount = 0;
+  _enemyArmy->killAll();
+  _enemyArmy->killsCount = 0;
+}
+
+void PlayState::update(double elapsed) {
+  if (!isFadingOut && readyToEnd && decisionOrButton(userInput, GxInputStatus::JUST_PRESSED, Settings::fireButtonID))
+    gotoNextState();
+  if (!pauseForbidden && pauseInput(userInput)) {
+    auto pause = std::make_unique<PauseSubState>();
+    pause->setParentState(this)->setUserInput(userInput)->setGameRecord(gameRecordWrapper);
+    openSubState(std::move(pause));
+  }
+  ++Utility::frameCount;
+  if (Utility::checkAndUpdateFramerate) Utility::checkAndUpdateFramerate(changedFpsSprite);
+  GameState::update(elapsed);
+}
+
+void PlayState::gameOver(double delay) {
+  if (ending != Ending::NONE) return;
+  _enemyArmy->stopBlocPatterns();
+  if (randomEnemyGenerator != nullptr) randomEnemyGenerator->set_active(false);
+  if (isEndless()) {
+    _enemyArmy->breakAll();
+    gameRecordWrapper->isRecordingBossTime = false;
+    gameRecordWrapper->saveBestRecordIfAbsent();
+    clearStage();
+    return;
+  }
+  ending = Ending::GAME_OVER;
+  cancelGameOverTimer();
+  _gameOverTimer = hostkit::app::Timer::start(static_cast<int>(delay * 1000), [this] {
+    _gameOverTimer = 0;
+    openGameOverScreen();
+  });
+  pauseForbidden = true;
+}
+
+void PlayState::openGameOverScreen() {
+  auto screen = std::make_unique<PauseSubState>();
+  screen->setParentState(this)->setUserInput(userInput);
+  screen->setGameOver()->setGameRecord(gameRecordWrapper);
+  openSubState(std::move(screen));
+}
+
+void PlayState::cancelGameOverTimer() {
+  if (_gameOverTimer != 0) hostkit::app::Timer::cancel(_gameOverTimer);
+  _gameOverTimer = 0;
+}
+
+void PlayState::clearStage() {
+  if (ending != Ending::NONE) return;
+  ending = Ending::CLEARED;
+  resultDisplayer = add(std::make_unique<ResultDisplayer>(this, gameRecordWrapper, _stage));
+  pauseForbidden = true;
+}
+
+void PlayState::saveBestRecord() { gameRecordWrapper->saveBestRecord(); }
+
+void PlayState::gotoNextState() {
+  if (soundOrganizer != nullptr) soundOrganizer->playSound("decision_sound");
+  fadeOutDuration = 3.0;
+  std::unique_ptr<gx::GxState> next;
+  if (_stage->lastDemoStage) {
+    next = std::make_unique<TitleState>();
+  } else if (_stage->nextStageName) {
+    auto play = std::make_unique<PlayState>();
+    play->setStage(*_stage->nextStageName);
+    next = std::move(play);
+  } else {
+    // The end credits after the last stage are not built yet: the title.
+    next = std::make_unique<TitleState>();
+  }
+  if (GxG::game != nullptr) GxG::game->switchTo(std::move(next));
+}
+
+gx::GxObject* PlayState::getPlayer() {
+  if (_playerArmy == nullptr) return nullptr;
+  for (actor::Agent* agent : _playerArmy->agents.members)
+    if (agent != nullptr && agent->get_exists() && agent->get_alive()) return agent;
+  return nullptr;
+}
+
+void PlayState::destroy() {
+  cancelGameOverTimer();
+  GameState::destroy();
+}
+
+}  // namespace game

@@ -1,0 +1,181 @@
+#include "game/ResultDisplayer.h"
+
+#include <stdexcept>
+
+#include "game/GameRecord.h"
+#include "game/Menu.h"
+#include "game/NumberSprite.h"
+#include "game/PlayState.h"
+#include "game/SoundOrganizer.h"
+#include "game/Stages.h"
+#include "game/TextSprite.h"
+
+namespace game {
+
+ResultDisplayer::ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecordWrapper,
+                                 std::shared_ptr<const Stage> stage)
+    : state(state), gameRecordWrapper(gameRecordWrapper), stage(std::move(stage)) {
+  const bool endless = this->stage->endless;
+  timeLabel = endless ? "time" : "boss_time";
+  callbackArray.push_back([this, endless] {
+    TextSprite* heading = nullptr;
+    auto label = std::make_unique<TextSprite>(endless ? "endless_left" : "level_left");
+    label->activate();
+    label->setPosition(positionX, positionY);
+    heading = this->state->add(std::move(label));
+    if (this->stage->nameTextFile) {
+      auto name = std::make_unique<TextSprite>(*this->stage->nameTextFile);
+      name->activate();
+      name->setPosition(positionX + heading->get_width() - 25, positionY);
+      this->state->add(std::move(name));
+    }
+    lineSound();
+  });
+  callbackArray.push_back([this] {
+    moveDown(90);
+    addLabel("result");
+    lineSound();
+  });
+  callbackArray.push_back([this] {
+    moveDown(60);
+    addLabel("kills");
+    addNumber(this->gameRecordWrapper->gameRecord->killDeath().kills, 1);
+    lineSound();
+  });
+  if (!endless)
+    callbackArray.push_back([this] {
+      moveDown(40);
+      addLabel("deaths");
+      addNumber(this->gameRecordWrapper->gameRecord->killDeath().deaths, 1);
+      lineSound();
+    });
+  callbackArray.push_back([this] {
+    moveDown(40);
+    addTime(this->gameRecordWrapper->gameRecord->bossTimeRecordFrameCount);
+    lineSound();
+  });
+  callbackArray.push_back([this] {
+    if (this->gameRecordWrapper->bestGameRecord == nullptr) {
+      this->state->setReadyToEnd();
+      kill();
+      return;
+    }
+    moveDown(90);
+    addLabel("best_record");
+    lineSound();
+  });
+  callbackArray.push_back([this] {
+    requireBest();
+    moveDown(60);
+    addLabel("kills");
+    addNumber(this->gameRecordWrapper->bestGameRecord->killDeath().kills, 1);
+    lineSound();
+  });
+  if (!endless)
+    callbackArray.push_back([this] {
+      requireBest();
+      moveDown(40);
+      addLabel("deaths");
+      addNumber(this->gameRecordWrapper->bestGameRecord->killDeath().deaths, 1);
+      lineSound();
+    });
+  callbackArray.push_back([this] {
+    moveDown(40);
+    addTime(this->gameRecordWrapper->bestGameRecord->bossTimeRecordFrameCount);
+    lineSound();
+  });
+  callbackArray.push_back([this] {
+    auto question = std::make_unique<ResultSaveSubState>();
+    question->setParentState(this->state)->setPositionY(positionY + 90);
+    this->state->openSubState(std::move(question));
+    kill();
+  });
+}
+
+void ResultDisplayer::update(double) {
+  if (--remainingFrameCount > 0) return;
+  if (_next >= callbackArray.size() || !callbackArray[_next])
+    throw std::runtime_error("[Error] ResultDisplayer: null callback");
+  // Steps stay in the list while they run: a step may kill the displayer.
+  std::function<void()>& step = callbackArray[_next++];
+  step();
+  remainingFrameCount = LINE_DELAY;
+}
+
+void ResultDisplayer::requireBest() const {
+  if (gameRecordWrapper->bestGameRecord == nullptr) throw std::runtime_error("Error: bestGameRecord is null.");
+}
+
+void ResultDisplayer::addLabel(const std::string& name) {
+  auto label = std::make_unique<TextSprite>(name);
+  label->activate();
+  label->setPosition(positionX, positionY);
+  state->add(std::move(label));
+}
+
+void ResultDisplayer::addNumber(long long value, int minDigits) {
+  auto number = std::make_unique<NumberSprite>(minDigits);
+  number->activate();
+  number->setPosition(valuePositionX, positionY);
+  number->setValue(value, true);
+  state->add(std::move(number));
+}
+
+void ResultDisplayer::addTime(int32_t frameCount) {
+  TimeRecord time(frameCount);
+  addLabel(timeLabel);
+  auto seconds = std::make_unique<NumberSprite>(2);
+  seconds->activate();
+  seconds->setPosition(valuePositionX, positionY);
+  seconds->setValue(time.seconds, true);
+  const double colonX = valuePositionX - 3 * seconds->digitWidth;
+  state->add(std::move(seconds));
+  auto colon = std::make_unique<TextSprite>("colon");
+  colon->activate();
+  colon->setPosition(colonX, positionY);
+  state->add(std::move(colon));
+  auto minutes = std::make_unique<NumberSprite>(1);
+  minutes->activate();
+  minutes->setPosition(colonX, positionY);
+  minutes->setValue(time.minutes, true);
+  state->add(std::move(minutes));
+}
+
+void ResultDisplayer::lineSound() {
+  if (state->soundOrganizer != nullptr) state->soundOrganizer->playSound("cursor_move_sound");
+}
+
+ResultSaveSubState* ResultSaveSubState::setParentState(PlayState* parent) {
+  state = parent;
+  return this;
+}
+
+ResultSaveSubState* ResultSaveSubState::setPositionY(double y) {
+  positionY = y;
+  return this;
+}
+
+void ResultSaveSubState::create() {
+  gx::GxSubState::create();
+  PlayState* parent = state;
+  auto sound = [parent](const char* id) {
+    if (parent->soundOrganizer != nullptr) parent->soundOrganizer->playSound(id);
+  };
+  sound("decision_sound");
+  closeCallback = [parent] { parent->gotoNextState(); };
+  auto label = std::make_unique<TextSprite>("overwrite");
+  label->activate();
+  label->setPosition(-190, positionY);
+  add(std::move(label));
+  auto menu = std::make_unique<Menu>(
+      parent->userInput, -135, positionY + 40, [sound] { sound("cursor_move_sound"); }, true);
+  menu->addOption("yes", 0, [this, parent] {
+    parent->saveBestRecord();
+    close();
+  });
+  menu->addResumeAction([this] { close(); });
+  menu->addOption("no", 40, [this] { close(); });
+  add(std::move(menu));
+}
+
+}  // namespace game

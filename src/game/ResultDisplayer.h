@@ -1,0 +1,67 @@
+#pragma once
+// The results of a cleared stage or an ended endless run, shown line by line
+// over the running play field: the heading, kills, deaths (not in endless
+// mode) and time, then the stored best record in the same form, and last the
+// question whether this run's record overwrites the best one.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gx/GxBasic.h"
+#include "gx/GxSubState.h"
+
+namespace game {
+
+class GameRecordWrapper;
+class PlayState;
+struct Stage;
+
+class ResultDisplayer : public gx::GxBasic {
+ public:
+  static constexpr int FIRST_DELAY = 180;
+  static constexpr int LINE_DELAY = 20;
+
+  ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecordWrapper, std::shared_ptr<const Stage> stage);
+
+  PlayState* state;
+  double positionX = -190;
+  double positionY = -380;
+  double valuePositionX = 170;
+  GameRecordWrapper* gameRecordWrapper;
+  std::shared_ptr<const Stage> stage;
+  // The display steps still to run, front first.
+  std::vector<std::function<void()>> callbackArray;
+  int remainingFrameCount = FIRST_DELAY;
+
+  // Throws "[Error] ResultDisplayer: null callback" when no step is left.
+  void update(double elapsed) override;
+  void draw() override {}
+
+ private:
+  void addLabel(const std::string& name);
+  void addNumber(long long value, int minDigits);
+  void addTime(int32_t frameCount);
+  void moveDown(double dy) { positionY += dy; }
+  void lineSound();
+  void requireBest() const;
+  std::string timeLabel;
+  size_t _next = 0;
+};
+
+// The question "overwrite" with the answers yes and no; whatever closes it
+// leads on to the next screen.
+class ResultSaveSubState : public gx::GxSubState {
+ public:
+  explicit ResultSaveSubState(uint32_t bgColor = 0) : gx::GxSubState(bgColor) {}
+
+  PlayState* state = nullptr;
+  double positionY = 0;
+
+  ResultSaveSubState* setParentState(PlayState* parent);
+  ResultSaveSubState* setPositionY(double y);
+  void create() override;
+};
+
+}  // namespace game

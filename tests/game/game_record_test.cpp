@@ -1,0 +1,157 @@
+// Stage records: the time shown for a frame count, and the best records kept
+// in the save slot "record" (read once, stored as a copy, odd slot contents
+// read as no record).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/GameRecord.h"
+#include "game_world.h"
+#include "gx/util/GxSave.h"
+#include "save/SharedObject.h"
+
+namespace {
+
+using game::GameRecord;
+using game::GameRecordWrapper;
+using game::TimeRecord;
+
+TEST(TimeRecordTest, MinutesAndSecondsUpTo5959) {
+  struct Case {
+    int frames, minutes, seconds;
+  };
+  for (Case c : {Case{0, 0, 0},
+                 {59, 0, 0},
+                 {60, 0, 1},
+                 {3599, 0, 59},
+                 {3600, 1, 0},
+                 {4500, 1, 15},
+                 {3600 * 60 - 1, 59, 59},
+                 {3600 * 60, 59, 59},
+                 {3600 * 99 + 120, 59, 59}}) {
+    TimeRecord t(c.frames);
+    EXPECT_EQ(t.minutes, c.minutes) << c.frames;
+    EXPECT_EQ(t.seconds, c.seconds) << c.frames;
+  }
+}
+
+class RecordTest : public game_test::GameWorld {
+ protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    GameRecord::registerClasses();
+  }
+  std::string slotText() {
+    std::ifstream in(storage / "record.sol");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The slot as a later run reads it.
+  value::Value reread() {
+    save::SharedObject::reset();
+    gx::util::GxSave save;
+    EXPECT_TRUE(save.bind("record"));
+    value::Value data = save.data;
+    save.destroy();
+    return data;
+  }
+  static std::unique_ptr<GameRecordWrapper> wrapperFor(const std::string& stage, int kills, int deaths, int frames) {
+    auto w = std::make_unique<GameRecordWrapper>();
+    w->setStage(stage);
+    w->gameRecord->killDeath().kills = kills;
+    w->gameRecord->killDeath().deaths = deaths;
+    w->gameRecord->bossTimeRecordFrameCount = frames;
+    return w;
+  }
+};
+
+TEST_F(RecordTest, AFreshSlotHasNoBestRecordAndTheFirstClearStoresACopy) {
+  auto wOwned = wrapperFor("stage_1", 12, 1, 4500);
+  auto& w = *wOwned;
+  EXPECT_EQ(w.bestGameRecord, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(storage / "record.sol"));  // reading writes nothing
+  w.saveBestRecordIfAbsent();
+  EXPECT_EQ(slotText(),
+            "oy9:recordMapby7:stage_1cy10:GameRecordy15:killDeathRecordcy15:KillDeathRecordy5:killsi12y6:deathsi1gy24:"
+            "bossTimeRecordFrameCounti4500ghg");
+  // Counts that change after the save stay out of the slot, also when it is written again at exit.
+  w.gameRecord->killDeath().kills = 99;
+  save::SharedObject::application_onExit();
+  GameRecordWrapper later;
+  save::SharedObject::reset();
+  later.setStage("stage_1");
+  ASSERT_NE(later.bestGameRecord, nullptr);
+  EXPECT_EQ(later.bestGameRecord->killDeath().kills, 12);
+  EXPECT_EQ(later.bestGameRecord->killDeath().deaths, 1);
+  EXPECT_EQ(later.bestGameRecord->bossTimeRecordFrameCount, 4500);
+}
+
+TEST_F(RecordTest, SavingReplacesTheStageAndKeepsTheOthers) {
+  wrapperFor("stage_1", 1, 1, 1)->saveBestRecord();
+  wrapperFor("endless_calmness", 7, 0, 600)->saveBestRecord();
+  auto againOwned = wrapperFor("stage_1", 30, 2, 900);
+  auto& again = *againOwned;
+  ASSERT_NE(again.bestGameRecord, nullptr);
+  again.saveBestRecordIfAbsent();  // a best record was stored: nothing happens
+  EXPECT_EQ(GameRecordWrapper::loadBestRecord(reread(), "stage_1")->killDeath().kills, 1);
+  again.saveBestRecord();
+  value::Value data = reread();
+  EXPECT_EQ(GameRecordWrapper::loadBestRecord(data, "stage_1")->killDeath().kills, 30);
+  EXPECT_EQ(GameRecordWrapper::loadBestRecord(data, "endless_calmness")->bossTimeRecordFrameCount, 600);
+}
+
+TEST_F(RecordTest, ASlotOfTheWrongShapeReadsAsNoRecord) {
+  auto entry = [](const std::string& killDeath, const std::string& frames) {
+    return "oy9:recordMapby7:stage_1cy10:GameRecordy15:killDeathRecord" + killDeath + "y24:bossTimeRecordFrameCount" +
+           frames + "ghg";
+  };
+  const std::string counts = "cy15:KillDeathRecordy5:killsi3y6:deathsi0g";
+  const std::pair<const char*, std::string> cases[] = {
+      {"recordMap is a number", "oy9:recordMapi3g"},
+      {"recordMap is a list", "oy9:recordMapai3hg"},
+      {"the entry is a string", "oy9:recordMapby7:stage_1y4:besthg"},
+      {"killDeathRecord is null", entry("n", "i5")},
+      {"a count is text", entry("cy15:KillDeathRecordy5:killsy1:9y6:deathsi0g", "i5")},
+      {"the time is a fraction", entry(counts, "d2.5")},
+  };
+  std::ofstream(storage / "record.sol") << entry(counts, "i5");
+  ASSERT_NE(GameRecordWrapper::loadBestRecord(reread(), "stage_1"), nullptr) << "the well-formed control";
+  for (const auto& [what, text] : cases) {
+    save::SharedObject::reset();
+    std::ofstream(storage / "record.sol", std::ios::trunc) << text;
+    auto wOwned = wrapperFor("stage_1", 4, 0, 60);
+    EXPECT_EQ(wOwned->bestGameRecord, nullptr) << what;
+    // The first clear then stores its record in a proper map.
+    wOwned->saveBestRecordIfAbsent();
+    auto stored = GameRecordWrapper::loadBestRecord(reread(), "stage_1");
+    ASSERT_NE(stored, nullptr) << what;
+    EXPECT_EQ(stored->killDeath().kills, 4) << what;
+  }
+}
+
+TEST_F(RecordTest, ASlotThatCannotBeBoundIsNeitherReadNorWritten) {
+  const std::string name = GameRecordWrapper::SAVE_NAME;
+  GameRecordWrapper::SAVE_NAME = "bad name~";  // refused by the slot store
+  auto wOwned = wrapperFor("stage_1", 4, 0, 60);
+  auto& w = *wOwned;
+  EXPECT_EQ(w.bestGameRecord, nullptr);
+  EXPECT_NO_THROW(w.saveBestRecord());
+  GameRecordWrapper::SAVE_NAME = name;
+  EXPECT_TRUE(std::filesystem::is_empty(storage));
+}
+
+TEST_F(RecordTest, TheBossTimeCountsOnlyWhileRecording) {
+  GameRecordWrapper w;
+  w.update(0);
+  EXPECT_EQ(w.gameRecord->bossTimeRecordFrameCount, 0);
+  w.isRecordingBossTime = true;
+  for (int i = 0; i < 3; ++i) w.update(0);
+  w.isRecordingBossTime = false;
+  w.update(0);
+  EXPECT_EQ(w.gameRecord->bossTimeRecordFrameCount, 3);
+}
+
+}  // namespace

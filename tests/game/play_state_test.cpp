@@ -1,0 +1,332 @@
+// Stage play: the play cameras, the loading screen's phases, pause and game
+// over, the results with the overwrite question, restarts, the timers that
+// end with their screen, the check of a stage's patterns, and a whole stage
+// played to its results.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "actor/ActorArmy.h"
+#include "actor/PlayerAgent.h"
+#include "game/GameRecord.h"
+#include "game/Menu.h"
+#include "game/PauseSubState.h"
+#include "game/ResultDisplayer.h"
+#include "game/TitleState.h"
+#include "game/UserInput.h"
+#include "game/Utility.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "play_support.h"
+
+namespace {
+
+using game::LoadingPhase;
+using game::PauseSubState;
+using game::PlayState;
+using game::ScreenSize;
+using game::Settings;
+using gx::GxG;
+using gx::input::GxKey;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(PlayCameraTest, ThePlayFieldCameraForEveryScreenSizeAndThePresentationMode) {
+  struct Case {
+    ScreenSize size;
+    double x, y;
+  };
+  const ScreenSize previous = Settings::screenSize;
+  for (Case c : {Case{ScreenSize::Size1920x1080, 640, 55},
+                 {ScreenSize::Size1728x1080, 544, 55},
+                 {ScreenSize::Size1440x1080, 400, 55},
+                 {ScreenSize::Size720x960, 30, 15},
+                 {ScreenSize::Size720x1280, 40, 155}}) {
+    Settings::screenSize = c.size;
+    auto [w, h] = Settings::screenSizeDimensions(c.size);
+    EXPECT_EQ(PlayState::playFieldCameraPosition(w, h), std::make_pair(c.x, c.y)) << w << "x" << h;
+  }
+  Settings::demo = true;
+  EXPECT_EQ(PlayState::playFieldCameraPosition(640, 930), std::make_pair(0.0, 0.0));
+  Settings::demo = false;
+  Settings::screenSize = previous;
+}
+
+class PlayStateTest : public play_test::PlayWorld {};
+
+TEST_F(PlayStateTest, LoadingTakes32UpdatesThenWaitsForTheDecisionKey) {
+  game::Utility::loadingMusic = true;  // an earlier music load still runs
+  startPlay("stage_1");
+  step(5);
+  ASSERT_NE(loading(), nullptr);
+  EXPECT_TRUE(loading()->waiting);
+  EXPECT_EQ(loading()->properFrameCount, 0);
+  game::Utility::loadingMusic = false;
+
+  // A press that ends before the loading does not start the game.
+  key(GxKey::Z, true);
+  int updates = 0;
+  while (loading()->phase == LoadingPhase::LOADING && updates < 100) {
+    step();
+    ++updates;
+    if (updates == 3) key(GxKey::Z, false);
+  }
+  EXPECT_EQ(updates, 32);
+  EXPECT_EQ(loading()->properFrameCount, 32);
+  EXPECT_FALSE(loading()->waiting);
+  // The twelve sprites and, for the first stage, the two instruction pages.
+  EXPECT_EQ(loading()->loadAnimationActors->countLiving(), 12);
+  EXPECT_EQ(loading()->length, 3);
+  step(90);
+  EXPECT_EQ(loading()->phase, LoadingPhase::STAND_BY);
+  key(GxKey::Z, true);
+  step();
+  EXPECT_EQ(loading()->phase, LoadingPhase::GAME_START);
+  key(GxKey::Z, false);
+  int fading = 0;
+  while (loading() != nullptr && fading < 400) {
+    step();
+    ++fading;
+  }
+  // The three-second fade runs at double speed.
+  EXPECT_NEAR(fading, 92, 3);
+  ASSERT_EQ(loading(), nullptr);
+  ASSERT_EQ(GxG::cameras->list.size(), 3u);
+  EXPECT_EQ(GxG::cameras->list[1]->get_x(), (640 - 640) / 2);
+  step(2);  // born at the end of the first frame, stepped in the next
+  auto* player = dynamic_cast<actor::PlayerAgent*>(play()->getPlayer());
+  ASSERT_NE(player, nullptr);
+  EXPECT_DOUBLE_EQ(player->position.get_x(), 0);
+  EXPECT_NEAR(player->position.get_y(), 279, 1e-9);
+  EXPECT_EQ(player->lifeStock, 3);
+}
+
+TEST_F(PlayStateTest, ThePauseMenuHasResumeButTheGameOverMenuDoesNot) {
+  startPlay("stage_1");
+  loadAndStart();
+  step(5);
+  tap(GxKey::ESCAPE);
+  step();
+  auto* pause = dynamic_cast<PauseSubState*>(play()->subState);
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(pause->menu->spriteArray.size(), 3u);
+  EXPECT_EQ(GxG::cameras->list.size(), 4u);
+  EXPECT_EQ(GxG::cameras->list.back()->bgColor, PauseSubState::VEIL_COLOR);
+  const int frozen = game::Utility::frameCount;
+  step(5);
+  EXPECT_EQ(game::Utility::frameCount, frozen);
+  tap(GxKey::ESCAPE);  // the pause key resumes
+  step(2);
+  EXPECT_EQ(play()->subState, nullptr);
+  EXPECT_EQ(GxG::cameras->list.size(), 3u);
+  EXPECT_GT(game::Utility::frameCount, frozen);
+
+  play()->gameOver(0.03);
+  EXPECT_TRUE(play()->pauseForbidden);
+  tap(GxKey::ESCAPE);
+  EXPECT_EQ(play()->subState, nullptr);
+  sleepMs(40);
+  step(2);
+  auto* over = dynamic_cast<PauseSubState*>(play()->subState);
+  ASSERT_NE(over, nullptr);
+  EXPECT_TRUE(over->gameOverIndicator);
+  EXPECT_EQ(over->menu->spriteArray.size(), 2u);  // restart, exit
+  step(5);
+  tap(GxKey::ESCAPE);
+  tap(GxKey::X);
+  step(2);
+  EXPECT_EQ(play()->subState, over);
+}
+
+TEST_F(PlayStateTest, GameOverAndClearExcludeEachOther) {
+  startPlay("stage_1");
+  loadAndStart();
+  play()->gameOver(0.03);
+  play()->clearStage();
+  EXPECT_EQ(play()->resultDisplayer, nullptr);
+  sleepMs(40);
+  step(2);
+  EXPECT_NE(dynamic_cast<PauseSubState*>(play()->subState), nullptr);
+
+  // The restart clears the ending; then a clear comes first.
+  play()->closeSubState();
+  play()->restartStage();
+  step(2);  // the first step closes the game-over screen
+  EXPECT_FALSE(play()->pauseForbidden);
+  EXPECT_EQ(game::Utility::frameCount, 1);
+  play()->clearStage();
+  ASSERT_NE(play()->resultDisplayer, nullptr);
+  play()->gameOver(0.03);
+  sleepMs(40);
+  step(2);
+  EXPECT_EQ(play()->subState, nullptr);
+  EXPECT_EQ(play()->ending, PlayState::Ending::CLEARED);
+}
+
+TEST_F(PlayStateTest, ARestartFromThePauseMenuResetsTheRun) {
+  startPlay("stage_1");
+  loadAndStart();
+  step(10);
+  play()->gameRecord->killDeath().kills = 5;
+  play()->readyToEnd = true;
+  tap(GxKey::ESCAPE);
+  step(5);
+  tap(GxKey::DOWN);  // resume -> restart
+  step();
+  tap(GxKey::Z);
+  for (int i = 0; i < 300 && play()->subState != nullptr; ++i) {
+    sleepMs(10);
+    step();
+  }
+  ASSERT_EQ(play()->subState, nullptr);
+  EXPECT_EQ(GxG::cameras->list.size(), 3u);
+  EXPECT_EQ(play()->gameRecord->killDeath().kills, 0);
+  EXPECT_EQ(play()->gameRecordWrapper->gameRecord, play()->gameRecord);
+  EXPECT_FALSE(play()->readyToEnd);
+  EXPECT_LE(game::Utility::frameCount, 2);
+}
+
+TEST_F(PlayStateTest, TimersOfALeftStageNeverFire) {
+  startPlay("stage_1");
+  loadAndStart();
+  step(5);
+  // The restart's wait starts after the veil's half-second fade; ALT+F12 leaves first.
+  tap(GxKey::ESCAPE);
+  step(5);
+  tap(GxKey::DOWN);
+  step();
+  tap(GxKey::Z);
+  step(20);
+  stage->dispatchKey(true, game_test::keyCodes(GxKey::ALT, true));
+  stage->dispatchKey(true, game_test::keyCodes(GxKey::F12, true));
+  step();
+  stage->dispatchKey(false, game_test::keyCodes(GxKey::F12, true));
+  stage->dispatchKey(false, game_test::keyCodes(GxKey::ALT));
+  play()->gameOver(0.3);  // a game over in the same moment
+  for (int i = 0; i < 120 && play() != nullptr; ++i) step();
+  ASSERT_NE(current<game::TitleState>(), nullptr);
+  sleepMs(700);
+  step(3);  // a timer that fired now would reach the destroyed play state
+  EXPECT_NE(current<game::TitleState>(), nullptr);
+}
+
+TEST_F(PlayStateTest, ResultLinesComeAtUpdate180AndEvery20ThenTheStageMayEnd) {
+  startPlay("stage_1");
+  loadAndStart();
+  play()->clearStage();
+  EXPECT_TRUE(play()->pauseForbidden);
+  std::vector<int> lines;
+  int members = play()->length;
+  for (int update = 1; update <= 300 && !play()->readyToEnd; ++update) {
+    step();
+    if (play()->length != members) lines.push_back(update);
+    members = play()->length;
+    if (play()->readyToEnd) lines.push_back(-update);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{180, 200, 220, 240, 260, -280}));
+  EXPECT_FALSE(play()->resultDisplayer->get_exists());
+  tap(GxKey::ESCAPE);  // no pause after the clear
+  EXPECT_EQ(play()->subState, nullptr);
+  tap(GxKey::Z);
+  EXPECT_TRUE(play()->isFadingOut);
+  for (int i = 0; i < 600 && play() != nullptr && play()->_stage->name == "stage_1"; ++i) {
+    sleepMs(2);  // the wait after the fade is real time
+    step();
+  }
+  ASSERT_NE(play(), nullptr);
+  EXPECT_EQ(play()->_stage->name, "stage_2");
+}
+
+TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
+  struct Case {
+    std::vector<int> keys;
+    int storedKills;
+  };
+  for (const Case& c : {Case{{GxKey::Z}, 9}, Case{{GxKey::DOWN, GxKey::Z}, 1}, Case{{GxKey::X}, 1}}) {
+    {
+      game::GameRecordWrapper previous;
+      previous.setStage("stage_1");
+      previous.gameRecord->killDeath().kills = 1;
+      previous.saveBestRecord();
+    }
+    startPlay("stage_1");
+    loadAndStart();
+    play()->gameRecord->killDeath().kills = 9;
+    play()->clearStage();
+    int updates = 0;
+    while (play()->subState == nullptr && updates < 400) {
+      step();
+      ++updates;
+    }
+    EXPECT_EQ(updates, 360);
+    auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->positionY, 170);
+    step(4);
+    for (int k : c.keys) {
+      tap(k);
+      step();
+    }
+    step(2);
+    EXPECT_TRUE(play()->isFadingOut);
+    game::GameRecordWrapper reread;
+    reread.setStage("stage_1");
+    ASSERT_NE(reread.bestGameRecord, nullptr);
+    EXPECT_EQ(reread.bestGameRecord->killDeath().kills, c.storedKills);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(PlayStateTest, AStageLackingAPatternIsReportedByName) {
+  bloc::parser::Parser::parseLoadedBloc();
+  const auto& all = bloc::parser::Parser::patternDictionary;
+  EXPECT_NO_THROW(PlayState::checkStagePatterns(*game::Stages::require("stage_1"), all));
+  struct Case {
+    const char* stage;
+    const char* missing;
+    const char* file;
+  };
+  for (Case c : {Case{"stage_1", "1_stage", "bloc_stage_1.yaml"},
+                 {"stage_1", "1_boss_3", "bloc_boss_1.yaml"},
+                 {"stage_1", "player", "bloc_common.yaml"}}) {
+    game::PatternDictionary lacking = all;
+    lacking.erase(c.missing);
+    try {
+      PlayState::checkStagePatterns(*game::Stages::require(c.stage), lacking);
+      ADD_FAILURE() << c.missing << " not reported";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.missing + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(PlayStateTest, StageOneWithTheWeakBossAndFireHeldRunsToItsResults) {
+  Settings::weakBoss = true;
+  startPlay("stage_1");
+  key(GxKey::Z, true);  // held from the start to the end
+  for (int i = 0; i < 600 && loading() != nullptr; ++i) step();
+  ASSERT_EQ(loading(), nullptr);
+  int frames = 0;
+  while (!play()->readyToEnd && play()->subState == nullptr && frames < 3000) {
+    step();
+    ++frames;
+  }
+  key(GxKey::Z, false);
+  ASSERT_TRUE(play()->readyToEnd) << "after " << frames << " frames, bosses "
+                                  << play()->_enemyArmy->bosses.countLiving() << ", boss time "
+                                  << play()->gameRecord->bossTimeRecordFrameCount << ", kills "
+                                  << play()->gameRecord->killDeath().kills;
+  EXPECT_EQ(play()->ending, PlayState::Ending::CLEARED);
+  const auto& record = *play()->gameRecord;
+  EXPECT_EQ(record.killDeath().deaths, 0);
+  EXPECT_GT(record.bossTimeRecordFrameCount, 600);
+  game::GameRecordWrapper reread;
+  reread.setStage("stage_1");
+  ASSERT_NE(reread.bestGameRecord, nullptr);
+  EXPECT_EQ(reread.bestGameRecord->bossTimeRecordFrameCount, record.bossTimeRecordFrameCount);
+  EXPECT_EQ(reread.bestGameRecord->killDeath().kills, record.killDeath().kills);
+}
+
+}  // namespace
