@@ -20,16 +20,7 @@ void ExCamera::shake(double intensity, double duration, Callback onComplete, boo
 }
 
 void ExCamera::updateShake(double elapsed) {
-  if (_fxShakeDuration <= 0) return;
-  _fxShakeDuration -= elapsed;
-  if (_fxShakeDuration <= 0) {
-    if (_fxShakeComplete) {
-      Callback done = _fxShakeComplete;
-      done();
-    }
-    return;
-  }
-  if (flashSprite == nullptr) return;
+  if (!advanceShake(elapsed)) return;
   const double r = _fxShakeDuration / currentShakeTotalDuration;
   const double amplitude = r * _fxShakeIntensity * r * get_height();
   const double scaleX = GxG::scaleMode != nullptr ? GxG::scaleMode->scale->get_x() : 1.0;

@@ -36,24 +36,7 @@ ResultDisplayer::ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecord
     addLabel("result");
     lineSound();
   });
-  callbackArray.push_back([this] {
-    moveDown(60);
-    addLabel("kills");
-    addNumber(this->gameRecordWrapper->gameRecord->killDeath().kills, 1);
-    lineSound();
-  });
-  if (!endless)
-    callbackArray.push_back([this] {
-      moveDown(40);
-      addLabel("deaths");
-      addNumber(this->gameRecordWrapper->gameRecord->killDeath().deaths, 1);
-      lineSound();
-    });
-  callbackArray.push_back([this] {
-    moveDown(40);
-    addTime(this->gameRecordWrapper->gameRecord->bossTimeRecordFrameCount);
-    lineSound();
-  });
+  pushRecordLines(false);
   callbackArray.push_back([this] {
     if (this->gameRecordWrapper->bestGameRecord == nullptr) {
       this->state->setReadyToEnd();
@@ -64,32 +47,37 @@ ResultDisplayer::ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecord
     addLabel("best_record");
     lineSound();
   });
-  callbackArray.push_back([this] {
-    requireBest();
-    moveDown(60);
-    addLabel("kills");
-    addNumber(this->gameRecordWrapper->bestGameRecord->killDeath().kills, 1);
-    lineSound();
-  });
-  if (!endless)
-    callbackArray.push_back([this] {
-      requireBest();
-      moveDown(40);
-      addLabel("deaths");
-      addNumber(this->gameRecordWrapper->bestGameRecord->killDeath().deaths, 1);
-      lineSound();
-    });
-  callbackArray.push_back([this] {
-    moveDown(40);
-    addTime(this->gameRecordWrapper->bestGameRecord->bossTimeRecordFrameCount);
-    lineSound();
-  });
+  pushRecordLines(true);
   callbackArray.push_back([this] {
     auto question = std::make_unique<ResultSaveSubState>();
     question->setParentState(this->state)->setPositionY(positionY + 90);
     this->state->openSubState(std::move(question));
     kill();
   });
+}
+
+void ResultDisplayer::pushRecordLines(bool best) {
+  callbackArray.push_back([this, best] { countLine(60, "kills", recordOf(best).killDeath().kills); });
+  if (!stage->endless)
+    callbackArray.push_back([this, best] { countLine(40, "deaths", recordOf(best).killDeath().deaths); });
+  callbackArray.push_back([this, best] {
+    moveDown(40);
+    addTime(recordOf(best).bossTimeRecordFrameCount);
+    lineSound();
+  });
+}
+
+GameRecord& ResultDisplayer::recordOf(bool best) const {
+  if (!best) return *gameRecordWrapper->gameRecord;
+  if (gameRecordWrapper->bestGameRecord == nullptr) throw std::runtime_error("Error: bestGameRecord is null.");
+  return *gameRecordWrapper->bestGameRecord;
+}
+
+void ResultDisplayer::countLine(double dy, const char* label, long long value) {
+  moveDown(dy);
+  addLabel(label);
+  addNumber(value, 1);
+  lineSound();
 }
 
 void ResultDisplayer::update(double) {
@@ -100,10 +88,6 @@ void ResultDisplayer::update(double) {
   std::function<void()>& step = callbackArray[_next++];
   step();
   remainingFrameCount = LINE_DELAY;
-}
-
-void ResultDisplayer::requireBest() const {
-  if (gameRecordWrapper->bestGameRecord == nullptr) throw std::runtime_error("Error: bestGameRecord is null.");
 }
 
 void ResultDisplayer::addLabel(const std::string& name) {

@@ -14,6 +14,7 @@
 
 namespace game {
 
+class GameRecord;
 class GameRecordWrapper;
 class PlayState;
 struct Stage;
@@ -45,7 +46,13 @@ class ResultDisplayer : public gx::GxBasic {
   void addTime(int32_t frameCount);
   void moveDown(double dy) { positionY += dy; }
   void lineSound();
-  void requireBest() const;
+  // The kills, deaths (not in endless mode) and time lines of the current
+  // or the best record.
+  void pushRecordLines(bool best);
+  // Throws "Error: bestGameRecord is null." for a missing best record.
+  GameRecord& recordOf(bool best) const;
+  // A line of a label and a count, dy below the previous one.
+  void countLine(double dy, const char* label, long long value);
   std::string timeLabel;
   size_t _next = 0;
 };

@@ -439,17 +439,21 @@ void GxCamera::completeFade() {
   }
 }
 
-void GxCamera::updateShake(double elapsed) {
-  if (_fxShakeDuration <= 0) return;
+bool GxCamera::advanceShake(double elapsed) {
+  if (_fxShakeDuration <= 0) return false;
   _fxShakeDuration -= elapsed;
   if (_fxShakeDuration <= 0) {
     if (_fxShakeComplete) {
       Callback done = _fxShakeComplete;
       done();
     }
-    return;
+    return false;
   }
-  if (flashSprite == nullptr) return;
+  return flashSprite != nullptr;
+}
+
+void GxCamera::updateShake(double elapsed) {
+  if (!advanceShake(elapsed)) return;
   if (_fxShakeAxes != util::GxAxes::Y) {
     const double limit = _fxShakeIntensity * _width;
     const double r = GxG::random->float_(-limit, limit);

@@ -168,6 +168,9 @@ class GxCamera : public GxBasic {
   void updateFade(double elapsed);
   void completeFade();
   virtual void updateShake(double elapsed);
+  // Counts the running shake down by elapsed; at its end calls the completion.
+  // True when the picture is to be offset in this step.
+  bool advanceShake(double elapsed);
   // Draws the flash, then the fade, over everything drawn this frame.
   void drawFX();
 
