@@ -7,40 +7,22 @@
 #include "actor/behavior/Behaviors.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
+#include "game/InputChecks.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/Stages.h"
 #include "game/TextSprite.h"
-#include "game/TitleState.h"
 #include "game/UserInput.h"
 #include "game/Utility.h"
 #include "gx/GxCamera.h"
 #include "gx/GxG.h"
-#include "gx/GxGame.h"
-#include "gx/input/GxGamepadManager.h"
-#include "gx/input/GxKey.h"
-#include "gx/input/GxKeyboard.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "scene/utils/Assets.h"
 
 namespace game {
 
 using gx::GxG;
-using gx::input::GxInputStatus;
-using gx::input::GxKey;
-
-void runSubStateHotKeys(PlayState& parent) {
-  if (GxG::keys == nullptr || !GxG::keys->pressed.check(GxKey::ALT)) return;
-  if (GxG::keys->justPressed.check(GxKey::F12)) {
-    parent.fadeOutDuration = 0.5;
-    parent.transitionWaitDuration = 0;
-    if (GxG::game != nullptr) GxG::game->switchTo(std::make_unique<TitleState>());
-  } else if (GxG::keys->justPressed.check(GxKey::F11)) {
-    Settings::fullscreen = !Settings::fullscreen;
-    GxG::set_fullscreen(Settings::fullscreen);
-  }
-}
 
 LoadAnimationActor::LoadAnimationActor(int index) : index(index) {
   loadGraphic(std::string("assets/images/enemy_bullet.png"), true, 46, 46);
@@ -157,11 +139,9 @@ void LoadSubState::update(double elapsed) {
       }
       break;
     case LoadingPhase::STAND_BY: {
-      const bool key = GxG::keys != nullptr && userInput != nullptr &&
-                       GxG::keys->checkKeyArrayState(&userInput->decideKeys, GxInputStatus::PRESSED);
-      const bool button =
-          GxG::gamepads != nullptr && GxG::gamepads->anyHasState(Settings::fireButtonID, GxInputStatus::PRESSED);
-      if (key || button) startGame();
+      if ((userInput != nullptr && input::keyPressed(userInput->decideKeys)) ||
+          input::padPressed(Settings::fireButtonID))
+        startGame();
       break;
     }
     case LoadingPhase::GAME_START: break;
@@ -169,7 +149,7 @@ void LoadSubState::update(double elapsed) {
   ++properFrameCount;
   for (LoadAnimationActor* sprite : loadAnimationActors->members)
     if (sprite != nullptr) stepActor(*sprite);
-  runSubStateHotKeys(*parentState);
+  GameState::handleGlobalKeys(*parentState);
   gx::GxSubState::update(elapsed);
 }
 

@@ -72,8 +72,4 @@ class LoadSubState : public PlaySubState {
   void startGame();
 };
 
-// ALT+F12 leaves for the title, ALT+F11 toggles full screen: the base
-// screen's hot keys for the sub-states, under which it does not run.
-void runSubStateHotKeys(PlayState& parent);
-
 }  // namespace game

@@ -120,7 +120,7 @@ void PauseSubState::exit() {
 
 void PauseSubState::update(double elapsed) {
   gx::GxSubState::update(elapsed);
-  runSubStateHotKeys(*parentState);
+  GameState::handleGlobalKeys(*parentState);
 }
 
 void PauseSubState::cancelRestartTimer() {

@@ -13,6 +13,7 @@
 #include "game/EnemyGenerator.h"
 #include "game/EventManager.h"
 #include "game/ExCamera.h"
+#include "game/InputChecks.h"
 #include "game/LoadSubState.h"
 #include "game/PauseSubState.h"
 #include "game/ResultDisplayer.h"
@@ -25,8 +26,6 @@
 #include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
-#include "gx/input/GxGamepadManager.h"
-#include "gx/input/GxKeyboard.h"
 #include "gx/math/GxRect.h"
 #include "gx/system/GxSound.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
@@ -36,23 +35,9 @@ namespace game {
 
 using actor::ActorArmy;
 using gx::GxG;
-using gx::input::GxInputStatus;
 namespace behavior = actor::behavior;
 
 namespace {
-
-bool decisionOrButton(UserInput* input, GxInputStatus status, int button) {
-  if (input == nullptr) return false;
-  if (GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&input->decideKeys, status)) return true;
-  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(button, status);
-}
-
-bool pauseInput(UserInput* input) {
-  if (input == nullptr) return false;
-  if (GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&input->pauseKeys, GxInputStatus::JUST_PRESSED))
-    return true;
-  return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(Settings::pauseButtonID, GxInputStatus::JUST_PRESSED);
-}
 
 // The pattern of that name, or the null pattern.
 bloc::PatternPtr patternOf(const std::string& name) {
@@ -366,9 +351,11 @@ void PlayState::clearActorSystem() {
 }
 
 void PlayState::update(double elapsed) {
-  if (!isFadingOut && readyToEnd && decisionOrButton(userInput, GxInputStatus::JUST_PRESSED, Settings::fireButtonID))
+  if (!isFadingOut && readyToEnd &&
+      (input::keyJustPressed(userInput->decideKeys) || input::padJustPressed(Settings::fireButtonID)))
     gotoNextState();
-  if (!pauseForbidden && pauseInput(userInput)) {
+  if (!pauseForbidden &&
+      (input::keyJustPressed(userInput->pauseKeys) || input::padJustPressed(Settings::pauseButtonID))) {
     auto pause = std::make_unique<PauseSubState>();
     pause->setParentState(this)->setUserInput(userInput)->setGameRecord(gameRecordWrapper);
     openSubState(std::move(pause));

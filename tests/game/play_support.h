@@ -5,8 +5,10 @@
 // and handed to the pattern loader as already read, next to the real common
 // pattern file.
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "actor/behavior/BossBehavior.h"
 #include "bloc/parser/Parser.h"
@@ -14,7 +16,9 @@
 #include "game/LoadSubState.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
+#include "game/SoundOrganizer.h"
 #include "game/Stages.h"
+#include "game/Utility.h"
 #include "game_world.h"
 #include "gx/input/GxKey.h"
 #include "hostkit/app/MainThread.h"
@@ -70,6 +74,12 @@ class PlayWorld : public game_test::GameWorld {
  protected:
   void SetUp() override {
     GameWorld::SetUp();
+    // Music loads of earlier tests end first: their completion clears the loading flag.
+    for (int i = 0; i < 500 && game::SoundOrganizer::pendingMusicLoads() > 0; ++i) {
+      hostkit::app::MainThread::pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    game::Utility::loadingMusic = false;
     game::GameRecord::registerClasses();
     actor::behavior::BulletHellBossAction::weakBossSetting = &game::Settings::weakBoss;
     game::Settings::playMusic = false;
