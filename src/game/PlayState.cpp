@@ -10,6 +10,7 @@
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
 #include "game/Effects.h"
+#include "game/EndCreditsState.h"
 #include "game/EnemyGenerator.h"
 #include "game/EventManager.h"
 #include "game/ExCamera.h"
@@ -409,18 +410,19 @@ void PlayState::saveBestRecord() { gameRecordWrapper->saveBestRecord(); }
 void PlayState::gotoNextState() {
   if (soundOrganizer != nullptr) soundOrganizer->playSound("decision_sound");
   fadeOutDuration = 3.0;
-  std::unique_ptr<gx::GxState> next;
-  if (_stage->lastDemoStage) {
-    next = std::make_unique<TitleState>();
-  } else if (_stage->nextStageName) {
-    auto play = std::make_unique<PlayState>();
-    play->setStage(*_stage->nextStageName);
-    next = std::move(play);
-  } else {
-    // The end credits after the last stage are not built yet: the title.
-    next = std::make_unique<TitleState>();
-  }
+  std::unique_ptr<gx::GxState> next = nextStateAfter(*_stage);
   if (GxG::game != nullptr) GxG::game->switchTo(std::move(next));
+}
+
+std::unique_ptr<gx::GxState> PlayState::nextStateAfter(const Stage& stage) {
+  if (stage.lastDemoStage) return std::make_unique<TitleState>();
+  if (stage.nextStageName) {
+    auto play = std::make_unique<PlayState>();
+    play->setStage(*stage.nextStageName);
+    return play;
+  }
+  if (stage.lastStage) return std::make_unique<EndCreditsState>();
+  return std::make_unique<TitleState>();
 }
 
 gx::GxObject* PlayState::getPlayer() {

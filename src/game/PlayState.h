@@ -122,6 +122,11 @@ class PlayState : public GameState, public actor::IPlayState {
   // message naming the stage, the pattern and the file.
   static void checkStagePatterns(const Stage& stage, const PatternDictionary& dictionary);
 
+  // The screen that follows the stage: the title after the last stage of the
+  // demonstration version and after endless mode, the next stage, or the end
+  // credits after the last stage.
+  static std::unique_ptr<gx::GxState> nextStateAfter(const Stage& stage);
+
  private:
   void openGameOverScreen();
   void cancelGameOverTimer();

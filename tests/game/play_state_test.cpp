@@ -9,6 +9,7 @@
 
 #include "actor/ActorArmy.h"
 #include "actor/PlayerAgent.h"
+#include "game/EndCreditsState.h"
 #include "game/GameRecord.h"
 #include "game/Menu.h"
 #include "game/PauseSubState.h"
@@ -276,6 +277,17 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(PlayStateTest, EachStageLeadsToItsNextScreen) {
+  game::Stages::initialize();  // the shipped table
+  auto next = [](const char* stage) { return PlayState::nextStateAfter(*game::Stages::require(stage)); };
+  auto afterFirst = next("stage_1");
+  ASSERT_NE(dynamic_cast<PlayState*>(afterFirst.get()), nullptr);
+  EXPECT_EQ(static_cast<PlayState*>(afterFirst.get())->_stage->name, "stage_2");
+  EXPECT_NE(dynamic_cast<game::TitleState*>(next("stage_2").get()), nullptr);  // the demonstration's last stage
+  EXPECT_NE(dynamic_cast<game::EndCreditsState*>(next("stage_4").get()), nullptr);
+  EXPECT_NE(dynamic_cast<game::TitleState*>(next("endless_calmness").get()), nullptr);
 }
 
 TEST_F(PlayStateTest, AStageLackingAPatternIsReportedByName) {
