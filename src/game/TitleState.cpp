@@ -5,6 +5,7 @@
 #include "bloc/parser/Parser.h"
 #include "game/CreditsSubState.h"
 #include "game/Menu.h"
+#include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/SettingsSubState.h"
 #include "game/SoundOrganizer.h"
@@ -220,7 +221,9 @@ void TitleState::openOverlay(std::unique_ptr<gx::GxSubState> overlay) {
 
 void TitleState::startPlay(const std::string& stageName) {
   transitionWaitDuration = 0;
-  if (GxG::game != nullptr && playStateFactory) GxG::game->switchTo(playStateFactory(stageName));
+  auto play = std::make_unique<PlayState>();
+  play->setStage(stageName);
+  if (GxG::game != nullptr) GxG::game->switchTo(std::move(play));
 }
 
 void TitleState::quit() {

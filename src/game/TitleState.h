@@ -10,7 +10,6 @@
 // Stages 3 and 4 are listed but cannot be started from here. Cancel goes back
 // one menu (not from the main menu). "quit" fades to black and ends the program.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,10 +34,6 @@ class TitleState : public BulletHellDemonstrationState {
   static constexpr double MENU_TOP = 210;
   // Where the centre of a menu that left the screen stands.
   static constexpr double MENU_OFFSCREEN = 500;
-
-  // The state that plays a stage ("stage_1", "stage_2", "endless_calmness").
-  using PlayStateFactory = std::function<std::unique_ptr<gx::GxState>(const std::string& stageName)>;
-  static inline PlayStateFactory playStateFactory;
 
   explicit TitleState(int maxSize = 0);
   ~TitleState() override;
@@ -72,6 +67,7 @@ class TitleState : public BulletHellDemonstrationState {
   // The settings screen or the credits over the title, which freezes until it
   // closes; the main menu reads input again three frames after.
   void openOverlay(std::unique_ptr<gx::GxSubState> overlay);
+  // The title fades out, then the play state of the stage starts.
   void startPlay(const std::string& stageName);
   void quit();
 };

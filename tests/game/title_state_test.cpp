@@ -15,10 +15,12 @@
 #include "game/BulletHellDemonstrationState.h"
 #include "game/CreditsSubState.h"
 #include "game/Menu.h"
+#include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/SettingsSubState.h"
 #include "game/SoundAsset.h"
 #include "game/SoundOrganizer.h"
+#include "game/Stages.h"
 #include "game/TextSprite.h"
 #include "game/TitleState.h"
 #include "game/Utility.h"
@@ -40,13 +42,6 @@ using game::Utility;
 using gx::input::GxKey;
 using hostkit::app::MainThread;
 
-// Stands in for a screen the title starts; remembers what it was made for.
-class Started : public gx::GxState {
- public:
-  explicit Started(std::string what) : what(std::move(what)) {}
-  std::string what;
-};
-
 // Notes the sounds the title plays instead of playing them.
 class SoundLog : public game::AbstractSoundAsset {
  public:
@@ -61,11 +56,13 @@ class TitleTest : public game_test::GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     Parser::reset();
-    TitleState::playStateFactory = [](const std::string& stage) { return std::make_unique<Started>(stage); };
+    game::Stages::initialize();
+    awaitLoads();  // nothing left running by an earlier test
     start([] { return std::make_unique<TitleState>(); });
   }
   void TearDown() override {
-    TitleState::playStateFactory = nullptr;
+    awaitLoads();  // a started stage loads its music
+    game::Stages::stageMap.clear();
     Parser::reset();
     GameWorld::TearDown();
   }
@@ -75,7 +72,8 @@ class TitleTest : public game_test::GameWorld {
   // Both background loads of the title are over; no frame runs meanwhile.
   void awaitLoads() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((Parser::isLoading || Utility::loadingMusic) && std::chrono::steady_clock::now() < limit) {
+    while ((Parser::isLoading || Utility::loadingMusic || game::SoundOrganizer::pendingMusicLoads() > 0) &&
+           std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MainThread::pump();
     }
@@ -270,8 +268,8 @@ TEST_F(TitleTest, StartNormalOneStartsTheFirstStage) {
   EXPECT_EQ(sounds, (std::vector<std::string>{"decision_sound", "decision_sound", "decision_sound"}));
   EXPECT_FALSE(title()->stageSelectionMenu->isWaitingInput);
   EXPECT_EQ(title()->transitionWaitDuration, 0);
-  ASSERT_TRUE(until([this] { return current<Started>() != nullptr; }));
-  EXPECT_EQ(current<Started>()->what, "stage_1");
+  ASSERT_TRUE(until([this] { return current<game::PlayState>() != nullptr; }));
+  EXPECT_EQ(current<game::PlayState>()->_stage->name, "stage_1");
 }
 
 TEST_F(TitleTest, EndlessStartsTheCalmEndlessStage) {
@@ -280,8 +278,8 @@ TEST_F(TitleTest, EndlessStartsTheCalmEndlessStage) {
   press(GxKey::DOWN);
   EXPECT_EQ(pattern(), "title_mode_endless");
   press(GxKey::Z);
-  ASSERT_TRUE(until([this] { return current<Started>() != nullptr; }));
-  EXPECT_EQ(current<Started>()->what, "endless_calmness");
+  ASSERT_TRUE(until([this] { return current<game::PlayState>() != nullptr; }));
+  EXPECT_EQ(current<game::PlayState>()->_stage->name, "endless_calmness");
   EXPECT_EQ(sounds, (std::vector<std::string>{"decision_sound", "cursor_move_sound", "decision_sound"}));
 }
 

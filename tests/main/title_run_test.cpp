@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/Menu.h"
+#include "game/PlayState.h"
+#include "game/Stages.h"
 #include "game/TitleState.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
@@ -21,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using game::TitleState;
 using gx::GxG;
-
-// What the title started, in place of the real screen.
-class Started : public gx::GxState {
- public:
-  explicit Started(std::string stage) : stage(std::move(stage)) {}
-  std::string stage;
-};
 
 // A key to press once the title is ready for it.
 struct Press {
@@ -61,10 +56,8 @@ class TitleRunTest : public ::testing::Test {
     fs::create_directories(storage);
     save::SharedObject::reset();
     save::SharedObject::setStorageDirectory(storage.string() + "/");
-    TitleState::playStateFactory = [](const std::string& stage) { return std::make_unique<Started>(stage); };
   }
   void TearDown() override {
-    TitleState::playStateFactory = nullptr;
     ApplicationMain::onStep = nullptr;
     ApplicationMain::shutDown();
     save::SharedObject::reset();
@@ -73,7 +66,7 @@ class TitleRunTest : public ::testing::Test {
   }
 
   // Runs the program, pressing the keys one after the other, each once its
-  // menu reads input; the test ends the run once a screen was started, or
+  // menu reads input; the test ends the run once a stage was started, or
   // with exit code 1 after `maxFrames` frames. The program's exit code.
   int run(std::vector<Press> keys, int maxFrames = 3000) {
     script = std::move(keys);
@@ -90,8 +83,8 @@ class TitleRunTest : public ::testing::Test {
           held = false;
           return;
         }
-        if (auto* started = dynamic_cast<Started*>(GxG::game->_state)) {
-          stage = started->stage;
+        if (auto* play = dynamic_cast<game::PlayState*>(GxG::game->_state)) {
+          stage = play->_stage->name;
           app->quit(0);
           return;
         }
