@@ -10,8 +10,10 @@
 #include "actor/ActorArmy.h"
 #include "actor/PlayerAgent.h"
 #include "game/EndCreditsState.h"
+#include "game/EnemyGenerator.h"
 #include "game/GameRecord.h"
 #include "game/Menu.h"
+#include "game/NumberSprite.h"
 #include "game/PauseSubState.h"
 #include "game/ResultDisplayer.h"
 #include "game/TitleState.h"
@@ -339,6 +341,49 @@ TEST_F(PlayStateTest, StageOneWithTheWeakBossAndFireHeldRunsToItsResults) {
   ASSERT_NE(reread.bestGameRecord, nullptr);
   EXPECT_EQ(reread.bestGameRecord->bossTimeRecordFrameCount, record.bossTimeRecordFrameCount);
   EXPECT_EQ(reread.bestGameRecord->killDeath().kills, record.killDeath().kills);
+}
+
+}  // namespace
+
+namespace {
+
+class EndlessPlayTest : public play_test::PlayWorld {};
+
+TEST_F(EndlessPlayTest, PauseShowsKillsAndTimeAndTheLastLifeLeadsToTheResults) {
+  startPlay("endless_calmness");
+  loadAndStart();
+  ASSERT_NE(play()->randomEnemyGenerator, nullptr);
+  EXPECT_TRUE(play()->gameRecordWrapper->isRecordingBossTime);  // the whole run is timed
+  step(30);
+  play()->gameRecord->killDeath().kills = 7;
+  play()->gameRecord->bossTimeRecordFrameCount = 4500;
+  tap(GxKey::ESCAPE);
+  step();
+  auto* pause = dynamic_cast<PauseSubState*>(play()->subState);
+  ASSERT_NE(pause, nullptr);
+  // The menu, the two labels, the kill count, minutes, colon and seconds.
+  EXPECT_EQ(pause->length, 7);
+  auto* seconds = dynamic_cast<game::NumberSprite*>(pause->members.back());
+  ASSERT_NE(seconds, nullptr);
+  EXPECT_EQ(seconds->visibleDigitSpriteArray.size(), 2u);  // 1:15
+  step(5);
+  tap(GxKey::ESCAPE);
+  step(2);
+  ASSERT_EQ(play()->subState, nullptr);
+
+  play()->gameOver(2.0);  // the last life: no game-over screen
+  EXPECT_NE(play()->resultDisplayer, nullptr);
+  EXPECT_FALSE(play()->gameRecordWrapper->isRecordingBossTime);
+  EXPECT_FALSE(play()->randomEnemyGenerator->get_active());
+  game::GameRecordWrapper reread;
+  reread.setStage("endless_calmness");
+  ASSERT_NE(reread.bestGameRecord, nullptr);  // stored at once: none was
+  EXPECT_EQ(reread.bestGameRecord->killDeath().kills, 7);
+
+  play()->restartStage();
+  EXPECT_EQ(play()->resultDisplayer, nullptr);
+  EXPECT_TRUE(play()->randomEnemyGenerator->get_active());
+  EXPECT_EQ(play()->randomEnemyGenerator->maxAgentCount, 3);
 }
 
 }  // namespace
