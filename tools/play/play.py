@@ -89,6 +89,16 @@ def default_program():
     return out if os.path.isabs(out) else os.path.join(root, out)
 
 
+def stop(process):
+    """Ends a process we started: politely, then for sure."""
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
@@ -114,12 +124,7 @@ class Xvfb:
 
     def stop(self):
         if self.process is not None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            stop(self.process)
             self.process = None
 
 
@@ -267,12 +272,7 @@ class Player:
             self.x("keyup", name, check=False)
         self.held.clear()
         if self.running():
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            stop(self.process)
         if self.log is not None:
             self.log.close()
             self.log = None

@@ -1,0 +1,141 @@
+// The program with a gamepad that is plugged in, then pulled out while the
+// title reads input: the program keeps running and the keyboard keeps working. The pad is SDL's virtual game
+// controller, so its events come through the platform's event queue like a real one's.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/Menu.h"
+#include "game/TitleState.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "main/ApplicationMain.h"
+#include "save/SharedObject.h"
+#include "scene/display/Application.h"
+#include "scene/ui/GameInput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::TitleState;
+using gx::GxG;
+
+void pushKey(SDL_Keycode key, SDL_Scancode scancode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = scancode;
+  SDL_PushEvent(&event);
+}
+
+class PadUnplugTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage = fs::temp_directory_path() / ("kestrune_pad_unplug_" + std::to_string(::getpid()));
+    fs::remove_all(storage);
+    fs::create_directories(storage);
+    save::SharedObject::reset();
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+  }
+  void TearDown() override {
+    ApplicationMain::onStep = nullptr;
+    ApplicationMain::shutDown();
+    save::SharedObject::reset();
+    if (pad != nullptr) SDL_JoystickClose(pad);
+    if (padIndex >= 0) SDL_JoystickDetachVirtual(padIndex);
+    std::error_code ignored;
+    fs::remove_all(storage, ignored);
+  }
+
+  bool plugIn() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual test pad";
+    padIndex = SDL_JoystickAttachVirtualEx(&desc);
+    if (padIndex < 0) return false;
+    pad = SDL_JoystickOpen(padIndex);
+    return pad != nullptr;
+  }
+
+  void pullOut() {
+    SDL_JoystickClose(pad);
+    pad = nullptr;
+    SDL_JoystickDetachVirtual(padIndex);
+    padIndex = -1;
+  }
+
+  // The steps of the run, one a frame once the main menu reads input: the pad
+  // is seen by the platform, pulled out, and a while later the keyboard's down
+  // moves the cursor to "settings"; then the test ends the run.
+  int run() {
+    ApplicationMain::onStep = [this](std::string_view name) {
+      if (name != "game") return;
+      scene::display::Application* app = ApplicationMain::application();
+      app->stage()->set_frameRate(1000);
+      plugged = plugIn();
+      app->host().onRender.add([this, app] {
+        if (++frames >= 4000) app->quit(1);
+        auto* title = dynamic_cast<TitleState*>(GxG::game->_state);
+        if (title == nullptr || title->menu == nullptr || !title->menu->isWaitingInput) return;
+        scene::ui::GameInput* devices = scene::ui::GameInput::current();
+        switch (phase) {
+          case 0:  // the pad is listed; out it goes
+            if (!plugged) return app->quit(2);
+            if (devices == nullptr || devices->get_numDevices() == 0) {
+              if (frames > 600) app->quit(3);
+              return;
+            }
+            padSeen = true;
+            pullOut();
+            phaseFrame = frames;
+            phase = 1;
+            return;
+          case 1:  // a while after the pad went, the keyboard's down
+            if (frames - phaseFrame < 20) return;
+            padGone = devices != nullptr && devices->get_numDevices() == 0;
+            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN, true);
+            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN, false);
+            phaseFrame = frames;
+            phase = 2;
+            return;
+          case 2:
+            if (title->menu->currentIndex == 1) {
+              keyboardMoved = true;
+              app->quit(0);
+            } else if (frames - phaseFrame > 300) {
+              app->quit(4);
+            }
+            return;
+        }
+      });
+    };
+    return ApplicationMain::create({"--window-hidden=true"});
+  }
+
+  fs::path storage;
+  SDL_Joystick* pad = nullptr;
+  int padIndex = -1;
+  bool plugged = false;
+  int frames = 0;
+  int phase = 0;
+  int phaseFrame = 0;
+  bool padSeen = false;
+  bool padGone = false;
+  bool keyboardMoved = false;
+};
+
+TEST_F(PadUnplugTest, TheKeyboardKeepsWorkingAfterThePadIsPulledOut) {
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(plugged);
+  EXPECT_TRUE(padSeen);
+  EXPECT_TRUE(padGone);
+  EXPECT_TRUE(keyboardMoved);
+}
+
+}  // namespace
