@@ -3,7 +3,7 @@
 Xvfb, sends keys through the X server (XTest, by xdotool) the way a keyboard
 would, and takes screenshots of the game's window.
 
-    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR]
+    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR] [--display :N]
 
 One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
 
@@ -364,7 +364,8 @@ def run_line(player, words):
 def main():
     parser = argparse.ArgumentParser(description="Plays Kestrune from a script on Xvfb.")
     parser.add_argument("script", help="the script, or - for standard input")
-    parser.add_argument("--out", default="play-out", help="folder for screenshots and the program's log")
+    parser.add_argument("--out", default=os.path.join(repository_root(), "build", "play"),
+                        help="folder for screenshots and the program's log (default: build/play)")
     parser.add_argument("--program", default=None, help="the program (default: make print-program)")
     parser.add_argument("--storage", default=None, help="folder for the saved slots (default: a fresh one)")
     parser.add_argument("--display", default=None, help="use this X display instead of a private Xvfb")
