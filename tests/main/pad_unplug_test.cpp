@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "game/Menu.h"
@@ -12,42 +11,22 @@
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "main/ApplicationMain.h"
-#include "save/SharedObject.h"
+#include "main/program_run.h"
 #include "scene/display/Application.h"
 #include "scene/ui/GameInput.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using game::TitleState;
 using gx::GxG;
 
-void pushKey(SDL_Keycode key, SDL_Scancode scancode, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.sym = key;
-  event.key.keysym.scancode = scancode;
-  SDL_PushEvent(&event);
-}
-
-class PadUnplugTest : public ::testing::Test {
+class PadUnplugTest : public program_test::ProgramRun {
  protected:
-  void SetUp() override {
-    storage = fs::temp_directory_path() / ("kestrune_pad_unplug_" + std::to_string(::getpid()));
-    fs::remove_all(storage);
-    fs::create_directories(storage);
-    save::SharedObject::reset();
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-  }
+  PadUnplugTest() : ProgramRun("pad_unplug") {}
   void TearDown() override {
-    ApplicationMain::onStep = nullptr;
-    ApplicationMain::shutDown();
-    save::SharedObject::reset();
+    ProgramRun::TearDown();
     if (pad != nullptr) SDL_JoystickClose(pad);
     if (padIndex >= 0) SDL_JoystickDetachVirtual(padIndex);
-    std::error_code ignored;
-    fs::remove_all(storage, ignored);
   }
 
   bool plugIn() {
@@ -99,8 +78,8 @@ class PadUnplugTest : public ::testing::Test {
           case 1:  // a while after the pad went, the keyboard's down
             if (frames - phaseFrame < 20) return;
             padGone = devices != nullptr && devices->get_numDevices() == 0;
-            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN, true);
-            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN, false);
+            program_test::pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN, true);
+            program_test::pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN, false);
             phaseFrame = frames;
             phase = 2;
             return;
@@ -118,7 +97,6 @@ class PadUnplugTest : public ::testing::Test {
     return ApplicationMain::create({"--window-hidden=true"});
   }
 
-  fs::path storage;
   SDL_Joystick* pad = nullptr;
   int padIndex = -1;
   bool plugged = false;

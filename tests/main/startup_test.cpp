@@ -25,6 +25,7 @@
 #include "hostkit/system/FatalError.h"
 #include "hostkit/utils/Assets.h"
 #include "main/ApplicationMain.h"
+#include "main/program_run.h"
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
 
@@ -35,23 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using gx::GxG;
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public program_test::ProgramRun {
  protected:
-  void SetUp() override {
-    storage = fs::temp_directory_path() / ("kestrune_startup_" + std::to_string(::getpid()));
-    fs::remove_all(storage);
-    fs::create_directories(storage);
-    save::SharedObject::reset();
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-  }
-
-  void TearDown() override {
-    ApplicationMain::onStep = nullptr;
-    ApplicationMain::shutDown();
-    save::SharedObject::reset();
-    std::error_code ignored;
-    fs::remove_all(storage, ignored);
-  }
+  StartupTest() : ProgramRun("startup") {}
 
   // Runs the program's own create() until the title stand-in has drawn a
   // frame (then quits with code 0), or until `maxFrames` frames have passed.
@@ -86,7 +73,6 @@ class StartupTest : public ::testing::Test {
     std::ofstream(storage / (name + ".sol"), std::ios::binary) << text;
   }
 
-  fs::path storage;
   std::vector<std::string> steps;
   int frames = 0;
   int titleFrames = 0;
