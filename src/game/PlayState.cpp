@@ -17,6 +17,7 @@
 #include "game/InputChecks.h"
 #include "game/LoadSubState.h"
 #include "game/PauseSubState.h"
+#include "game/PlayArmies.h"
 #include "game/ResultDisplayer.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
@@ -54,17 +55,6 @@ std::string bossNumberOf(const std::string& path) {
   if (name.rfind(prefix, 0) == 0) name = name.substr(prefix.size());
   if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
   return name;
-}
-
-template <class T>
-std::unique_ptr<T> makeActor(const char* image, int frameSize, double hitbox, actor::Effect* explosion, double health) {
-  auto actor = std::make_unique<T>();
-  actor->loadGraphic(std::string(image), true, frameSize, frameSize);
-  actor->setHitbox(hitbox, hitbox);
-  actor->setExplosionEffect(explosion);
-  actor->setAttack(1);
-  actor->setMaxHealth(health);
-  return actor;
 }
 
 }  // namespace
@@ -149,20 +139,11 @@ void PlayState::loadStage() {
 void PlayState::startLoadingBossMusic() { soundOrganizer->startLoadingMusic(_stage->bossMusicNameArray); }
 
 void PlayState::initializeActorSystem(EventManager* events) {
-  constexpr double R = bloc::Utility::TO_RADIANS;
   actorObserver = std::make_unique<actor::ActorObserver>();
-  auto playerBulletsOut = std::make_shared<behavior::DieOutOfWorld>(50, 50, 50, 50);
-  auto enemyAgentsOut = std::make_shared<behavior::DieOutOfWorld>(300, 50, 100, 100);
-  auto enemyBulletsOut = std::make_shared<behavior::DieOutOfWorld>(150, 50, 50, 50);
-  auto setAnyAsTarget = std::make_shared<behavior::SetAnyAsTarget>();
-  auto byVelocity = std::make_shared<behavior::RotateByVelocityDirection>();
-  auto byMoveDirection = std::make_shared<behavior::RotateByMoveDirection>();
-  auto playerRotation = std::make_shared<behavior::RotateByMove>(17, 15 * R, R);
-  auto enemyRotation = std::make_shared<behavior::RotateByMove>(17, 10 * R, R);
+  const ArmyBehaviors shared;
 
   auto playerFactory = [=, this]() -> std::unique_ptr<actor::Agent> {
-    auto ship = makeActor<actor::PlayerAgent>("assets/images/player.png", 72, 4, Effects::playerDamageEffect,
-                                              ActorArmy::BREAKING_DAMAGE);
+    auto ship = makePlayerShip<actor::PlayerAgent>(Effects::playerDamageEffect);
     if (isEndless()) {
       ship->extendable = false;
       ship->initialLifeStock = 5;
@@ -173,42 +154,22 @@ void PlayState::initializeActorSystem(EventManager* events) {
     ship->_behaviorList.push_back(
         std::make_shared<behavior::ManualMove>(*userInput, Settings::highSpeed, Settings::lowSpeed, 48));
     ship->_behaviorList.push_back(std::make_shared<behavior::ManualShot>(*userInput));
-    ship->_behaviorList.push_back(setAnyAsTarget);
-    ship->_postBehaviorList.push_back(playerRotation);
+    ship->_behaviorList.push_back(shared.setAnyAsTarget);
+    ship->_postBehaviorList.push_back(shared.playerRotation);
     ship->_postBehaviorList.push_back(std::make_shared<behavior::ShowHitBox>(*this, *userInput));
     return ship;
   };
-  auto playerBulletFactory = [=]() -> std::unique_ptr<actor::Bullet> {
-    auto bullet =
-        makeActor<actor::Bullet>("assets/images/player_bullet.png", 46, 16, Effects::bulletDestructionEffect, 0.1);
-    bullet->_behaviorList.push_back(setAnyAsTarget);
-    bullet->_postBehaviorList.push_back(playerBulletsOut);
-    bullet->_postBehaviorList.push_back(byVelocity);
-    return bullet;
-  };
-  auto enemyFactory = [=]() -> std::unique_ptr<actor::Agent> {
-    auto agent = makeActor<actor::Agent>("assets/images/enemy.png", 72, 32, Effects::smallEnemyDestructionEffect, 8);
-    agent->_behaviorList.push_back(setAnyAsTarget);
-    agent->_postBehaviorList.push_back(enemyAgentsOut);
-    agent->_postBehaviorList.push_back(enemyRotation);
-    return agent;
-  };
-  auto enemyBulletFactory = [=]() -> std::unique_ptr<actor::Bullet> {
-    auto bullet =
-        makeActor<actor::Bullet>("assets/images/enemy_bullet.png", 46, 2, Effects::bulletDestructionEffect, 0.1);
-    bullet->_behaviorList.push_back(setAnyAsTarget);
-    bullet->_postBehaviorList.push_back(enemyBulletsOut);
-    bullet->_postBehaviorList.push_back(byMoveDirection);
-    return bullet;
-  };
+  auto playerBulletFactory = [=] { return makePlayerBullet(shared); };
+  auto enemyFactory = [=] { return makeEnemyAgent(shared); };
+  auto enemyBulletFactory = [=] { return makeEnemyBullet(shared); };
 
-  _playerArmy = std::make_unique<ActorArmy>(this, actorObserver.get(), events, PLAYER_AGENTS, PLAYER_BULLETS,
-                                            playerFactory, playerBulletFactory);
+  _playerArmy = std::make_unique<ActorArmy>(this, actorObserver.get(), events, ArmySizes::PLAYER_AGENTS,
+                                            ArmySizes::PLAYER_BULLETS, playerFactory, playerBulletFactory);
   _playerArmy->onKilledOpponentAgent = [this](actor::ActorSprite&, actor::Agent&) {
     if (gameRecord != nullptr) ++gameRecord->killDeath().kills;
   };
-  _enemyArmy = std::make_unique<ActorArmy>(this, actorObserver.get(), events, ENEMY_AGENTS, ENEMY_BULLETS, enemyFactory,
-                                           enemyBulletFactory);
+  _enemyArmy = std::make_unique<ActorArmy>(this, actorObserver.get(), events, ArmySizes::ENEMY_AGENTS,
+                                           ArmySizes::ENEMY_BULLETS, enemyFactory, enemyBulletFactory);
   _enemyArmy->reduceCollisionDetectionFrequency = true;
   _enemyArmy->onAddBoss = [this] { gameRecordWrapper->isRecordingBossTime = true; };
   _enemyArmy->onDefeated = [this] {

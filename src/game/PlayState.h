@@ -82,7 +82,6 @@ class PlayState : public GameState, public actor::IPlayState {
   static constexpr double FRONT_X = 6000;
   static constexpr int FIELD_WIDTH = 640;
   static constexpr int FIELD_HEIGHT = 930;
-  static constexpr int PLAYER_AGENTS = 1, PLAYER_BULLETS = 256, ENEMY_AGENTS = 128, ENEMY_BULLETS = 2048;
 
   void create() override;
   void update(double elapsed) override;

@@ -14,11 +14,11 @@
 #include "game/Effect.h"
 #include "game/EnemyGenerator.h"
 #include "game/EventManager.h"
+#include "game/PlayArmies.h"
 #include "game/Settings.h"
 #include "game/Utility.h"
 #include "gx/GxCamera.h"
 #include "gx/GxG.h"
-#include "hostkit/utils/Assets.h"
 
 namespace stagerun {
 
@@ -27,7 +27,6 @@ namespace {
 using actor::ActorArmy;
 using actor::ActorSprite;
 using namespace actor::behavior;
-constexpr double R = bloc::Utility::TO_RADIANS;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
@@ -35,12 +34,6 @@ std::string readFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Loads the graphic when the program's images are at hand; the counts do not
-// need it, pictures of the field do.
-void look(ActorSprite& actor, const char* image, int frameSize) {
-  if (hostkit::utils::Assets::getLibrary("default")) actor.loadGraphic(std::string(image), true, frameSize, frameSize);
 }
 
 const char* kindOf(const BossAction* action) {
@@ -98,56 +91,20 @@ StageField::StageField(std::string dataDirectory, bool weakBoss, bool engineStar
     };
   }
 
-  // The play state's actors: behaviours shared within a side, as it makes them.
-  auto diePlayerBullet = std::make_shared<DieOutOfWorld>(50, 50, 50, 50);
-  auto dieAgent = std::make_shared<DieOutOfWorld>(300, 50, 100, 100);
-  auto dieEnemyBullet = std::make_shared<DieOutOfWorld>(150, 50, 50, 50);
-  auto setTarget = std::make_shared<SetAnyAsTarget>();
-  auto rotateByVelocity = std::make_shared<RotateByVelocityDirection>();
-  auto rotateByMoveDirection = std::make_shared<RotateByMoveDirection>();
-  auto rotatePlayer = std::make_shared<RotateByMove>(17, 15 * R, R);
-  auto rotateEnemy = std::make_shared<RotateByMove>(17, 10 * R, R);
-
+  // The play state's actors, as it makes them; the player's ship only stands.
+  const game::ArmyBehaviors shared;
   _player = std::make_unique<ActorArmy>(
-      this, &_observer, _events.get(), 1, 256,
+      this, &_observer, _events.get(), game::ArmySizes::PLAYER_AGENTS, game::ArmySizes::PLAYER_BULLETS,
       [&] {
-        auto ship = std::make_unique<TargetShip>();
-        look(*ship, "assets/images/player.png", 72);
-        ship->setHitbox(4, 4);
-        ship->setMaxHealth(ActorArmy::BREAKING_DAMAGE);
-        ship->_behaviorList = {setTarget};
-        ship->_postBehaviorList = {rotatePlayer};
+        auto ship = game::makePlayerShip<TargetShip>(nullptr);
+        ship->_behaviorList = {shared.setAnyAsTarget};
+        ship->_postBehaviorList = {shared.playerRotation};
         return ship;
       },
-      [&] {
-        auto bullet = std::make_unique<actor::Bullet>();
-        look(*bullet, "assets/images/player_bullet.png", 46);
-        bullet->setHitbox(16, 16);
-        bullet->setMaxHealth(0.1);
-        bullet->_behaviorList = {setTarget};
-        bullet->_postBehaviorList = {diePlayerBullet, rotateByVelocity};
-        return bullet;
-      });
+      [&] { return game::makePlayerBullet(shared); });
   _enemy = std::make_unique<ActorArmy>(
-      this, &_observer, _events.get(), 128, 2048,
-      [&] {
-        auto agent = std::make_unique<actor::Agent>();
-        look(*agent, "assets/images/enemy.png", 72);
-        agent->setHitbox(32, 32);
-        agent->setMaxHealth(8);
-        agent->_behaviorList = {setTarget};
-        agent->_postBehaviorList = {dieAgent, rotateEnemy};
-        return agent;
-      },
-      [&] {
-        auto bullet = std::make_unique<actor::Bullet>();
-        look(*bullet, "assets/images/enemy_bullet.png", 46);
-        bullet->setHitbox(2, 2);
-        bullet->setMaxHealth(0.1);
-        bullet->_behaviorList = {setTarget};
-        bullet->_postBehaviorList = {dieEnemyBullet, rotateByMoveDirection};
-        return bullet;
-      });
+      this, &_observer, _events.get(), game::ArmySizes::ENEMY_AGENTS, game::ArmySizes::ENEMY_BULLETS,
+      [&] { return game::makeEnemyAgent(shared); }, [&] { return game::makeEnemyBullet(shared); });
   add(&_observer);
   _player->opponentArmy = _enemy.get();
   _enemy->opponentArmy = _player.get();
