@@ -123,7 +123,8 @@ ActorSprite* ActorSprite::setMaxHealth(double value) {
 }
 
 ActorSprite* ActorSprite::setExplosionEffect(Effect* effect) {
-  explosionEffect = effect;
+  // No effect given means the actor simply vanishes.
+  explosionEffect = effect != nullptr ? effect : &Effects::nullEffect;
   return this;
 }
 

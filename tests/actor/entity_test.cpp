@@ -71,6 +71,18 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   EXPECT_FALSE(a.get_active()) << "inactive until its birth";
 }
 
+TEST_F(Entity, AnActorGivenNoExplosionVanishesQuietly) {
+  buildPatterns("patterns: {p: [{wait: 100}]}\n");
+  makeArmies(8, 1, 4);
+  Agent& a = spawn(*enemy, 5, 6, pattern("p"));
+  a.setMaxHealth(1)->setExplosionEffect(nullptr);
+  frame();
+  a.receiveDamage(10);
+  frame();
+  EXPECT_EQ(a.explosionEffect, &Effects::nullEffect);
+  EXPECT_FALSE(a.get_active());
+}
+
 TEST_F(Entity, UpdatePlacesTheSpriteAndWritesTheMotionBack) {
   makeArmies();
   Agent& a = spawn(*enemy, 0, 0);
