@@ -19,6 +19,10 @@ class Gun;
 class StateManager;
 class Vector;
 
+namespace state {
+class CountState;
+}
+
 namespace element {
 class GlobalShot;
 class Shot;
@@ -49,6 +53,20 @@ class Actor {
   // The loop passes taken in the frame being run; the actor's step starts it at 0.
   int loopPassesThisFrame = 0;
 
+  // What held the root pattern up in the frame being run. A wait that returns
+  // "not finished" notes its count record; a parallel left with more than one
+  // unfinished child notes that something else holds it too. A frame held by
+  // one wait alone is followed by frames that only count that wait, which the
+  // actor may then do without walking the tree.
+  void noteHeldByWait(state::CountState& count) {
+    if (_heldByWait) {
+      _heldByOther = true;
+    } else {
+      _heldByWait = &count;
+    }
+  }
+  void noteHeldByOther() { _heldByOther = true; }
+
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
   virtual double& get_directionAngularVelocity() = 0;
@@ -74,6 +92,10 @@ class Actor {
   virtual Actor& target() = 0;
   virtual minscript::Interp& expressionInterpreter() = 0;
   virtual element::GlobalShot& globalElement() = 0;
+
+ protected:
+  state::CountState* _heldByWait = nullptr;
+  bool _heldByOther = false;
 };
 
 // The gun that elements of the given shot element work on: its own gun, or,

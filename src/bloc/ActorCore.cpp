@@ -89,11 +89,13 @@ void ActorCore::receiveCommand(const std::string& commandText) {
 void ActorCore::addSubThreadPattern(const PatternPtr& pattern) { _subThreads.push_back(pattern); }
 
 void ActorCore::setBlocPattern(const PatternPtr& pattern) {
+  _idleWait = nullptr;
   _globalElement.setPattern(pattern);
   _globalElement.prepareState(_stateManager);
 }
 
 void ActorCore::resetPattern() {
+  _idleWait = nullptr;
   _stateManager.releaseAll();
   _globalElement.setPattern(Utility::NULL_PATTERN);
   _receivedCommands.clear();
@@ -110,10 +112,23 @@ void ActorCore::resetPattern() {
 
 void ActorCore::stepPattern() {
   loopPassesThisFrame = 0;
-  if (!hasCompletedPattern) hasCompletedPattern = _globalElement.run(*this);
+  if (!hasCompletedPattern) {
+    if (_idleWait && skipIdleFrames && _idleWait->count + 1 < _idleWait->maxCount) {
+      // Walking the tree would only count this wait: count it here.
+      ++_idleWait->count;
+    } else {
+      _heldByWait = nullptr;
+      _heldByOther = false;
+      hasCompletedPattern = _globalElement.run(*this);
+      _idleWait = hasCompletedPattern || _heldByOther ? nullptr : _heldByWait;
+    }
+  }
   // Commands count for one frame, whether or not the root ran.
   _receivedCommands.clear();
 
+  // Patterns started by async elements may share records with the root's
+  // tree: while any runs, every frame walks the tree.
+  if (!_subThreads.empty()) _idleWait = nullptr;
   for (std::size_t i = 0; i < _subThreads.size();) {
     PatternPtr pattern = _subThreads[i];  // the queue may grow while it runs
     updateInterpreter(*pattern);

@@ -60,6 +60,11 @@ class ActorCore : public Actor {
   // Below this size (radians per frame) a turn rate turns nothing.
   static constexpr double MIN_TURN_RATE = 1e-7;
 
+  // While true (always, but in tests that compare both ways) a frame that
+  // would only count the one wait holding the root pattern up counts it
+  // without walking the tree.
+  static inline bool skipIdleFrames = true;
+
  protected:
   // Binds `this` and makes the current variables the base set that every
   // reset restores. Called once by the subclass's constructor.
@@ -69,23 +74,29 @@ class ActorCore : public Actor {
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
 
+  // What a step reads every frame comes first, so that a frame that does
+  // little touches few cache lines.
+  //
+  // The wait that alone held the root pattern up in the last frame it ran:
+  // until its last frame, a frame only counts it.
+  state::CountState* _idleWait = nullptr;
   double _directionAngularVelocity = 0;
   double _bearingAngularVelocity = 0;
-  StateManager _stateManager;
-  minscript::Interp _interp;
-  minscript::Variables _baseVariables;
-  element::GlobalShot _globalElement;
-  // Nearly every actor has one or two guns.
-  SmallIntMap<Gun, 2> _guns;
   // False while no gun was handed out since the reset: fresh guns do not turn,
   // so the step need not look at them.
   bool _gunsMayTurn = false;
-  // Guns whose shot element finished while `shot` still reads them; they go
-  // back to the pool as soon as `shot` is bound elsewhere.
-  std::vector<Gun*> _detachedGuns;
   const Gun* _shotGun = nullptr;
   std::vector<std::string> _receivedCommands;
   std::vector<PatternPtr> _subThreads;
+  // Nearly every actor has one or two guns.
+  SmallIntMap<Gun, 2> _guns;
+  StateManager _stateManager;
+  element::GlobalShot _globalElement;
+  minscript::Interp _interp;
+  minscript::Variables _baseVariables;
+  // Guns whose shot element finished while `shot` still reads them; they go
+  // back to the pool as soon as `shot` is bound elsewhere.
+  std::vector<Gun*> _detachedGuns;
 };
 
 }  // namespace bloc

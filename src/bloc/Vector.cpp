@@ -57,12 +57,26 @@ double VectorAngleReference::get_value() { return _vector.get_angle(); }
 }  // namespace vector_detail
 
 Vector::Vector()
-    : xRef(*this),
+    : _referer(&vector_detail::Referers::absolute),
+      _reference(g_dummyReference),
+      xRef(*this),
       yRef(*this),
       lengthRef(*this),
-      angleRef(*this),
-      _referer(&vector_detail::Referers::absolute),
-      _reference(g_dummyReference) {}
+      angleRef(*this) {}
+
+void Vector::updateCartesian() {
+  if (_xUpdated && _yUpdated) return;
+  if (!_xUpdated && !_yUpdated) {
+    // Both from one angle: one call gives the sine and the cosine.
+    double angle = _polarCoords.angle;
+    _cartesianCoords.x = _polarCoords.length * std::cos(angle);
+    _cartesianCoords.y = _polarCoords.length * std::sin(angle);
+    _xUpdated = _yUpdated = true;
+    return;
+  }
+  updateX();
+  updateY();
+}
 
 void Vector::updateX() {
   if (!_xUpdated) {

@@ -117,11 +117,6 @@ class Vector {
   Vector(const Vector&) = delete;
   Vector& operator=(const Vector&) = delete;
 
-  vector_detail::VectorXReference xRef;
-  vector_detail::VectorYReference yRef;
-  vector_detail::VectorLengthReference lengthRef;
-  vector_detail::VectorAngleReference angleRef;
-
   double get_x();
   double get_y();
   double get_length();
@@ -183,22 +178,27 @@ class Vector {
   void updateY();
   void updateLength();
   void updateAngle();
-  void updateCartesian() {
-    updateX();
-    updateY();
-  }
+  void updateCartesian();
   void releaseIfWeak(Vector& other);
 
+  // The numbers first: a step reads them, the component references below
+  // are for elements that name one component.
   CartesianCoordsVector _cartesianCoords;
   PolarCoordsVector _polarCoords;
   bool _xUpdated = true;
   bool _yUpdated = true;
   bool _lengthUpdated = true;
   bool _angleUpdated = true;
-  const vector_detail::Referer* _referer;
-  Vector* _reference;
   bool _weak = false;
   bool _inPool = false;
+  const vector_detail::Referer* _referer;
+  Vector* _reference;
+
+ public:
+  vector_detail::VectorXReference xRef;
+  vector_detail::VectorYReference yRef;
+  vector_detail::VectorLengthReference lengthRef;
+  vector_detail::VectorAngleReference angleRef;
 };
 
 // The angle of (x, y): 0 when both are tiny, atan2 otherwise.

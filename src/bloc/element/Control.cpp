@@ -8,12 +8,17 @@ namespace bloc::element {
 
 bool Wait::run(Actor& actor) {
   StateManager& states = actor.getStateManager();
-  if (state::CountState* count = states.findCountState(*this)) return count->countUp();
-  int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
-  // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
-  int64_t limit = static_cast<int64_t>(n) + 1;
-  states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
-  return states.getCountState(*this).countUp();
+  state::CountState* count = states.findCountState(*this);
+  if (!count) {
+    int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
+    // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
+    int64_t limit = static_cast<int64_t>(n) + 1;
+    states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
+    count = &states.getCountState(*this);
+  }
+  if (count->countUp()) return true;
+  actor.noteHeldByWait(*count);
+  return false;
 }
 
 void Wait::resetState(Actor& actor) { actor.getStateManager().removeCountState(*this); }
@@ -71,7 +76,10 @@ bool Parallel::run(Actor& actor) {
       finished = false;
     }
   }
-  if (!finished) return false;
+  if (!finished) {
+    if (state.completedCount() + 1 < elements.size()) actor.noteHeldByOther();
+    return false;
+  }
   resetChildrenState(actor);
   return true;
 }
