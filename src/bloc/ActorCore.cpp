@@ -13,14 +13,32 @@ const minscript::Symbol& shotName() {
   static const minscript::Symbol s = minscript::Symbol::intern("shot");
   return s;
 }
+
+const minscript::Symbol& thisName() {
+  static const minscript::Symbol s = minscript::Symbol::intern("this");
+  return s;
+}
+
+// What every actor's interpreter knows before its pattern runs, but `this`:
+// one set for all actors, made on first use and never destroyed.
+const minscript::Variables& baseVariables() {
+  static const minscript::Variables* base = [] {
+    minscript::Interp fresh;
+    auto* variables = new minscript::Variables(fresh.variables);
+    variables->set("math", BlocMath::classValue());
+    return variables;
+  }();
+  return *base;
+}
 }  // namespace
 
+// Room for the usual few commands, async patterns and finished guns, so that
+// steps do not allocate; more grow the lists once.
 ActorCore::ActorCore() {
-  _receivedCommands.reserve(4);
-  _subThreads.reserve(10);
-  _detachedGuns.reserve(4);
-  _interp.variables.set("math", BlocMath::classValue());
-  _baseVariables = _interp.variables;
+  _receivedCommands.reserve(2);
+  _subThreads.reserve(4);
+  _detachedGuns.reserve(2);
+  _interp.variables = baseVariables();
 }
 
 ActorCore::~ActorCore() {
@@ -30,8 +48,8 @@ ActorCore::~ActorCore() {
 }
 
 void ActorCore::bindThis(const value::Value& accessor) {
-  _interp.variables.set("this", accessor);
-  _baseVariables = _interp.variables;
+  _thisValue = accessor;
+  _interp.variables.set(thisName(), accessor);
 }
 
 void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velocity) {
@@ -106,7 +124,8 @@ void ActorCore::resetPattern() {
   _shotGun = nullptr;
   _gunsMayTurn = false;
   releaseDetachedGuns(nullptr);
-  _interp.variables = _baseVariables;
+  _interp.variables = baseVariables();
+  if (!_thisValue.isNull()) _interp.variables.set(thisName(), _thisValue);
   addGun(_globalElement, *Vector::weak(), *Vector::weak());
 }
 

@@ -66,8 +66,8 @@ class ActorCore : public Actor {
   static inline bool skipIdleFrames = true;
 
  protected:
-  // Binds `this` and makes the current variables the base set that every
-  // reset restores. Called once by the subclass's constructor.
+  // Binds `this`, also after every reset. Called once by the subclass's
+  // constructor.
   void bindThis(const value::Value& accessor);
 
  private:
@@ -93,7 +93,8 @@ class ActorCore : public Actor {
   StateManager _stateManager;
   element::GlobalShot _globalElement;
   minscript::Interp _interp;
-  minscript::Variables _baseVariables;
+  // What `this` is bound to again at every reset.
+  value::Value _thisValue;
   // Guns whose shot element finished while `shot` still reads them; they go
   // back to the pool as soon as `shot` is bound elsewhere.
   std::vector<Gun*> _detachedGuns;
