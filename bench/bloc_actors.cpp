@@ -7,7 +7,8 @@
 // Beside each runs a plain loop doing the same arithmetic on a struct array
 // (vectors turned through their angle, the shot direction summed, the wait
 // counted down), and the final positions of both must agree. Reported: ns per
-// actor step (minimum of the repetitions), its ratio to the plain loop, bytes
+// actor step (minimum of the repetitions, by the wall clock and by the thread's
+// processor time), its ratio to the plain loop, bytes
 // held per actor and allocations per step after the first frame.
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
 // wait_only <= 15 ns; the cost at 8,192 at most 1.2 times the cost at 512;
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +127,14 @@ void plainFrame(Kind kind, std::vector<Plain>& actors) {
   }
 }
 
+// Seconds this thread has run: on a shared machine the time it waited for a
+// processor is left out, which the wall clock counts.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Bytes the heap holds, from the counting allocator's own bookkeeping.
 long liveBytes() { return bench::liveBytes.load(); }
 
@@ -134,7 +144,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   PatternPtr pattern = makePattern(kind);
   std::vector<std::unique_ptr<testing::TestActor>> actors;
   std::vector<Plain> plain(std::size_t(count), Plain{});
-  double best = 1e300, bestPlain = 1e300, bytesPerActor = 0;
+  double best = 1e300, bestCpu = 1e300, bestPlain = 1e300, bytesPerActor = 0;
   long allocs = 0, steps = 0;
   for (auto _ : state) {
     actors.clear();
@@ -148,9 +158,11 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     bytesPerActor = double(liveBytes() - before) / count;
     long allocsBefore = bench::allocations.load();
     auto start = Clock::now();
+    double cpuStart = threadSeconds();
     for (int f = 1; f < kFrames; ++f)
       for (auto& a : actors) a->step();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    bestCpu = std::min(bestCpu, threadSeconds() - cpuStart);
     allocs += bench::allocations.load() - allocsBefore;
     steps += long(count) * (kFrames - 1);
     best = std::min(best, elapsed);
@@ -172,6 +184,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   }
   const double stepsPerRun = double(count) * (kFrames - 1);
   state.counters["ns_per_step"] = best * 1e9 / stepsPerRun;
+  state.counters["cpu_ns_per_step"] = bestCpu * 1e9 / stepsPerRun;
   state.counters["plain_ns_per_step"] = bestPlain * 1e9 / stepsPerRun;
   state.counters["ratio_to_plain"] = best / bestPlain;
   state.counters["bytes_per_actor"] = bytesPerActor;

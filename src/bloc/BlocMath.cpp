@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <random>
 
 namespace bloc {
 
@@ -17,17 +16,35 @@ std::function<std::uint32_t()>& customSource() {
   static std::function<std::uint32_t()> source;
   return source;
 }
+// Read on every draw: whether a test replaced the source.
+bool g_customSource = false;
 
-std::mt19937& generator() {
-  static std::mt19937 gen([] {
+// A small permuted congruential generator (PCG32, XSH RR): 32 good bits per
+// draw for a multiply and a few shifts, seeded from the clocks and the process.
+class Generator {
+ public:
+  Generator() {
     auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    std::seed_seq seq{static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now >> 32),
-                      static_cast<std::uint32_t>(wall), static_cast<std::uint32_t>(getpid())};
-    return std::mt19937(seq);
-  }());
-  return gen;
-}
+    _increment = (wall << 1) | 1;
+    next();
+    _state += now ^ (static_cast<std::uint64_t>(getpid()) << 32);
+    next();
+  }
+  std::uint32_t next() {
+    std::uint64_t old = _state;
+    _state = old * 6364136223846793005ULL + _increment;
+    auto shifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+    auto rotation = static_cast<std::uint32_t>(old >> 59u);
+    return (shifted >> rotation) | (shifted << ((32u - rotation) & 31u));
+  }
+
+ private:
+  std::uint64_t _state = 0;
+  std::uint64_t _increment = 1;
+};
+
+Generator g_generator;
 
 const Value& arg(std::span<const Value> args, std::size_t i) {
   static const Value null;
@@ -56,11 +73,14 @@ bool toTruth(const Value& v) {
 }
 
 double BlocMath::draw() {
-  std::uint32_t bits = customSource() ? customSource()() : static_cast<std::uint32_t>(generator()());
+  std::uint32_t bits = g_customSource ? customSource()() : g_generator.next();
   return static_cast<double>(bits) / 4294967296.0;
 }
 
-void BlocMath::setRandomSource(std::function<std::uint32_t()> source) { customSource() = std::move(source); }
+void BlocMath::setRandomSource(std::function<std::uint32_t()> source) {
+  customSource() = std::move(source);
+  g_customSource = static_cast<bool>(customSource());
+}
 
 double BlocMath::random(const Value& max) { return draw() * numberOr(max, 1); }
 

@@ -38,10 +38,11 @@ void StateManager::giveBack(state::CountState* record) {
   record->put();
 }
 
-void StateManager::addCountState(const element::Element& e, int maxCount) {
+state::CountState& StateManager::addCountState(const element::Element& e, int maxCount) {
   state::CountState* s = takeCountState();
   s->maxCount = maxCount;
   _countStateMap.add(e.key, s);
+  return *s;
 }
 
 bool StateManager::hasCountState(const element::Element& e) const { return _countStateMap.map.contains(e.key); }

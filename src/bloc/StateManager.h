@@ -20,7 +20,8 @@ class StateManager {
   StateManager(const StateManager&) = delete;
   StateManager& operator=(const StateManager&) = delete;
 
-  void addCountState(const element::Element& e, int maxCount);
+  // The new record; look-ups keep finding an earlier one of the element.
+  state::CountState& addCountState(const element::Element& e, int maxCount);
   bool hasCountState(const element::Element& e) const;
   // The element's count record, or null when it has none.
   state::CountState* findCountState(const element::Element& e) const;

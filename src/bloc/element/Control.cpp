@@ -13,8 +13,7 @@ bool Wait::run(Actor& actor) {
     int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
     // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
     int64_t limit = static_cast<int64_t>(n) + 1;
-    states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
-    count = &states.getCountState(*this);
+    count = &states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
   }
   if (count->countUp()) return true;
   actor.noteHeldByWait(*count);
@@ -95,8 +94,7 @@ bool Loop::run(Actor& actor) {
   StateManager& states = actor.getStateManager();
   state::CountState* count = states.findCountState(*this);
   if (!count) {
-    states.addCountState(*this, toInt32(countExpression->toValue(actor.expressionInterpreter())));
-    count = &states.getCountState(*this);
+    count = &states.addCountState(*this, toInt32(countExpression->toValue(actor.expressionInterpreter())));
   }
   state::CountState& state = *count;
   while (!state.isCompleted) {
