@@ -8,8 +8,8 @@
 // (vectors turned through their angle, the shot direction summed, the wait
 // counted down), and the final positions of both must agree. Reported: ns per
 // actor step (minimum of the repetitions, by the wall clock and by the thread's
-// processor time), its ratio to the plain loop, bytes
-// held per actor and allocations per step after the first frame.
+// processor time), its ratio to the plain loop, bytes held per actor (pooled
+// guns included) and allocations per step after the first frame.
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
 // wait_only <= 15 ns; the cost at 8,192 at most 1.2 times the cost at 512;
 // at most 2 KB per actor; no allocation per step.
@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "bloc/Gun.h"
 #include "bloc/Utility.h"
 #include "bloc/element/Action.h"
 #include "bloc/element/Control.h"
@@ -155,7 +156,10 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
       actors.back()->start(pattern);
     }
     for (auto& a : actors) a->step();  // first frame: records made
-    bytesPerActor = double(liveBytes() - before) / count;
+    // The heap's growth plus the guns the actors hold from the shared pool.
+    std::size_t guns = 0;
+    for (auto& a : actors) guns += a->gunCount();
+    bytesPerActor = (double(liveBytes() - before) + double(guns * sizeof(Gun))) / count;
     long allocsBefore = bench::allocations.load();
     auto start = Clock::now();
     double cpuStart = threadSeconds();

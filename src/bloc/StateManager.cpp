@@ -41,7 +41,7 @@ void StateManager::giveBack(state::CountState* record) {
 state::CountState& StateManager::addCountState(const element::Element& e, int maxCount) {
   state::CountState* s = takeCountState();
   s->maxCount = maxCount;
-  _countStateMap.add(e.key, s);
+  add(_countStateMap, e.key, s);
   return *s;
 }
 
@@ -60,7 +60,7 @@ void StateManager::removeCountState(const element::Element& e) {
 }
 
 void StateManager::addBranchState(const element::Element& e) {
-  _branchStateMap.add(e.key, state::ConditionalBranchState::pool().get());
+  add(_branchStateMap, e.key, state::ConditionalBranchState::pool().get());
 }
 
 state::ConditionalBranchState& StateManager::getBranchState(const element::Element& e) const {
@@ -68,7 +68,7 @@ state::ConditionalBranchState& StateManager::getBranchState(const element::Eleme
 }
 
 void StateManager::addFloatState(const element::Element& e) {
-  _floatStateMap.add(e.key, state::FloatState::pool().get());
+  add(_floatStateMap, e.key, state::FloatState::pool().get());
 }
 
 state::FloatState& StateManager::getFloatState(const element::Element& e) const {
@@ -76,7 +76,7 @@ state::FloatState& StateManager::getFloatState(const element::Element& e) const 
 }
 
 void StateManager::addAngleIntervalState(const element::Element& e) {
-  _angleIntervalStateMap.add(e.key, state::AngleIntervalState::pool().get());
+  add(_angleIntervalStateMap, e.key, state::AngleIntervalState::pool().get());
 }
 
 state::AngleIntervalState& StateManager::getAngleIntervalState(const element::Element& e) const {
@@ -84,7 +84,7 @@ state::AngleIntervalState& StateManager::getAngleIntervalState(const element::El
 }
 
 void StateManager::addVectorState(const element::Element& e) {
-  _vectorStateMap.add(e.key, state::VectorState::pool().get());
+  add(_vectorStateMap, e.key, state::VectorState::pool().get());
 }
 
 state::VectorState& StateManager::getVectorState(const element::Element& e) const {
@@ -92,7 +92,7 @@ state::VectorState& StateManager::getVectorState(const element::Element& e) cons
 }
 
 void StateManager::addParallelState(const element::Element& e) {
-  _parallelStateMap.add(e.key, state::ParallelState::pool().get());
+  add(_parallelStateMap, e.key, state::ParallelState::pool().get());
 }
 
 state::ParallelState& StateManager::getParallelState(const element::Element& e) const {
@@ -101,7 +101,7 @@ state::ParallelState& StateManager::getParallelState(const element::Element& e) 
 
 state::VariableState& StateManager::addVariableState(const element::Element& e) {
   state::VariableState* s = state::VariableState::pool().get();
-  _variableStateMap.add(e.key, s);
+  add(_variableStateMap, e.key, s);
   return *s;
 }
 
@@ -115,6 +115,14 @@ state::VariableState& StateManager::getOrCreateVariableState(const element::Elem
 }
 
 void StateManager::releaseAll() {
+  for (state::State* r : _shadowed) {
+    if (auto* count = dynamic_cast<state::CountState*>(r)) {
+      giveBack(count);
+    } else {
+      r->put();
+    }
+  }
+  _shadowed.clear();
   _countStateMap.release([this](state::CountState* r) { giveBack(r); });
   _branchStateMap.release();
   _floatStateMap.release();
@@ -125,8 +133,9 @@ void StateManager::releaseAll() {
 }
 
 std::size_t StateManager::recordCount() const {
-  return _countStateMap.size() + _branchStateMap.size() + _floatStateMap.size() + _angleIntervalStateMap.size() +
-         _vectorStateMap.size() + _parallelStateMap.size() + _variableStateMap.size();
+  return _countStateMap.map.size() + _branchStateMap.map.size() + _floatStateMap.map.size() +
+         _angleIntervalStateMap.map.size() + _vectorStateMap.map.size() + _parallelStateMap.map.size() +
+         _variableStateMap.map.size() + _shadowed.size();
 }
 
 }  // namespace bloc

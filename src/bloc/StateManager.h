@@ -58,25 +58,25 @@ class StateManager {
   template <typename T, std::size_t Inline>
   struct Table {
     SmallIntMap<T, Inline> map;
-    // A second record added for an element that already has one; lookups keep
-    // finding the first, and releaseAll returns both.
-    std::vector<T*> shadowed;
 
-    void add(int32_t key, T* record) {
-      if (!map.insert(key, record)) shadowed.push_back(record);
-    }
     template <typename Put>
     void release(Put put) {
       map.forEach([&](int32_t, T* r) { put(r); });
       map.clear();
-      for (T* r : shadowed) put(r);
-      shadowed.clear();
     }
     void release() {
       release([](T* r) { r->put(); });
     }
-    std::size_t size() const { return map.size() + shadowed.size(); }
   };
+
+  // A second record of a kind added for an element that already has one goes
+  // here: look-ups keep finding the first, and releaseAll returns both. Rare,
+  // so one list serves every kind.
+  std::vector<state::State*> _shadowed;
+  template <typename T, std::size_t Inline>
+  void add(Table<T, Inline>& table, int32_t key, T* record) {
+    if (!table.map.insert(key, record)) _shadowed.push_back(record);
+  }
 
   // Count records, the ones every sequence and wait needs, are taken from
   // here while they last, so that a step finds them beside the actor's other

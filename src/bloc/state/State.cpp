@@ -62,11 +62,13 @@ void ParallelState::put() {
   pool().putUnsafe(this);
 }
 
+void VariableValue::put() {
+  value = 0;
+  pool().putUnsafe(this);
+}
+
 void VariableState::put() {
-  variableMap.forEach([](int32_t, VariableValue* v) {
-    v->value = 0;
-    VariableValue::pool().putUnsafe(v);
-  });
+  variableMap.forEach([](int32_t, VariableValue* v) { v->put(); });
   variableMap.clear();
   pool().putUnsafe(this);
 }

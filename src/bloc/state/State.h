@@ -22,6 +22,8 @@ namespace state {
 class State {
  public:
   virtual ~State() = default;
+  // Clears the record and gives it back to its pool.
+  virtual void put() = 0;
 };
 
 class CountState final : public State {
@@ -36,28 +38,28 @@ class CountState final : public State {
     if (count >= maxCount) isCompleted = true;
     return isCompleted;
   }
-  void put();
+  void put() override;
   static gx::util::GxPool<CountState>& pool();
 };
 
 class ConditionalBranchState final : public State {
  public:
   element::Element* activeBranch = nullptr;
-  void put();
+  void put() override;
   static gx::util::GxPool<ConditionalBranchState>& pool();
 };
 
 class FloatState final : public State {
  public:
   std::optional<double> value;
-  void put();
+  void put() override;
   static gx::util::GxPool<FloatState>& pool();
 };
 
 class AngleIntervalState final : public State {
  public:
   std::optional<double> value;
-  void put();
+  void put() override;
   static gx::util::GxPool<AngleIntervalState>& pool();
 };
 
@@ -65,7 +67,7 @@ class VectorState final : public State {
  public:
   Vector value;
   bool hasValue = false;
-  void put();
+  void put() override;
   static gx::util::GxPool<VectorState>& pool();
 };
 
@@ -76,7 +78,7 @@ class ParallelState final : public State {
   void markCompleted(const element::Element* e);
   std::size_t completedCount() const { return _completedElements.size(); }
   void clear() { _completedElements.clear(); }
-  void put();
+  void put() override;
   static gx::util::GxPool<ParallelState>& pool();
 
  private:
@@ -87,6 +89,7 @@ class ParallelState final : public State {
 class VariableValue final : public State {
  public:
   double value = 0;
+  void put() override;
   static gx::util::GxPool<VariableValue>& pool();
 };
 
@@ -94,7 +97,7 @@ class VariableState final : public State {
  public:
   VariableState() : variableMap(8) {}
   IntMap<VariableValue> variableMap;
-  void put();
+  void put() override;
   static gx::util::GxPool<VariableState>& pool();
 };
 
