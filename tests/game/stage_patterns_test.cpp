@@ -251,4 +251,35 @@ TEST_F(StagePatterns, ABurstFiresItsPassesFromAHiddenCarrierWhileTheShipMovesOn)
   fs::remove_all(data);
 }
 
+// line_2 works its step out once from an expression text; each pass of the
+// line is faster than the last by that step.
+TEST_F(StagePatterns, ALineOfTheSecondFormStepsItsSpeedByAnExpression) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / ("stage_patterns_line_2_" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  fs::copy_file(KESTRUNE_SOURCE_DIR "/assets/data/bloc_common.yaml", data / "bloc_common.yaml",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(data / "bloc_line.yaml") << R"(patterns:
+  stepped_line:
+    - shot_velocity: [set, 2, 180]
+    - line_2: {count: 3, speed_change: "0.25 * 4", pattern: fire_simple}
+)";
+  StageField field(data.string());
+  field.loadPatterns({"bloc_common", "bloc_line"});
+  std::vector<double> speeds;
+  field.onFrame = [&](StageField& f) {
+    for (actor::Bullet* b : f.enemies().bullets.members)
+      if (b->get_exists() && b->get_alive() && !b->isHidden && b->properFrameCount == 0)
+        speeds.push_back(b->motionVelocity.get_length());
+  };
+  field.spawnEnemy("stepped_line", 0, -200);
+  for (int i = 0; i < 5; ++i) field.frame();
+  std::sort(speeds.begin(), speeds.end());
+  ASSERT_EQ(speeds.size(), 3u);
+  EXPECT_NEAR(speeds[0], 2, 1e-6);
+  EXPECT_NEAR(speeds[1], 3, 1e-6);
+  EXPECT_NEAR(speeds[2], 4, 1e-6);
+  fs::remove_all(data);
+}
+
 }  // namespace
