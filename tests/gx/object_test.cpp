@@ -7,6 +7,7 @@
 #include "gx/GxBasic.h"
 #include "gx/GxObject.h"
 #include "gx/tile/GxBaseTilemap.h"
+#include "value/Value.h"
 
 using gx::GxBasic;
 using gx::GxObject;
@@ -224,21 +225,21 @@ TEST(CoreObject, MembersByNameGoThroughSetters) {
   const auto& table = o.propertyTable();
   const auto* x = table.find("x");
   ASSERT_NE(x, nullptr);
-  x->setNumber(o, 12);
+  x->set(o, value::Value(12));
   EXPECT_EQ(o.get_x(), 12);
   EXPECT_EQ(o.xWrites, 1);
-  EXPECT_EQ(x->getNumber(o), 12);
+  EXPECT_EQ(x->get(o).asNumber(), 12);
 
   const auto* velocity = table.find("velocity");
   ASSERT_NE(velocity, nullptr);
-  gx::util::IGxPropertyHost* v = velocity->getObject(o);
+  gx::util::IGxPropertyHost* v = velocity->object(o);
   ASSERT_EQ(v, o.velocity);
-  v->propertyTable().find("y")->setNumber(*v, -3);
+  v->propertyTable().find("y")->set(*v, value::Value(-3));
   EXPECT_EQ(o.velocity->get_y(), -3);
 
   const auto* visible = table.find("visible");
   ASSERT_NE(visible, nullptr);
-  visible->setNumber(o, 0);
+  visible->set(o, value::Value(0));
   EXPECT_FALSE(o.get_visible());
   for (const char* name : {"y", "width", "height", "angle", "mass", "elasticity", "health", "angularVelocity",
                            "maxVelocity", "scrollFactor", "ID"})

@@ -1,17 +1,23 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
-#include "value/Name.h"
+#include "value/Dynamic.h"
+#include "value/PropertyTable.h"
+#include "value/Value.h"
 
 namespace gx::util {
 
-class GxPropertyTable;
+class IGxPropertyHost;
+
+// The named members of an engine class: the value layer's table over the
+// engine's objects, so that tweens reach members the way scripts do. Numbers
+// are read and written as values; object members (hosts themselves) let dotted
+// paths such as `scale.x` walk into them. Lookups fall back to the parent table.
+using GxPropertyTable = value::PropertyTable<IGxPropertyHost>;
 
 // An object whose members can be reached by name (tweens of `alpha`, `scale.x`, ...).
 // A class returns its table from `propertyTable`; a subclass that adds members
@@ -21,40 +27,6 @@ class IGxPropertyHost {
  public:
   virtual ~IGxPropertyHost() = default;
   virtual const GxPropertyTable& propertyTable() const = 0;
-};
-
-// The named members of one class: numbers (read, and written when a setter is
-// given) and objects (hosts themselves, so that dotted paths such as `scale.x` can
-// walk into them). Lookups fall back to the parent table.
-class GxPropertyTable {
- public:
-  struct Property {
-    value::Name name;
-    std::function<double(IGxPropertyHost&)> getNumber;            // set for numbers
-    std::function<void(IGxPropertyHost&, double)> setNumber;      // absent: read-only
-    std::function<IGxPropertyHost*(IGxPropertyHost&)> getObject;  // set for objects
-
-    bool isNumber() const { return static_cast<bool>(getNumber); }
-    bool isObject() const { return static_cast<bool>(getObject); }
-  };
-
-  explicit GxPropertyTable(const GxPropertyTable* parent = nullptr) : _parent(parent) {}
-
-  const GxPropertyTable* parent() const { return _parent; }
-
-  // The property of that name, here or in a parent table; null when there is none.
-  const Property* find(value::Name name) const;
-  const Property* find(std::string_view name) const { return find(value::Name(name)); }
-
-  // Own properties, in the order they were added.
-  const std::vector<Property>& ownProperties() const { return _properties; }
-
- protected:
-  void addProperty(Property p);
-
- private:
-  const GxPropertyTable* _parent;
-  std::vector<Property> _properties;
 };
 
 // Typed builder of the table of class T (which derives from IGxPropertyHost):
@@ -78,13 +50,16 @@ class GxProperties : public GxPropertyTable {
   // A number read through `getter` and written through `setter` (nullptr: read-only).
   template <class G, class S>
   GxProperties& number(std::string_view name, G getter, S setter) {
-    Property p;
-    p.name = value::Name(name);
-    p.getNumber = [getter](IGxPropertyHost& h) -> double { return static_cast<double>(std::invoke(getter, self(h))); };
+    Setter set = nullptr;
     if constexpr (!std::is_null_pointer_v<S>) {
-      p.setNumber = [setter](IGxPropertyHost& h, double v) { invokeSetter(setter, self(h), v); };
+      set = [setter](IGxPropertyHost& h, const value::Value& v) { std::invoke(setter, self(h), value::toFloat(v)); };
     }
-    addProperty(std::move(p));
+    add(
+        name,
+        [getter](IGxPropertyHost& h) {
+          return value::Value::rawFloat(static_cast<double>(std::invoke(getter, self(h))));
+        },
+        std::move(set));
     return *this;
   }
 
@@ -99,11 +74,9 @@ class GxProperties : public GxPropertyTable {
   GxProperties& field(std::string_view name, M C::*member) {
     static_assert(std::is_arithmetic_v<M>, "field() takes numeric members");
     static_assert(std::is_base_of_v<C, T>, "the member must belong to the class");
-    Property p;
-    p.name = value::Name(name);
-    p.getNumber = [member](IGxPropertyHost& h) -> double { return static_cast<double>(self(h).*member); };
-    p.setNumber = [member](IGxPropertyHost& h, double v) { self(h).*member = static_cast<M>(v); };
-    addProperty(std::move(p));
+    add(
+        name, [member](IGxPropertyHost& h) { return value::Value::rawFloat(static_cast<double>(self(h).*member)); },
+        [member](IGxPropertyHost& h, const value::Value& v) { self(h).*member = static_cast<M>(value::toFloat(v)); });
     return *this;
   }
 
@@ -111,9 +84,7 @@ class GxProperties : public GxPropertyTable {
   // null. A data member holding a pointer or a host by value works too.
   template <class G>
   GxProperties& object(std::string_view name, G getter) {
-    Property p;
-    p.name = value::Name(name);
-    p.getObject = [getter](IGxPropertyHost& h) -> IGxPropertyHost* {
+    GxPropertyTable::object(name, [getter](IGxPropertyHost& h) -> IGxPropertyHost* {
       decltype(auto) r = std::invoke(getter, self(h));
       using R = std::remove_reference_t<decltype(r)>;
       if constexpr (std::is_pointer_v<R>) {
@@ -121,18 +92,12 @@ class GxProperties : public GxPropertyTable {
       } else {
         return &r;
       }
-    };
-    addProperty(std::move(p));
+    });
     return *this;
   }
 
  private:
   static T& self(IGxPropertyHost& h) { return static_cast<T&>(h); }
-
-  template <class S>
-  static void invokeSetter(const S& setter, T& obj, double v) {
-    std::invoke(setter, obj, v);  // numeric parameters convert as usual
-  }
 };
 
 }  // namespace gx::util

@@ -2,11 +2,13 @@
 
 #include "gx/util/GxPropertyTable.h"
 #include "value/Name.h"
+#include "value/Value.h"
 
 using gx::util::GxProperties;
 using gx::util::GxPropertyTable;
 using gx::util::IGxPropertyHost;
 using value::Name;
+using value::Value;
 
 namespace {
 
@@ -65,29 +67,51 @@ TEST(UtilPropertyTable, NumbersGoThroughTheirAccessorsAndObjectsCanBeWalked) {
 
   const auto* alpha = t.find("alpha");
   ASSERT_NE(alpha, nullptr);
-  ASSERT_TRUE(alpha->isNumber());
-  alpha->setNumber(obj, -3);
+  ASSERT_TRUE(alpha->get);
+  alpha->set(obj, Value(-3));
   EXPECT_EQ(obj.setterCalls, 1);
-  EXPECT_EQ(alpha->getNumber(obj), 0);  // the setter's clamp is seen
+  EXPECT_EQ(alpha->get(obj).asNumber(), 0);  // the setter's clamp is seen
 
   const auto* twice = t.find("twice");
   ASSERT_NE(twice, nullptr);
-  EXPECT_FALSE(twice->setNumber);  // read-only
+  EXPECT_FALSE(twice->set);  // read-only
 
   const auto* hits = t.find("hits");
-  hits->setNumber(obj, 4.0);
+  hits->set(obj, Value(4.0));
   EXPECT_EQ(obj.hits, 4);
 
   const auto* scale = t.find("scale");
   ASSERT_NE(scale, nullptr);
   ASSERT_TRUE(scale->isObject());
-  IGxPropertyHost* s = scale->getObject(obj);
+  IGxPropertyHost* s = scale->object(obj);
   EXPECT_EQ(s, &obj.scale);
-  s->propertyTable().find("x")->setNumber(*s, 2.5);
+  s->propertyTable().find("x")->set(*s, Value(2.5));
   EXPECT_EQ(obj.scale.x, 2.5);
 
-  EXPECT_EQ(t.find("target")->getObject(obj), nullptr);
+  EXPECT_EQ(t.find("target")->object(obj), nullptr);
   EXPECT_EQ(t.find("missing"), nullptr);
+}
+
+// The engine's tables are the value layer's: reads and writes by text or by
+// interned name (as scripts make them) reach the same members, parents included,
+// and a copied table keeps finding its members.
+TEST(UtilPropertyTable, ByNameReadsAndWritesGoThroughTheSameMembers) {
+  Unregistered obj;
+  const GxPropertyTable& t = obj.propertyTable();
+  EXPECT_TRUE(t.set(obj, "alpha", Value(0.5)));
+  EXPECT_EQ(obj.get_alpha(), 0.5);
+  EXPECT_EQ(t.get(obj, Name("twice")).asNumber(), 1.0);
+  EXPECT_TRUE(t.set(obj, Name("hits"), Value(7)));
+  EXPECT_EQ(obj.hits, 7);
+  EXPECT_FALSE(t.set(obj, "twice", Value(1)));  // read-only
+  EXPECT_FALSE(t.set(obj, "missing", Value(1)));
+  EXPECT_TRUE(t.get(obj, "scale").isNull());  // an object member has no value
+  EXPECT_TRUE(t.has("alpha") && t.has("scale") && !t.has("missing"));
+
+  const GxPropertyTable copy = t;
+  ASSERT_NE(copy.find(Name("scale")), nullptr);
+  EXPECT_EQ(copy.find(Name("scale"))->object(obj), &obj.scale);
+  EXPECT_EQ(copy.find("alpha"), t.find("alpha"));  // the parent's member, shared
 }
 
 }  // namespace

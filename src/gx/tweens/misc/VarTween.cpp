@@ -27,9 +27,9 @@ void VarTween::initializeVars() {
     util::IGxPropertyHost* current = _object;
     for (size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
       const std::string_view part = rest.substr(0, dot);
-      const util::GxPropertyTable::Property* p =
+      const util::GxPropertyTable::Member* p =
           current != nullptr ? current->propertyTable().find(value::Name(part)) : nullptr;
-      util::IGxPropertyHost* next = (p != nullptr && p->isObject()) ? p->getObject(*current) : nullptr;
+      util::IGxPropertyHost* next = (p != nullptr && p->isObject()) ? p->object(*current) : nullptr;
       if (next == nullptr) {
         throw std::runtime_error("The object does not have the property " + quoted(part) + " in " + quoted(fullName));
       }
@@ -37,11 +37,12 @@ void VarTween::initializeVars() {
       rest = rest.substr(dot + 1);
     }
     const value::Name field(rest);
-    const util::GxPropertyTable::Property* p = current != nullptr ? current->propertyTable().find(field) : nullptr;
-    if (p == nullptr || (p->isObject() && p->getObject(*current) == nullptr)) {
+    const util::GxPropertyTable::Member* p = current != nullptr ? current->propertyTable().find(field) : nullptr;
+    if (p == nullptr || (p->isObject() && p->object(*current) == nullptr)) {
       throw std::runtime_error("The object does not have the property " + quoted(rest));
     }
-    const double value = p->isNumber() ? p->getNumber(*current) : NAN;
+    const value::Value read = p->get ? p->get(*current) : value::Value();
+    const double value = read.isNumber() ? read.asNumber() : NAN;
     if (std::isnan(value)) throw std::runtime_error("The property " + quoted(rest) + " is not numeric.");
     _propertyInfos.push_back(PropertyInfo{current, p, field, value, target - value});
   }
@@ -58,7 +59,8 @@ void VarTween::update(double elapsed) {
   // A tween destroyed by its own callback has no records left and writes nothing.
   for (size_t i = 0; i < _propertyInfos.size(); ++i) {
     const PropertyInfo& info = _propertyInfos[i];
-    if (info.property->setNumber) info.property->setNumber(*info.object, info.startValue + info.range * scale);
+    if (info.property->set)
+      info.property->set(*info.object, value::Value::rawFloat(info.startValue + info.range * scale));
   }
 }
 

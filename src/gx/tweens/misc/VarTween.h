@@ -13,8 +13,8 @@ namespace gx::tweens::misc {
 class VarTween : public GxTween {
  public:
   struct PropertyInfo {
-    util::IGxPropertyHost* object;                    // holds the property (end of the path)
-    const util::GxPropertyTable::Property* property;  // how to write it
+    util::IGxPropertyHost* object;                  // holds the property (end of the path)
+    const util::GxPropertyTable::Member* property;  // how to write it
     value::Name field;
     double startValue;
     double range;
