@@ -33,24 +33,54 @@ namespace gx {
 
 namespace {
 
-// What init makes; kept here so that release() can free it. The managers that
-// were replaced stay until release, as someone may still hold them.
-struct Made {
+// Every object the access point makes has its one owner here; the members of
+// GxG only point at them. initStatics fills the first group for the whole run,
+// init the second for one game object; release empties the second and
+// releaseStatics the first. The managers that were replaced stay until release,
+// as someone may still hold them. The owner itself is never destroyed at exit:
+// what a run does not release stays reachable.
+struct Owned {
+  // Made by initStatics.
+  std::unique_ptr<system::scaleModes::BaseScaleMode> scaleMode;
+  std::unique_ptr<util::GxSave> save;
+  std::unique_ptr<math::GxRandom> random;
+  std::unique_ptr<system::frontEnds::InputFrontEnd> inputs;
+  std::unique_ptr<system::frontEnds::LogFrontEnd> log;
+  std::unique_ptr<system::frontEnds::DebuggerFrontEnd> debugger;
+  std::unique_ptr<system::frontEnds::CameraFrontEnd> cameras;
+  std::unique_ptr<graphics::BitmapFrontEnd> bitmap;
+  std::unique_ptr<system::frontEnds::SignalFrontEnd> signals;
+  // Made by init.
   std::vector<std::unique_ptr<input::IGxInputManager>> managers;
   std::unique_ptr<system::frontEnds::PluginFrontEnd> plugins;
   std::unique_ptr<system::frontEnds::VCRFrontEnd> vcr;
   std::unique_ptr<system::frontEnds::SoundFrontEnd> sound;
 };
 
-Made& made() {
-  static Made m;
-  return m;
+Owned& owned() {
+  static Owned* o = new Owned();
+  return *o;
+}
+
+// Makes the object once: the member and its owner stay as they are when it exists.
+template <class T, class Made = T>
+void once(T*& member, std::unique_ptr<T>& owner) {
+  if (member != nullptr) return;
+  owner = std::make_unique<Made>();
+  member = owner.get();
+}
+
+// Frees the object and clears the member that points at it.
+template <class T>
+void drop(T*& member, std::unique_ptr<T>& owner) {
+  owner.reset();
+  member = nullptr;
 }
 
 template <class T>
 T* keep(std::unique_ptr<T> manager) {
   T* raw = manager.get();
-  made().managers.push_back(std::move(manager));
+  owned().managers.push_back(std::move(manager));
   return raw;
 }
 
@@ -71,21 +101,22 @@ void GxG::initStatics() {
   maxElapsed = 0.1;
   VERSION = system::GxVersion(4, 5, 1);
   // The objects below live for the whole run.
-  if (scaleMode == nullptr) scaleMode = new system::scaleModes::RatioScaleMode();
+  Owned& o = owned();
+  once<system::scaleModes::BaseScaleMode, system::scaleModes::RatioScaleMode>(scaleMode, o.scaleMode);
   if (worldBounds == nullptr) worldBounds = math::GxRect::get();
-  if (save == nullptr) save = new util::GxSave();
-  if (random == nullptr) random = new math::GxRandom();
+  once(save, o.save);
+  once(random, o.random);
   swipes.clear();
-  if (inputs == nullptr) inputs = new system::frontEnds::InputFrontEnd();
-  if (log == nullptr) log = new system::frontEnds::LogFrontEnd();
-  if (debugger == nullptr) debugger = new system::frontEnds::DebuggerFrontEnd();
-  if (cameras == nullptr) cameras = new system::frontEnds::CameraFrontEnd();
-  if (bitmap == nullptr) bitmap = new graphics::BitmapFrontEnd();
+  once(inputs, o.inputs);
+  once(log, o.log);
+  once(debugger, o.debugger);
+  once(cameras, o.cameras);
+  once(bitmap, o.bitmap);
   graphics::BitmapFrontEnd::setCurrent(bitmap);
   initialZoom = 0;
   initialWidth = 0;
   initialHeight = 0;
-  if (signals == nullptr) signals = new system::frontEnds::SignalFrontEnd();
+  once(signals, o.signals);
 }
 
 void GxG::init(GxGame* game, int width, int height, double zoom) {
@@ -103,12 +134,13 @@ void GxG::init(GxGame* game, int width, int height, double zoom) {
   set_mouse(inputs->add(keep(std::make_unique<input::GxMouse>(game ? game->_inputContainer.get() : nullptr))));
   gamepads = inputs->add(keep(std::make_unique<input::GxGamepadManager>()));
   save->bind("gx");
-  made().plugins = std::make_unique<system::frontEnds::PluginFrontEnd>(&signals->stateSwitched);
-  plugins = made().plugins.get();
-  made().vcr = std::make_unique<system::frontEnds::VCRFrontEnd>();
-  vcr = made().vcr.get();
-  made().sound = std::make_unique<system::frontEnds::SoundFrontEnd>();
-  sound = made().sound.get();
+  Owned& o = owned();
+  o.plugins = std::make_unique<system::frontEnds::PluginFrontEnd>(&signals->stateSwitched);
+  plugins = o.plugins.get();
+  o.vcr = std::make_unique<system::frontEnds::VCRFrontEnd>();
+  vcr = o.vcr.get();
+  o.sound = std::make_unique<system::frontEnds::SoundFrontEnd>();
+  sound = o.sound.get();
 }
 
 void GxG::initRenderMethod() {
@@ -150,13 +182,11 @@ void GxG::release() {
   keys = nullptr;
   mouse = nullptr;
   gamepads = nullptr;
-  sound = nullptr;
-  vcr = nullptr;
-  plugins = nullptr;
-  made().sound.reset();
-  made().vcr.reset();
-  made().plugins.reset();
-  made().managers.clear();
+  Owned& o = owned();
+  drop(sound, o.sound);
+  drop(vcr, o.vcr);
+  drop(plugins, o.plugins);
+  o.managers.clear();
   if (save != nullptr) save->destroy();
   game = nullptr;
 }
@@ -168,26 +198,18 @@ void GxG::releaseStatics() {
     graphics::BitmapFrontEnd* installed = graphics::BitmapFrontEnd::setCurrent(nullptr);
     if (installed != bitmap) graphics::BitmapFrontEnd::setCurrent(installed);
   }
-  delete cameras;
-  cameras = nullptr;
-  delete bitmap;
-  bitmap = nullptr;
-  delete debugger;
-  debugger = nullptr;
-  delete log;
-  log = nullptr;
-  delete inputs;
-  inputs = nullptr;
-  delete random;
-  random = nullptr;
-  delete save;
-  save = nullptr;
-  if (worldBounds != nullptr) worldBounds->put();
+  Owned& o = owned();
+  drop(cameras, o.cameras);
+  drop(bitmap, o.bitmap);
+  drop(debugger, o.debugger);
+  drop(log, o.log);
+  drop(inputs, o.inputs);
+  drop(random, o.random);
+  drop(save, o.save);
+  if (worldBounds != nullptr) worldBounds->put();  // pooled: back to its pool
   worldBounds = nullptr;
-  delete scaleMode;
-  scaleMode = nullptr;
-  delete signals;
-  signals = nullptr;
+  drop(scaleMode, o.scaleMode);
+  drop(signals, o.signals);
   swipes.clear();
   renderMethod.reset();
   renderBlit = false;
