@@ -1,5 +1,6 @@
 #include "gx/GxG.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -264,7 +265,22 @@ input::GxMouse* GxG::set_mouse(input::GxMouse* newMouse) {
 
 void GxG::resizeWindow(int width, int height) {
   hostkit::app::Application* app = hostkit::app::Application::current();
-  if (app != nullptr && app->window() != nullptr) app->window()->resize(width, height);
+  if (app == nullptr || app->window() == nullptr || width <= 0 || height <= 0) return;
+  hostkit::app::Window& window = *app->window();
+  const auto area = window.usableDisplayArea();
+  if (!area) {
+    window.resize(width, height);
+    return;
+  }
+  const double fit = std::min({1.0, double(area->width) / width, double(area->height) / height});
+  width = std::max(1, int(std::floor(width * fit)));
+  height = std::max(1, int(std::floor(height * fit)));
+  window.resize(width, height);
+  // A window that grew past the display's edge moves back onto it.
+  if (window.fullscreen()) return;
+  const int x = std::clamp(window.x(), area->x, area->x + area->width - width);
+  const int y = std::clamp(window.y(), area->y, area->y + area->height - height);
+  if (x != window.x() || y != window.y()) window.move(x, y);
 }
 
 bool GxG::overlap(GxBasic* objectOrGroup1, GxBasic* objectOrGroup2, const NotifyCallback& notifyCallback,

@@ -143,7 +143,8 @@ class GxG {
   static bool set_fullscreen(bool value);
   // Puts the new mouse in the old one's place and destroys the old one.
   static input::GxMouse* set_mouse(input::GxMouse* newMouse);
-  // Asks the platform for a window of that size.
+  // Asks the platform for a window of that size; a size larger than the display's usable area
+  // is scaled down, keeping its ratio, so that the whole window shows.
   static void resizeWindow(int width, int height);
   // The stage the game is shown on: the root clip's stage, else the display kit's; null before either exists.
   static scene::display::Stage* rootStage();

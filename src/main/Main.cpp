@@ -43,8 +43,11 @@ void Main::createGame() {
       fullscreen);
   addChild(game);
 
-  GxG::resizeWindow(ApplicationMain::windowOptionGiven("width") ? window.width : width,
-                    ApplicationMain::windowOptionGiven("height") ? window.height : height);
+  // A size given on the command line is kept as it is; the game's own size is fitted onto the display.
+  const bool widthGiven = ApplicationMain::windowOptionGiven("width");
+  const bool heightGiven = ApplicationMain::windowOptionGiven("height");
+  if (!widthGiven || !heightGiven)
+    GxG::resizeWindow(widthGiven ? window.width : width, heightGiven ? window.height : height);
   GxG::worldDivisions = 4;
   GxG::set_drawFramerate(Settings::framerate);
   if (GxG::mouse != nullptr) {

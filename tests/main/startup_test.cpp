@@ -6,21 +6,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include "bloc/Utility.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/TitleState.h"
 #include "game/Utility.h"
+#include "gx/GxCamera.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
+#include "gx/GxSprite.h"
+#include "gx/GxState.h"
+#include "gx/math/GxPoint.h"
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
 #include "hostkit/utils/Assets.h"
@@ -28,6 +36,7 @@
 #include "main/program_run.h"
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
+#include "scene/display/BitmapData.h"
 
 extern char** environ;
 
@@ -42,15 +51,19 @@ class StartupTest : public program_test::ProgramRun {
 
   // Runs the program's own create() until the title stand-in has drawn a
   // frame (then quits with code 0), or until `maxFrames` frames have passed.
-  int runToTitle(std::vector<std::string> args, int maxFrames = 600) {
+  // With `settle`, it marks the game area (see markGameArea), runs on until
+  // the title has started and its fade in has ended, and keeps that frame's
+  // pixels in `titlePixels`.
+  int runToTitle(std::vector<std::string> args, int maxFrames = 600, bool settle = false) {
     args.push_back("--window-hidden=true");
-    ApplicationMain::onStep = [&](std::string_view name) {
+    ApplicationMain::onStep = [&, maxFrames, settle](std::string_view name) {
       steps.emplace_back(name);
       if (name != "game") return;
       scene::display::Application* app = ApplicationMain::application();
       app->stage()->set_frameRate(1000);  // no pacing in the test
-      app->host().onRender.add([this, app, maxFrames] {
-        if (++frames >= maxFrames) app->quit(1);
+      const int frameLimit = settle ? maxFrames * 10 : maxFrames;
+      app->host().onRender.add([this, app, frameLimit, settle] {
+        if (++frames >= frameLimit) app->quit(1);
         auto* title = GxG::game ? dynamic_cast<game::TitleState*>(GxG::game->_state) : nullptr;
         if (title == nullptr) return;
         ++titleFrames;
@@ -62,12 +75,33 @@ class StartupTest : public program_test::ProgramRun {
           titleFadeIn = title->fadeInColor;
           window = {app->host().window()->width(), app->host().window()->height()};
           fullscreen = app->stage()->get_displayState() != scene::display::StageDisplayState::NORMAL;
+          if (settle) markGameArea(*title);
         }
-        if (titleFrames == 2) app->quit(0);
+        if (titleFrames < 2) return;
+        if (settle && (title->logo == nullptr || !GxG::camera->_fxFadeCompleted || GxG::camera->_fxFadeAlpha > 0))
+          return;
+        if (settle)
+          titlePixels =
+              app->renderer().readPixels(0, 0, app->stage()->get_stageWidth(), app->stage()->get_stageHeight());
+        app->quit(0);
       });
     };
     return ApplicationMain::create(args);
   }
+
+  // Covers the whole game area with one colour and puts a marker of another
+  // colour in its centre, above everything the title draws.
+  static void markGameArea(gx::GxState& state) {
+    auto area = std::make_unique<gx::GxSprite>();
+    area->makeGraphic(1920, 1080, kAreaColor);
+    area->scrollFactor->set(0, 0);
+    state.add(std::move(area));
+    auto marker = std::make_unique<gx::GxSprite>(840, 480);
+    marker->makeGraphic(240, 120, kMarkerColor);
+    marker->scrollFactor->set(0, 0);
+    state.add(std::move(marker));
+  }
+  static constexpr uint32_t kAreaColor = 0xFF2050A0, kMarkerColor = 0xFFE03010;
 
   void writeSlot(const std::string& name, const std::string& text) {
     std::ofstream(storage / (name + ".sol"), std::ios::binary) << text;
@@ -80,7 +114,23 @@ class StartupTest : public program_test::ProgramRun {
   uint32_t titleFadeIn = 0;
   std::pair<int, int> window;
   bool fullscreen = false;
+  std::shared_ptr<scene::display::BitmapData> titlePixels;
 };
+
+// What a frame shows at a pixel: the window's own background around the game,
+// the colour of the game area, the marker in its centre, or something else.
+enum class Seen { Bar, Area, Marker, Other };
+Seen seenAt(const scene::display::BitmapData& pixels, int x, int y) {
+  const uint8_t* p = &pixels.pixels()[(size_t(y) * pixels.get_width() + x) * 4];
+  auto is = [p](uint32_t rgb) {
+    return std::abs(p[0] - int((rgb >> 16) & 0xFF)) <= 2 && std::abs(p[1] - int((rgb >> 8) & 0xFF)) <= 2 &&
+           std::abs(p[2] - int(rgb & 0xFF)) <= 2;
+  };
+  if (is(0xEEEEF0)) return Seen::Bar;
+  if (is(0x2050A0)) return Seen::Area;
+  if (is(0xE03010)) return Seen::Marker;
+  return Seen::Other;
+}
 
 TEST_F(StartupTest, StartsUpAndShutsDownInOneOrder) {
   EXPECT_EQ(runToTitle({}), 0);
@@ -130,6 +180,74 @@ TEST_F(StartupTest, WindowOptionsOnTheCommandLineWinOverTheSettings) {
   EXPECT_EQ(gameWidth, 720);  // the game keeps the chosen size and scales into the window
   EXPECT_EQ(window, std::make_pair(400, 300));
   EXPECT_FALSE(fullscreen);
+}
+
+// The default game area (1920 x 1080) in windows of other shapes: the whole
+// area is scaled into the window keeping its ratio, centred, with the
+// window's background in the bars; what lies in the game's centre lies in the
+// window's centre, at the same scale.
+TEST_F(StartupTest, TheGameAreaIsFittedIntoWindowsOfOtherShapes) {
+  struct Case {
+    int width, height;
+    int left, top, right, bottom;  // the game area in the window, end exclusive
+  };
+  for (const Case& c : {Case{720, 960, 0, 278, 720, 683}, Case{1000, 400, 145, 0, 856, 400}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ApplicationMain::shutDown();
+    frames = titleFrames = 0;
+    titlePixels.reset();
+    ASSERT_EQ(runToTitle({"--window-fullscreen=false", "--window-width=" + std::to_string(c.width),
+                          "--window-height=" + std::to_string(c.height)},
+                         600, true),
+              0);
+    ASSERT_EQ(gameWidth, 1920);
+    ASSERT_NE(titlePixels, nullptr);
+    ASSERT_EQ(titlePixels->get_width(), c.width);
+    const scene::display::BitmapData& px = *titlePixels;
+    const double scale = double(c.right - c.left) / 1920;
+    // The edges of the area, from inside and outside.
+    const int midX = (c.left + c.right) / 2, midY = (c.top + c.bottom) / 2;
+    EXPECT_EQ(seenAt(px, c.left, c.top + 1), Seen::Area);
+    EXPECT_EQ(seenAt(px, c.right - 1, c.bottom - 2), Seen::Area);
+    EXPECT_EQ(seenAt(px, c.left, c.bottom - 2), Seen::Area);
+    EXPECT_EQ(seenAt(px, c.right - 1, c.top + 1), Seen::Area);
+    if (c.top > 0) {
+      EXPECT_EQ(seenAt(px, midX, c.top - 1), Seen::Bar);
+      EXPECT_EQ(seenAt(px, midX, c.bottom), Seen::Bar);
+    }
+    if (c.left > 0) {
+      EXPECT_EQ(seenAt(px, c.left - 1, midY), Seen::Bar);
+      EXPECT_EQ(seenAt(px, c.right, midY), Seen::Bar);
+    }
+    // The marker's extent.
+    int minX = c.width, maxX = -1, minY = c.height, maxY = -1;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        if (seenAt(px, x, y) == Seen::Marker) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+          minY = std::min(minY, y);
+          maxY = std::max(maxY, y);
+        }
+    ASSERT_GE(maxX, 0) << "no marker drawn";
+    EXPECT_NEAR((minX + maxX + 1) / 2.0, midX, 2);
+    EXPECT_NEAR((minY + maxY + 1) / 2.0, midY, 2);
+    EXPECT_NEAR(maxX + 1 - minX, 240 * scale, 2);
+    EXPECT_NEAR(maxY + 1 - minY, 120 * scale, 2);
+  }
+}
+
+// A windowed start asks for a window of the game's size; one larger than the
+// display is scaled down to fit it, keeping the ratio, and kept on it.
+TEST_F(StartupTest, AWindowLargerThanTheDisplayIsFittedOntoIt) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Rect area{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0) << SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (area.w >= 1920 && area.h >= 1080) GTEST_SKIP() << "the display holds the whole game size";
+  ASSERT_EQ(runToTitle({"--window-fullscreen=false"}), 0);
+  const double fit = std::min(double(area.w) / 1920, double(area.h) / 1080);
+  EXPECT_EQ(window, std::make_pair(int(1920 * fit), int(1080 * fit)));
 }
 
 TEST_F(StartupTest, CorruptSettingsSlotStartsWithDefaultsAndIsKeptAside) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace hostkit::app {
@@ -91,6 +92,8 @@ Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
   }
   if (!_window) throw std::runtime_error("Cannot create the window: " + errors);
 
+  // A window that opens full screen gets the asked-for size when it leaves full screen.
+  if (a.fullscreen) _windowedSize = {width, height};
   SDL_GL_MakeCurrent(_window, _context);
   SDL_GL_SetSwapInterval(a.context.vsync ? 1 : 0);
   _glClearColor = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
@@ -118,7 +121,12 @@ int Window::height() const {
 }
 
 void Window::resize(int width, int height) {
-  if (width > 0 && height > 0) SDL_SetWindowSize(_window, width, height);
+  if (width <= 0 || height <= 0) return;
+  // While full screen by hand the size is the one the window gets back when it leaves.
+  if (_windowedSize)
+    _windowedSize = {width, height};
+  else
+    SDL_SetWindowSize(_window, width, height);
 }
 
 int Window::x() const {
@@ -137,8 +145,46 @@ void Window::move(int x, int y) { SDL_SetWindowPosition(_window, x, y); }
 
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
+std::optional<Window::Area> Window::usableDisplayArea() const {
+  const int display = SDL_GetWindowDisplayIndex(_window);
+  SDL_Rect bounds{};
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    return std::nullopt;
+  return Area{bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
 void Window::setFullscreen(bool fullscreen) {
-  SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen == this->fullscreen()) return;
+  if (fullscreen) {
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    SDL_GetWindowPosition(_window, &x, &y);
+    _windowedSize = {w, h};
+    _windowedPosition = {x, y};
+    // On X11 the window manager resizes a full-screen window, while SDL reports the display's
+    // size at once. Where no window manager runs (a bare X server) nothing would resize it and
+    // the game would draw for a size the window does not have; so the window takes the
+    // display's place and size itself first.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (driver != nullptr && std::string_view(driver) == "x11" && display >= 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
+      SDL_SetWindowPosition(_window, bounds.x, bounds.y);
+      SDL_SetWindowSize(_window, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(_window, 0);
+  // Not every platform gives the window its own size back.
+  if (_windowedSize) SDL_SetWindowSize(_window, _windowedSize->first, _windowedSize->second);
+  if (_windowedPosition)
+    SDL_SetWindowPosition(_window, _windowedPosition->first, _windowedPosition->second);
+  else
+    SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  _windowedSize.reset();
+  _windowedPosition.reset();
 }
 
 void Window::setTitle(const std::string& title) {

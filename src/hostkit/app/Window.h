@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "hostkit/app/WindowAttributes.h"
 
@@ -32,12 +33,18 @@ class Window {
   int width() const;
   int height() const;
   void resize(int width, int height);
+  // Place and size of the usable area (without task bars) of the display the window is on;
+  // empty when the platform does not tell.
+  struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Area> usableDisplayArea() const;
   int x() const;
   int y() const;
   void move(int x, int y);
 
   bool fullscreen() const;
-  // Full screen at the desktop's resolution, or back to the windowed size.
+  // Full screen at the desktop's resolution, or back to the windowed size and place.
   void setFullscreen(bool fullscreen);
   void setTitle(const std::string& title);
 
@@ -55,6 +62,8 @@ class Window {
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
   bool _gles = false;
+  // Size and place of the window before it went full screen, given back when it leaves.
+  std::optional<std::pair<int, int>> _windowedSize, _windowedPosition;
   using GlClearColor = void (*)(float, float, float, float);
   using GlClear = void (*)(unsigned);
   using GlDisable = void (*)(unsigned);
