@@ -55,7 +55,8 @@ struct Effect {
     GxG::scaleMode->onMeasure(720, 960);
     GxG::cameras->reset();
 
-    emitter = std::make_unique<GxEmitter>(360, 330);
+    // A full pool reuses its oldest particle rather than growing.
+    emitter = std::make_unique<GxEmitter>(360, 330, kParticles);
     gx::graphics::GxGraphic* dot = gx::graphics::GxGraphic::fromRectangle(4, 4, 0xFFFFFFFFu);
     for (int i = 0; i < kParticles; ++i) {
       auto p = std::make_unique<GxParticle>();

@@ -27,6 +27,34 @@ Value vyOf(ActorAccessor& a) { return Value::rawFloat(a.get_vy()); }
 Value speedOf(ActorAccessor& a) { return Value::rawFloat(a.get_speed()); }
 Value directionOf(ActorAccessor& a) { return Value::rawFloat(a.get_direction()); }
 Value frameCountOf(ActorAccessor& a) { return Value(a.get_frame_count()); }
+Value positionOf(ActorAccessor& a) { return a.positionValue(); }
+Value adapterOf(ActorAccessor& a) { return a.adapterValue(); }
+
+// A read-only live view of a vector: `x`, `y`, `length`, `angle` (radians).
+class VectorView final : public value::HostObject {
+ public:
+  explicit VectorView(bloc::Vector& vector) : vector(vector) {}
+  bloc::Vector& vector;
+
+  Value getProperty(std::string_view name) override {
+    if (name == "x") return Value::rawFloat(vector.get_x());
+    if (name == "y") return Value::rawFloat(vector.get_y());
+    if (name == "length") return Value::rawFloat(vector.get_length());
+    if (name == "angle") return Value::rawFloat(vector.get_angle());
+    return Value();
+  }
+  bool setProperty(std::string_view, const Value&) override { return false; }
+  std::string toText() const override { return "Vector"; }
+};
+
+// The adapter as expressions see it: a handle without members of its own.
+class AdapterHandle final : public value::HostObject {
+ public:
+  explicit AdapterHandle(ActorAdapter& adapter) : adapter(adapter) {}
+  ActorAdapter& adapter;
+  bool setProperty(std::string_view, const Value&) override { return false; }
+  std::string toText() const override { return "ActorAdapter"; }
+};
 
 // The getter of a property as a function an expression can call
 // (`this.get_x()`); one function per property, made once.
@@ -61,6 +89,8 @@ const value::PropertyTable<ActorAccessor>& table() {
         {"speed", speedOf, getterOf<speedOf>},
         {"direction", directionOf, getterOf<directionOf>},
         {"frame_count", frameCountOf, getterOf<frameCountOf>},
+        {"adapter", adapterOf, getterOf<adapterOf>},
+        {"position", positionOf, getterOf<positionOf>},
     };
     for (const Entry& e : entries) {
       t->add(e.name, e.get);
@@ -90,6 +120,17 @@ double ActorAccessor::get_move_direction() const {
   return bloc::radiansToPattern(actorOf(*this).displacement.get_angle());
 }
 int ActorAccessor::get_frame_count() const { return actorOf(*this).properFrameCount; }
+bloc::Vector& ActorAccessor::get_position() const { return actorOf(*this).position; }
+
+const Value& ActorAccessor::positionValue() {
+  if (_positionValue.isNull()) _positionValue = Value::host(value::make<VectorView>(get_position()));
+  return _positionValue;
+}
+
+const Value& ActorAccessor::adapterValue() {
+  if (_adapterValue.isNull()) _adapterValue = Value::host(value::make<AdapterHandle>(adapter));
+  return _adapterValue;
+}
 
 double ActorAccessor::get_direction_to_target() const {
   bloc::Vector* from = bloc::Vector::take();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bloc/Actor.h"
+#include "bloc/Vector.h"
 #include "value/Objects.h"
 
 namespace actor {
@@ -31,6 +32,9 @@ class ActorAccessor final : public value::HostObject, public bloc::ActorAccessor
   double get_move_direction() const;
   double get_direction_to_target() const;
   int get_frame_count() const;
+  // The actor's position vector itself (live, not a copy).
+  bloc::Vector& get_position() const;
+  ActorAdapter& get_adapter() const { return adapter; }
 
   // An unknown name reads null; nothing can be written.
   value::Value getProperty(std::string_view name) override;
@@ -38,6 +42,16 @@ class ActorAccessor final : public value::HostObject, public bloc::ActorAccessor
   value::Value getMember(value::Name name) override;
   bool setMember(value::Name, const value::Value&) override { return false; }
   std::string toText() const override { return "ActorAccessor"; }
+
+  // What expressions read as `position` and `adapter`: a live view of the
+  // position vector (x, y, length, angle) and a handle of the adapter; made on
+  // first read.
+  const value::Value& positionValue();
+  const value::Value& adapterValue();
+
+ private:
+  value::Value _positionValue;
+  value::Value _adapterValue;
 };
 
 }  // namespace actor

@@ -96,13 +96,9 @@ void ActorCore::updateInterpreter(element::Element& element) {
   }
 }
 
-bool ActorCore::hasReceivedCommand(const std::string& commandText) {
-  return std::find(_receivedCommands.begin(), _receivedCommands.end(), commandText) != _receivedCommands.end();
-}
+bool ActorCore::hasReceivedCommand(const std::string& commandText) { return _receivedCommands.exists(commandText); }
 
-void ActorCore::receiveCommand(const std::string& commandText) {
-  if (!hasReceivedCommand(commandText)) _receivedCommands.push_back(commandText);
-}
+void ActorCore::receiveCommand(const std::string& commandText) { _receivedCommands.add(commandText); }
 
 void ActorCore::addSubThreadPattern(const PatternPtr& pattern) { _subThreads.push_back(pattern); }
 

@@ -5,6 +5,7 @@
 // per-frame pattern step. Subclasses give the actor's position and velocity
 // vectors, its target and what firing, vanishing, commands and events do.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "bloc/Gun.h"
 #include "bloc/IntMap.h"
 #include "bloc/StateManager.h"
+#include "bloc/StringSet.h"
 #include "bloc/element/Shot.h"
 #include "minscript/Interp.h"
 
@@ -55,7 +57,7 @@ class ActorCore : public Actor {
   bool hasCompletedPattern = false;
   std::size_t subThreadCount() const { return _subThreads.size(); }
   std::size_t gunCount() const { return _guns.size(); }
-  const std::vector<std::string>& receivedCommands() const { return _receivedCommands; }
+  std::span<const std::string> receivedCommands() const { return _receivedCommands.keys(); }
 
   // Below this size (radians per frame) a turn rate turns nothing.
   static constexpr double MIN_TURN_RATE = 1e-7;
@@ -86,7 +88,7 @@ class ActorCore : public Actor {
   // so the step need not look at them.
   bool _gunsMayTurn = false;
   const Gun* _shotGun = nullptr;
-  std::vector<std::string> _receivedCommands;
+  StringSet _receivedCommands;
   std::vector<PatternPtr> _subThreads;
   // Nearly every actor has one or two guns.
   SmallIntMap<Gun, 2> _guns;

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessorCase{0, 0, 0, 3, "this.vy", 3}, AccessorCase{7, -2, 0, 0, "this.x + this.y", 5},
                       AccessorCase{100, 0, 0, 0, "this.direction_to_target", 270},
                       AccessorCase{0, 0, 0, 0, "this.frame_count", 0}, AccessorCase{0, 0, 0, 0, "math.PI", M_PI},
-                      AccessorCase{7, -2, 0, 4, "this.get_x() * 10 + this.get_speed()", 74}));
+                      AccessorCase{7, -2, 0, 4, "this.get_x() * 10 + this.get_speed()", 74},
+                      AccessorCase{7, -2, 0, 0, "this.position.x * 10 + this.position.y", 68},
+                      AccessorCase{0, -100, 0, 0, "this.get_position().length", 100}));
 
 TEST_F(Adapter, AStoredPolarAngleIsNotReduced) {
   makeArmies();
@@ -74,6 +76,28 @@ TEST_F(Adapter, TheAccessorCannotBeWritten) {
   EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.x = 3")));
   EXPECT_DOUBLE_EQ(a.position.get_x(), 0);
   EXPECT_TRUE(a.adapter.accessor().getProperty("no_such_member").isNull());
+}
+
+// `position` is the actor's own vector, read live; `adapter` is its adapter.
+TEST_F(Adapter, ThePositionIsLiveAndTheAdapterIsItsOwn) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 10, 20);
+  ActorAccessor& accessor = a.adapter.accessor();
+  EXPECT_EQ(&accessor.get_position(), &a.position);
+  EXPECT_EQ(&accessor.get_adapter(), &a.adapter);
+  minscript::Parser parser;
+  value::Value position = a.adapter.expressionInterpreter().execute(parser.parseString("this.position"));
+  a.position.setCartesian(-3, 4);
+  EXPECT_EQ(bloc::toNumber(position.asHost().getProperty("x")), -3);
+  EXPECT_EQ(bloc::toNumber(position.asHost().getProperty("length")), 5);
+  value::Value adapter = a.adapter.expressionInterpreter().execute(parser.parseString("this.adapter"));
+  EXPECT_EQ(adapter.asHost().toText(), "ActorAdapter");
+  // Reading twice gives the same objects: nothing is made per read.
+  EXPECT_EQ(&a.adapter.expressionInterpreter().execute(parser.parseString("this.get_position()")).asHost(),
+            &position.asHost());
+  EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.adapter = 1")));
+  EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.position.x = 1")));
+  EXPECT_EQ(a.position.get_x(), -3);
 }
 
 TEST_F(Adapter, AnUnboundShotStartsAtTheGunAndAnUnknownEventIsIgnored) {

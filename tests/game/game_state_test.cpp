@@ -14,8 +14,12 @@
 #include "game_world.h"
 #include "gx/GxCamera.h"
 #include "gx/input/GxKey.h"
+#include "gx/system/GxSound.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "gx/system/frontEnds/SoundFrontEnd.h"
 #include "hostkit/app/MainThread.h"
+#include "scene/media/AudioDevice.h"
+#include "scene/sound_test_support.h"
 
 namespace {
 
@@ -124,6 +128,31 @@ TEST_F(GameStateTest, SwitchFadesOutWaitsThenSwitches) {
   ASSERT_NE(current<Screen>(), nullptr);
   EXPECT_EQ(current<Screen>()->id, 1);
   EXPECT_EQ(Screen::created[1], 1);
+}
+
+// The music fades out with the screen and stops when the fade has ended; the
+// next screen starts without it.
+TEST_F(GameStateTest, TheMusicFadesWithTheScreenAndStops) {
+  scene::media::AudioDevice::openSilent([this] { return now; });
+  GxG::sound->playMusic(scene::media::testing::makeTone(60000), 1, true);
+  gx::system::GxSound* music = GxG::sound->music;
+  ASSERT_NE(music, nullptr);
+  frame();
+  ASSERT_TRUE(music->get_playing());
+  EXPECT_EQ(music->get_volume(), 1);
+
+  screen->transitionWaitDuration = 0;
+  game->switchTo(std::make_unique<Screen>(1));
+  frames(12);  // 0.2 s of the 0.45 s music fade
+  EXPECT_TRUE(music->get_playing());
+  EXPECT_LT(music->get_volume(), 0.75);
+  EXPECT_GT(music->get_volume(), 0.25);
+  untilFadedOut();
+  EXPECT_FALSE(music->get_playing()) << "stopped when the screen's fade ended";
+  frame();
+  ASSERT_EQ(current<Screen>()->id, 1);
+  EXPECT_FALSE(music->get_playing());
+  scene::media::AudioDevice::shutdown();
 }
 
 TEST_F(GameStateTest, NoWaitSwitchesInTheStepTheFadeEnds) {

@@ -1,13 +1,18 @@
 // The input mapping: movement angle, brake and shoot from keys held on the
 // stage, one engine step at a time.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "game/Settings.h"
 #include "game/UserInput.h"
 #include "game_world.h"
 #include "gx/input/GxKey.h"
+#include "scene/ui/GameInput.h"
 
 namespace {
 
@@ -114,6 +119,134 @@ TEST_F(UserInputTest, BindableGamepadButtons) {
   EXPECT_EQ(bindable, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 10, 15, 16, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33}));
   // Before any gamepad has been used nothing was just pressed.
   EXPECT_EQ(UserInput::gamepadJustPressedIntID(), -1);
+}
+
+// The same mapping read from a gamepad: a virtual game controller behind the
+// display kit's game input, its events pumped before each step.
+class UserInputPadTest : public game_test::GameWorld {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
+    pump();  // drop events of devices this machine may have
+    gameInput = std::make_unique<scene::ui::GameInput>();
+    scene::ui::GameInput::setCurrent(gameInput.get());
+    GameWorld::SetUp();
+    start([] { return std::make_unique<InputState>(); });
+    frame();
+    input = current<InputState>()->input;
+    ASSERT_NE(input, nullptr);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual Pad";
+    device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    pump();
+    joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joystick, nullptr);
+  }
+
+  void TearDown() override {
+    if (gameInput == nullptr) return;
+    if (device >= 0) SDL_JoystickDetachVirtual(device);
+    pump();
+    GameWorld::TearDown();
+    scene::ui::GameInput::setCurrent(nullptr);
+    gameInput.reset();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+
+  void pump() {
+    SDL_JoystickUpdate();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      if (gameInput != nullptr) gameInput->handleEvent(event);
+  }
+
+  // Holds exactly these buttons and stick values from the next step on, for
+  // `steps` steps. A gamepad control counts as held from its second step on:
+  // in its first it is only just pressed.
+  void hold(const std::vector<int>& buttons, Sint16 stickX = 0, Sint16 stickY = 0, int steps = 2) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+      SDL_JoystickSetVirtualButton(joystick, b, std::count(buttons.begin(), buttons.end(), b) ? 1 : 0);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, stickX);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, stickY);
+    pump();
+    frames(steps);
+  }
+
+  std::unique_ptr<scene::ui::GameInput> gameInput;
+  int device = -1;
+  SDL_Joystick* joystick = nullptr;
+  UserInput* input = nullptr;
+};
+
+constexpr Sint16 kFull = 32767;
+
+TEST_F(UserInputPadTest, DirectionPadAndLeftStickGiveTheScreenAngles) {
+  struct Case {
+    std::vector<int> buttons;
+    Sint16 x, y;
+    bool moving;
+    double angle;
+  } cases[] = {
+      {{SDL_CONTROLLER_BUTTON_DPAD_UP}, 0, 0, true, -90},
+      {{SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, 0, 0, true, 45},
+      {{SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, 0, 0, false, 45},  // opposites cancel
+      {{}, -kFull, 0, true, 180},
+      {{}, kFull, -kFull, true, -45},
+      {{}, 0, kFull, true, 90},
+      {{}, 3000, -3000, false, 90},                            // inside the dead zone
+      {{SDL_CONTROLLER_BUTTON_DPAD_UP}, 0, kFull, false, 90},  // pad up against stick down
+      {{}, 0, 0, false, 90},
+  };
+  for (const Case& c : cases) {
+    hold({});
+    hold(c.buttons, c.x, c.y);
+    EXPECT_EQ(input->isMoving, c.moving) << "case with stick " << c.x << ", " << c.y;
+    if (c.moving) {
+      EXPECT_EQ(input->movingAngle, c.angle) << "case with stick " << c.x << ", " << c.y;
+    }
+  }
+}
+
+TEST_F(UserInputPadTest, FireAndFocusButtonsFollowTheSettings) {
+  struct Case {
+    std::vector<int> buttons;
+    bool braking, shooting;
+  } cases[] = {
+      {{SDL_CONTROLLER_BUTTON_A}, false, true},
+      {{SDL_CONTROLLER_BUTTON_X}, true, false},
+      {{SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_X}, true, true},
+      {{SDL_CONTROLLER_BUTTON_B}, false, false},
+      {{}, false, false},
+  };
+  for (const Case& c : cases) {
+    hold(c.buttons);
+    EXPECT_EQ(input->isBraking, c.braking);
+    EXPECT_EQ(input->isShooting, c.shooting);
+  }
+  // Buttons bound elsewhere in the settings.
+  game::Settings::fireButtonID = 1;
+  game::Settings::focusButtonID = 3;
+  hold({SDL_CONTROLLER_BUTTON_B});
+  EXPECT_TRUE(input->isShooting);
+  hold({SDL_CONTROLLER_BUTTON_Y});
+  EXPECT_TRUE(input->isBraking);
+  EXPECT_FALSE(input->isShooting);
+  game::Settings::fireButtonID = 0;
+  game::Settings::focusButtonID = 2;
+}
+
+TEST_F(UserInputPadTest, TheFirstBindableButtonJustPressedIsReported) {
+  hold({});
+  EXPECT_EQ(UserInput::gamepadJustPressedIntID(), -1);
+  hold({SDL_CONTROLLER_BUTTON_Y}, 0, 0, 1);
+  EXPECT_EQ(UserInput::gamepadJustPressedIntID(), 3);
+  hold({SDL_CONTROLLER_BUTTON_Y}, 0, 0, 1);
+  EXPECT_EQ(UserInput::gamepadJustPressedIntID(), -1) << "held, no longer just pressed";
 }
 
 }  // namespace

@@ -276,12 +276,29 @@ TEST_F(StartupTest, ErrorInTheEventLoopEndsTheProgramWithMinusOne) {
   EXPECT_EQ(GxG::signals, nullptr);  // the shut-down ran on the way out
 }
 
-// The program binary, headless: it starts, runs until asked to quit and ends
-// with exit code 0, writing nothing to stderr.
-TEST_F(StartupTest, ProgramRunsHeadlessAndQuitsWithZero) {
-  fs::path err = storage / "stderr.txt";
-  std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "XDG_DATA_HOME=" + storage.string(),
-                               "HOME=" + storage.string()};
+// The loudest 16-bit sample of a wave file written by OpenAL's wave backend
+// (its header is skipped generously; a file too short gives 0).
+int loudestSample(const fs::path& wave) {
+  std::ifstream in(wave, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int loudest = 0;
+  for (size_t i = 128; i + 1 < bytes.size(); i += 2) {
+    const int16_t sample = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+    loudest = std::max(loudest, std::abs(int(sample)));
+  }
+  return loudest;
+}
+
+// The program binary, headless: it starts, reaches the title (whose music is
+// the first sound the program plays: it reaches OpenAL's wave-file output),
+// runs until asked to quit and ends with exit code 0, writing nothing to
+// stderr.
+TEST_F(StartupTest, ProgramReachesTheTitleHeadlessAndQuitsWithZero) {
+  fs::path err = storage / "stderr.txt", wave = storage / "out.wav", config = storage / "alsoft.conf";
+  std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                        << "[wave]\nfile = " << wave.string() << "\n";
+  std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string(),
+                               "XDG_DATA_HOME=" + storage.string(), "HOME=" + storage.string()};
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     if (entry.rfind("ASAN_", 0) == 0 || entry.rfind("LSAN_", 0) == 0 || entry.rfind("UBSAN_", 0) == 0 ||
@@ -299,9 +316,13 @@ TEST_F(StartupTest, ProgramRunsHeadlessAndQuitsWithZero) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+  int status = 0, loudest = 0;
+  for (int waited = 0; waited < 30000 && loudest < 1000; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+    loudest = loudestSample(wave);
+  }
+  EXPECT_GE(loudest, 1000) << "no title music reached the output";
   ::kill(pid, SIGTERM);  // the platform turns it into a quit request
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));

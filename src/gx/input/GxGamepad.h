@@ -45,9 +45,53 @@ class GxBaseGamepadList {
   GxGamepad& gamepad;
 };
 
+// One query per named control: pad->justPressed.get_A() asks whether A went
+// down since the previous step (exact status, as `check`).
 class GxGamepadButtonList : public GxBaseGamepadList {
  public:
   using GxBaseGamepadList::GxBaseGamepadList;
+
+  bool get_A() const { return check(GxGamepadLogicalID::A); }
+  bool get_B() const { return check(GxGamepadLogicalID::B); }
+  bool get_X() const { return check(GxGamepadLogicalID::X); }
+  bool get_Y() const { return check(GxGamepadLogicalID::Y); }
+  bool get_LEFT_SHOULDER() const { return check(GxGamepadLogicalID::LEFT_SHOULDER); }
+  bool get_RIGHT_SHOULDER() const { return check(GxGamepadLogicalID::RIGHT_SHOULDER); }
+  bool get_BACK() const { return check(GxGamepadLogicalID::BACK); }
+  bool get_START() const { return check(GxGamepadLogicalID::START); }
+  bool get_LEFT_STICK_CLICK() const { return check(GxGamepadLogicalID::LEFT_STICK_CLICK); }
+  bool get_RIGHT_STICK_CLICK() const { return check(GxGamepadLogicalID::RIGHT_STICK_CLICK); }
+  bool get_GUIDE() const { return check(GxGamepadLogicalID::GUIDE); }
+  bool get_DPAD_UP() const { return check(GxGamepadLogicalID::DPAD_UP); }
+  bool get_DPAD_DOWN() const { return check(GxGamepadLogicalID::DPAD_DOWN); }
+  bool get_DPAD_LEFT() const { return check(GxGamepadLogicalID::DPAD_LEFT); }
+  bool get_DPAD_RIGHT() const { return check(GxGamepadLogicalID::DPAD_RIGHT); }
+  bool get_LEFT_TRIGGER() const { return check(GxGamepadLogicalID::LEFT_TRIGGER); }
+  bool get_RIGHT_TRIGGER() const { return check(GxGamepadLogicalID::RIGHT_TRIGGER); }
+  bool get_LEFT_ANALOG_STICK() const { return check(GxGamepadLogicalID::LEFT_ANALOG_STICK); }
+  bool get_RIGHT_ANALOG_STICK() const { return check(GxGamepadLogicalID::RIGHT_ANALOG_STICK); }
+  bool get_TILT_PITCH() const { return check(GxGamepadLogicalID::TILT_PITCH); }
+  bool get_TILT_ROLL() const { return check(GxGamepadLogicalID::TILT_ROLL); }
+  bool get_POINTER_X() const { return check(GxGamepadLogicalID::POINTER_X); }
+  bool get_POINTER_Y() const { return check(GxGamepadLogicalID::POINTER_Y); }
+  bool get_LEFT_STICK_DIGITAL_UP() const { return check(GxGamepadLogicalID::LEFT_STICK_DIGITAL_UP); }
+  bool get_LEFT_STICK_DIGITAL_RIGHT() const { return check(GxGamepadLogicalID::LEFT_STICK_DIGITAL_RIGHT); }
+  bool get_LEFT_STICK_DIGITAL_DOWN() const { return check(GxGamepadLogicalID::LEFT_STICK_DIGITAL_DOWN); }
+  bool get_LEFT_STICK_DIGITAL_LEFT() const { return check(GxGamepadLogicalID::LEFT_STICK_DIGITAL_LEFT); }
+  bool get_RIGHT_STICK_DIGITAL_UP() const { return check(GxGamepadLogicalID::RIGHT_STICK_DIGITAL_UP); }
+  bool get_RIGHT_STICK_DIGITAL_RIGHT() const { return check(GxGamepadLogicalID::RIGHT_STICK_DIGITAL_RIGHT); }
+  bool get_RIGHT_STICK_DIGITAL_DOWN() const { return check(GxGamepadLogicalID::RIGHT_STICK_DIGITAL_DOWN); }
+  bool get_RIGHT_STICK_DIGITAL_LEFT() const { return check(GxGamepadLogicalID::RIGHT_STICK_DIGITAL_LEFT); }
+  // The triggers read as buttons.
+  bool get_LEFT_TRIGGER_BUTTON() const { return get_LEFT_TRIGGER(); }
+  bool get_RIGHT_TRIGGER_BUTTON() const { return get_RIGHT_TRIGGER(); }
+  // Any of the four directions of the d-pad.
+  bool get_DPAD() const { return get_DPAD_UP() || get_DPAD_DOWN() || get_DPAD_LEFT() || get_DPAD_RIGHT(); }
+  // Extra buttons no model here has.
+  bool get_EXTRA_0() const { return false; }
+  bool get_EXTRA_1() const { return false; }
+  bool get_EXTRA_2() const { return false; }
+  bool get_EXTRA_3() const { return false; }
 };
 
 class GxGamepadAnalogValueList {

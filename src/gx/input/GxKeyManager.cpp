@@ -18,7 +18,7 @@ bool GxBaseKeyList::any(const std::vector<int>& keyCodes) const {
   return keyManager.checkKeyArrayState(&keyCodes, status);
 }
 
-GxKeyManager::GxKeyManager() {
+GxKeyManagerBase::GxKeyManagerBase() {
   std::shared_ptr<scene::display::Stage> stage = scene::Lib::get_stage();
   if (!stage) return;
   _source = stage;
@@ -28,9 +28,9 @@ GxKeyManager::GxKeyManager() {
                                   [this](scene::events::Event& e) { onKeyUp(static_cast<KeyboardEvent&>(e)); });
 }
 
-GxKeyManager::~GxKeyManager() { destroy(); }
+GxKeyManagerBase::~GxKeyManagerBase() { destroy(); }
 
-void GxKeyManager::destroy() {
+void GxKeyManagerBase::destroy() {
   // The stage may be gone already when the kit was shut down first.
   if (auto source = _source.lock()) {
     source->removeEventListener(KeyboardEvent::KEY_DOWN, _downId);
@@ -41,15 +41,15 @@ void GxKeyManager::destroy() {
   _keyListArray.clear();
 }
 
-void GxKeyManager::addKey(int keyCode) {
+void GxKeyManagerBase::addKey(int keyCode) {
   if (_keyListMap.count(keyCode) != 0) return;
   _keyListArray.push_back(std::make_unique<GxInput>(keyCode));
   _keyListMap[keyCode] = _keyListArray.back().get();
 }
 
-int GxKeyManager::resolveKeyCode(const KeyboardEvent& event) const { return event.keyCode; }
+int GxKeyManagerBase::resolveKeyCode(const KeyboardEvent& event) const { return event.keyCode; }
 
-void GxKeyManager::handlePreventDefaultKeys(int keyCode, KeyboardEvent& event) {
+void GxKeyManagerBase::handlePreventDefaultKeys(int keyCode, KeyboardEvent& event) {
   auto it = _keyListMap.find(keyCode);
   if (it == _keyListMap.end()) return;
   if (std::find(preventDefaultKeys.begin(), preventDefaultKeys.end(), it->second->ID) == preventDefaultKeys.end())
@@ -58,7 +58,7 @@ void GxKeyManager::handlePreventDefaultKeys(int keyCode, KeyboardEvent& event) {
   event.stopPropagation();
 }
 
-void GxKeyManager::onKeyDown(KeyboardEvent& event) {
+void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   const int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
   if (!enabled) return;
@@ -66,7 +66,7 @@ void GxKeyManager::onKeyDown(KeyboardEvent& event) {
   if (it != _keyListMap.end()) it->second->press();
 }
 
-void GxKeyManager::onKeyUp(KeyboardEvent& event) {
+void GxKeyManagerBase::onKeyUp(KeyboardEvent& event) {
   const int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
   if (!enabled) return;
@@ -74,29 +74,29 @@ void GxKeyManager::onKeyUp(KeyboardEvent& event) {
   if (it != _keyListMap.end()) it->second->release();
 }
 
-bool GxKeyManager::checkStatus(int keyCode, GxInputStatus status) const {
+bool GxKeyManagerBase::checkStatus(int keyCode, GxInputStatus status) const {
   auto it = _keyListMap.find(keyCode);
   return it != _keyListMap.end() && it->second->hasState(status);
 }
 
-bool GxKeyManager::checkKeyArrayState(const std::vector<int>* keyCodes, GxInputStatus status) const {
+bool GxKeyManagerBase::checkKeyArrayState(const std::vector<int>* keyCodes, GxInputStatus status) const {
   if (keyCodes == nullptr) return false;
   for (int code : *keyCodes)
     if (checkStatus(code, status)) return true;
   return false;
 }
 
-bool GxKeyManager::anyKeyHasState(GxInputStatus status) const {
+bool GxKeyManagerBase::anyKeyHasState(GxInputStatus status) const {
   for (const auto& key : _keyListArray)
     if (key->hasState(status)) return true;
   return false;
 }
 
-void GxKeyManager::update() {
+void GxKeyManagerBase::update() {
   for (const auto& key : _keyListArray) key->update();
 }
 
-void GxKeyManager::reset() {
+void GxKeyManagerBase::reset() {
   for (const auto& key : _keyListArray) key->releaseAtOnce();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The generic part of a keyboard: one input per known key code, fed by the
 // stage's "keyDown" and "keyUp" events, stepped and reset through the input
-// manager interface, and asked about one key or an array of keys.
+// manager interface, and asked about one key or an array of keys; and three
+// lists of a key-list type bound to a status (pressed, justPressed,
+// justReleased), through which game code asks about keys by name.
 
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -17,12 +20,12 @@ class KeyboardEvent;
 
 namespace gx::input {
 
-class GxKeyManager;
+class GxKeyManagerBase;
 
 // A view of a key manager bound to one status.
 class GxBaseKeyList {
  public:
-  GxBaseKeyList(GxInputStatus status, GxKeyManager& keyManager) : status(status), keyManager(keyManager) {}
+  GxBaseKeyList(GxInputStatus status, GxKeyManagerBase& keyManager) : status(status), keyManager(keyManager) {}
 
   // Whether any key of the manager has the list's status.
   bool get_ANY() const;
@@ -32,16 +35,17 @@ class GxBaseKeyList {
   bool any(const std::vector<int>& keyCodes) const;
 
   GxInputStatus status;
-  GxKeyManager& keyManager;
+  GxKeyManagerBase& keyManager;
 };
 
-class GxKeyManager : public IGxInputManager {
+// The key states and their events, whatever the type of the key lists.
+class GxKeyManagerBase : public IGxInputManager {
  public:
   // Listens to the key events of the running stage, when there is one.
-  GxKeyManager();
-  ~GxKeyManager() override;
-  GxKeyManager(const GxKeyManager&) = delete;
-  GxKeyManager& operator=(const GxKeyManager&) = delete;
+  GxKeyManagerBase();
+  ~GxKeyManagerBase() override;
+  GxKeyManagerBase(const GxKeyManagerBase&) = delete;
+  GxKeyManagerBase& operator=(const GxKeyManagerBase&) = delete;
 
   // While false, key events change no key.
   bool enabled = true;
@@ -79,6 +83,18 @@ class GxKeyManager : public IGxInputManager {
   std::unordered_map<int, GxInput*> _keyListMap;
   std::weak_ptr<scene::events::EventDispatcher> _source;
   scene::events::ListenerId _downId = 0, _upId = 0;
+};
+
+// A key manager with its three status-bound lists, made after the manager
+// listens to the stage.
+template <class KeyList = GxBaseKeyList>
+class GxKeyManager : public GxKeyManagerBase {
+  static_assert(std::is_base_of_v<GxBaseKeyList, KeyList>, "a key list is bound to a status and a manager");
+
+ public:
+  KeyList pressed{GxInputStatus::PRESSED, *this};
+  KeyList justPressed{GxInputStatus::JUST_PRESSED, *this};
+  KeyList justReleased{GxInputStatus::JUST_RELEASED, *this};
 };
 
 }  // namespace gx::input

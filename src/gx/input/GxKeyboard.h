@@ -27,16 +27,12 @@ class GxKeyList : public GxBaseKeyList {
   bool byName(std::string_view name) const;
 };
 
-class GxKeyboard : public GxKeyManager {
+class GxKeyboard : public GxKeyManager<GxKeyList> {
  public:
   GxKeyboard();
 
   // The platform's key code, or its correction for the pair (character code, key code).
   int resolveKeyCode(const scene::events::KeyboardEvent& event) const override;
-
-  GxKeyList pressed{GxInputStatus::PRESSED, *this};
-  GxKeyList justPressed{GxInputStatus::JUST_PRESSED, *this};
-  GxKeyList justReleased{GxInputStatus::JUST_RELEASED, *this};
 
  private:
   // (character code, key code) to the key code to use.

@@ -147,10 +147,9 @@ void GxMouse::onFocus() {
   set_visible(_visibleWhenFocusLost);
 }
 
-void GxMouse::setCursor(std::shared_ptr<scene::display::BitmapData> bitmap, double scale, double xOffset,
-                        double yOffset) {
+void GxMouse::setCursor(std::shared_ptr<scene::display::Bitmap> cursor, double scale, double xOffset, double yOffset) {
   if (_cursor != nullptr && cursorContainer != nullptr) cursorContainer->removeChild(_cursor.get());
-  _cursor = std::make_shared<scene::display::Bitmap>(std::move(bitmap));
+  _cursor = std::move(cursor);
   _cursor->set_x(xOffset);
   _cursor->set_y(yOffset);
   _cursor->set_scaleX(scale);
@@ -159,11 +158,13 @@ void GxMouse::setCursor(std::shared_ptr<scene::display::BitmapData> bitmap, doub
 }
 
 void GxMouse::load(std::shared_ptr<scene::display::BitmapData> graphic, double scale, double xOffset, double yOffset) {
-  setCursor(graphic != nullptr ? std::move(graphic) : graphicCursor(), scale, xOffset, yOffset);
+  setCursor(std::make_shared<scene::display::Bitmap>(graphic != nullptr ? std::move(graphic) : graphicCursor()), scale,
+            xOffset, yOffset);
 }
 
 void GxMouse::load(const std::string& assetPath, double scale, double xOffset, double yOffset) {
-  setCursor(scene::utils::Assets::getBitmapData(assetPath), scale, xOffset, yOffset);
+  setCursor(std::make_shared<scene::display::Bitmap>(scene::utils::Assets::getBitmapData(assetPath)), scale, xOffset,
+            yOffset);
 }
 
 std::shared_ptr<scene::display::BitmapData> GxMouse::graphicCursor() {

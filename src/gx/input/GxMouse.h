@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "gx/input/GxMouseButton.h"
 #include "gx/input/GxPointer.h"
 #include "gx/input/IGxInputManager.h"
 #include "gx/util/GxListener.h"
+#include "scene/display/Sprite.h"
 #include "scene/events/EventDispatcher.h"
 
 namespace scene::display {
@@ -58,6 +60,13 @@ class GxMouse : public GxPointer, public IGxInputManager {
   void load(std::shared_ptr<scene::display::BitmapData> graphic = nullptr, double scale = 1, double xOffset = 0,
             double yOffset = 0);
   void load(const std::string& assetPath, double scale = 1, double xOffset = 0, double yOffset = 0);
+  // The engine's cursor: a new instance of a cursor class, a bitmap display
+  // object made with no arguments (mouse->load<MyCursor>()).
+  template <class CursorClass>
+  void load(double scale = 1, double xOffset = 0, double yOffset = 0) {
+    static_assert(std::is_base_of_v<scene::display::Bitmap, CursorClass>, "a cursor is a bitmap display object");
+    setCursor(std::make_shared<CursorClass>(), scale, xOffset, yOffset);
+  }
 
   void onMouseWheel(int delta);
   void onGameStart();
@@ -73,7 +82,7 @@ class GxMouse : public GxPointer, public IGxInputManager {
   static std::shared_ptr<scene::display::BitmapData> graphicCursor();
 
  private:
-  void setCursor(std::shared_ptr<scene::display::BitmapData> bitmap, double scale, double xOffset, double yOffset);
+  void setCursor(std::shared_ptr<scene::display::Bitmap> cursor, double scale, double xOffset, double yOffset);
 
   GxMouseButton _leftButton{-1, this};
   std::shared_ptr<scene::display::Bitmap> _cursor;

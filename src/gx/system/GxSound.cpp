@@ -1,8 +1,14 @@
 #include "gx/system/GxSound.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "gx/GxG.h"
 #include "gx/GxObject.h"
@@ -112,13 +118,51 @@ GxSound* GxSound::loadEmbedded(const GxSoundAsset& asset, bool looped, bool auto
   return init(looped, autoDestroy, std::move(onComplete));
 }
 
+namespace {
+
+// Sound files larger than this are not read (a music track is a few megabytes).
+constexpr std::uintmax_t kMaxSoundFileSize = 64u << 20;
+
+// The local file a sound address names: a plain path, or a "file://" address on this machine
+// ("file:///path" or "file://localhost/path"). Any other address (another scheme, another host)
+// names no local file and is not fetched.
+std::optional<std::filesystem::path> localSoundPath(const std::string& url) {
+  constexpr std::string_view kFile = "file://", kLocalhost = "localhost";
+  std::string_view rest = url;
+  if (rest.substr(0, kFile.size()) == kFile) {
+    rest.remove_prefix(kFile.size());
+    if (rest.substr(0, kLocalhost.size()) == kLocalhost) rest.remove_prefix(kLocalhost.size());
+    if (rest.empty() || rest.front() != '/') return std::nullopt;
+  } else if (rest.find("://") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (rest.empty()) return std::nullopt;
+  return std::filesystem::path(std::string(rest));
+}
+
+// The bytes of a regular file of at most the size bound; none for anything else (a folder, a
+// device, a pipe, a file too large or unreadable).
+std::optional<std::vector<uint8_t>> readSoundFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kMaxSoundFileSize) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
 GxSound* GxSound::loadStream(const std::string& url, bool looped, bool autoDestroy, Callback onComplete) {
   reset();
-  std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<std::vector<uint8_t>> bytes;
+  if (std::optional<std::filesystem::path> path = localSoundPath(url)) bytes = readSoundFile(*path);
   try {
-    _sound = in || in.eof() ? Sound::fromBytes(bytes) : std::make_shared<Sound>();
+    _sound = bytes ? Sound::fromBytes(*bytes) : std::make_shared<Sound>();
   } catch (const scene::media::SoundDecodeError&) {
     _sound = std::make_shared<Sound>();
   }

@@ -111,8 +111,9 @@ class GxSound : public GxBasic {
   void reset();
   GxSound* loadEmbedded(const GxSoundAsset& asset, bool looped = false, bool autoDestroy = false,
                         Callback onComplete = nullptr);
-  // Loads a sound file from a local path (a "file://" prefix is allowed); a path
-  // that does not read or decode gives a silent sound.
+  // Loads a sound file from a local path or a "file://" address of this machine. Any other
+  // address, and a path that is no regular file, is too large (over 64 MiB), does not read or
+  // does not decode, gives a silent sound.
   GxSound* loadStream(const std::string& url, bool looped = false, bool autoDestroy = false,
                       Callback onComplete = nullptr);
   GxSound* init(bool looped = false, bool autoDestroy = false, Callback onComplete = nullptr);

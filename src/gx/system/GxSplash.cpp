@@ -4,6 +4,7 @@
 
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
+#include "gx/input/GxKeyboard.h"
 #include "gx/system/GxAssets.h"
 #include "gx/system/GxSound.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
@@ -53,6 +54,7 @@ void GxSplash::create() {
   GxG::fixedTimestep = false;
   _cachedAutoPause = GxG::autoPause;
   GxG::autoPause = false;
+  if (GxG::keys != nullptr) GxG::keys->enabled = false;
 
   _times = {0.041, 0.184, 0.334, 0.495, 0.636};
   _colors.assign(std::begin(GxAssets::LOGO_COLORS), std::end(GxAssets::LOGO_COLORS));
@@ -131,6 +133,7 @@ void GxSplash::onComplete(tweens::GxTween*) {
   if (GxG::cameras != nullptr) GxG::cameras->set_bgColor(_cachedBgColor);
   GxG::fixedTimestep = _cachedTimestep;
   GxG::autoPause = _cachedAutoPause;
+  if (GxG::keys != nullptr) GxG::keys->enabled = true;
   if (_sprite)
     if (auto* parent = _sprite->get_parent()) parent->removeChild(_sprite.get());
   if (_text)

@@ -17,10 +17,12 @@ bool inTriangle(const geom::Point& p, const geom::Point& a, const geom::Point& b
   return !(neg && pos);
 }
 
-// Ear clipping of a simple polygon; appends triangles as vertex triples.
-void triangulate(std::vector<geom::Point> poly, std::vector<geom::Point>& tris) {
+// Ear clipping of a simple polygon; appends triangles as vertex triples. `p` and `idx` are
+// working storage, kept by the caller so that a redrawn shape allocates nothing.
+void triangulate(const std::vector<geom::Point>& poly, std::vector<geom::Point>& tris, std::vector<geom::Point>& p,
+                 std::vector<size_t>& idx) {
   // Drop repeated points and the closing point.
-  std::vector<geom::Point> p;
+  p.clear();
   for (auto& q : poly)
     if (p.empty() || !(p.back() == q)) p.push_back(q);
   while (p.size() > 1 && p.front() == p.back()) p.pop_back();
@@ -32,7 +34,7 @@ void triangulate(std::vector<geom::Point> poly, std::vector<geom::Point>& tris) 
     area += a.x * b.y - b.x * a.y;
   }
   if (area < 0) std::reverse(p.begin(), p.end());  // counter-clockwise in y-up terms
-  std::vector<size_t> idx(p.size());
+  idx.resize(p.size());
   for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
   size_t guard = 0;
   while (idx.size() > 3 && guard < 4 * p.size() * p.size()) {
@@ -129,7 +131,7 @@ void Graphics::clear() {
     _spare.push_back(std::move(it));
   }
   _items.clear();
-  _pending.clear();
+  dropPending();
   _fill = FillKind::NONE;
   _fillBitmap.reset();
   _fillShader = nullptr;
@@ -174,13 +176,13 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha) {
 
 void Graphics::addSubpathPoint(double x, double y) {
   if (_fill == FillKind::NONE) return;
-  if (_pending.empty()) _pending.push_back({_pen});
+  if (_pending.empty()) openSubpath().push_back(_pen);
   _pending.back().push_back({x, y});
 }
 
 void Graphics::moveTo(double x, double y) {
   _pen = {x, y};
-  if (_fill != FillKind::NONE) _pending.push_back({_pen});
+  if (_fill != FillKind::NONE) openSubpath().push_back(_pen);
 }
 
 void Graphics::lineTo(double x, double y) {
@@ -209,7 +211,12 @@ void Graphics::strokeSegment(double x0, double y0, double x1, double y1) {
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
-  if (_fill != FillKind::NONE) _pending.push_back({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
+  if (_fill != FillKind::NONE) {
+    std::vector<geom::Point>& rect = openSubpath();
+    for (geom::Point corner :
+         {geom::Point{x, y}, geom::Point{x + width, y}, geom::Point{x + width, y + height}, geom::Point{x, y + height}})
+      rect.push_back(corner);
+  }
   if (!std::isnan(_lineThickness)) {
     strokeSegment(x, y, x + width, y);
     strokeSegment(x + width, y, x + width, y + height);
@@ -228,7 +235,7 @@ void Graphics::drawCircle(double x, double y, double radius) {
     double t = 2 * M_PI * i / n;
     pts.push_back({x + radius * std::cos(t), y + radius * std::sin(t)});
   }
-  if (_fill != FillKind::NONE) _pending.push_back(pts);
+  if (_fill != FillKind::NONE) openSubpath() = pts;
   if (!std::isnan(_lineThickness))
     for (int i = 0; i < n; ++i) strokeSegment(pts[i].x, pts[i].y, pts[(i + 1) % n].x, pts[(i + 1) % n].y);
   include(x - radius, y - radius);
@@ -237,8 +244,9 @@ void Graphics::drawCircle(double x, double y, double radius) {
 }
 
 void Graphics::fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out) {
-  std::vector<geom::Point> tris;
-  triangulate(poly, tris);
+  std::vector<geom::Point>& tris = _scratch.triangles;
+  tris.clear();
+  triangulate(poly, tris, _scratch.points, _scratch.indices);
   if (tris.empty()) return;
   if (_fill == FillKind::SOLID) {
     Item it = takeItem(Item::SOLID);
@@ -269,6 +277,24 @@ void Graphics::flushFill() {
   for (auto& poly : _pending) {
     for (auto& q : poly) include(q.x, q.y);
     fillPolygon(poly, _items);
+  }
+  dropPending();
+}
+
+std::vector<geom::Point>& Graphics::openSubpath() {
+  if (_pendingSpare.empty()) {
+    _pending.emplace_back();
+  } else {
+    _pending.push_back(std::move(_pendingSpare.back()));
+    _pendingSpare.pop_back();
+  }
+  return _pending.back();
+}
+
+void Graphics::dropPending() {
+  for (auto& poly : _pending) {
+    poly.clear();
+    _pendingSpare.push_back(std::move(poly));
   }
   _pending.clear();
 }

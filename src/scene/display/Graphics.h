@@ -74,6 +74,10 @@ class Graphics {
   // A cleared item of that kind, reusing the storage of an item dropped by clear().
   Item takeItem(Item::Kind kind);
   void flushFill();
+  // A new, empty subpath of the open fill.
+  std::vector<geom::Point>& openSubpath();
+  // Ends every open subpath, keeping its storage.
+  void dropPending();
   void addSubpathPoint(double x, double y);
   void include(double x, double y);
   void fillPolygon(const std::vector<geom::Point>& poly, std::vector<Item>& out);
@@ -82,8 +86,14 @@ class Graphics {
 
   std::vector<Item> _items;
   std::vector<Item> _spare;
-  // Subpaths of the open fill.
+  // Subpaths of the open fill; emptied subpaths keep their storage for the next ones.
   std::vector<std::vector<geom::Point>> _pending;
+  std::vector<std::vector<geom::Point>> _pendingSpare;
+  // Working storage of the triangulation of a fill.
+  struct Scratch {
+    std::vector<geom::Point> triangles, points;
+    std::vector<size_t> indices;
+  } _scratch;
   FillKind _fill = FillKind::NONE;
   uint32_t _fillColor = 0;
   BitmapDataPtr _fillBitmap;

@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../field_Support.h"
+#include "gx/GxCamera.h"
+#include "gx/GxG.h"
+#include "gx/system/GxSound.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "gx/system/frontEnds/SoundFrontEnd.h"
+#include "gx/system/scaleModes/BaseScaleMode.h"
 #include "gx/util/GxTimer.h"
 #include "gx/util/GxTimerManager.h"
+#include "scene/media/AudioDevice.h"
+#include "scene/sound_test_support.h"
 
 namespace {
 
@@ -154,6 +164,67 @@ TEST_F(Boss, AHealthShotDownEndsTheNoticeToo) {
   play(1);  // the notice inherits a spent health
   play(1);
   EXPECT_DOUBLE_EQ(boss->health, 5) << "the last phase already";
+}
+
+// The fight's effects on the engine's own camera list and sound front end.
+class BossOnScreen : public Boss {
+ protected:
+  void SetUp() override {
+    Boss::SetUp();
+    gx::GxG::initialWidth = 640;
+    gx::GxG::initialHeight = 930;
+    gx::GxG::initialZoom = 1;
+    gx::GxCamera::defaultZoom = 1;
+    gx::GxG::scaleMode->onMeasure(640, 930);
+    gx::GxG::cameras->reset();
+    camera = gx::GxG::camera;
+    ASSERT_NE(camera, nullptr);
+    scene::media::AudioDevice::openSilent([] { return 0.0; });
+    sound = std::make_unique<gx::system::frontEnds::SoundFrontEnd>();
+    gx::GxG::sound = sound.get();
+    sound->playMusic(scene::media::testing::makeTone(60000), 1, true);
+  }
+  void TearDown() override {
+    gx::GxG::sound = nullptr;
+    sound.reset();
+    scene::media::AudioDevice::shutdown();
+    auto& list = gx::GxG::cameras->list;
+    while (!list.empty()) gx::GxG::cameras->remove(list.front());
+    gx::GxG::camera = nullptr;
+    Boss::TearDown();
+  }
+  bool musicPlays() const { return sound->music != nullptr && sound->music->get_playing(); }
+
+  gx::GxCamera* camera = nullptr;
+  std::unique_ptr<gx::system::frontEnds::SoundFrontEnd> sound;
+};
+
+TEST_F(BossOnScreen, ZenzaStopsTheMusicAndShakesTheCamera) {
+  ASSERT_TRUE(musicPlays());
+  behaviour->addDyingAction(false, true);
+  play(1);
+  EXPECT_FALSE(musicPlays());
+  EXPECT_DOUBLE_EQ(camera->_fxShakeIntensity, 0.01);
+  EXPECT_DOUBLE_EQ(camera->_fxShakeDuration, 1);
+  EXPECT_EQ(camera->_fxFlashAlpha, 0);
+}
+
+TEST_F(BossOnScreen, TheEndOfTheFightShakesHarderAndFlashesWhiteWithTheMusicOn) {
+  behaviour->addDyingAction();
+  play(1);
+  EXPECT_DOUBLE_EQ(camera->_fxShakeIntensity, 0.01);
+  play(60);  // the dying action's last step ends the queue
+  EXPECT_DOUBLE_EQ(camera->_fxShakeIntensity, 0.06);
+  EXPECT_EQ(camera->_fxFlashColor, 0xFFFFFFFFu);
+  EXPECT_GT(camera->_fxFlashAlpha, 0);
+  EXPECT_TRUE(musicPlays()) << "only zenza stops the music";
+}
+
+TEST_F(BossOnScreen, AHitOnTheShipShakesTheCamera) {
+  ship->receiveDamage(1);
+  EXPECT_DOUBLE_EQ(camera->_fxShakeIntensity, 0.02);
+  EXPECT_DOUBLE_EQ(camera->_fxShakeDuration, 0.5);
+  EXPECT_TRUE(musicPlays());
 }
 
 }  // namespace

@@ -194,6 +194,32 @@ TEST_F(GamepadManagerTest, StickQueriesByName) {
   EXPECT_TRUE(pad->justPressed.check(ID::LEFT_TRIGGER));
 }
 
+// The lists' named members read the controls of the standard layout.
+TEST_F(GamepadManagerTest, ButtonListsNameTheControls) {
+  attach("Virtual Pad");
+  GxGamepad* pad = manager->lastActive;
+  ASSERT_NE(pad, nullptr);
+  setButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+  setButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  setAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kFull);
+  step();
+  EXPECT_TRUE(pad->justPressed.get_A());
+  EXPECT_FALSE(pad->justPressed.get_B());
+  EXPECT_TRUE(pad->justPressed.get_DPAD_LEFT());
+  EXPECT_TRUE(pad->justPressed.get_DPAD());
+  EXPECT_TRUE(pad->justPressed.get_RIGHT_TRIGGER_BUTTON());
+  EXPECT_FALSE(pad->justPressed.get_LEFT_TRIGGER_BUTTON());
+  EXPECT_FALSE(pad->justPressed.get_EXTRA_0());
+  EXPECT_FALSE(pad->pressed.get_A()) << "the lists compare exactly: the first step is only just pressed";
+  step();
+  EXPECT_TRUE(pad->pressed.get_A());
+  EXPECT_FALSE(pad->justPressed.get_A());
+  setButton(pad, SDL_CONTROLLER_BUTTON_A, false);
+  step();
+  EXPECT_TRUE(pad->justReleased.get_A());
+  EXPECT_TRUE(pad->pressed.get_DPAD());
+}
+
 TEST_F(GamepadManagerTest, UnpluggingAPadKeepsTheOthersIdentityAndState) {
   const int first = attach("Pad A");
   GxGamepad* a = manager->lastActive;

@@ -15,9 +15,11 @@
 
 namespace {
 
+using gx::input::GxBaseKeyList;
 using gx::input::GxInputStatus;
 using gx::input::GxKey;
 using gx::input::GxKeyboard;
+using gx::input::GxKeyManager;
 
 class KeyboardTest : public testing::Test {
  protected:
@@ -173,6 +175,35 @@ TEST_F(KeyboardTest, DestroyStopsListening) {
   down('a', GxKey::A);
   keys->update();
   EXPECT_FALSE(keys->pressed.A());
+}
+
+// A key manager of another key-list type: its three lists are of that type,
+// bound to their statuses and to the manager.
+class ArrowList : public GxBaseKeyList {
+ public:
+  using GxBaseKeyList::GxBaseKeyList;
+  bool UP() const { return check(GxKey::UP); }
+};
+
+class ArrowKeys : public GxKeyManager<ArrowList> {
+ public:
+  ArrowKeys() { addKey(GxKey::UP); }
+};
+
+TEST_F(KeyboardTest, AKeyManagerTakesItsListType) {
+  ArrowKeys arrows;
+  EXPECT_EQ(arrows.pressed.status, GxInputStatus::PRESSED);
+  EXPECT_EQ(arrows.justPressed.status, GxInputStatus::JUST_PRESSED);
+  EXPECT_EQ(arrows.justReleased.status, GxInputStatus::JUST_RELEASED);
+  EXPECT_EQ(&arrows.pressed.keyManager, &arrows);
+  down(0, GxKey::UP);
+  arrows.update();
+  EXPECT_TRUE(arrows.justPressed.UP());
+  EXPECT_TRUE(arrows.pressed.UP());
+  EXPECT_FALSE(arrows.pressed.check(GxKey::A)) << "a key it does not have";
+  arrows.reset();
+  arrows.update();
+  EXPECT_TRUE(arrows.justReleased.UP());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gx/input/GxMouse.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"
 #include "scene/Lib.h"
+#include "scene/display/BitmapData.h"
 #include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
 #include "scene/events/MouseEvent.h"
@@ -135,6 +136,27 @@ TEST_F(MouseTest, CursorSettings) {
   }
   // The default cursor is loaded into the container when first shown.
   EXPECT_EQ(container->get_numChildren(), 1);
+}
+
+// A cursor of the game's own class replaces the one shown, scaled and offset.
+class HandCursor : public scene::display::Bitmap {
+ public:
+  HandCursor() : Bitmap(std::make_shared<scene::display::BitmapData>(16, 16, true, 0xFF00FF00)) {}
+};
+
+TEST_F(MouseTest, LoadsACursorOfAClass) {
+  mouse->load();
+  ASSERT_EQ(container->get_numChildren(), 1);
+  mouse->load<HandCursor>(2, -3, -4);
+  ASSERT_EQ(container->get_numChildren(), 1);
+  auto* cursor = dynamic_cast<HandCursor*>(container->getChildAt(0).get());
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->get_scaleX(), 2);
+  EXPECT_EQ(cursor->get_scaleY(), 2);
+  EXPECT_EQ(cursor->get_x(), -3);
+  EXPECT_EQ(cursor->get_y(), -4);
+  mouse->load("assets/images/no_such_cursor.png");
+  EXPECT_EQ(dynamic_cast<HandCursor*>(container->getChildAt(0).get()), nullptr);
 }
 
 TEST_F(MouseTest, FocusLossShowsTheSystemCursorAndFocusReturnRestores) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gx/GxG.h"
 #include "gx/tweens/GxTween.h"
@@ -64,6 +70,44 @@ TEST_F(SoundTest, UnknownAssetIdLoadsASilentSound) {
   EXPECT_EQ(sound.endTime, 0);
   sound.play();
   EXPECT_FALSE(sound.get_playing());
+}
+
+// Sounds by address are read from local files only; every other address, and
+// anything that is not a regular file, gives a silent sound without reading it.
+TEST_F(SoundTest, StreamsReadOnlyLocalRegularFiles) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrune_stream_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "tone.wav").string();
+  {
+    std::vector<uint8_t> samples(44100 * 2, 0);  // one second of 16-bit mono silence
+    std::vector<uint8_t> wav = scene::media::testing::wavBytes(1, 1, 44100, 16, samples);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+  }
+  const struct {
+    std::string url;
+    double length;
+  } cases[] = {
+      {file, 1000},
+      {"file://" + file, 1000},
+      {"file://localhost" + file, 1000},
+      {"http://example.com" + file, 0},
+      {"https://localhost" + file, 0},
+      {"file://otherhost" + file, 0},
+      {"file://relative/tone.wav", 0},
+      {folder.string(), 0},
+      {"/dev/zero", 0},
+      {(folder / "missing.wav").string(), 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    GxSound sound;
+    sound.loadStream(c.url);
+    EXPECT_TRUE(sound.get_exists()) << c.url;
+    EXPECT_EQ(sound.get_length(), c.length) << c.url;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(SoundTest, VolumeIsClampedAndMultipliedWithGroup) {

@@ -8,11 +8,13 @@
 
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
+#include "gx/input/GxKeyboard.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/media/AudioDevice.h"
+#include "scene/ui/KeyTable.h"
 #include "support/embedded_assets.h"
 
 namespace gx::system {
@@ -72,6 +74,11 @@ TEST_F(SplashTest, BuildsTheLogoPieceByPieceThenHandsOverAndRestoresTheSettings)
   EXPECT_EQ(GxG::cameras->get_bgColor(), 0xFF000000u);
   EXPECT_FALSE(GxG::fixedTimestep);
   EXPECT_FALSE(GxG::autoPause);
+  EXPECT_FALSE(GxG::keys->enabled);  // no key reaches the game while the splash shows
+  stage->dispatchKey(true, scene::ui::KeyCodes{.charCode = 0, .keyCode = input::GxKey::SPACE});
+  runTo(20);
+  EXPECT_FALSE(GxG::keys->pressed.SPACE());
+  stage->dispatchKey(false, scene::ui::KeyCodes{.charCode = 0, .keyCode = input::GxKey::SPACE});
   EXPECT_EQ(s->_curPart, 0);
   EXPECT_EQ(s->_text->get_text(), "Gx");
   EXPECT_EQ(s->_text->get_textColor(), 0xFFFFFFu);
@@ -102,6 +109,10 @@ TEST_F(SplashTest, BuildsTheLogoPieceByPieceThenHandsOverAndRestoresTheSettings)
   EXPECT_NE(dynamic_cast<FirstState*>(game->_state), nullptr);
   EXPECT_TRUE(GxG::fixedTimestep);
   EXPECT_TRUE(GxG::autoPause);
+  EXPECT_TRUE(GxG::keys->enabled);
+  stage->dispatchKey(true, scene::ui::KeyCodes{.charCode = 0, .keyCode = input::GxKey::SPACE});
+  runTo(4020);
+  EXPECT_TRUE(GxG::keys->pressed.SPACE());
   EXPECT_EQ(GxG::cameras->get_bgColor(), 0xFF123456u);
   for (int i = 0; i < stage->get_numChildren(); ++i)
     EXPECT_EQ(dynamic_cast<scene::text::TextField*>(stage->getChildAt(i).get()), nullptr);
