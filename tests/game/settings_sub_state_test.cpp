@@ -30,6 +30,7 @@
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "scene/ui/GameInput.h"
 #include "settings_screen_support.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -420,13 +421,7 @@ class SettingsGamepadTest : public SettingsScreenTest {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     input = std::make_unique<scene::ui::GameInput>();
     scene::ui::GameInput::setCurrent(input.get());
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Settings Pad";
-    device = SDL_JoystickAttachVirtualEx(&desc);
+    device = attachVirtualPad("Settings Pad");
     ASSERT_GE(device, 0) << SDL_GetError();
     pump();
   }

@@ -13,6 +13,7 @@
 #include "game_world.h"
 #include "gx/input/GxKey.h"
 #include "scene/ui/GameInput.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -135,13 +136,7 @@ class UserInputPadTest : public game_test::GameWorld {
     frame();
     input = current<InputState>()->input;
     ASSERT_NE(input, nullptr);
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Virtual Pad";
-    device = SDL_JoystickAttachVirtualEx(&desc);
+    device = attachVirtualPad("Virtual Pad");
     ASSERT_GE(device, 0) << SDL_GetError();
     pump();
     joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));

@@ -14,6 +14,7 @@
 #include "main/program_run.h"
 #include "scene/display/Application.h"
 #include "scene/ui/GameInput.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -30,13 +31,7 @@ class PadUnplugTest : public program_test::ProgramRun {
   }
 
   bool plugIn() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Virtual test pad";
-    padIndex = SDL_JoystickAttachVirtualEx(&desc);
+    padIndex = attachVirtualPad("Virtual test pad");
     if (padIndex < 0) return false;
     pad = SDL_JoystickOpen(padIndex);
     return pad != nullptr;

@@ -20,6 +20,7 @@
 #include "scene/Lib.h"
 #include "scene/display/Application.h"
 #include "scene/ui/GameInput.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -101,13 +102,7 @@ TEST(InputEventPath, KeysAndAControllerReachTheEngineThroughTheLoop) {
     clock += 17;  // one step per frame
     ++frames;
     if (frames == 2) {
-      SDL_VirtualJoystickDesc desc{};
-      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-      desc.name = "Loop Pad";
-      pad = SDL_JoystickAttachVirtualEx(&desc);
+      pad = attachVirtualPad("Loop Pad");
     }
     if (frames == 4) {
       SDL_Event down = keyEvent(SDL_KEYDOWN);
