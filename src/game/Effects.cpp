@@ -61,6 +61,7 @@ T* Effects::make(Args&&... args) {
 
 void Effects::initialize(actor::IPlayState* playState, SoundOrganizer* soundOrganizer) {
   release();
+  _owner = playState;
   auto sound = [soundOrganizer](const char* name) { return make<SoundEffect>(name, soundOrganizer); };
   auto sparks = [](int quantity, int frameCount, int particleCount, double a, double b, double d) {
     ParticleEffect* effect = make<ParticleEffect>(quantity, frameCount, particleCount);
@@ -203,6 +204,11 @@ void Effects::release() {
   // Lists hold their members by reference: free the lists first.
   for (auto it = _owned.rbegin(); it != _owned.rend(); ++it) it->reset();
   _owned.clear();
+  _owner = nullptr;
+}
+
+void Effects::releaseFor(const actor::IPlayState* owner) {
+  if (owner != nullptr && owner == _owner) release();
 }
 
 }  // namespace game

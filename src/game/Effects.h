@@ -9,7 +9,9 @@
 // Lifetime: the set belongs to the play state it was built for. That state
 // holds the emitters and delays as members without owning them; release()
 // (or the next initialize) frees the set, so call it only once that state
-// has been destroyed, and before anything could emit the set again.
+// has been destroyed, and before anything could emit the set again. A play
+// state that goes calls releaseFor(itself): a state that never loaded its
+// stage (the next stage still waiting behind a fade) leaves the set alone.
 
 #include <array>
 #include <memory>
@@ -64,6 +66,8 @@ class Effects {
   // Frees the set; the statics go back to null and the actor layer's shared
   // effects to its null effect.
   static void release();
+  // release() when the set was built for owner; otherwise nothing.
+  static void releaseFor(const actor::IPlayState* owner);
 
   // Every effect object of the set, in the order it was built.
   static const std::vector<std::unique_ptr<Effect>>& all() { return _owned; }
@@ -73,6 +77,7 @@ class Effects {
   static T* make(Args&&... args);
 
   static inline std::vector<std::unique_ptr<Effect>> _owned;
+  static inline const actor::IPlayState* _owner = nullptr;
 };
 
 }  // namespace game

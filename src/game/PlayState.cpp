@@ -396,6 +396,9 @@ gx::GxObject* PlayState::getPlayer() {
 void PlayState::destroy() {
   cancelGameOverTimer();
   GameState::destroy();
+  // The effects' emitters and delays were members, destroyed above; the set
+  // is freed now. A second destroy finds nothing left to free.
+  Effects::releaseFor(this);
 }
 
 }  // namespace game

@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "actor/ActorArmy.h"
+#include "actor/Effect.h"
 #include "actor/PlayerAgent.h"
+#include "bloc/Vector.h"
+#include "game/Effects.h"
 #include "game/EndCreditsState.h"
 #include "game/EnemyGenerator.h"
 #include "game/GameRecord.h"
@@ -384,6 +387,31 @@ TEST_F(EndlessPlayTest, PauseShowsKillsAndTimeAndTheLastLifeLeadsToTheResults) {
   EXPECT_EQ(play()->resultDisplayer, nullptr);
   EXPECT_TRUE(play()->randomEnemyGenerator->get_active());
   EXPECT_EQ(play()->randomEnemyGenerator->maxAgentCount, 3);
+}
+
+// The stage's effects go with the play state that built them: their members
+// are destroyed with the state's own, then the set is freed, once, however
+// often the state is destroyed. A next stage still waiting behind the fade,
+// destroyed before it ever loaded, leaves them alone.
+TEST_F(PlayStateTest, TheEffectsGoWithThePlayStateThatBuiltThem) {
+  startPlay("stage_1");
+  loadAndStart();
+  ASSERT_FALSE(game::Effects::all().empty());
+  game::Effects::bossDestructionEffect->emit(*bloc::Vector::weak());
+  step();
+
+  PlayState waiting;
+  waiting.setStage("stage_1");
+  waiting.destroy();
+  EXPECT_FALSE(game::Effects::all().empty());
+  EXPECT_NE(actor::Effects::bossDestructionEffect, &actor::Effects::nullEffect);
+
+  play()->destroy();
+  EXPECT_TRUE(game::Effects::all().empty());
+  EXPECT_EQ(game::Effects::bossDestructionEffect, nullptr);
+  EXPECT_EQ(actor::Effects::bossDestructionEffect, &actor::Effects::nullEffect);
+  play()->destroy();  // and once more when the game goes
+  EXPECT_TRUE(game::Effects::all().empty());
 }
 
 }  // namespace
