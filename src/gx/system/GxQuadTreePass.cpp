@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "gx/GxObject.h"
@@ -59,8 +60,10 @@ struct Hull {
   double left, top, right, bottom;
 };
 
-bool overlaps(const Hull& a, const Hull& b) {
-  return b.right > a.left && a.right > b.left && b.bottom > a.top && a.bottom > b.top;
+// Without short cuts: whether two hulls overlap cannot be predicted, so one
+// branch on the whole test is cheaper than one per edge.
+[[gnu::always_inline]] inline bool overlaps(const Hull& a, const Hull& b) {
+  return (b.right > a.left) & (a.right > b.left) & (b.bottom > a.top) & (a.bottom > b.top);
 }
 
 bool finite(const Hull& h) {
@@ -81,16 +84,26 @@ bool isPositioned(const GxBasic* basic) {
   return basic->gxType == GxBasicKind::KIND_OBJECT || basic->gxType == GxBasicKind::KIND_TILEMAP;
 }
 
+// A hull as a grid cell holds it: its edges beside its position, and the first
+// column and row it covers (a query reports it only in the first cell that both
+// cover, so once, without marking what it has seen).
+struct CellEntry {
+  double left, top, right, bottom;
+  int index, col, row;
+};
+
 // Scratch storage of the pass, kept between tests so that a warm pass
 // allocates nothing.
 struct Scratch {
   std::vector<Hull> lists[2];
   std::vector<Candidate> candidates;
+  std::vector<std::uint64_t> keys, keysSpare;
   std::vector<NodeCode> codes;
   std::vector<int> codeStart[2];  // per entry: first code in codes, -1 when not yet placed
   std::vector<int> codeCount[2];
   // Grid over the hulls of one list.
-  std::vector<int> cellStart, cellFill, cellItems, wide, stamp;
+  std::vector<int> cellStart, cellFill, wide;
+  std::vector<CellEntry> cellItems;
   double gridLeft = 0, gridTop = 0, cellsPerX = 0, cellsPerY = 0;
   int cols = 1, rows = 1;
 };
@@ -153,28 +166,87 @@ void collect(GxBasic* objectOrGroup, const Root& root, Sink& sink) {
   }
 }
 
-// The nodes GxQuadTree::addObject places the hull in.
-void place(const NodeBox& node, std::uint64_t key, int depth, int min, const Hull& h, std::vector<NodeCode>& out) {
+// The nodes GxQuadTree::addObject places the hull in. While the hull lies
+// strictly inside one quarter, the walk goes down without recursion, picking
+// the quarter without branches (the quarter a small hull falls in cannot be
+// predicted).
+void place(NodeBox node, std::uint64_t key, int depth, int min, const Hull& h, std::vector<NodeCode>& out) {
   const double l = h.left, t = h.top, r = h.right, b = h.bottom;
-  if (!node.canSubdivide || (node.left >= l && node.right <= r && node.top >= t && node.bottom <= b)) {
-    out.push_back({key, depth});
-    return;
+  for (;;) {
+    if (!node.canSubdivide || (node.left >= l && node.right <= r && node.top >= t && node.bottom <= b)) {
+      out.push_back({key, depth});
+      return;
+    }
+    const bool west = (l > node.left) & (r < node.midX);
+    const bool east = (l > node.midX) & (r < node.right);
+    const bool north = (t > node.top) & (b < node.midY);
+    const bool south = (t > node.midY) & (b < node.bottom);
+    if (!((west | east) & (north | south))) break;
+    // West before east and north before south, as addObject tests them.
+    const int goEast = !west, goSouth = !north;
+    static constexpr int kDigit[2][2] = {{1, 2}, {4, 3}};
+    const int digit = kDigit[goSouth][goEast];
+    const double xs[2] = {node.left, node.midX}, ys[2] = {node.top, node.midY};
+    node = NodeBox(xs[goEast], ys[goSouth], node.halfWidth, node.halfHeight, min);
+    key |= digitAt(++depth, digit);
   }
   auto child = [&](int digit, double x, double y) {
     place(NodeBox(x, y, node.halfWidth, node.halfHeight, min), key | digitAt(depth + 1, digit), depth + 1, min, h, out);
   };
-  if (l > node.left && r < node.midX) {
-    if (t > node.top && b < node.midY) return child(1, node.left, node.top);
-    if (t > node.midY && b < node.bottom) return child(4, node.left, node.midY);
-  }
-  if (l > node.midX && r < node.right) {
-    if (t > node.top && b < node.midY) return child(2, node.midX, node.top);
-    if (t > node.midY && b < node.bottom) return child(3, node.midX, node.midY);
-  }
   if (r > node.left && l < node.midX && b > node.top && t < node.midY) child(1, node.left, node.top);
   if (r > node.midX && l < node.right && b > node.top && t < node.midY) child(2, node.midX, node.top);
   if (r > node.midX && l < node.right && b > node.midY && t < node.bottom) child(3, node.midX, node.midY);
   if (r > node.left && l < node.midX && b > node.midY && t < node.bottom) child(4, node.left, node.midY);
+}
+
+int bitsFor(std::size_t count) {
+  int bits = 0;
+  while ((std::size_t(1) << bits) < count) ++bits;
+  return bits;
+}
+
+// Sorts the candidates of a tree depth levels deep. When a candidate's node,
+// a and b fit one 64-bit key, the keys are sorted by radix (no comparison to
+// mispredict); else by comparison.
+void sortCandidates(Scratch& s, int depth) {
+  std::vector<Candidate>& candidates = s.candidates;
+  const std::size_t n = candidates.size();
+  const int nodeBits = 3 * depth;
+  const int bitsA = bitsFor(s.lists[0].size()), bitsB = bitsFor(std::max(s.lists[0].size(), s.lists[1].size()));
+  const int bits = nodeBits + bitsA + bitsB;
+  if (n < 64 || bits > 64) {
+    std::sort(candidates.begin(), candidates.end());
+    return;
+  }
+  const int nodeShift = 3 * (kMaxDepth - depth);
+  std::vector<std::uint64_t>& keys = s.keys;
+  std::vector<std::uint64_t>& spare = s.keysSpare;
+  keys.resize(n);
+  spare.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Candidate& c = candidates[i];
+    std::uint64_t key = (std::uint64_t(c.a) << bitsB) | std::uint64_t(c.b);
+    if (nodeBits > 0) key |= (c.node >> nodeShift) << (bitsA + bitsB);
+    keys[i] = key;
+  }
+  const int digitBits = n >= 8192 ? 11 : 8;
+  const std::size_t buckets = std::size_t(1) << digitBits;
+  std::uint32_t count[std::size_t(1) << 11];
+  for (int shift = 0; shift < bits; shift += digitBits) {
+    std::fill(count, count + buckets, 0);
+    for (std::uint64_t k : keys) ++count[(k >> shift) & (buckets - 1)];
+    if (count[(keys[0] >> shift) & (buckets - 1)] == n) continue;  // one digit everywhere
+    std::uint32_t sum = 0;
+    for (std::size_t d = 0; d < buckets; ++d) sum += std::exchange(count[d], sum);
+    for (std::uint64_t k : keys) spare[count[(k >> shift) & (buckets - 1)]++] = k;
+    keys.swap(spare);
+  }
+  const std::uint64_t maskA = (std::uint64_t(1) << bitsA) - 1, maskB = (std::uint64_t(1) << bitsB) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = keys[i];
+    const std::uint64_t node = nodeBits == 0 ? 0 : (k >> (bitsA + bitsB)) << nodeShift;
+    candidates[i] = {node, int((k >> bitsB) & maskA), int(k & maskB)};
+  }
 }
 
 // Depth of the deepest possible node, or -1 when it is beyond the node codes.
@@ -202,7 +274,7 @@ class Pass {
     Pass& pass;
     const Hull* few;
     int count;
-    void operator()(const Hull& h) {
+    [[gnu::always_inline]] void operator()(const Hull& h) {
       for (int j = 0; j < count; ++j)
         if (overlaps(h, few[j])) [[unlikely]]
           return pass.keepStreamed(h, j);
@@ -282,7 +354,7 @@ class Pass {
   }
 
   // A member of list A that overlaps member j or later of list B.
-  void keepStreamed(const Hull& h, int j) {
+  [[gnu::noinline]] void keepStreamed(const Hull& h, int j) {
     const int kept = int(_s.lists[0].size());
     _s.lists[0].push_back(h);
     _s.codeStart[0].push_back(-1);
@@ -321,9 +393,11 @@ class Pass {
   }
 
   void cellRange(const Hull& h, int& c0, int& c1, int& r0, int& r1) const {
+    // floor((v - origin) * perUnit) clamped to the grid, without the floor:
+    // below the last cell the value is non-negative, where truncation is floor.
     auto cell = [](double v, double origin, double perUnit, int count) {
-      double c = std::floor((v - origin) * perUnit);
-      return int(std::clamp(c, 0.0, double(count - 1)));
+      const double c = (v - origin) * perUnit;
+      return c >= double(count - 1) ? count - 1 : c < 0 ? 0 : int(c);
     };
     c0 = cell(h.left, _s.gridLeft, _s.cellsPerX, _s.cols);
     c1 = cell(h.right, _s.gridLeft, _s.cellsPerX, _s.cols);
@@ -388,18 +462,19 @@ class Pass {
         _s.wide.push_back(i);
         continue;
       }
-      forCells(hulls[i], [&](int cell) { _s.cellItems[fill[cell]++] = i; });
+      const Hull& h = hulls[i];
+      int c0, c1, r0, r1;
+      cellRange(h, c0, c1, r0, r1);
+      const CellEntry entry{h.left, h.top, h.right, h.bottom, i, c0, r0};
+      forCells(h, [&](int cell) { _s.cellItems[fill[cell]++] = entry; });
     }
-    _s.stamp.assign(hulls.size(), -1);
     _grid = &hulls;
-    _queries = 0;
   }
 
   // Calls f with each indexed hull that overlaps h, once each.
   template <class F>
   void query(const Hull& h, F&& f) {
     const std::vector<Hull>& hulls = *_grid;
-    int q = _queries++;
     if (!finite(h)) {  // no cells to look in: test every indexed hull
       for (int i = 0; i < int(hulls.size()); ++i)
         if (overlaps(h, hulls[i])) f(i);
@@ -409,14 +484,18 @@ class Pass {
       if (overlaps(h, hulls[i])) f(i);
     int c0, c1, r0, r1;
     cellRange(h, c0, c1, r0, r1);
+    const CellEntry* items = _s.cellItems.data();
+    const int* starts = _s.cellStart.data();
     for (int row = r0; row <= r1; ++row)
       for (int col = c0; col <= c1; ++col) {
-        int cell = row * _s.cols + col;
-        for (int k = _s.cellStart[cell], end = _s.cellStart[cell + 1]; k < end; ++k) {
-          int i = _s.cellItems[k];
-          if (_s.stamp[i] == q) continue;
-          _s.stamp[i] = q;
-          if (overlaps(h, hulls[i])) f(i);
+        const int cell = row * _s.cols + col;
+        for (int k = starts[cell], end = starts[cell + 1]; k < end; ++k) {
+          const CellEntry& e = items[k];
+          // One branch for the whole test: which hulls overlap is not predictable.
+          const bool hit = (e.right > h.left) & (h.right > e.left) & (e.bottom > h.top) & (h.bottom > e.top) &
+                           (col == std::max(c0, e.col)) & (row == std::max(r0, e.row));
+          if (hit) [[unlikely]]
+            f(e.index);
         }
       }
   }
@@ -424,7 +503,6 @@ class Pass {
   Scratch& _s;
   const Root& _root;
   const std::vector<Hull>* _grid = nullptr;
-  int _queries = 0;
 };
 
 }  // namespace
@@ -432,7 +510,8 @@ class Pass {
 bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group2, const NotifyCallback* notify,
                      const ProcessCallback* process) {
   const int min = static_cast<int>(std::floor((bounds.width + bounds.height) / (2.0 * divisions)));
-  if (treeDepth(bounds.width, bounds.height, min) < 0) {
+  const int depth = treeDepth(bounds.width, bounds.height, min);
+  if (depth < 0) {
     GxQuadTree* root = recycle(bounds.x, bounds.y, bounds.width, bounds.height);
     struct Destroy {
       GxQuadTree* root;
@@ -454,7 +533,7 @@ bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group
   Pass pass(s, root);
   pass.findPairs(group1, group2);
   if (s.candidates.empty()) return false;
-  std::sort(s.candidates.begin(), s.candidates.end());
+  sortCandidates(s, depth);
 
   _notifyCallback = notify;
   _processingCallback = process;

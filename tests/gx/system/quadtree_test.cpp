@@ -347,3 +347,35 @@ TEST_F(CoreQuadTree, SameCallsInTheSameOrderAsTheTree) {
   }
   EXPECT_GE(roundsWithPairs, 44);
 }
+
+// Crowds the size of a busy stage (many bullets against few ships, or the
+// reverse, or one group against itself) give the tree's pairs in its order.
+TEST_F(CoreQuadTree, CrowdsGiveTheTreesPairsInItsOrder) {
+  struct Case {
+    int countA, countB, divisions;
+    double sizeA, sizeB;
+  };
+  const Case cases[] = {{2048, 128, 4, 8, 32}, {256, 129, 4, 8, 32}, {96, 1500, 6, 40, 6}, {900, 0, 5, 12, 0}};
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    setWorld(-320, -465, 640, 930, c.divisions);
+    std::uniform_real_distribution<double> px(-330, 320), py(-475, 465), move(-6, 6);
+    GxTypedGroup<GxObject> a;
+    GxTypedGroup<GxObject> b;
+    for (int i = 0; i < c.countA + c.countB; ++i) {
+      const bool inA = i < c.countA;
+      double x = px(rng), y = py(rng), size = inA ? c.sizeA : c.sizeB;
+      object(inA ? a : b, x, y, x + move(rng), y + move(rng), size, size);
+    }
+    GxTypedGroup<GxObject>* other = c.countB > 0 ? &b : nullptr;
+    std::vector<Pair> expected;
+    GxG::NotifyCallback record = [&](GxObject* p, GxObject* q) { expected.emplace_back(p, q); };
+    GxQuadTree::divisions = c.divisions;
+    GxQuadTree* root = GxQuadTree::recycle(-320, -465, 640, 930);
+    root->load(&a, other, &record);
+    root->execute();
+    root->destroy();
+    EXPECT_GT(expected.size(), 100u) << c.countA << " x " << c.countB;
+    EXPECT_EQ(pairs(&a, other), expected) << c.countA << " x " << c.countB;
+  }
+}
