@@ -8,6 +8,11 @@ would, and takes screenshots of the game's window.
 One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
 
     start [ARG...]          start the program (again), with these arguments
+    launch [ARG...]         start it without waiting for its window (one that may
+                            show no more than a message box)
+    await-window TITLE [SECONDS]
+                            a top-level window of this title shows within SECONDS
+                            (default 30); keys and screenshots go to it from then on
     wait N                  wait N frames (N / 60 s of wall time)
     wait Ns                 wait N seconds (N may have a fraction: 0.5s)
     press KEY [FRAMES]      press and release a key, held FRAMES frames (default 0: a tap)
@@ -162,11 +167,14 @@ class Player:
             raise Failure("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
         return result.stdout
 
-    def start(self, args):
+    def launch(self, args):
         self.kill()
         self.log = open(os.path.join(self.out, "program.log"), "a")
         self.process = subprocess.Popen([self.program] + args, env=self.env(), stdout=self.log, stderr=self.log)
         self.window = None
+
+    def start(self, args):
+        self.launch(args)
         deadline = time.time() + START_SECONDS
         while time.time() < deadline:
             if self.process.poll() is not None:
@@ -181,6 +189,25 @@ class Player:
         if self.window is None:
             raise Failure("no window within %d s" % START_SECONDS)
         self.x("windowfocus", "--sync", self.window, check=False)
+
+    # A top-level window by its exact title. xdotool does not match every
+    # title (a message box of SDL's sets it as UTF-8 only), xwininfo does.
+    def await_window(self, title, seconds):
+        deadline = time.time() + seconds
+        pattern = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)":')
+        while True:
+            self.need_running()
+            tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
+                                  text=True).stdout
+            for line in tree.splitlines():
+                match = pattern.match(line)
+                if match and match.group(2) == title:
+                    self.window = match.group(1)
+                    self.x("windowfocus", "--sync", self.window, check=False)
+                    return
+            if time.time() >= deadline:
+                raise Failure("no window \"%s\" within %g s" % (title, seconds))
+            time.sleep(0.1)
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -295,6 +322,12 @@ def run_line(player, words):
     command, args = words[0], words[1:]
     if command == "start":
         player.start(args)
+    elif command == "launch":
+        player.launch(args)
+    elif command == "await-window":
+        if len(args) not in (1, 2):
+            raise ScriptError("await-window takes a title and an optional count of seconds")
+        player.await_window(args[0], float(args[1]) if len(args) > 1 else AWAIT_SECONDS)
     elif command == "wait":
         if len(args) != 1:
             raise ScriptError("wait takes one count")
@@ -374,7 +407,7 @@ def main():
     options = parser.parse_args()
 
     lines = (sys.stdin if options.script == "-" else open(options.script)).read().splitlines()
-    for tool in ("xdotool", "xwd", "convert"):
+    for tool in ("xdotool", "xwd", "xwininfo", "convert"):
         if shutil.which(tool) is None:
             print("play: skipped, %s is missing (scripts/setup installs it)" % tool, file=sys.stderr)
             return SKIP
