@@ -1,16 +1,23 @@
 // Stage play: the play cameras, the loading screen's phases, pause and game
 // over, the results with the overwrite question, restarts, the timers that
-// end with their screen, the check of a stage's patterns, and a whole stage
-// played to its results.
+// end with their screen, the check of a stage's patterns and the failures of a
+// stage's loading, a small stage played to its results, and the shipped first
+// stage played from its real pattern files with a fixed seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "actor/ActorArmy.h"
 #include "actor/Effect.h"
 #include "actor/PlayerAgent.h"
+#include "bloc/BlocMath.h"
 #include "bloc/Vector.h"
+#include "bloc/parser/Report.h"
 #include "game/Effects.h"
 #include "game/EndCreditsState.h"
 #include "game/EnemyGenerator.h"
@@ -319,6 +326,66 @@ TEST_F(PlayStateTest, AStageLackingAPatternIsReportedByName) {
   }
 }
 
+// A stage that lacks a file or a pattern ends the program while it loads,
+// with a message naming what is missing, not when the play first needs it;
+// a failed load does not keep the loading screen waiting.
+TEST_F(PlayStateTest, AFailingLoadIsReportedWhileTheStageLoads) {
+  struct Case {
+    const char* stage;
+    const char* missing;
+    std::function<void()> prepare;
+  };
+  const Case cases[] = {
+      {"stage_1", "assets/data/bloc_no_such_stage.yaml",
+       [] {
+         std::string table = play_test::STAGES;
+         table.replace(table.find("stage_bloc_file: bloc_stage_1"), 29, "stage_bloc_file: bloc_no_such_stage");
+         game::Stages::initializeFrom(table);
+       }},
+      {"stage_1", "\"1_boss_3\"",
+       [] {
+         for (auto& data : bloc::parser::Parser::loadedYamlDataArray) {
+           if (data.path != "assets/data/bloc_boss_1.yaml") continue;
+           std::string text = play_test::bossFile();
+           text.erase(text.find("  1_boss_3:"), std::string("  1_boss_3:\n    - wait: 100000\n").size());
+           data = bloc::parser::Parser::readYaml(data.path, text);
+         }
+       }},
+      {"endless_calmness", "\"endless_calmness_2\"",
+       [] {
+         Settings::endlessBlocPatternsCountMap = {{"endless_calmness", 2}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    c.prepare();
+    startPlay(c.stage);
+    key(GxKey::Z, true);
+    std::string message;
+    bool whileLoading = false;
+    for (int i = 0; i < 2000 && message.empty(); ++i) {
+      whileLoading = loading() != nullptr;
+      try {
+        sleepMs(1);
+        step();
+      } catch (const std::exception& e) {
+        message = e.what();
+      }
+    }
+    key(GxKey::Z, false);
+    EXPECT_NE(message.find(c.missing), std::string::npos) << message;
+    EXPECT_TRUE(whileLoading);
+    EXPECT_FALSE(bloc::parser::Parser::isLoading);
+    if (loading() != nullptr && loading()->phase == LoadingPhase::LOADING) {
+      // The failed load is over: the screen goes on to wait for the player.
+      for (int i = 0; i < 100 && loading()->phase == LoadingPhase::LOADING; ++i) step();
+      EXPECT_EQ(loading()->phase, LoadingPhase::STAND_BY);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(PlayStateTest, StageOneWithTheWeakBossAndFireHeldRunsToItsResults) {
   Settings::weakBoss = true;
   startPlay("stage_1");
@@ -412,6 +479,117 @@ TEST_F(PlayStateTest, TheEffectsGoWithThePlayStateThatBuiltThem) {
   EXPECT_EQ(actor::Effects::bossDestructionEffect, &actor::Effects::nullEffect);
   play()->destroy();  // and once more when the game goes
   EXPECT_TRUE(game::Effects::all().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Stage 1 of the shipped stage table, from its real pattern files read by the
+// pattern loader as the game reads them, with the weak boss, fire held from
+// the loading screen on and the pattern language's random numbers from a
+// fixed seed.
+class RealStageOneTest : public play_test::PlayWorld {
+ protected:
+  void SetUp() override {
+    PlayWorld::SetUp();
+    game::Stages::initialize();
+    bloc::parser::Parser::reset();
+    bloc::parser::Report::setListener([this](const bloc::parser::DroppedItem& item) {
+      reports.push_back(item.file + ": " + item.pattern + ": " + item.message);
+    });
+    Settings::weakBoss = true;
+  }
+  void TearDown() override {
+    bloc::parser::Report::setListener({});
+    bloc::BlocMath::setRandomSource({});
+    PlayWorld::TearDown();
+  }
+
+  struct Run {
+    std::string ending = "none";  // "game over" or "cleared"
+    int frame = 0;                // the play frame in which the run ended
+    int kills = 0;
+    int deaths = 0;
+    int bossTime = 0;
+    bool operator==(const Run&) const = default;
+  };
+
+  // Plays until the run ends; with `spareLives` the ship never runs out of
+  // lives (it still loses them), so the run lasts until the boss is defeated.
+  Run play(bool spareLives) {
+    std::mt19937 random(20261216);
+    bloc::BlocMath::setRandomSource([&random] { return static_cast<std::uint32_t>(random()); });
+    startPlay("stage_1");
+    key(GxKey::Z, true);
+    Run run;
+    if (!until([this] { return loading() == nullptr; })) {
+      ADD_FAILURE() << "the loading screen never closed";
+      return run;
+    }
+    for (int frames = 0; play()->ending == PlayState::Ending::NONE && frames < 30000; ++frames) {
+      if (auto* ship = dynamic_cast<actor::PlayerAgent*>(play()->getPlayer()); spareLives && ship != nullptr)
+        ship->lifeStock = std::max(ship->lifeStock, 1);
+      step();
+    }
+    bloc::BlocMath::setRandomSource({});
+    if (play()->ending != PlayState::Ending::NONE)
+      run.ending = play()->ending == PlayState::Ending::GAME_OVER ? "game over" : "cleared";
+    run.frame = game::Utility::frameCount;
+    run.kills = play()->gameRecord->killDeath().kills;
+    run.deaths = play()->gameRecord->killDeath().deaths;
+    run.bossTime = play()->gameRecord->bossTimeRecordFrameCount;
+    return run;
+  }
+
+  PlayState* play() const { return PlayWorld::play(); }
+
+  std::vector<std::string> reports;
+};
+
+TEST_F(RealStageOneTest, FireHeldFromTheStartEndsTheSameWayEveryTimeForOneSeed) {
+  const Run first = play(false);
+  ASSERT_NE(first.ending, "none") << "the stage never ended";
+  EXPECT_GT(first.kills, 0);
+  if (first.ending == "game over") {
+    // The game-over screen follows after its two seconds; nothing was stored.
+    ASSERT_TRUE(until([this] { return dynamic_cast<PauseSubState*>(play()->subState) != nullptr; }));
+    EXPECT_TRUE(static_cast<PauseSubState*>(play()->subState)->gameOverIndicator);
+    game::GameRecordWrapper reread;
+    reread.setStage("stage_1");
+    EXPECT_EQ(reread.bestGameRecord, nullptr);
+  } else {
+    EXPECT_TRUE(until([this] { return play()->readyToEnd; }));
+  }
+  key(GxKey::Z, false);
+  for (const std::string& report : reports) ADD_FAILURE() << report;
+
+  TearDown();
+  SetUp();
+  const Run second = play(false);
+  EXPECT_EQ(second.ending, first.ending);
+  EXPECT_EQ(second.frame, first.frame);
+  EXPECT_EQ(second, first) << "kills " << first.kills << "/" << second.kills << ", deaths " << first.deaths << "/"
+                           << second.deaths;
+}
+
+TEST_F(RealStageOneTest, AShipThatKeepsItsLastLifeDefeatsTheBossAndItsRecordIsStored) {
+  const Run run = play(true);
+  ASSERT_EQ(run.ending, "cleared") << "after " << run.frame << " frames, boss time " << run.bossTime;
+  EXPECT_GT(run.bossTime, 0);
+  EXPECT_GT(run.kills, 0);
+  // The results run to their end: no best record was stored, so none is shown and no question asked.
+  ASSERT_TRUE(until([this] { return play()->readyToEnd; }));
+  EXPECT_EQ(play()->subState, nullptr);
+  key(GxKey::Z, false);
+  for (const std::string& report : reports) ADD_FAILURE() << report;
+
+  game::GameRecordWrapper reread;
+  reread.setStage("stage_1");
+  ASSERT_NE(reread.bestGameRecord, nullptr);
+  EXPECT_EQ(reread.bestGameRecord->killDeath().kills, run.kills);
+  EXPECT_EQ(reread.bestGameRecord->killDeath().deaths, run.deaths);
+  EXPECT_EQ(reread.bestGameRecord->bossTimeRecordFrameCount, run.bossTime);
 }
 
 }  // namespace
