@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "actor/ActorArmy.h"
+#include "actor/BasicSprite.h"
 #include "actor/Effect.h"
 #include "actor/PlayerAgent.h"
 #include "bloc/BlocMath.h"
@@ -112,6 +113,42 @@ TEST_F(PlayStateTest, LoadingTakes32UpdatesThenWaitsForTheDecisionKey) {
   EXPECT_DOUBLE_EQ(player->position.get_x(), 0);
   EXPECT_NEAR(player->position.get_y(), 279, 1e-9);
   EXPECT_EQ(player->lifeStock, 3);
+}
+
+// Past its 31 frames the loading screen still waits for each loader that runs.
+TEST_F(PlayStateTest, LoadingWaitsForThePatternsAndForTheMusic) {
+  for (bool* running : {&bloc::parser::Parser::isLoading, &game::Utility::loadingMusic}) {
+    startPlay("stage_1");
+    step();
+    ASSERT_NE(loading(), nullptr);
+    ASSERT_FALSE(loading()->waiting);
+    *running = true;  // a worker still reads its files
+    step(60);
+    EXPECT_EQ(loading()->phase, LoadingPhase::LOADING);
+    *running = false;
+    step();
+    EXPECT_EQ(loading()->phase, LoadingPhase::STAND_BY);
+    TearDown();
+    SetUp();
+  }
+}
+
+// In the presentation mode the window is the play field: the background lies
+// under it, with no logo and no background camera.
+TEST_F(PlayStateTest, ThePresentationModeHasTwoCamerasAndTheBackgroundUnderTheField) {
+  Settings::demo = true;
+  startPlay("stage_1");
+  loadAndStart();
+  auto* background = dynamic_cast<gx::GxSprite*>(play()->members[0]);
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(std::make_pair(background->get_x(), background->get_y()), std::make_pair(-320.0, -465.0));
+  EXPECT_EQ(dynamic_cast<game::BasicSprite*>(play()->members[1]), nullptr);  // no logo
+  ASSERT_EQ(GxG::cameras->list.size(), 2u);
+  gx::GxCamera* field = GxG::cameras->list[0];
+  EXPECT_EQ(std::make_pair(field->get_x(), field->get_y()), std::make_pair(0.0, 0.0));
+  EXPECT_EQ(std::make_pair(field->get_width(), field->get_height()), std::make_pair(640, 930));
+  EXPECT_EQ(std::make_pair(field->scroll->get_x(), field->scroll->get_y()), std::make_pair(-320.0, -465.0));
+  EXPECT_EQ(GxG::cameras->list[1]->scroll->get_x(), PlayState::FRONT_X);
 }
 
 TEST_F(PlayStateTest, ThePauseMenuHasResumeButTheGameOverMenuDoesNot) {
