@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <string>
 #include <thread>
@@ -149,6 +151,45 @@ TEST_F(PlayStateTest, ThePresentationModeHasTwoCamerasAndTheBackgroundUnderTheFi
   EXPECT_EQ(std::make_pair(field->get_width(), field->get_height()), std::make_pair(640, 930));
   EXPECT_EQ(std::make_pair(field->scroll->get_x(), field->scroll->get_y()), std::make_pair(-320.0, -465.0));
   EXPECT_EQ(GxG::cameras->list[1]->scroll->get_x(), PlayState::FRONT_X);
+}
+
+// The circling sprites: a turning circle of radius 100 while loading; when
+// the loading is done the circle stops, shrinks towards 30 by a tenth of the
+// distance for 60 frames, then breathes between 30 and 33; at the start it
+// spins at 6 degrees a frame and widens ever faster.
+TEST_F(PlayStateTest, TheLoadingSpritesCircleShrinkBreatheAndSpinOut) {
+  constexpr double DEGREE = std::numbers::pi / 180;
+  game::LoadSubState screen;
+  game::LoadAnimationActor sprite(3);
+  auto frame = [&] {
+    screen.stepActor(sprite);
+    sprite.update(1.0 / 60);
+  };
+  EXPECT_NEAR(sprite.position.get_length(), 100, 1e-9);
+  EXPECT_NEAR(sprite.position.get_angle(), 90 * DEGREE, 1e-9);
+  frame();
+  EXPECT_NEAR(sprite.position.get_angle(), 91.5 * DEGREE, 1e-9);
+  EXPECT_NEAR(sprite.position.get_length(), 100, 1e-9);
+
+  sprite.setStandByPhase();
+  for (int count = 1; count <= 59; ++count) frame();
+  EXPECT_NEAR(sprite.position.get_length(), 30 + 70 * std::pow(0.9, 59), 1e-6);
+  EXPECT_NEAR(sprite.position.get_angle(), 91.5 * DEGREE, 1e-9);  // the circle stands still
+  std::vector<int> switches;
+  for (int count = 60; count <= 150; ++count) {
+    const int before = sprite.targetRadius;
+    frame();
+    if (sprite.targetRadius != before) switches.push_back(count);
+  }
+  EXPECT_EQ(switches, (std::vector<int>{60, 90, 120, 150}));
+  EXPECT_EQ(sprite.targetRadius, 30);
+
+  sprite.setGameStartPhase();
+  const double radius = sprite.position.get_length();
+  const double angle = sprite.position.get_angle();
+  for (int k = 1; k <= 3; ++k) frame();
+  EXPECT_NEAR(sprite.position.get_length(), radius + 0.7 + 1.4 + 2.1, 1e-9);
+  EXPECT_NEAR(std::remainder(sprite.position.get_angle() - angle, 2 * std::numbers::pi), 18 * DEGREE, 1e-9);
 }
 
 TEST_F(PlayStateTest, ThePauseMenuHasResumeButTheGameOverMenuDoesNot) {
