@@ -328,6 +328,70 @@ TEST_F(PlayStateTest, ResultLinesComeAtUpdate180AndEvery20ThenTheStageMayEnd) {
   EXPECT_EQ(play()->_stage->name, "stage_2");
 }
 
+// Where the result lines go: labels at x -190 on their rows, numbers ending
+// at x 170 (digits 20 wide), a time as minutes ending at the colon at x 110,
+// then two-digit seconds; the
+// endless stage has no deaths rows. Current run: 0 kills, 2 deaths; best:
+// 123 kills, 0 deaths, 1:15.
+TEST_F(PlayStateTest, TheResultLinesAndTheQuestionSitOnTheirRows) {
+  struct Number {
+    double y, firstDigitX;
+    std::size_t digits;
+    bool operator==(const Number&) const = default;
+  };
+  struct Case {
+    const char* stage;
+    std::vector<double> labelRows;
+    std::vector<Number> numbers;
+    std::vector<double> colonRows;
+    double questionY;
+  };
+  const std::vector<Number> normalNumbers = {{-230, 150, 1}, {-190, 150, 1}, {-150, 130, 2}, {-150, 90, 1},
+                                             {0, 110, 3},    {40, 150, 1},   {80, 130, 2},   {80, 90, 1}};
+  const std::vector<Number> endlessNumbers = {{-230, 150, 1}, {-190, 130, 2}, {-190, 90, 1},
+                                              {-40, 110, 3},  {0, 130, 2},    {0, 90, 1}};
+  for (const Case& c :
+       {Case{"stage_1", {-380, -290, -230, -190, -150, -60, 0, 40, 80}, normalNumbers, {-150, 80}, 170},
+        Case{"endless_calmness", {-380, -290, -230, -190, -100, -40, 0}, endlessNumbers, {-190, 0}, 90}}) {
+    SCOPED_TRACE(c.stage);
+    {
+      game::GameRecordWrapper previous;
+      previous.setStage(c.stage);
+      previous.gameRecord->killDeath().kills = 123;
+      previous.gameRecord->bossTimeRecordFrameCount = 4500;
+      previous.saveBestRecord();
+    }
+    startPlay(c.stage);
+    loadAndStart();
+    play()->gameRecord->killDeath().deaths = 2;
+    const int before = play()->length;
+    play()->clearStage();
+    for (int i = 0; i < 400 && play()->subState == nullptr; ++i) step();
+    auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->positionY, c.questionY);
+
+    std::vector<double> labelRows, colonRows;
+    std::vector<Number> numbers;
+    for (int i = before; i < play()->length; ++i) {
+      gx::GxBasic* member = play()->members[static_cast<std::size_t>(i)];
+      if (auto* number = dynamic_cast<game::NumberSprite*>(member)) {
+        ASSERT_FALSE(number->visibleDigitSpriteArray.empty());
+        numbers.push_back({number->get_y(), number->visibleDigitSpriteArray.front()->get_x(),
+                           number->visibleDigitSpriteArray.size()});
+      } else if (auto* text = dynamic_cast<game::TextSprite*>(member)) {
+        if (text->get_x() == -190) labelRows.push_back(text->get_y());
+        if (text->get_x() == 110) colonRows.push_back(text->get_y());
+      }
+    }
+    EXPECT_EQ(labelRows, c.labelRows);
+    EXPECT_EQ(colonRows, c.colonRows);
+    EXPECT_EQ(numbers, c.numbers);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
   struct Case {
     std::vector<int> keys;
