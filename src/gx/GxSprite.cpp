@@ -46,16 +46,16 @@ void GxSprite::initVars() {
 
 void GxSprite::initSpriteVars() {
   animation = std::make_unique<animation::GxAnimationController>(this);
-  _flashPoint = new scene::geom::Point(0, 0);
-  _flashRect = new scene::geom::Rectangle(0, 0, 0, 0);
-  _flashRect2 = new scene::geom::Rectangle(0, 0, 0, 0);
-  _flashPointZero = new scene::geom::Point(0, 0);
+  _flashPoint = scene::geom::Point();
+  _flashRect = scene::geom::Rectangle();
+  _flashRect2 = scene::geom::Rectangle();
+  _flashPointZero = scene::geom::Point();
   offset = GxPoint::get(0, 0);
   origin = GxPoint::get(0, 0);
   scale = GxPoint::get(1, 1);
-  _halfSize = GxPoint::get(0, 0);
-  _matrix = new math::GxMatrix();
-  colorTransform = new scene::geom::ColorTransform();
+  _halfSize.set(0, 0);
+  _matrix = math::GxMatrix();
+  colorTransform = scene::geom::ColorTransform();
 }
 
 // --- Graphics ---
@@ -113,15 +113,15 @@ void GxSprite::resetHelpers() {
     frameWidth = int(_frameRef->sourceSize->get_x());
     frameHeight = int(_frameRef->sourceSize->get_y());
   }
-  _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
-  _flashRect->setTo(0, 0, frameWidth, frameHeight);
+  _halfSize.set(0.5 * frameWidth, 0.5 * frameHeight);
+  _flashRect.setTo(0, 0, frameWidth, frameHeight);
   set_width(frameWidth);
   set_height(frameHeight);
-  _flashRect2->x = 0;
-  _flashRect2->y = 0;
+  _flashRect2.x = 0;
+  _flashRect2.y = 0;
   if (_graphic != nullptr) {
-    _flashRect2->width = _graphic->width;
-    _flashRect2->height = _graphic->height;
+    _flashRect2.width = _graphic->width;
+    _flashRect2.height = _graphic->height;
   }
   origin->set(frameWidth * 0.5, frameHeight * 0.5);
   if (GxRenderMode::renderBlit()) {
@@ -153,13 +153,12 @@ void GxSprite::checkEmptyFrame() {
 // --- Appearance ---
 
 void GxSprite::updateColorTransform() {
-  if (colorTransform == nullptr) colorTransform = new scene::geom::ColorTransform();
   useColorTransform = _alpha != 1 || _color != 0xFFFFFF;
   if (useColorTransform) {
-    util::GxColorTransformUtil::setMultipliers(colorTransform, ((_color >> 16) & 0xFF) / 255.0,
+    util::GxColorTransformUtil::setMultipliers(&colorTransform, ((_color >> 16) & 0xFF) / 255.0,
                                                ((_color >> 8) & 0xFF) / 255.0, (_color & 0xFF) / 255.0, _alpha);
   } else {
-    util::GxColorTransformUtil::setMultipliers(colorTransform, 1, 1, 1, 1);
+    util::GxColorTransformUtil::setMultipliers(&colorTransform, 1, 1, 1, 1);
   }
   dirty = true;
 }
@@ -235,8 +234,8 @@ void GxSprite::set_frame(GxFrame* value) {
   if (value != nullptr) {
     frameWidth = int(value->sourceSize->get_x());
     frameHeight = int(value->sourceSize->get_y());
-    _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
-    _flashRect->setTo(0, 0, frameWidth, frameHeight);
+    _halfSize.set(0.5 * frameWidth, 0.5 * frameHeight);
+    _flashRect.setTo(0, 0, frameWidth, frameHeight);
   } else if (_frames != nullptr && !_frames->frames.empty() && numFrames >= 1) {
     _frameRef = _frames->frames.front();
   } else {
@@ -310,24 +309,12 @@ void GxSprite::destroy() {
   GxObject::destroy();
   if (animation != nullptr) animation->destroy();
   animation.reset();
-  for (GxPoint** p : {&offset, &origin, &scale, &_halfSize}) {
+  for (GxPoint** p : {&offset, &origin, &scale}) {
     if (*p != nullptr) (*p)->put();
     *p = nullptr;
   }
   if (framePixels != nullptr) framePixels->dispose();
   framePixels = nullptr;
-  delete _flashPoint;
-  _flashPoint = nullptr;
-  delete _flashRect;
-  _flashRect = nullptr;
-  delete _flashRect2;
-  _flashRect2 = nullptr;
-  delete _flashPointZero;
-  _flashPointZero = nullptr;
-  delete _matrix;
-  _matrix = nullptr;
-  delete colorTransform;
-  colorTransform = nullptr;
   set_blend(std::nullopt);
   set_frames(nullptr);
   set_graphic(nullptr);

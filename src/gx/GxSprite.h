@@ -85,23 +85,25 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   double bakedRotationAngle = 0;
   bool flipX = false;
   bool flipY = false;
-  // Pooled, owned.
+  // Taken from the pool and given back by destroy; a sprite group puts points
+  // of its own in their place.
   math::GxPoint* origin = nullptr;
   math::GxPoint* offset = nullptr;
   math::GxPoint* scale = nullptr;
-  scene::geom::ColorTransform* colorTransform = nullptr;
+  scene::geom::ColorTransform colorTransform;
   bool useColorTransform = false;
   graphics::tile::GxGraphicsShader* shader = nullptr;  // not owned
   // The working copy of frame (clipped by clipRect) that is drawn.
   std::unique_ptr<GxFrame> _frame;
   // Tile mode with useFramePixels: a graphic over framePixels, outside the cache.
   GxGraphic* _frameGraphic = nullptr;
-  scene::geom::Point* _flashPoint = nullptr;
-  scene::geom::Rectangle* _flashRect = nullptr;
-  scene::geom::Rectangle* _flashRect2 = nullptr;
-  scene::geom::Point* _flashPointZero = nullptr;
-  math::GxMatrix* _matrix = nullptr;
-  math::GxPoint* _halfSize = nullptr;
+  // Scratch values of the drawing code.
+  scene::geom::Point _flashPoint;
+  scene::geom::Rectangle _flashRect;
+  scene::geom::Rectangle _flashRect2;
+  scene::geom::Point _flashPointZero;
+  math::GxMatrix _matrix;
+  math::GxPoint _halfSize;
   double _sinAngle = 0;
   double _cosAngle = 1;
   bool _angleChanged = true;

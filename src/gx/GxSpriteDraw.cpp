@@ -64,8 +64,8 @@ bool GxSprite::isOnScreen(GxCamera* camera) {
     boxWidth = frameWidth;
     boxHeight = frameHeight;
   } else {
-    double radiusX = _halfSize->get_x();
-    double radiusY = _halfSize->get_y();
+    double radiusX = _halfSize.get_x();
+    double radiusY = _halfSize.get_y();
     const double ox = origin->get_x();
     const double oy = origin->get_y();
     if (ox != radiusX) radiusX = std::max(std::abs(frameWidth - ox), std::abs(ox));
@@ -98,9 +98,9 @@ void GxSprite::drawComplex(GxCamera* camera) {
   bool doFlipX = false;
   bool doFlipY = false;
   effectiveFlips(doFlipX, doFlipY);
-  _frame->prepareMatrix(*_matrix, 0, doFlipX, doFlipY);
-  _matrix->translate(-origin->get_x(), -origin->get_y());
-  _matrix->scale(scale->get_x(), scale->get_y());
+  _frame->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
+  _matrix.translate(-origin->get_x(), -origin->get_y());
+  _matrix.scale(scale->get_x(), scale->get_y());
   if (bakedRotationAngle <= 0) {
     if (_angleChanged) {
       const double radians = (std::numbers::pi / 180) * get_angle();
@@ -109,7 +109,7 @@ void GxSprite::drawComplex(GxCamera* camera) {
       _angleChanged = false;
     }
     if (get_angle() != 0) {
-      math::GxMatrix& m = *_matrix;
+      math::GxMatrix& m = _matrix;
       const double a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
       m.a = a * _cosAngle - b * _sinAngle;
       m.b = a * _sinAngle + b * _cosAngle;
@@ -120,18 +120,18 @@ void GxSprite::drawComplex(GxCamera* camera) {
     }
   }
   _point->addPoint(origin);
-  _matrix->translate(_point->get_x(), _point->get_y());
+  _matrix.translate(_point->get_x(), _point->get_y());
   if (isPixelPerfectRender(camera)) {
-    _matrix->tx = double(int32_t(std::floor(_matrix->tx)));
-    _matrix->ty = double(int32_t(std::floor(_matrix->ty)));
+    _matrix.tx = double(int32_t(std::floor(_matrix.tx)));
+    _matrix.ty = double(int32_t(std::floor(_matrix.ty)));
   }
-  camera->drawPixels(_frame.get(), framePixels, *_matrix, colorTransform, _blend, _antialiasing, shader);
+  camera->drawPixels(_frame.get(), framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
 }
 
 void GxSprite::drawSimple(GxCamera* camera) {
   if (isPixelPerfectRender(camera)) _point->set(std::floor(_point->get_x()), std::floor(_point->get_y()));
-  _flashPoint->setTo(_point->get_x(), _point->get_y());
-  camera->copyPixels(_frame.get(), framePixels, _flashRect, *_flashPoint, colorTransform, _blend, _antialiasing);
+  _flashPoint.setTo(_point->get_x(), _point->get_y());
+  camera->copyPixels(_frame.get(), framePixels, &_flashRect, _flashPoint, &colorTransform, _blend, _antialiasing);
 }
 
 void GxSprite::calcFrame(bool forcePixels) {
@@ -152,11 +152,11 @@ GxSprite::BitmapPtr GxSprite::updateFramePixels() {
   bool doFlipY = false;
   effectiveFlips(doFlipX, doFlipY);
   if (!doFlipX && !doFlipY && _frame->type == GxFrame::FRAME_PLAIN)
-    framePixels = _frame->paint(framePixels, _flashPointZero, false, true);
+    framePixels = _frame->paint(framePixels, &_flashPointZero, false, true);
   else
-    framePixels = _frame->paintRotatedAndFlipped(framePixels, _flashPointZero, 0, doFlipX, doFlipY, false, true);
+    framePixels = _frame->paintRotatedAndFlipped(framePixels, &_flashPointZero, 0, doFlipX, doFlipY, false, true);
 
-  if (useColorTransform) framePixels->colorTransform(*_flashRect, *colorTransform);
+  if (useColorTransform) framePixels->colorTransform(_flashRect, colorTransform);
 
   if (GxRenderMode::renderTile() && _useFramePixels) {
     dropFrameGraphic();

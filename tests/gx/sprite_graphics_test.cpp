@@ -48,7 +48,7 @@ TEST_F(SpriteTest, LoadsWholeImagesAndStrips) {
   EXPECT_EQ(sprite.get_height(), 40);
   EXPECT_EQ(sprite.origin->get_x(), 50);
   EXPECT_EQ(sprite.origin->get_y(), 20);
-  EXPECT_EQ(*sprite._flashRect2, scene::geom::Rectangle(0, 0, 100, 40));
+  EXPECT_EQ(sprite._flashRect2, scene::geom::Rectangle(0, 0, 100, 40));
   EXPECT_EQ(sprite.numFrames, 1);
 
   auto strip = camera_test::solid(64, 16, 0xFF00FF00);
@@ -120,7 +120,7 @@ TEST_P(SpriteAlphaTest, AlphaIsKeptWithinZeroAndOne) {
   GxSprite sprite;
   sprite.set_alpha(GetParam().set);
   EXPECT_EQ(sprite.get_alpha(), GetParam().stored);
-  EXPECT_EQ(sprite.colorTransform->alphaMultiplier, GetParam().stored);
+  EXPECT_EQ(sprite.colorTransform.alphaMultiplier, GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SpriteAlphaTest,
@@ -133,16 +133,25 @@ TEST_F(SpriteTest, ColourAndAlphaBecomeMultipliers) {
   EXPECT_FALSE(sprite.dirty);  // the same value changes nothing
   sprite.set_color(0xFF0000);
   EXPECT_TRUE(sprite.useColorTransform);
-  EXPECT_EQ(*sprite.colorTransform, scene::geom::ColorTransform(1, 0, 0, 1));
+  EXPECT_EQ(sprite.colorTransform, scene::geom::ColorTransform(1, 0, 0, 1));
   EXPECT_TRUE(sprite.dirty);
   sprite.set_color(0xFFFFFF);
   EXPECT_FALSE(sprite.useColorTransform);
-  EXPECT_EQ(*sprite.colorTransform, scene::geom::ColorTransform());
+  EXPECT_EQ(sprite.colorTransform, scene::geom::ColorTransform());
   sprite.set_color(0xFFFFFFFF);  // all 32 bits count
   EXPECT_TRUE(sprite.useColorTransform);
   sprite.set_color(0x80402010);
   sprite.set_alpha(0.5);
-  EXPECT_EQ(*sprite.colorTransform, scene::geom::ColorTransform(0x40 / 255.0, 0x20 / 255.0, 0x10 / 255.0, 0.5));
+  EXPECT_EQ(sprite.colorTransform, scene::geom::ColorTransform(0x40 / 255.0, 0x20 / 255.0, 0x10 / 255.0, 0.5));
+}
+
+// Effects may still tint a sprite they hold after it was destroyed; the tint
+// lives in the sprite (the leak checker sees nothing left over at exit).
+TEST_F(SpriteTest, ATintAfterDestroyStaysInTheSprite) {
+  GxSprite sprite;
+  sprite.destroy();
+  sprite.set_color(0xFF0000);
+  EXPECT_EQ(sprite.colorTransform, scene::geom::ColorTransform(1, 0, 0, 1));
 }
 
 TEST_F(SpriteTest, ClipRectIsACopyOfTheCallersRectangle) {

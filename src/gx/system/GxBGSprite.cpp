@@ -16,12 +16,12 @@ void GxBGSprite::draw() {
   for (size_t i = 0; i < cameras->size(); ++i) {
     GxCamera* camera = (*cameras)[i];
     if (camera == nullptr || !camera->get_visible() || !camera->get_exists()) continue;
-    _matrix->identity();
-    _matrix->scale(camera->viewWidth, camera->viewHeight);
+    _matrix.identity();
+    _matrix.scale(camera->viewWidth, camera->viewHeight);
     // The view starts at the view offset, not at zero, once the camera is
     // zoomed away from the game's zoom.
-    _matrix->translate(camera->viewOffsetX, camera->viewOffsetY);
-    camera->drawPixels(get_frame(), nullptr, *_matrix, colorTransform);
+    _matrix.translate(camera->viewOffsetX, camera->viewOffsetY);
+    camera->drawPixels(get_frame(), nullptr, _matrix, &colorTransform);
   }
 }
 
