@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 # The program `make run` starts; a test checks that the build puts it there.
 PROGRAM = $(RUN_DIR)/kestrune
 
-.PHONY: setup run build test bench fuzz clean print-program
+.PHONY: setup run build test tidy bench fuzz clean print-program
 
 setup:
 	@scripts/setup
@@ -31,8 +31,10 @@ run: build
 print-program:
 	@echo $(PROGRAM)
 
+TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
+
 test: setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
+	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
@@ -49,6 +51,13 @@ fuzz: setup
 	else \
 	  echo "fuzz: no clang++, the fuzz targets are skipped"; \
 	fi
+
+# The naming rules of .clang-tidy over every C++ file the test build compiles.
+# Not part of `make test`: it takes several minutes on two cores.
+tidy: setup
+	$(TEST_CONFIGURE) >/dev/null
+	run-clang-tidy -p $(TEST_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-error -header-filter='^$(CURDIR)/(src|tests|tools|bench)/' \
+	  '^$(CURDIR)/(src|tests|tools|bench)/'
 
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=ON

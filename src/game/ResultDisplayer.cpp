@@ -16,7 +16,7 @@ ResultDisplayer::ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecord
                                  std::shared_ptr<const Stage> stage)
     : state(state), gameRecordWrapper(gameRecordWrapper), stage(std::move(stage)) {
   const bool endless = this->stage->endless;
-  timeLabel = endless ? "time" : "boss_time";
+  _timeLabel = endless ? "time" : "boss_time";
   callbackArray.push_back([this, endless] {
     TextSprite* heading = nullptr;
     auto label = std::make_unique<TextSprite>(endless ? "endless_left" : "level_left");
@@ -107,7 +107,7 @@ void ResultDisplayer::addNumber(long long value, int minDigits) {
 
 void ResultDisplayer::addTime(int32_t frameCount) {
   TimeRecord time(frameCount);
-  addLabel(timeLabel);
+  addLabel(_timeLabel);
   auto seconds = std::make_unique<NumberSprite>(2);
   seconds->activate();
   seconds->setPosition(valuePositionX, positionY);

@@ -53,7 +53,7 @@ class ResultDisplayer : public gx::GxBasic {
   GameRecord& recordOf(bool best) const;
   // A line of a label and a count, dy below the previous one.
   void countLine(double dy, const char* label, long long value);
-  std::string timeLabel;
+  std::string _timeLabel;
   size_t _next = 0;
 };
 

@@ -47,9 +47,9 @@ class BitmapFrontEnd;
 }
 namespace system::frontEnds {
 class CameraFrontEnd;
-class DebuggerFrontEnd;
+struct DebuggerFrontEnd;
 class InputFrontEnd;
-class LogFrontEnd;
+struct LogFrontEnd;
 class PluginFrontEnd;
 class SignalFrontEnd;
 class SoundFrontEnd;

@@ -9,6 +9,7 @@
 // values when the tree was built, and call arguments live on the C++ stack.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,8 +44,8 @@ class Variables {
   const Value* findSlot(FixedSlot slot) const { return _present[slot] ? &_slots[slot] : nullptr; }
 
  private:
-  Value _slots[kFixedSlotCount];
-  bool _present[kFixedSlotCount] = {};
+  std::array<Value, kFixedSlotCount> _slots;
+  std::array<bool, kFixedSlotCount> _present = {};
   std::unordered_map<Symbol, Value> _others;
 };
 

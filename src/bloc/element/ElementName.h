@@ -54,6 +54,10 @@ inline OperandFamily operandFamily(ElementName name) { return static_cast<Operan
 inline bool isVectorOperandName(ElementName name) {
   return isOperandName(name) && operandFamily(name) == OperandFamily::vector;
 }
+// The vector an operand keyword works on: the actor's or its gun's shot's,
+// position or velocity.
+enum class OperandVector { position, velocity, shot_position, shot_velocity };
+inline OperandVector operandVector(ElementName name) { return static_cast<OperandVector>(indexOf(name) / 4); }
 
 // The value's name: the keyword followed by "_element".
 std::string_view nameOf(ElementName name);

@@ -1,13 +1,14 @@
 #include "bloc/element/OperandFactory.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace bloc::element {
 
 namespace {
 
-// 0 the actor's position, 1 its velocity, 2 the gun's shot position, 3 its shot velocity.
-int vectorOf(ElementName name) { return indexOf(name) / 4; }
+// A getter table's row for the operand's vector: tables list them in the order of OperandVector.
+std::size_t vectorOf(ElementName name) { return static_cast<std::size_t>(operandVector(name)); }
 
 const AbstractVectorGetter& vectorGetter(ElementName name) {
   static const AbstractVectorGetter* getters[] = {&VectorGetters::positionGetter, &VectorGetters::velocityGetter,
@@ -74,15 +75,18 @@ ElementPtr createVectorElement(ElementName name, Operation op, VectorExpressionP
                                std::optional<Reference> reference) {
   using namespace vector_element;
   const AbstractVectorGetter& g = vectorGetter(name);
-  int which = vectorOf(name);
+  const OperandVector which = operandVector(name);
+  const bool shotVector = which == OperandVector::shot_position || which == OperandVector::shot_velocity;
   const AbstractReferenceSetter* setter = &ReferenceSetters::nullReferenceSetter;
   const AbstractVectorGetter* referenceGetter = &VectorGetters::nullVectorGetter;
-  if (op == Operation::set_operation && (which == 2 || which == 3)) {
-    Reference ref = reference.value_or(which == 2 ? Reference::relative_reference : Reference::absolute_reference);
+  if (op == Operation::set_operation && shotVector) {
+    Reference ref = reference.value_or(which == OperandVector::shot_position ? Reference::relative_reference
+                                                                             : Reference::absolute_reference);
     if (ref == Reference::relative_reference) {
       setter = &ReferenceSetters::relativeReferenceSetter;
-      referenceGetter = which == 2 ? static_cast<const AbstractVectorGetter*>(&VectorGetters::positionGetter)
-                                   : &VectorGetters::velocityGetter;
+      referenceGetter = which == OperandVector::shot_position
+                            ? static_cast<const AbstractVectorGetter*>(&VectorGetters::positionGetter)
+                            : &VectorGetters::velocityGetter;
     } else {
       setter = &ReferenceSetters::absoluteReferenceSetter;
     }

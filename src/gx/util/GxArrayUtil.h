@@ -15,10 +15,10 @@ class GxArrayUtil {
   static std::vector<T>* clearArray(std::vector<T>* array, bool recursive = false) {
     if (array == nullptr) return nullptr;
     while (!array->empty()) {
-      if constexpr (isVector<T>::value) {
+      if constexpr (IsVector<T>::value) {
         if (recursive) clearArray(&array->back(), true);
       } else if constexpr (std::is_pointer_v<T>) {
-        if constexpr (isVector<std::remove_cv_t<std::remove_pointer_t<T>>>::value) {
+        if constexpr (IsVector<std::remove_cv_t<std::remove_pointer_t<T>>>::value) {
           if (recursive) clearArray(array->back(), true);
         }
       }
@@ -42,9 +42,9 @@ class GxArrayUtil {
 
  private:
   template <class U>
-  struct isVector : std::false_type {};
+  struct IsVector : std::false_type {};
   template <class U, class A>
-  struct isVector<std::vector<U, A>> : std::true_type {};
+  struct IsVector<std::vector<U, A>> : std::true_type {};
 };
 
 }  // namespace gx::util
