@@ -20,27 +20,41 @@ void GxDrawBaseItem::reset() {
 
 void GxDrawBaseItem::render(const GxDrawTarget&) { ++drawCalls; }
 
+namespace {
+
+// Appends the numbers straight into the vector's storage: an initializer list
+// would first be written to the stack and then copied.
+template <class... Numbers>
+void append(std::vector<double>& to, Numbers... numbers) {
+  const std::size_t at = to.size();
+  to.resize(at + sizeof...(numbers));
+  double* out = to.data() + at;
+  ((*out++ = numbers), ...);
+}
+
+}  // namespace
+
 void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                               const scene::geom::ColorTransform* transform) {
   const math::GxRect* r = frame->get_frame();
-  rects.insert(rects.end(), {r->x, r->y, r->width, r->height});
-  transforms.insert(transforms.end(), {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty});
-  double alpha = transform ? transform->alphaMultiplier : 1.0;
-  alphas.insert(alphas.end(), {alpha, alpha, alpha, alpha});
+  append(rects, r->x, r->y, r->width, r->height);
+  append(transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
+  const double alpha = transform ? transform->alphaMultiplier : 1.0;
+  append(alphas, alpha, alpha, alpha, alpha);
   if (colored) {
     if (!colorMultipliers) colorMultipliers = std::make_unique<std::vector<double>>();
-    double red = transform ? transform->redMultiplier : 1.0;
-    double green = transform ? transform->greenMultiplier : 1.0;
-    double blue = transform ? transform->blueMultiplier : 1.0;
-    for (int i = 0; i < 4; ++i) colorMultipliers->insert(colorMultipliers->end(), {red, green, blue, 1.0});
+    const double red = transform ? transform->redMultiplier : 1.0;
+    const double green = transform ? transform->greenMultiplier : 1.0;
+    const double blue = transform ? transform->blueMultiplier : 1.0;
+    for (int i = 0; i < 4; ++i) append(*colorMultipliers, red, green, blue, 1.0);
   }
   if (hasColorOffsets) {
     if (!colorOffsets) colorOffsets = std::make_unique<std::vector<double>>();
-    double red = transform ? transform->redOffset : 0.0;
-    double green = transform ? transform->greenOffset : 0.0;
-    double blue = transform ? transform->blueOffset : 0.0;
-    double alpha = transform ? transform->alphaOffset : 0.0;
-    for (int i = 0; i < 4; ++i) colorOffsets->insert(colorOffsets->end(), {red, green, blue, alpha});
+    const double red = transform ? transform->redOffset : 0.0;
+    const double green = transform ? transform->greenOffset : 0.0;
+    const double blue = transform ? transform->blueOffset : 0.0;
+    const double alphaOffset = transform ? transform->alphaOffset : 0.0;
+    for (int i = 0; i < 4; ++i) append(*colorOffsets, red, green, blue, alphaOffset);
   }
 }
 

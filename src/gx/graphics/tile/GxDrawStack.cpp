@@ -18,9 +18,7 @@ GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, b
   GxDrawQuadsItem* item;
   if (_storageTilesHead != nullptr) {
     item = static_cast<GxDrawQuadsItem*>(_storageTilesHead);
-    GxDrawBaseItem* successor = item->nextTyped;
-    item->reset();
-    _storageTilesHead = successor;
+    _storageTilesHead = item->nextTyped;  // reset when it went onto the free list
   } else {
     item = new GxDrawQuadsItem();
   }
@@ -53,6 +51,11 @@ void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matr
   GxDrawQuadsItem* item =
       startQuadBatch(frame->parent, isColored(transform), hasOffsets(transform), blend, smoothing, shader);
   item->addQuad(frame, matrix, transform);
+}
+
+void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
+                           const scene::geom::ColorTransform* transform) {
+  drawQuad(frame, matrix, transform, std::nullopt);
 }
 
 void GxDrawStack::clearDrawStack() {

@@ -36,9 +36,13 @@ class GxDrawStack {
   // One quad of frame through matrix (already in camera space) into the right batch; the colour
   // flags come from the transform.
   void drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
-                const scene::geom::ColorTransform* transform,
-                std::optional<scene::display::BlendMode> blend = std::nullopt, bool smoothing = false,
-                GxGraphicsShader* shader = nullptr);
+                const scene::geom::ColorTransform* transform, std::optional<scene::display::BlendMode> blend,
+                bool smoothing = false, GxGraphicsShader* shader = nullptr);
+  // The same with no blend mode, no smoothing and the graphic's shader. The
+  // caller builds no optional blend: an optional written to the stack and
+  // read back whole at once stalls the call.
+  void drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
+                const scene::geom::ColorTransform* transform);
   // Resets the frame's items onto the free lists and empties the stack.
   void clearDrawStack();
   // Renders every item in drawing order.
