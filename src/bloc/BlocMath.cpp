@@ -91,10 +91,19 @@ double BlocMath::randomBetween(const Value& a, const Value& b) {
   return lo + (hi - lo) * draw();
 }
 
-double BlocMath::randomSign(const Value& p) { return numberOr(p, 0.5) > draw() ? 1.0 : -1.0; }
+namespace {
+// 1 when positive, else -1, picked from a table: a random sign cannot be
+// predicted, and a branch on it is mispredicted every other draw.
+double signOf(bool positive) {
+  static constexpr double kSigns[2] = {-1.0, 1.0};
+  return kSigns[positive];
+}
+}  // namespace
+
+double BlocMath::randomSign(const Value& p) { return signOf(numberOr(p, 0.5) > draw()); }
 
 double BlocMath::randomSigned(const Value& max) {
-  double sign = draw() < 0.5 ? 1.0 : -1.0;
+  double sign = signOf(draw() < 0.5);
   return sign * draw() * numberOr(max, 1);
 }
 
