@@ -287,6 +287,29 @@ TEST_F(ParticleEffects, TheCountFallsWithTheFrameRateDownToTwo) {
   EXPECT_EQ(living(sparks), 54 + 5);
 }
 
+// Emissions take the first free particles in member order, past the ones
+// still living, whatever the quantity.
+TEST_F(ParticleEffects, AnEmissionLaunchesTheFirstFreeParticlesInMemberOrder) {
+  struct Case {
+    int quantity;
+    std::vector<int> before, after;
+  };
+  const std::vector<int> some = {1, 2, 5, 9};
+  const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (const Case& c : {Case{1, some, {0, 1, 2, 5, 9}}, Case{3, some, {0, 1, 2, 3, 4, 5, 9}},
+                        Case{5, some, {0, 1, 2, 3, 4, 5, 6, 7, 9}}, Case{30, some, all},
+                        Case{5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, all}, Case{5, all, all}}) {
+    game::ParticleEffect sparks(c.quantity, 15, 12);
+    for (int i : c.before) sparks.emitter->launchParticle(sparks.emitter->members[std::size_t(i)]);
+    bloc::Vector at;
+    sparks.emit(at);
+    std::vector<int> living;
+    for (int i = 0; i < sparks.emitter->length; ++i)
+      if (sparks.emitter->members[std::size_t(i)]->get_exists()) living.push_back(i);
+    EXPECT_EQ(living, c.after) << c.quantity << " with " << c.before.size() << " living";
+  }
+}
+
 TEST_F(ParticleEffects, AFrameCountWithoutImagesIsRefused) {
   for (int frames : {45, 0, -15, 121}) {
     try {

@@ -168,7 +168,7 @@ TEST_F(Frames, ClipOfATurnedFrameMapsBackIntoTheBitmap) {
   EXPECT_EQ((M6{r->x, r->y, r->width, r->height, 0, 0}), (M6{10, 20, 4, 2, 0, 0}));
 }
 
-TEST_F(Frames, CopyIntoAnExistingFrameReusesItWithAFreshRectangle) {
+TEST_F(Frames, CopyIntoAnExistingFrameReusesItAndItsRectangle) {
   GxGraphic* g = sheet(64, 64);
   GxFrame* f = make(g, 8, 8, 16, 16);
   f->offset->set(1, 2);
@@ -177,8 +177,10 @@ TEST_F(Frames, CopyIntoAnExistingFrameReusesItWithAFreshRectangle) {
   f->cacheFrameMatrix();
   GxFrame* target = make(g, 0, 0, 4, 4);
   int ready = GxRect::get_pool().length();
+  GxRect* own = target->get_frame();
   EXPECT_EQ(f->copyTo(target), target);
-  EXPECT_EQ(GxRect::get_pool().length(), ready);  // the old rectangle went back, a fresh one came out
+  EXPECT_EQ(GxRect::get_pool().length(), ready);
+  EXPECT_EQ(target->get_frame(), own);  // refilled, not handed back and taken again
   EXPECT_FALSE(target->get_frame()->_inPool);
   EXPECT_NE(target->get_frame(), f->get_frame());
   EXPECT_EQ(target->get_frame()->x, 8);

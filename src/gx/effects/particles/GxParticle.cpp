@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gx/animation/GxAnimationController.h"
+#include "gx/graphics/frames/GxFrame.h"
 #include "gx/math/GxPoint.h"
 
 namespace gx::effects::particles {
@@ -10,11 +12,7 @@ using math::GxPoint;
 
 namespace {
 
-PointRange pointRange(double x, double y) { return PointRange(GxPoint::get(x, y), GxPoint::get(x, y)); }
-
-void putRange(PointRange& range) {
-  if (range.start != nullptr) range.start->put();
-  if (range.end != nullptr) range.end->put();
+void dropRange(PointRange& range) {
   range.start = range.end = nullptr;
   range.active = false;
 }
@@ -35,22 +33,24 @@ int channelAt(std::uint32_t start, std::uint32_t end, int shift, double percent)
 
 GxParticle::GxParticle()
     : GxSprite(0, 0),
-      velocityRange(pointRange(0, 0)),
+      velocityRange(&_rangePoints[0], &_rangePoints[1]),
       angularVelocityRange(0.0),
-      scaleRange(pointRange(1, 1)),
+      scaleRange(&_rangePoints[2], &_rangePoints[3]),
       alphaRange(1.0),
       colorRange(0xFFFFFFFFu),
-      dragRange(pointRange(0, 0)),
-      accelerationRange(pointRange(0, 0)),
+      dragRange(&_rangePoints[4], &_rangePoints[5]),
+      accelerationRange(&_rangePoints[6], &_rangePoints[7]),
       elasticityRange(0.0) {
+  scaleRange.start->set(1, 1);
+  scaleRange.end->set(1, 1);
   set_exists(false);
 }
 
 void GxParticle::destroy() {
-  putRange(velocityRange);
-  putRange(scaleRange);
-  putRange(dragRange);
-  putRange(accelerationRange);
+  dropRange(velocityRange);
+  dropRange(scaleRange);
+  dropRange(dragRange);
+  dropRange(accelerationRange);
   angularVelocityRange.active = alphaRange.active = colorRange.active = elasticityRange.active = false;
   GxSprite::destroy();
 }
@@ -87,6 +87,30 @@ void GxParticle::update(double elapsed) {
     if (elasticityRange.active) elasticity += (elasticityRange.end - elasticityRange.start) * _delta;
   }
   GxSprite::update(elapsed);
+}
+
+void GxParticle::prefetch(int stage) const {
+  auto load = [](const void* p) {
+    if (p != nullptr) __builtin_prefetch(p);
+  };
+  if (stage == 0) {
+    const char* self = reinterpret_cast<const char*>(this);
+    for (std::size_t at = 0; at < sizeof(GxParticle); at += 64) __builtin_prefetch(self + at);
+  } else if (stage == 1) {
+    for (const void* p :
+         {static_cast<const void*>(velocity), static_cast<const void*>(acceleration), static_cast<const void*>(drag),
+          static_cast<const void*>(last), static_cast<const void*>(scale), static_cast<const void*>(animation.get()),
+          static_cast<const void*>(_frame.get())})
+      load(p);
+  } else {
+    if (animation != nullptr) load(animation->_curAnim);
+    if (_frame != nullptr) {
+      load(_frame->sourceSize);
+      load(_frame->offset);
+      load(_frame->get_frame());
+      load(_frame->uv);
+    }
+  }
 }
 
 void GxParticle::reset(double x, double y) {

@@ -5,9 +5,11 @@
 // their end value; the update that reaches the lifespan kills it. Emitters
 // launch particles and choose their lifespans and ranges.
 
+#include <array>
 #include <cstdint>
 
 #include "gx/GxSprite.h"
+#include "gx/math/GxPoint.h"
 #include "gx/util/helpers/GxRange.h"
 
 namespace gx::effects::particles {
@@ -36,8 +38,9 @@ class GxParticle : public GxSprite, public IGxParticle {
   double percent = 0;
   // Refit the hit box whenever the scale range changes the scale.
   bool autoUpdateHitbox = false;
-  // Values at launch (start) and at the end of life (end); the point ranges
-  // own their pooled points.
+  // Values at launch (start) and at the end of life (end). The points of the
+  // point ranges live inside the particle (launching writes them all, so they
+  // sit next to it in memory); destroy sets the pointers to null.
   PointRange velocityRange;
   FloatRange angularVelocityRange;
   PointRange scaleRange;
@@ -48,6 +51,8 @@ class GxParticle : public GxSprite, public IGxParticle {
   FloatRange elasticityRange;
   // elapsed / lifespan of the last update that did not kill.
   double _delta = 0;
+  // Start and end of the velocity, scale, drag and acceleration ranges.
+  std::array<math::GxPoint, 8> _rangePoints;
 
   void destroy() override;
   void update(double elapsed) override;
@@ -56,6 +61,14 @@ class GxParticle : public GxSprite, public IGxParticle {
 
   // Switches every range off (a particle without lifespan steps none).
   void deactivateRanges();
+
+  // Asks the processor to start loading what a launch or an update of the
+  // particle reads, one level of pointers per stage: 0 the particle itself,
+  // 1 the small objects it points at (points, animation, frame), 2 those they
+  // point at. A walk over many particles asks for each stage a step earlier
+  // than the next, so the loads of the coming particles overlap with the work
+  // on this one. Changes nothing.
+  void prefetch(int stage) const;
 };
 
 }  // namespace gx::effects::particles

@@ -106,7 +106,23 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
         return;
       }
     }
-    Group::update(elapsed);
+    updateParticles(elapsed);
+  }
+
+  // The group's update of its members (those that exist and are active, in
+  // slot order), with the particles a few slots ahead fetched in stages while
+  // one updates (see GxParticle::prefetch): most slots of an effect's emitter
+  // hold free particles, and a living one reads a score of small objects.
+  void updateParticles(double elapsed) {
+    for (int i = 0; i < this->length; ++i) {
+      // Far ahead only the line that tells whether the particle exists.
+      if (T* ahead = slot(i + 8)) __builtin_prefetch(ahead);
+      if (T* ahead = slot(i + 6); ahead != nullptr && ahead->get_exists()) ahead->prefetch(0);
+      if (T* ahead = slot(i + 4); ahead != nullptr && ahead->get_exists()) ahead->prefetch(1);
+      if (T* ahead = slot(i + 2); ahead != nullptr && ahead->get_exists()) ahead->prefetch(2);
+      T* m = slot(i);
+      if (m != nullptr && m->get_exists() && m->get_active()) m->update(elapsed);
+    }
   }
 
   void explode() {
@@ -295,6 +311,10 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   }
 
  private:
+  T* slot(int index) const {
+    return index < int(this->members.size()) && index < this->length ? this->members[std::size_t(index)] : nullptr;
+  }
+
   static double drawBetween(double a, double b) { return GxG::random->float_(a, b); }
 
   static bool differ(const PointRange& range) {

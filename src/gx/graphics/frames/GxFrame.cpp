@@ -26,8 +26,8 @@ void GxFrame::rotateMinus90(Matrix& m) { m.setTo(m.b, -m.a, m.d, -m.c, m.ty, -m.
 
 GxFrame::GxFrame(GxGraphic* parent, int angle, bool flipX, bool flipY)
     : parent(parent), angle(angle), flipX(flipX), flipY(flipY) {
-  sourceSize = GxPoint::get(0, 0);
-  offset = GxPoint::get(0, 0);
+  sourceSize = &_sourceSize;
+  offset = &_offset;
   blitMatrix = Matrix6{0, 0, 0, 0, 0, 0};
   if (GxRenderMode::renderTile()) tileMatrix = Matrix6{0, 0, 0, 0, 0, 0};
 }
@@ -237,12 +237,29 @@ GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
 }
 
 GxFrame* GxFrame::copyTo(GxFrame* target) {
+  // A target's own rectangle is refilled rather than handed back to the pool
+  // and taken again.
+  GxRect* rect = nullptr;
+  if (target != nullptr && _frame != nullptr) {
+    rect = target->_frame;
+    target->_frame = nullptr;
+  }
   target = targetFor(target);
   target->offset->set(offset->get_x(), offset->get_y());
   target->flipX = flipX;
   target->flipY = flipY;
   target->sourceSize->set(sourceSize->get_x(), sourceSize->get_y());
-  if (_frame != nullptr) target->set_frame(GxRect::get(_frame->x, _frame->y, _frame->width, _frame->height));
+  if (_frame != nullptr) {
+    if (rect != nullptr) {
+      rect->x = _frame->x;
+      rect->y = _frame->y;
+      rect->width = _frame->width;
+      rect->height = _frame->height;
+    } else {
+      rect = GxRect::get(_frame->x, _frame->y, _frame->width, _frame->height);
+    }
+    target->set_frame(rect);
+  }
   target->type = type;
   target->name = name;
   target->cacheFrameMatrix();
@@ -252,9 +269,7 @@ GxFrame* GxFrame::copyTo(GxFrame* target) {
 void GxFrame::destroy() {
   name.reset();
   parent = nullptr;
-  if (sourceSize != nullptr) sourceSize->put();
   sourceSize = nullptr;
-  if (offset != nullptr) offset->put();
   offset = nullptr;
   if (_frame != nullptr) _frame->put();
   set_frame(nullptr);

@@ -51,6 +51,8 @@ class GxFrame : public util::IGxDestroyable {
   int angle = 0;
   bool flipX = false;
   bool flipY = false;
+  // Both points live inside the frame (a sprite's frame is copied whenever
+  // its animation moves on); destroy sets the pointers to null.
   math::GxPoint* sourceSize = nullptr;
   math::GxPoint* offset = nullptr;
   int type = FRAME_PLAIN;
@@ -105,6 +107,8 @@ class GxFrame : public util::IGxDestroyable {
   void drawThrough(const scene::display::BitmapDataPtr& target);
 
   math::GxRect* _frame = nullptr;
+  math::GxPoint _sourceSize;
+  math::GxPoint _offset;
 };
 
 }  // namespace gx::graphics::frames
