@@ -235,9 +235,10 @@ TEST_F(GraphicsCache, DestroyReleasesCollectionsOnce) {
   EXPECT_TRUE(tiles->frames.empty());
   EXPECT_EQ(tiles->region, nullptr);
   EXPECT_TRUE(tileRect->_inPool);
-  // Three frames (rectangle and uv each), the tile region; sizes, offsets, borders, tile points.
+  // Three frames (rectangle and uv each), the tile region; borders, tile points (a frame's size and
+  // offset live inside it).
   EXPECT_EQ(GxRect::get_pool().length(), rectsReady + 7);
-  EXPECT_EQ(GxPoint::get_pool().length(), pointsReady + 6 + 2 + 2);
+  EXPECT_EQ(GxPoint::get_pool().length(), pointsReady + 2 + 2);
   EXPECT_EQ(g->get_frameCollections(), nullptr);
   g->destroy();
   EXPECT_EQ(GxRect::get_pool().length(), rectsReady + 7);

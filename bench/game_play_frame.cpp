@@ -1,0 +1,289 @@
+// The frame cost of the real game at the heaviest moment of the second boss's
+// last phase: the program's play state on the second stage (its pattern files,
+// sounds, effects and three cameras, tile mode), the boss brought in by its
+// own event and taken straight to its last phase while the stage's director
+// rests, the player's ship firing into it (hit sparks and sounds). The phase
+// keeps some 250 to 300 of its weaving ring bullets on the field. After a
+// warm-up the phase is held (the boss's health topped up between frames) and
+// each frame runs in two parts, timed by two benchmarks: the update (one fixed
+// step of the game) and the draw (the game's draw into its cameras' batches,
+// then the display tree rendered into an offscreen GL context). The wait for
+// the GL to finish each frame is not timed; it is reported (a software GL
+// here). Goals, one core: update under 1.5 ms, fewer than 20 GL draw calls per
+// frame (gl_draw_calls; camera_batches counts the cameras' batches).
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CountingNew.h"
+#include "actor/ActorArmy.h"
+#include "actor/PlayerAgent.h"
+#include "actor/behavior/BossBehavior.h"
+#include "bloc/Utility.h"
+#include "bloc/parser/Parser.h"
+#include "game/EventManager.h"
+#include "game/GameRecord.h"
+#include "game/PlayState.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/Utility.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "gx/graphics/tile/GxDrawBaseItem.h"
+#include "hostkit/app/MainThread.h"
+#include "hostkit/utils/Assets.h"
+#include "save/SharedObject.h"
+#include "scene/Lib.h"
+#include "scene/display/Stage.h"
+#include "scene/gl/Renderer.h"
+#include "scene/ui/KeyTable.h"
+
+using bench::allocations;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace behavior = actor::behavior;
+
+constexpr int Z = 90;  // the decision and fire key
+constexpr int WARM_UP_FRAMES = 900;
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// An offscreen window with a GL context, as the program's window has.
+struct GlContext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  GlContext(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window != nullptr) gl = SDL_GL_CreateContext(window);
+  }
+};
+
+struct Play {
+  std::filesystem::path storage;
+  std::shared_ptr<scene::display::Stage> stage;
+  std::shared_ptr<gx::GxGame> game;
+  std::unique_ptr<GlContext> context;
+  scene::gl::Renderer renderer;
+  double now = 0;
+  actor::BossSprite* boss = nullptr;
+  std::string failure;
+
+  Play() {
+    storage = std::filesystem::temp_directory_path() / ("kestrune_bench_play_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+    using hostkit::utils::AssetLibrary;
+    using hostkit::utils::Assets;
+    if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
+    gx::GxG::initStatics();
+    bloc::initRuntime();
+    game::Settings::initialize();
+    game::Settings::playMusic = false;  // the music is decoded once, not per frame
+    game::Utility::initialize();
+    game::Stages::initialize();
+    game::GameRecord::registerClasses();
+    behavior::BulletHellBossAction::weakBossSetting = &game::Settings::weakBoss;
+
+    const int width = game::Settings::screenWidth, height = game::Settings::screenHeight;
+    context = std::make_unique<GlContext>(width, height);
+    stage = std::make_shared<scene::display::Stage>(width, height);
+    scene::Lib::attach(stage);
+    game = std::make_shared<gx::GxGame>(
+        width, height,
+        [] {
+          auto play = std::make_unique<game::PlayState>();
+          play->setStage("stage_2");
+          return play;
+        },
+        1.0, 60, 60, true);
+    game->getTimer = [this] { return static_cast<int>(now); };
+    scene::Lib::get_current()->addChild(game);
+    gx::GxG::worldDivisions = 4;
+
+    // The loading screen, its pattern files read on the worker, then the
+    // decision key held until play starts.
+    frames(2);
+    key(true);
+    for (int i = 0; i < 3000 && play() != nullptr && play()->subState != nullptr; ++i) {
+      hostkit::app::MainThread::pump();
+      frames(1);
+      if (i % 50 == 49) SDL_Delay(1);
+    }
+    if (play() == nullptr || play()->subState != nullptr) {
+      failure = "the second stage never started";
+      return;
+    }
+    gx::GxG::random->resetSeed(7);
+    // The stage's director (a hidden bullet) rests: the fight is the boss's.
+    for (actor::Bullet* b : play()->_enemyArmy->bullets.members)
+      if (b != nullptr && b->get_exists() && b->isHidden) b->adapter.setBlocPattern(bloc::Utility::NULL_PATTERN);
+    // The boss, from its own event, straight to its last phase: the notice,
+    // the last phase and the dying remain of its script.
+    play()->eventManager->triggerEvent("boss", {"2"}, *play()->_enemyArmy);
+    for (actor::BossSprite* b : play()->_enemyArmy->bosses.members)
+      if (b != nullptr && b->get_exists()) boss = b;
+    behavior::BossBehavior* script = nullptr;
+    if (boss != nullptr)
+      for (std::size_t i = 0; i < boss->_behaviorList.size(); ++i)
+        if (auto* s = dynamic_cast<behavior::BossBehavior*>(&boss->_behaviorList[i])) script = s;
+    const auto last = bloc::parser::Parser::patternDictionary.find("2_boss_5");
+    if (script == nullptr || last == bloc::parser::Parser::patternDictionary.end()) {
+      failure = "no second boss";
+      return;
+    }
+    auto isLastPhase = [&](const std::unique_ptr<behavior::BossAction>& action) {
+      auto* phase = dynamic_cast<behavior::BulletHellBossAction*>(action.get());
+      return phase != nullptr && phase->pattern == last->second;
+    };
+    while (script->actionQueue.size() > 1 && !isLastPhase(script->actionQueue[1])) script->actionQueue.pop_front();
+    // The ship fires into the boss and outlives the test.
+    for (actor::Agent* a : play()->_playerArmy->agents.members)
+      if (a != nullptr && a->get_exists()) a->isInvincible = true;
+    // The GL draws only the last frames of the warm-up (the images are
+    // uploaded then); it has no part in the state of the play.
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+      update();
+      if (i < WARM_UP_FRAMES - 10) {
+        game->draw();
+      } else {
+        draw(true);
+      }
+    }
+  }
+
+  ~Play() {
+    if (game) {
+      if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
+      game.reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(storage, ignored);
+  }
+
+  game::PlayState* play() const { return dynamic_cast<game::PlayState*>(game->_state); }
+
+  void key(bool down) {
+    stage->dispatchKey(down, scene::ui::KeyCodes{.charCode = Z + 32, .keyCode = Z, .altKey = false});
+  }
+
+  // Whole frames as the platform runs them (step and draw).
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      now += 1000.0 / 60;
+      stage->enterFrame();
+    }
+  }
+
+  // The phase is held: the boss's health stays where the player's shots
+  // cannot end it.
+  void holdPhase() {
+    if (boss != nullptr) boss->heal();
+  }
+
+  void update() {
+    now += 1000.0 / 60;
+    game->step();
+  }
+
+  // The game's draw, then the display tree into the GL context; true: wait
+  // for the GL to finish.
+  void draw(bool finish) {
+    game->draw();
+    if (context->gl == nullptr) return;
+    SDL_GL_MakeCurrent(context->window, context->gl);
+    stage->render(renderer);
+    if (finish) glFinish();
+  }
+
+  int living(actor::ActorArmy& army) const { return std::max(army.bullets.countLiving(), 0); }
+};
+
+Play& world() {
+  static Play* play = new Play();  // kept across benchmarks and repetitions: the steady state
+  return *play;
+}
+
+// Both parts of every frame run; `part` 0 times the update, 1 the draw.
+void measure(benchmark::State& state, int part) {
+  Play& w = world();
+  if (!w.failure.empty()) {
+    state.SkipWithError(w.failure.c_str());
+    return;
+  }
+  if (part == 1 && w.context->gl == nullptr) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  long allocated = 0, bullets = 0, frames = 0, glCalls = 0, gxCalls = 0;
+  double glWait = 0;
+  for (auto _ : state) {
+    w.holdPhase();
+    const long before = allocations.load();
+    const auto t0 = Clock::now();
+    w.update();
+    const auto t1 = Clock::now();
+    w.draw(false);
+    const auto t2 = Clock::now();
+    if (w.context->gl != nullptr) glFinish();
+    const auto t3 = Clock::now();
+    allocated += allocations.load() - before;
+    state.SetIterationTime(part == 0 ? seconds(t0, t1) : seconds(t1, t2));
+    glWait += seconds(t2, t3);
+    bullets += w.living(*w.play()->_enemyArmy);
+    glCalls += w.renderer.drawCalls();
+    gxCalls += gx::graphics::tile::GxDrawBaseItem::drawCalls;
+    ++frames;
+  }
+  using benchmark::Counter;
+  state.counters["enemy_bullets"] = Counter(double(bullets), Counter::kAvgIterations);
+  state.counters["player_bullets"] = double(w.living(*w.play()->_playerArmy));
+  state.counters["gl_draw_calls"] = Counter(double(glCalls), Counter::kAvgIterations);
+  state.counters["camera_batches"] = Counter(double(gxCalls), Counter::kAvgIterations);
+  state.counters["gl_finish_us"] = Counter(glWait * 1e6, Counter::kAvgIterations);
+  state.counters["allocs_per_frame"] = Counter(double(allocated), Counter::kAvgIterations);
+  // What the frames computed: the boss stays in its last phase with its rings
+  // filling the field, and the picture took draw calls.
+  if (w.boss == nullptr || !w.boss->get_exists()) state.SkipWithError("the boss left its last phase");
+  if (bullets < frames * 200) state.SkipWithError("the field is not full of the boss's bullets");
+  if (w.context->gl != nullptr && glCalls < frames) state.SkipWithError("the frames drew nothing");
+}
+
+void BM_BossTwoLastPhaseUpdate(benchmark::State& state) { measure(state, 0); }
+void BM_BossTwoLastPhaseDraw(benchmark::State& state) { measure(state, 1); }
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+}  // namespace
+
+// The machine may be shared: the minimum over repetitions is the figure to
+// compare with the goal.
+BENCHMARK(BM_BossTwoLastPhaseUpdate)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BossTwoLastPhaseDraw)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMicrosecond);
