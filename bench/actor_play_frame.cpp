@@ -23,7 +23,7 @@
 #include "bloc/parser/Parser.h"
 #include "gx/GxG.h"
 #include "gx/GxState.h"
-#include "value/Yaml.h"
+#include "support/play_field.h"
 
 using bench::allocations;
 
@@ -65,16 +65,8 @@ struct World {
   PlayerAgent* ship = nullptr;
 
   World() {
-    gx::GxG::initStatics();
-    gx::GxG::worldBounds->x = -320;
-    gx::GxG::worldBounds->y = -465;
-    gx::GxG::worldBounds->width = 640;
-    gx::GxG::worldBounds->height = 930;
-    gx::GxG::worldDivisions = 4;
-    bloc::initRuntime();
-    bloc::parser::Parser::reset();
-    bloc::parser::Parser::loadedYamlDataArray.push_back({"bench", value::Yaml::parse(PATTERNS)});
-    bloc::parser::Parser::parseLoadedBloc();
+    test_support::preparePlayField();
+    test_support::buildPatterns(PATTERNS, "bench");
     input.isShooting = true;
 
     auto target = std::make_shared<SetAnyAsTarget>();

@@ -21,9 +21,9 @@
 #include "gx/GxState.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/graphics/GxRenderMode.h"
-#include "hostkit/utils/Assets.h"
 
 #include "CountingNew.h"
+#include "support/embedded_assets.h"
 
 using bench::allocations;
 
@@ -49,9 +49,7 @@ struct Stage {
   std::vector<bloc::Vector> places = std::vector<bloc::Vector>(kExplosions);
 
   Stage() {
-    using hostkit::utils::AssetLibrary;
-    using hostkit::utils::Assets;
-    if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
+    test_support::useEmbeddedAssets();
     gx::GxG::initStatics();
     gx::GxG::random->resetSeed(7);
     gx::graphics::GxRenderMode::tile = true;

@@ -41,12 +41,12 @@
 #include "gx/GxGame.h"
 #include "gx/graphics/tile/GxDrawBaseItem.h"
 #include "hostkit/app/MainThread.h"
-#include "hostkit/utils/Assets.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
+#include "support/embedded_assets.h"
 
 using bench::allocations;
 
@@ -90,9 +90,7 @@ struct Play {
     storage = std::filesystem::temp_directory_path() / ("kestrune_bench_play_" + std::to_string(::getpid()));
     std::filesystem::create_directories(storage);
     save::SharedObject::setStorageDirectory(storage.string() + "/");
-    using hostkit::utils::AssetLibrary;
-    using hostkit::utils::Assets;
-    if (!Assets::getLibrary("default")) Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
+    test_support::useEmbeddedAssets();
     gx::GxG::initStatics();
     bloc::initRuntime();
     game::Settings::initialize();

@@ -17,7 +17,7 @@
 #include "bloc/parser/Parser.h"
 #include "gx/GxG.h"
 #include "gx/GxState.h"
-#include "value/Yaml.h"
+#include "support/play_field.h"
 
 namespace fieldtest {
 
@@ -49,11 +49,7 @@ class NoticeState final : public gx::GxState, public IPlayState {
   ActorArmy* player = nullptr;
 };
 
-inline void buildPatterns(const std::string& yaml) {
-  bloc::parser::Parser::reset();
-  bloc::parser::Parser::loadedYamlDataArray.push_back(bloc::parser::LoadedYamlData{"doc0", value::Yaml::parse(yaml)});
-  bloc::parser::Parser::parseLoadedBloc();
-}
+using test_support::buildPatterns;
 
 inline bloc::PatternPtr pattern(const std::string& name) {
   auto it = bloc::parser::Parser::patternDictionary.find(name);
@@ -66,14 +62,7 @@ class Field : public ::testing::Test {
   static constexpr double STEP = 1.0 / 60;
 
   void SetUp() override {
-    gx::GxG::initStatics();
-    gx::GxG::worldBounds->x = -320;
-    gx::GxG::worldBounds->y = -465;
-    gx::GxG::worldBounds->width = 640;
-    gx::GxG::worldBounds->height = 930;
-    gx::GxG::worldDivisions = 4;
-    bloc::initRuntime();
-    bloc::parser::Parser::reset();
+    test_support::preparePlayField();
     Effects::clear();
   }
 
