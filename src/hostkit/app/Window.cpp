@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -179,9 +180,17 @@ void Window::setFullscreen(bool fullscreen) {
   SDL_SetWindowFullscreen(_window, 0);
   // Not every platform gives the window its own size back.
   if (_windowedSize) SDL_SetWindowSize(_window, _windowedSize->first, _windowedSize->second);
-  if (_windowedPosition)
-    SDL_SetWindowPosition(_window, _windowedPosition->first, _windowedPosition->second);
-  else
+  if (_windowedPosition) {
+    // A size asked for while full screen may not fit where the window was: it goes back there
+    // as far as it stays on the display.
+    auto [x, y] = *_windowedPosition;
+    const auto area = usableDisplayArea();
+    if (area && _windowedSize) {
+      x = std::max(area->x, std::min(x, area->x + area->width - _windowedSize->first));
+      y = std::max(area->y, std::min(y, area->y + area->height - _windowedSize->second));
+    }
+    SDL_SetWindowPosition(_window, x, y);
+  } else
     SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   _windowedSize.reset();
   _windowedPosition.reset();

@@ -1,5 +1,5 @@
 // The window's full-screen round trip: it takes the display's size and gets its own size back,
-// and a size asked for while it is full screen is the one it gets back.
+// and a size asked for while it is full screen is the one it gets back, on the display.
 #include "hostkit/app/Window.h"
 
 #include <SDL.h>
@@ -14,6 +14,12 @@ using hostkit::app::Window;
 using hostkit::app::WindowAttributes;
 
 namespace {
+
+std::pair<int, int> positionOf(const Window& window) {
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window.sdlWindow(), &x, &y);
+  return {x, y};
+}
 
 std::pair<int, int> sizeOf(const Window& window) {
   int w = 0, h = 0;
@@ -55,4 +61,27 @@ TEST(Window, FullScreenTakesTheDisplaySizeAndGivesTheWindowedSizeBack) {
   window.setFullscreen(false);
   SDL_PumpEvents();
   EXPECT_EQ(sizeOf(window), std::make_pair(320, 200));
+}
+
+TEST(Window, LeavingFullScreenPutsAWindowThatGrewBackOnTheDisplay) {
+  Application app;
+  Window& window = openWindow(app);
+  const auto area = window.usableDisplayArea();
+  ASSERT_TRUE(area);
+  const int right = area->x + area->width, bottom = area->y + area->height;
+  window.move(right - 400, bottom - 300);  // in the bottom right corner
+
+  window.setFullscreen(true);
+  const int w = area->width * 3 / 4, h = area->height * 3 / 4;
+  window.resize(w, h);
+  window.setFullscreen(false);
+  SDL_PumpEvents();
+  EXPECT_EQ(sizeOf(window), std::make_pair(w, h));
+  EXPECT_EQ(positionOf(window), std::make_pair(right - w, bottom - h)) << "moved back just enough";
+
+  window.setFullscreen(true);
+  window.resize(200, 100);
+  window.setFullscreen(false);
+  SDL_PumpEvents();
+  EXPECT_EQ(positionOf(window), std::make_pair(right - w, bottom - h)) << "a window that fits keeps its place";
 }
