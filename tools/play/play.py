@@ -31,6 +31,9 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             have passed: a slow machine's screens come when they come
     await-not X Y W H COLOUR [SHARE] [TOLERANCE] [SECONDS]
                             as expect-not, looking again until it holds
+    ... && X Y W H COLOUR [SHARE] [TOLERANCE]
+                            any of these four may name further rectangles after "&&":
+                            each must hold (or not) in the same picture
     exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE
     kill                    end the program (when a script leaves it running, it is killed)
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
@@ -182,29 +185,39 @@ class Player:
             ids = self.x("search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
             if not ids:
                 ids = self.x("search", "--onlyvisible", "--name", "^Kestrune$", check=False).split()
+            if not ids:
+                ids = [window for window in [self.find_window("Kestrune")] if window is not None]
             if ids:
                 self.window = ids[-1]
                 break
             time.sleep(0.1)
         if self.window is None:
-            raise Failure("no window within %d s" % START_SECONDS)
+            windows = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
+                                     text=True).stdout.strip().splitlines()[2:]
+            raise Failure("no window within %d s; the X server shows: %s" %
+                          (START_SECONDS, "; ".join(w.strip() for w in windows) or "nothing"))
         self.x("windowfocus", "--sync", self.window, check=False)
 
     # A top-level window by its exact title. xdotool does not match every
     # title (a message box of SDL's sets it as UTF-8 only), xwininfo does.
+    def find_window(self, title):
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
+                              text=True).stdout
+        for line in tree.splitlines():
+            match = re.match(r'^\s*(0x[0-9a-f]+) "(.*)":', line)
+            if match and match.group(2) == title:
+                return match.group(1)
+        return None
+
     def await_window(self, title, seconds):
         deadline = time.time() + seconds
-        pattern = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)":')
         while True:
             self.need_running()
-            tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
-                                  text=True).stdout
-            for line in tree.splitlines():
-                match = pattern.match(line)
-                if match and match.group(2) == title:
-                    self.window = match.group(1)
-                    self.x("windowfocus", "--sync", self.window, check=False)
-                    return
+            window = self.find_window(title)
+            if window is not None:
+                self.window = window
+                self.x("windowfocus", "--sync", self.window, check=False)
+                return
             if time.time() >= deadline:
                 raise Failure("no window \"%s\" within %g s" % (title, seconds))
             time.sleep(0.1)
@@ -266,10 +279,10 @@ class Player:
     # the game's coordinates (top left of the game area, game pixels); it is
     # mapped onto the window the way the game fits its area: scaled to fit,
     # centred.
-    def share(self, x, y, w, h, colour, tolerance):
+    def share(self, x, y, w, h, colour, tolerance, picture=None):
         if w <= 0 or h <= 0:
             raise ScriptError("empty rectangle")
-        width, height, pixels = self.picture()
+        width, height, pixels = picture or self.picture()
         ox, oy, scale = self.fit(width, height)
         x0, y0 = int(ox + x * scale), int(oy + y * scale)
         x1, y1 = min(width, int(ox + (x + w) * scale)), min(height, int(oy + (y + h) * scale))
@@ -350,20 +363,38 @@ def run_line(player, words):
             raise ScriptError("screenshot takes a name and optionally the word game")
         player.screenshot(args[0], len(args) == 2)
     elif command in ("expect", "expect-not", "await", "await-not"):
-        if len(args) < 5:
-            raise ScriptError("%s takes X Y W H COLOUR [SHARE] [TOLERANCE]" % command)
-        x, y, w, h = (int(a) for a in args[:4])
-        colour = parse_colour(args[4])
-        wanted = float(args[5]) if len(args) > 5 else 0.5
-        tolerance = int(args[6]) if len(args) > 6 else 40
-        seconds = float(args[7]) if len(args) > 7 else AWAIT_SECONDS
+        # Further rectangles after "&&" must hold (or not) in the same picture.
+        parts = [[]]
+        for word in args:
+            if word == "&&":
+                parts.append([])
+            else:
+                parts[-1].append(word)
+        conditions = []
+        for number, part in enumerate(parts):
+            most = 8 if number == 0 and command.startswith("await") else 7
+            if not 5 <= len(part) <= most:
+                raise ScriptError("%s takes X Y W H COLOUR [SHARE] [TOLERANCE]%s, && between rectangles" %
+                                  (command, " [SECONDS]" if most == 8 else ""))
+            conditions.append((tuple(int(a) for a in part[:4]), parse_colour(part[4]),
+                               float(part[5]) if len(part) > 5 else 0.5, int(part[6]) if len(part) > 6 else 40,
+                               part[4]))
+        seconds = float(parts[0][7]) if len(parts[0]) > 7 else AWAIT_SECONDS
         deadline = time.time() + (seconds if command.startswith("await") else 0)
+        wanted_present = not command.endswith("-not")
         while True:
-            share = player.share(x, y, w, h, colour, tolerance)
-            if (share >= wanted) == (not command.endswith("-not")):
+            picture = player.picture()
+            failed = None
+            for rectangle, colour, wanted, tolerance, text in conditions:
+                x, y, w, h = rectangle
+                share = player.share(x, y, w, h, colour, tolerance, picture)
+                if (share >= wanted) != wanted_present:
+                    failed = "%.0f%% of the rectangle %d %d %d %d is near %s" % (share * 100, x, y, w, h, text)
+                    break
+            if failed is None:
                 break
             if time.time() >= deadline:
-                raise Failure("%s: %.0f%% of the rectangle is near %s" % (command, share * 100, args[4]))
+                raise Failure("%s: %s" % (command, failed))
             time.sleep(0.1)
     elif command == "exit":
         player.wait_exit(int(args[0]), float(args[1]) if len(args) > 1 else 10.0)
