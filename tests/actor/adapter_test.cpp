@@ -4,7 +4,7 @@
 
 #include "actor/ActorAccessor.h"
 #include "bloc/BlocMath.h"
-#include "field_Support.h"
+#include "field_support.h"
 #include "minscript/Interp.h"
 #include "minscript/Parser.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actor/behavior/Behaviors.h"
-#include "field_Support.h"
+#include "field_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "field_Support.h"
+#include "field_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "actor/behavior/Behaviors.h"
-#include "field_Support.h"
+#include "field_support.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "scene/display/BitmapData.h"
 

@@ -4,7 +4,7 @@
 
 #include "actor/UserInputState.h"
 #include "actor/behavior/Behaviors.h"
-#include "field_Support.h"
+#include "field_support.h"
 #include "gx/GxObject.h"
 
 namespace {

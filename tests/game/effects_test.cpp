@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "actor/field_Support.h"
+#include "actor/field_support.h"
 #include "game/BossPreAppearanceEffect.h"
 #include "game/GameState.h"
 #include "game/SoundOrganizer.h"

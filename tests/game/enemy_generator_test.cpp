@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "actor/field_Support.h"
+#include "actor/field_support.h"
 #include "game/Effect.h"
 #include "game/Settings.h"
 #include "value/Yaml.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "actor/field_Support.h"
+#include "actor/field_support.h"
 #include "game/SoundOrganizer.h"
 #include "game/Utility.h"
 #include "gx/GxCamera.h"

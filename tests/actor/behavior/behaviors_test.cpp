@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../field_Support.h"
+#include "../field_support.h"
 #include "actor/UserInputState.h"
 #include "bloc/Utility.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../field_Support.h"
+#include "../field_support.h"
 #include "gx/GxCamera.h"
 #include "gx/GxG.h"
 #include "gx/system/GxSound.h"
