@@ -3,8 +3,9 @@
 // sounds, effects and three cameras, tile mode), the boss brought in by its
 // own event and taken straight to its last phase while the stage's director
 // rests, the player's ship firing into it (hit sparks and sounds). The phase
-// keeps some 250 to 300 of its weaving ring bullets on the field. After a
-// warm-up the phase is held (the boss's health topped up between frames) and
+// keeps some 150 to 450 of its weaving ring bullets on the field. After a
+// warm-up the phase is held (between frames the boss's health is topped up,
+// and the ship, hit now and then, keeps lives to come back with) and
 // each frame runs in two parts, timed by two benchmarks: the update (one fixed
 // step of the game) and the draw (the game's draw into its cameras' batches,
 // then the display tree rendered into an offscreen GL context). The wait for
@@ -84,6 +85,7 @@ struct Play {
   scene::gl::Renderer renderer;
   double now = 0;
   actor::BossSprite* boss = nullptr;
+  actor::PlayerAgent* ship = nullptr;
   std::string failure;
 
   Play() {
@@ -152,12 +154,16 @@ struct Play {
       return phase != nullptr && phase->pattern == last->second;
     };
     while (script->actionQueue.size() > 1 && !isLastPhase(script->actionQueue[1])) script->actionQueue.pop_front();
-    // The ship fires into the boss and outlives the test.
     for (actor::Agent* a : play()->_playerArmy->agents.members)
-      if (a != nullptr && a->get_exists()) a->isInvincible = true;
+      if (auto* s = dynamic_cast<actor::PlayerAgent*>(a)) ship = s;
+    if (ship == nullptr) {
+      failure = "no ship";
+      return;
+    }
     // The GL draws only the last frames of the warm-up (the images are
     // uploaded then); it has no part in the state of the play.
     for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+      holdPhase();
       update();
       if (i < WARM_UP_FRAMES - 10) {
         game->draw();
@@ -190,10 +196,12 @@ struct Play {
     }
   }
 
-  // The phase is held: the boss's health stays where the player's shots
-  // cannot end it.
+  // The phase is held: the boss's health stays where the ship's shots cannot
+  // end it, and the ship, hit now and then (explosions, life displays), keeps
+  // lives to come back with.
   void holdPhase() {
-    if (boss != nullptr) boss->heal();
+    boss->heal();
+    ship->lifeStock = std::max(ship->lifeStock, 3);
   }
 
   void update() {
@@ -259,8 +267,9 @@ void measure(benchmark::State& state, int part) {
   state.counters["allocs_per_frame"] = Counter(double(allocated), Counter::kAvgIterations);
   // What the frames computed: the boss stays in its last phase with its rings
   // filling the field, and the picture took draw calls.
-  if (w.boss == nullptr || !w.boss->get_exists()) state.SkipWithError("the boss left its last phase");
-  if (bullets < frames * 200) state.SkipWithError("the field is not full of the boss's bullets");
+  if (!w.boss->get_exists() || w.play()->ending != game::PlayState::Ending::NONE)
+    state.SkipWithError("the boss left its last phase");
+  if (bullets < frames * 100) state.SkipWithError("the boss's rings are missing from the field");
   if (w.context->gl != nullptr && glCalls < frames) state.SkipWithError("the frames drew nothing");
 }
 
