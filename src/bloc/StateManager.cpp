@@ -32,6 +32,7 @@ void StateManager::giveBack(state::CountState* record) {
     if (record == &_localCounts[i]) {
       record->count = 0;
       record->isCompleted = false;
+      record->limitPending = false;
       _localCountsUsed &= ~(1u << i);
       return;
     }
@@ -57,6 +58,15 @@ state::CountState& StateManager::getCountState(const element::Element& e) const 
 
 void StateManager::removeCountState(const element::Element& e) {
   if (state::CountState* s = _countStateMap.map.erase(e.key)) giveBack(s);
+}
+
+void StateManager::rewindCountState(const element::Element& e) {
+  state::CountState* s = _countStateMap.map.find(e.key);
+  if (!s) return;
+  s->count = 0;
+  s->isCompleted = false;
+  s->limitPending = true;
+  s->maxCount = 0;  // a wait held up by it is never counted without its run
 }
 
 void StateManager::addBranchState(const element::Element& e) {

@@ -27,6 +27,22 @@ class StateManager {
   state::CountState* findCountState(const element::Element& e) const;
   state::CountState& getCountState(const element::Element& e) const;
   void removeCountState(const element::Element& e);
+  // Brings the element's count record, if any, back to a fresh start while
+  // keeping it in place: count 0, not completed, its limit pending until
+  // startCountState gives it one.
+  void rewindCountState(const element::Element& e);
+  // The element's count record for the current start, made on its first run
+  // and given its limit again after each rewind; `limit` is read only then.
+  template <typename Limit>
+  state::CountState& startCountState(const element::Element& e, Limit&& limit) {
+    state::CountState* s = findCountState(e);
+    if (!s) return addCountState(e, limit());
+    if (s->limitPending) {
+      s->maxCount = limit();
+      s->limitPending = false;
+    }
+    return *s;
+  }
 
   void addBranchState(const element::Element& e);
   state::ConditionalBranchState& getBranchState(const element::Element& e) const;

@@ -169,6 +169,20 @@ TEST(ControlTiming, RandomLoopCountIsDrawnPerFreshStart) {
   EXPECT_EQ(framesOf(r, "event a").size(), 6u);
 }
 
+// A wait's count is read again at every pass of the loop around it, not kept
+// from the first pass.
+TEST(ControlTiming, WaitCountIsReadAgainEveryPass) {
+  const uint32_t draws[] = {0x40000000u, 0x80000000u, 0xC0000000u};  // 0.25, 0.5, 0.75
+  int drawn = 0;
+  bloc::BlocMath::setRandomSource([&] { return draws[drawn++ % 3]; });
+  // Waits of 1, 2 and 3 frames.
+  Trace r = runPattern(loop(3, seq({event("a"), waitExpr(expr("math.random(4)"))})), 10);
+  bloc::BlocMath::setRandomSource({});
+  EXPECT_EQ(drawn, 3);
+  EXPECT_EQ(framesOf(r, "event a"), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(r.finishedAt, 7);
+}
+
 TEST(ControlTiming, AsyncStillQueuedIsQueuedAgainAndAdvancesTwice) {
   // The async hands the same pattern over again before the first pass ended:
   // both queue entries run the same records, so the pattern advances twice per frame.

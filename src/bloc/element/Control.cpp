@@ -7,20 +7,19 @@
 namespace bloc::element {
 
 bool Wait::run(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::CountState* count = states.findCountState(*this);
-  if (!count) {
+  state::CountState& count = actor.getStateManager().startCountState(*this, [&] {
     int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
     // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
     int64_t limit = static_cast<int64_t>(n) + 1;
-    count = &states.addCountState(*this, static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit));
-  }
-  if (count->countUp()) return true;
-  actor.noteHeldByWait(*count);
+    return static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit);
+  });
+  if (count.countUp()) return true;
+  actor.noteHeldByWait(count);
   return false;
 }
 
-void Wait::resetState(Actor& actor) { actor.getStateManager().removeCountState(*this); }
+// The record stays in place for the next pass of an enclosing loop.
+void Wait::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*this); }
 
 void List::prepareState(StateManager& stateManager) {
   for (const ElementPtr& child : elements) child->prepareState(stateManager);
@@ -91,12 +90,8 @@ void Parallel::prepareState(StateManager& stateManager) {
 void Parallel::resetState(Actor& actor) { actor.getStateManager().getParallelState(*this).clear(); }
 
 bool Loop::run(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::CountState* count = states.findCountState(*this);
-  if (!count) {
-    count = &states.addCountState(*this, toInt32(countExpression->toValue(actor.expressionInterpreter())));
-  }
-  state::CountState& state = *count;
+  state::CountState& state = actor.getStateManager().startCountState(
+      *this, [&] { return toInt32(countExpression->toValue(actor.expressionInterpreter())); });
   while (!state.isCompleted) {
     // The actor's passes for this frame are used up: go on next frame.
     if (actor.loopPassesThisFrame >= Actor::MAX_PASSES_PER_FRAME) return false;
@@ -108,7 +103,7 @@ bool Loop::run(Actor& actor) {
   return true;
 }
 
-void Loop::resetState(Actor& actor) { actor.getStateManager().removeCountState(*this); }
+void Loop::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*this); }
 
 bool Endless::run(Actor& actor) {
   if (!_pattern->run(actor)) return false;

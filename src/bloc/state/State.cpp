@@ -25,6 +25,7 @@ gx::util::GxPool<VariableState>& VariableState::pool() { return poolOf<VariableS
 void CountState::put() {
   count = 0;
   isCompleted = false;
+  limitPending = false;
   pool().putUnsafe(this);
 }
 

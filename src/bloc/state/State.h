@@ -30,6 +30,9 @@ class CountState final : public State {
  public:
   int count = 0;
   bool isCompleted = false;
+  // Rewound for a fresh start whose limit is not read yet (see
+  // StateManager::rewindCountState); maxCount is 0 meanwhile.
+  bool limitPending = false;
   int maxCount = 0;
 
   // One step: true once count has reached maxCount.
