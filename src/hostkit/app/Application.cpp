@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "hostkit/app/MainThread.h"
@@ -18,6 +19,15 @@ Application::Application() {
   if (currentApplication) throw std::logic_error("An application already exists");
   if (SDL_InitSubSystem(kSubsystems) != 0)
     throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
+  // Where the display cannot be reached, SDL falls back to a driver that shows nothing; the game
+  // would then run on, invisible, for ever. Such a driver serves only where it was asked for.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((driver == "offscreen" || driver == "dummy") &&
+      (asked == nullptr || std::string_view(asked).find(driver) == std::string_view::npos)) {
+    SDL_QuitSubSystem(kSubsystems);
+    throw std::runtime_error("Cannot start the video system: no display can be reached");
+  }
   // The OpenGL library stays loaded for the rest of the run, also between windows: drivers
   // unloaded and reloaded at every window are slow, and leak checkers cannot name them.
   static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
