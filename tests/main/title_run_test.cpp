@@ -15,6 +15,7 @@
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "main/ApplicationMain.h"
+#include "program_run.h"
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
 
@@ -48,22 +49,9 @@ void push(const Press& press, bool down) {
   SDL_PushEvent(&event);
 }
 
-class TitleRunTest : public ::testing::Test {
+class TitleRunTest : public program_test::ProgramRun {
  protected:
-  void SetUp() override {
-    storage = fs::temp_directory_path() / ("kestrune_title_run_" + std::to_string(::getpid()));
-    fs::remove_all(storage);
-    fs::create_directories(storage);
-    save::SharedObject::reset();
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-  }
-  void TearDown() override {
-    ApplicationMain::onStep = nullptr;
-    ApplicationMain::shutDown();
-    save::SharedObject::reset();
-    std::error_code ignored;
-    fs::remove_all(storage, ignored);
-  }
+  TitleRunTest() : ProgramRun("title_run") {}
 
   // Runs the program, pressing the keys one after the other, each once its
   // menu reads input; the test ends the run once a stage was started, or
@@ -100,7 +88,6 @@ class TitleRunTest : public ::testing::Test {
     return ApplicationMain::create({"--window-hidden=true"});
   }
 
-  fs::path storage;
   int frames = 0;
   std::vector<Press> script;
   std::size_t next = 0;
