@@ -11,7 +11,9 @@
 // then the display tree rendered into an offscreen GL context). The wait for
 // the GL to finish each frame is not timed; it is reported (a software GL
 // here). Goals, one core: update under 1.5 ms, fewer than 20 GL draw calls per
-// frame (gl_draw_calls; camera_batches counts the cameras' batches).
+// frame (gl_draw_calls; camera_batches counts the cameras' batches, also per
+// camera). The sparks' and explosions' images share texture pages; after the
+// draw repetitions one frame is drawn with and without the pages and compared.
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -40,7 +42,10 @@
 #include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
+#include "gx/graphics/BitmapFrontEnd.h"
+#include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/tile/GxDrawBaseItem.h"
+#include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "hostkit/app/MainThread.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
@@ -220,6 +225,52 @@ struct Play {
   }
 
   int living(actor::ActorArmy& army) const { return std::max(army.bullets.countLiving(), 0); }
+
+  // The frame as shown (premultiplied RGBA): the game's draw rendered and read back.
+  std::vector<uint8_t> picture() {
+    draw(true);
+    auto pixels = renderer.readPixels(0, 0, renderer.width(), renderer.height());
+    return pixels->pixels();
+  }
+
+  // How the frame drawn with the effects' texture pages compares with the same frame drawn from
+  // every image's own texture (the graphics taken off their pages for one draw, then put back).
+  struct PageComparison {
+    int pagedImages = 0;
+    long pixelsDiffering = 0;
+    int largestDifference = 0;  // of one channel, in 1/255
+    bool repeatable = true;     // drawn with the pages again, the frame is the same
+  };
+  PageComparison comparePages() {
+    struct OnPage {
+      gx::graphics::GxGraphic* graphic;
+      gx::graphics::GxGraphic* page;
+      int x, y;
+    };
+    std::vector<OnPage> paged;
+    for (const auto& [key, g] : gx::graphics::BitmapFrontEnd::current().entries())
+      if (g != nullptr && g->get_page() != nullptr) paged.push_back({g, g->get_page(), g->get_pageX(), g->get_pageY()});
+    const std::vector<uint8_t> withPages = picture();
+    for (const OnPage& p : paged) {
+      p.page->set_useCount(p.page->get_useCount() + 1);  // the page outlives its graphics' leaving
+      p.graphic->leavePage();
+    }
+    const std::vector<uint8_t> ownTextures = picture();
+    for (const OnPage& p : paged) {
+      p.graphic->joinPage(p.page, p.x, p.y);
+      p.page->set_useCount(p.page->get_useCount() - 1);
+    }
+    PageComparison c;
+    c.pagedImages = int(paged.size());
+    c.repeatable = picture() == withPages && withPages.size() == ownTextures.size();
+    for (std::size_t i = 0; i + 3 < std::min(withPages.size(), ownTextures.size()); i += 4) {
+      int largest = 0;
+      for (std::size_t k = i; k < i + 4; ++k) largest = std::max(largest, std::abs(withPages[k] - ownTextures[k]));
+      if (largest > 0) ++c.pixelsDiffering;
+      c.largestDifference = std::max(c.largestDifference, largest);
+    }
+    return c;
+  }
 };
 
 Play& world() {
@@ -239,6 +290,7 @@ void measure(benchmark::State& state, int part) {
     return;
   }
   long allocated = 0, bullets = 0, frames = 0, glCalls = 0, gxCalls = 0;
+  std::vector<long> cameraBatches(gx::GxG::cameras->list.size(), 0);
   double glWait = 0;
   for (auto _ : state) {
     w.holdPhase();
@@ -256,6 +308,9 @@ void measure(benchmark::State& state, int part) {
     bullets += w.living(*w.play()->_enemyArmy);
     glCalls += w.renderer.drawCalls();
     gxCalls += gx::graphics::tile::GxDrawBaseItem::drawCalls;
+    for (std::size_t c = 0; c < cameraBatches.size() && c < gx::GxG::cameras->list.size(); ++c)
+      for (auto* item = gx::GxG::cameras->list[c]->_drawStack._headOfDrawStack; item != nullptr; item = item->next)
+        ++cameraBatches[c];
     ++frames;
   }
   using benchmark::Counter;
@@ -263,6 +318,10 @@ void measure(benchmark::State& state, int part) {
   state.counters["player_bullets"] = double(w.living(*w.play()->_playerArmy));
   state.counters["gl_draw_calls"] = Counter(double(glCalls), Counter::kAvgIterations);
   state.counters["camera_batches"] = Counter(double(gxCalls), Counter::kAvgIterations);
+  // By camera: the background, the field, the front.
+  for (std::size_t c = 0; c < cameraBatches.size(); ++c)
+    state.counters["camera_" + std::to_string(c) + "_batches"] =
+        Counter(double(cameraBatches[c]), Counter::kAvgIterations);
   state.counters["gl_finish_us"] = Counter(glWait * 1e6, Counter::kAvgIterations);
   state.counters["allocs_per_frame"] = Counter(double(allocated), Counter::kAvgIterations);
   // What the frames computed: the boss stays in its last phase with its rings
@@ -271,6 +330,19 @@ void measure(benchmark::State& state, int part) {
     state.SkipWithError("the boss left its last phase");
   if (bullets < frames * 100) state.SkipWithError("the boss's rings are missing from the field");
   if (w.context->gl != nullptr && glCalls < frames) state.SkipWithError("the frames drew nothing");
+  // The texture pages change the draw calls, not the picture. Where smoothing weighs two texels the
+  // page's texture coordinates may round to another weight: a few pixels of a frame (up to some
+  // 1000 of its 2 million here) move by 1/255 or 2/255 in a channel. More is a fault.
+  if (part == 1 && w.context->gl != nullptr) {
+    const Play::PageComparison c = w.comparePages();
+    state.counters["paged_images"] = c.pagedImages;
+    state.counters["paged_pixels_differing"] = double(c.pixelsDiffering);
+    state.counters["paged_largest_difference"] = c.largestDifference;
+    if (c.pagedImages == 0) state.SkipWithError("no effect image is on a texture page");
+    if (!c.repeatable) state.SkipWithError("the same frame drawn twice differs");
+    if (c.largestDifference > 2 || c.pixelsDiffering > long(w.renderer.width()) * w.renderer.height() / 1000)
+      state.SkipWithError("the texture pages changed the picture");
+  }
 }
 
 void BM_BossTwoLastPhaseUpdate(benchmark::State& state) { measure(state, 0); }

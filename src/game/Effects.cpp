@@ -1,10 +1,13 @@
 #include "game/Effects.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "actor/ActorEffectSprite.h"
 #include "game/BossPreAppearanceEffect.h"
+#include "gx/graphics/GxTexturePage.h"
 
 namespace game {
 
@@ -49,6 +52,16 @@ constexpr std::array<const char*, 3> ACTOR_EXPLOSIONS = {"assets/images/actor_ex
                                                          "assets/images/actor_explosion_2.png",
                                                          "assets/images/actor_explosion_3.png"};
 
+// The graphics the effects' particles show, each once.
+std::vector<gx::graphics::GxGraphic*> graphicsOf(const std::vector<effect_detail::EmitterEffect*>& effects) {
+  std::vector<gx::graphics::GxGraphic*> graphics;
+  for (const effect_detail::EmitterEffect* effect : effects)
+    for (const effect_detail::EmitterEffect::Particle* particle : effect->emitter->members)
+      if (particle != nullptr && std::find(graphics.begin(), graphics.end(), particle->get_graphic()) == graphics.end())
+        graphics.push_back(particle->get_graphic());
+  return graphics;
+}
+
 }  // namespace
 
 template <class T, class... Args>
@@ -63,8 +76,11 @@ void Effects::initialize(actor::IPlayState* playState, SoundOrganizer* soundOrga
   release();
   _owner = playState;
   auto sound = [soundOrganizer](const char* name) { return make<SoundEffect>(name, soundOrganizer); };
-  auto sparks = [](int quantity, int frameCount, int particleCount, double a, double b, double d) {
+  // The sparks and the bullets' explosions, whose images share texture pages.
+  std::vector<effect_detail::EmitterEffect*> paged;
+  auto sparks = [&paged](int quantity, int frameCount, int particleCount, double a, double b, double d) {
     ParticleEffect* effect = make<ParticleEffect>(quantity, frameCount, particleCount);
+    paged.push_back(effect);
     setMotion(effect, a, b, d);
     return effect;
   };
@@ -85,6 +101,7 @@ void Effects::initialize(actor::IPlayState* playState, SoundOrganizer* soundOrga
     explosion->emitter->height = 5;
     explosion->emitter->speed->set(60, 180);
     bullet[i] = explosion;
+    paged.push_back(explosion);
   }
   bulletDestructionEffect =
       make<RandomEffect>(std::initializer_list<Effect*>{bullet[0], bullet[1], bullet[2], nullEffect, nullEffect});
@@ -148,6 +165,10 @@ void Effects::initialize(actor::IPlayState* playState, SoundOrganizer* soundOrga
       sparks(150, 60, 160, 50, 500, 50), sparks(100, 90, 128, 50, 500, 50), sparks(100, 120, 128, 50, 500, 50),
       sound("boss_destruction_sound"), sound("pop_sound"), make<effect_detail::IgnoreLowFpsEffect>()});
   frontEffectList.push_back(bossDestructionEffect);
+
+  // A frame full of sparks and explosions, their images mixed, draws in a batch or two instead of
+  // one for every change of image.
+  gx::graphics::GxTexturePage::build(graphicsOf(paged));
 
   bulletHitEffect = sound("hit_sound");
   bulletHitDamageEffect = sound("loud_hit_sound");

@@ -12,7 +12,6 @@
 #include "gx/math/GxRandom.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"
-#include "gx/util/GxColorTransformUtil.h"
 
 namespace gx {
 
@@ -495,11 +494,7 @@ void GxCamera::drawPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pix
                           const scene::geom::ColorTransform* transform, BlendMode blend, bool smoothing,
                           graphics::tile::GxGraphicsShader* shader) {
   if (GxRenderMode::renderTile()) {
-    if (frame == nullptr) return;
-    const bool colored = transform != nullptr && util::GxColorTransformUtil::hasRGBMultipliers(transform);
-    const bool offsets = transform != nullptr && util::GxColorTransformUtil::hasRGBAOffsets(transform);
-    graphics::tile::GxDrawQuadsItem* item = startQuadBatch(frame->parent, colored, offsets, blend, smoothing, shader);
-    item->addQuad(frame, matrix, transform);
+    _drawStack.drawQuad(frame, matrix, transform, blend, smoothing, shader);
     return;
   }
   if (pixels == nullptr || buffer == nullptr) return;
@@ -521,10 +516,7 @@ void GxCamera::copyPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pix
     if (frame == nullptr) return;
     _helperMatrix.identity();
     _helperMatrix.translate(destPoint.x + frame->offset->get_x(), destPoint.y + frame->offset->get_y());
-    const bool colored = transform != nullptr && util::GxColorTransformUtil::hasRGBMultipliers(transform);
-    const bool offsets = transform != nullptr && util::GxColorTransformUtil::hasRGBAOffsets(transform);
-    graphics::tile::GxDrawQuadsItem* item = startQuadBatch(frame->parent, colored, offsets, blend, smoothing, shader);
-    item->addQuad(frame, _helperMatrix, transform);
+    _drawStack.drawQuad(frame, _helperMatrix, transform, blend, smoothing, shader);
     return;
   }
   if (buffer == nullptr) return;

@@ -150,11 +150,29 @@ GxGraphic* GxGraphic::fromRectangle(int width, int height, uint32_t color, bool 
 
 GxGraphic::BitmapPtr GxGraphic::set_bitmap(BitmapPtr value) {
   if (value) {
+    if (value != _bitmap) leavePage();
     _bitmap = value;
     width = value->get_width();
     height = value->get_height();
   }
   return value;
+}
+
+void GxGraphic::joinPage(GxGraphic* page, int x, int y) {
+  leavePage();
+  if (page == nullptr || page == this || _bitmap == nullptr) return;
+  _page = page;
+  _pageX = x;
+  _pageY = y;
+  _pageVersion = _bitmap->version();
+  page->set_useCount(page->get_useCount() + 1);
+}
+
+void GxGraphic::leavePage() {
+  GxGraphic* page = _page;
+  if (page == nullptr) return;
+  _page = nullptr;
+  page->set_useCount(page->get_useCount() - 1);
 }
 
 int GxGraphic::set_useCount(int value) {
@@ -214,6 +232,7 @@ void GxGraphic::onAssetsReload() {
 
 void GxGraphic::destroy() {
   _destroyed = true;
+  leavePage();
   if (_bitmap) _bitmap->dispose();
   _bitmap = nullptr;
   shader = nullptr;

@@ -77,8 +77,25 @@ class GxGraphic : public util::IGxDestroyable {
   bool unique = false;
 
   const BitmapPtr& get_bitmap() const { return _bitmap; }
-  // A null bitmap is ignored.
+  // A null bitmap is ignored. Another bitmap than the one held takes the graphic off its texture page.
   BitmapPtr set_bitmap(BitmapPtr value);
+
+  // Tile mode: a shared texture page holding a copy of this graphic's pixels (see GxTexturePage) and
+  // the graphic's top-left corner on it; null when on none.
+  GxGraphic* get_page() const { return _page; }
+  int get_pageX() const { return _pageX; }
+  int get_pageY() const { return _pageY; }
+  // The graphic whose bitmap tile mode samples to draw this one: its page while the page lives and
+  // holds the pixels this graphic has now, else the graphic itself.
+  GxGraphic* get_texture() {
+    return _page != nullptr && !_page->_destroyed && _bitmap != nullptr && _bitmap->version() == _pageVersion ? _page
+                                                                                                              : this;
+  }
+  // Onto page at (x, y) with the pixels the bitmap has now; the graphic counts as one use of the
+  // page. A graphic on another page leaves it first.
+  void joinPage(GxGraphic* page, int x, int y);
+  // Off the page, giving back its use; nothing when on none.
+  void leavePage();
 
   int get_useCount() const { return _useCount; }
   // At 0 or below a graphic that is destroyed on no use and not persistent leaves the cache and is
@@ -121,6 +138,10 @@ class GxGraphic : public util::IGxDestroyable {
 
  private:
   BitmapPtr _bitmap;
+  GxGraphic* _page = nullptr;
+  int _pageX = 0;
+  int _pageY = 0;
+  uint64_t _pageVersion = 0;
   frames::GxImageFrame* _imageFrame = nullptr;
   int _useCount = 0;
   bool _destroyOnNoUse = true;

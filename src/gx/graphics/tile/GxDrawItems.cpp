@@ -37,7 +37,13 @@ void append(std::vector<double>& to, Numbers... numbers) {
 void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                               const scene::geom::ColorTransform* transform) {
   const math::GxRect* r = frame->get_frame();
-  append(rects, r->x, r->y, r->width, r->height);
+  double x = r->x, y = r->y;
+  // A frame of a graphic on this batch's texture page lies at the graphic's place on the page.
+  if (const GxGraphic* owner = frame->parent; owner != graphics && owner != nullptr && owner->get_page() == graphics) {
+    x += owner->get_pageX();
+    y += owner->get_pageY();
+  }
+  append(rects, x, y, r->width, r->height);
   append(transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
   const double alpha = transform ? transform->alphaMultiplier : 1.0;
   append(alphas, alpha, alpha, alpha, alpha);

@@ -35,7 +35,8 @@ class GxDrawQuadsItem : public GxDrawBaseItem {
 
   int numQuads() const { return int(rects.size() / 4); }
 
-  // Appends one quad of frame drawn through matrix, tinted by transform (may be null).
+  // Appends one quad of frame drawn through matrix, tinted by transform (may be null). A frame of a
+  // graphic on this batch's texture page is taken from the graphic's place on the page.
   void addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                const scene::geom::ColorTransform* transform);
   void reset() override;

@@ -1,5 +1,6 @@
 #include "gx/graphics/tile/GxDrawStack.h"
 
+#include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/util/GxColorTransformUtil.h"
 
@@ -47,9 +48,9 @@ bool GxDrawStack::hasOffsets(const scene::geom::ColorTransform* t) {
 void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                            const scene::geom::ColorTransform* transform, std::optional<scene::display::BlendMode> blend,
                            bool smoothing, GxGraphicsShader* shader) {
-  if (frame == nullptr || frame->get_frame() == nullptr) return;
-  GxDrawQuadsItem* item =
-      startQuadBatch(frame->parent, isColored(transform), hasOffsets(transform), blend, smoothing, shader);
+  if (frame == nullptr || frame->get_frame() == nullptr || frame->parent == nullptr) return;
+  GxDrawQuadsItem* item = startQuadBatch(frame->parent->get_texture(), isColored(transform), hasOffsets(transform),
+                                         blend, smoothing, shader);
   item->addQuad(frame, matrix, transform);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A camera's draw items for one frame and the rule that chooses the item for the next quad: the
-// newest quad item is reused while the graphic, colour flags, smoothing and shader stay the same;
-// anything else starts a new item, so drawing order is kept. Items come from class-wide free lists
-// shared by every camera and go back there when the stack is cleared.
+// newest quad item is reused while the texture (the graphic, or the texture page it is on), colour
+// flags, smoothing and shader stay the same; anything else starts a new item, so drawing order is
+// kept. Items come from class-wide free lists shared by every camera and go back there when the
+// stack is cleared.
 
 #include <optional>
 
@@ -33,8 +34,9 @@ class GxDrawStack {
   GxDrawQuadsItem* startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets = false,
                                   std::optional<scene::display::BlendMode> blend = std::nullopt, bool smooth = false,
                                   GxGraphicsShader* shader = nullptr);
-  // One quad of frame through matrix (already in camera space) into the right batch; the colour
-  // flags come from the transform.
+  // One quad of frame through matrix (already in camera space) into the right batch: the batch of
+  // the frame's graphic, or of its texture page while it is on one. The colour flags come from the
+  // transform.
   void drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                 const scene::geom::ColorTransform* transform, std::optional<scene::display::BlendMode> blend,
                 bool smoothing = false, GxGraphicsShader* shader = nullptr);
