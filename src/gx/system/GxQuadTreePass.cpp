@@ -92,6 +92,65 @@ struct CellEntry {
   int index, col, row;
 };
 
+// The cells a hull covers; c0 < 0 when it is kept out of the cells.
+struct CellRange {
+  int c0, c1, r0, r1;
+};
+
+// The edges of every node of a shallow tree, level by level, so that the walk
+// down for a hull looks its nodes up instead of computing each from the one
+// above. A node's left and right edges depend only on its column, its top and
+// bottom only on its row; they come from the same arithmetic as the walk's.
+struct Levels {
+  static constexpr int kDeepest = 6;  // deeper trees are walked node by node
+  struct Edges {
+    double low, mid, high;
+  };
+  // The open interval a hull must lie in for the walk to go down into a node:
+  // the quarter of the node above as the walk tests it.
+  struct Inside {
+    double low, high;
+  };
+  int depth = -1;  // levels below the root; -1 when not built
+  double x = 0, y = 0, width = 0, height = 0;
+  int min = 0;
+  bool canSubdivide[kDeepest + 1] = {};
+  double leafColsPerUnit = 0, leafRowsPerUnit = 0;
+  // Level d from index 2^d - 1.
+  Edges cols[(2 << kDeepest) - 1] = {}, rows[(2 << kDeepest) - 1] = {};
+  Inside insideCol[(2 << kDeepest) - 1] = {}, insideRow[(2 << kDeepest) - 1] = {};
+
+  static int first(int level) { return (1 << level) - 1; }
+
+  void build(const NodeBox& root, double rootWidth, double rootHeight, int rootMin, int treeDepth) {
+    x = root.left;
+    y = root.top;
+    width = rootWidth;
+    height = rootHeight;
+    min = rootMin;
+    depth = treeDepth;
+    NodeBox box = root;
+    cols[0] = {root.left, root.midX, root.right};
+    rows[0] = {root.top, root.midY, root.bottom};
+    canSubdivide[0] = root.canSubdivide;
+    for (int d = 1; d <= depth; ++d) {
+      const double w = box.halfWidth, h = box.halfHeight;
+      for (int i = 0; i < (1 << d); ++i) {
+        const Edges& col = cols[first(d - 1) + i / 2];
+        const Edges& row = rows[first(d - 1) + i / 2];
+        box = NodeBox(i % 2 ? col.mid : col.low, i % 2 ? row.mid : row.low, w, h, min);
+        cols[first(d) + i] = {box.left, box.midX, box.right};
+        rows[first(d) + i] = {box.top, box.midY, box.bottom};
+        insideCol[first(d) + i] = i % 2 ? Inside{col.mid, col.high} : Inside{col.low, col.mid};
+        insideRow[first(d) + i] = i % 2 ? Inside{row.mid, row.high} : Inside{row.low, row.mid};
+      }
+      canSubdivide[d] = box.canSubdivide;
+    }
+    leafColsPerUnit = (1 << depth) / rootWidth;
+    leafRowsPerUnit = (1 << depth) / rootHeight;
+  }
+};
+
 // Scratch storage of the pass, kept between tests so that a warm pass
 // allocates nothing.
 struct Scratch {
@@ -99,13 +158,19 @@ struct Scratch {
   std::vector<Candidate> candidates;
   std::vector<std::uint64_t> keys, keysSpare;
   std::vector<NodeCode> codes;
-  std::vector<int> codeStart[2];  // per entry: first code in codes, -1 when not yet placed
+  std::vector<int> codeStart[2];  // per entry: first code in codes, or negative when not placed
+  std::vector<int> todo;
   std::vector<int> codeCount[2];
   // Grid over the hulls of one list.
   std::vector<int> cellStart, cellFill, wide;
   std::vector<CellEntry> cellItems;
+  // The other list bucketed by the same cells, for a join.
+  std::vector<int> joinStart, joinHits;
+  std::vector<CellRange> joinRanges;
+  std::vector<CellEntry> joinItems;
   double gridLeft = 0, gridTop = 0, cellsPerX = 0, cellsPerY = 0;
   int cols = 1, rows = 1;
+  Levels levels;
 };
 
 Scratch& scratch() {
@@ -199,6 +264,70 @@ void place(NodeBox node, std::uint64_t key, int depth, int min, const Hull& h, s
   if (r > node.left && l < node.midX && b > node.midY && t < node.bottom) child(4, node.left, node.midY);
 }
 
+// place() from the node in the given column and row of a level, the edges
+// looked up.
+void placeFrom(const Levels& levels, int d, int col, int row, std::uint64_t key, const Hull& h,
+               std::vector<NodeCode>& out) {
+  const double l = h.left, t = h.top, r = h.right, b = h.bottom;
+  const Levels::Edges* x;
+  const Levels::Edges* y;
+  for (;;) {
+    x = &levels.cols[Levels::first(d) + col];
+    y = &levels.rows[Levels::first(d) + row];
+    if (!levels.canSubdivide[d] || (x->low >= l && x->high <= r && y->low >= t && y->high <= b)) {
+      out.push_back({key, d});
+      return;
+    }
+    const bool west = (l > x->low) & (r < x->mid);
+    const bool east = (l > x->mid) & (r < x->high);
+    const bool north = (t > y->low) & (b < y->mid);
+    const bool south = (t > y->mid) & (b < y->high);
+    if (!((west | east) & (north | south))) break;
+    const int goEast = !west, goSouth = !north;
+    static constexpr int kDigit[2][2] = {{1, 2}, {4, 3}};
+    col = 2 * col + goEast;
+    row = 2 * row + goSouth;
+    key |= digitAt(++d, kDigit[goSouth][goEast]);
+  }
+  auto child = [&](int digit, int east, int south) {
+    placeFrom(levels, d + 1, 2 * col + east, 2 * row + south, key | digitAt(d + 1, digit), h, out);
+  };
+  if (r > x->low && l < x->mid && b > y->low && t < y->mid) child(1, 0, 0);
+  if (r > x->mid && l < x->high && b > y->low && t < y->mid) child(2, 1, 0);
+  if (r > x->mid && l < x->high && b > y->mid && t < y->high) child(3, 1, 1);
+  if (r > x->low && l < x->mid && b > y->mid && t < y->high) child(4, 0, 1);
+}
+
+// place() for a tree whose levels are tabled. The column and row of the
+// deepest level holding the hull's top-left corner give the path the walk
+// takes while the hull lies inside one quarter, and each step is checked
+// against that quarter; the checks do not wait on one another. Where the path
+// ends early the walk goes on from there as usual.
+void placeTabled(const Levels& levels, const Hull& h, std::vector<NodeCode>& out) {
+  const double l = h.left, t = h.top, r = h.right, b = h.bottom;
+  const int depth = levels.depth, leaves = 1 << depth;
+  const Levels::Edges &x = levels.cols[0], &y = levels.rows[0];
+  const double guessCol = (l - levels.x) * levels.leafColsPerUnit, guessRow = (t - levels.y) * levels.leafRowsPerUnit;
+  // A hull turned inside out could lie in two quarters at once; NaN fails too.
+  if (!(l <= r && t <= b && guessCol >= 0 && guessCol < leaves && guessRow >= 0 && guessRow < leaves) ||
+      !levels.canSubdivide[0] || (x.low >= l && x.high <= r && y.low >= t && y.high <= b))
+    return placeFrom(levels, 0, 0, 0, 0, h, out);
+  const int col = int(guessCol), row = int(guessRow);
+  std::uint64_t key = 0;
+  for (int d = 1; d <= depth; ++d) {
+    // Below the root a node that the hull lies strictly inside of can neither
+    // be covered by it nor, above the deepest level, fail to subdivide.
+    const int c = col >> (depth - d), w = row >> (depth - d);
+    const Levels::Inside& inCol = levels.insideCol[Levels::first(d) + c];
+    const Levels::Inside& inRow = levels.insideRow[Levels::first(d) + w];
+    if (!((l > inCol.low) & (r < inCol.high) & (t > inRow.low) & (b < inRow.high)))
+      return placeFrom(levels, d - 1, c >> 1, w >> 1, key, h, out);
+    // North-west, north-east, south-east, south-west: 1 to 4.
+    key |= digitAt(d, 1 + ((c & 1) ^ (3 * (w & 1))));
+  }
+  out.push_back({key, depth});
+}
+
 int bitsFor(std::size_t count) {
   int bits = 0;
   while ((std::size_t(1) << bits) < count) ++bits;
@@ -283,9 +412,10 @@ class Pass {
 
   Pass(Scratch& s, const Root& root) : _s(s), _root(root) {}
 
-  // The first node, in execute's order, holding both entries; false when none.
+  // The first node, in execute's order, holding both entries, which are
+  // placed; false when none.
   bool firstSharedNode(int listA, int a, int listB, int b, std::uint64_t& node) {
-    const int startA = placed(listA, a), startB = placed(listB, b);
+    const int startA = _s.codeStart[listA][a], startB = _s.codeStart[listB][b];
     const NodeCode* pa = _s.codes.data() + startA;
     const NodeCode* pb = _s.codes.data() + startB;
     const int na = _s.codeCount[listA][a], nb = _s.codeCount[listB][b];
@@ -330,7 +460,7 @@ class Pass {
     auto keepB = keep(b);
     collect(group2, _root, keepB);
     if (b.size() <= kFew) {
-      _s.codeStart[1].assign(b.size(), -1);
+      _s.codeStart[1].assign(b.size(), kUnplaced);
       _s.codeCount[1].assign(b.size(), 0);
       Stream stream{*this, b.data(), int(b.size())};
       collect(group1, _root, stream);
@@ -349,15 +479,14 @@ class Pass {
       return;
     }
     buildGrid(few);
-    for (int m = 0; m < int(many.size()); ++m)
-      query(many[m], [&](int f) { indexB ? addPair(0, m, 1, f) : addPair(0, f, 1, m); });
+    join(many, [&](int m, int f) { indexB ? addPair(0, m, 1, f) : addPair(0, f, 1, m); });
   }
 
   // A member of list A that overlaps member j or later of list B.
   [[gnu::noinline]] void keepStreamed(const Hull& h, int j) {
     const int kept = int(_s.lists[0].size());
     _s.lists[0].push_back(h);
-    _s.codeStart[0].push_back(-1);
+    _s.codeStart[0].push_back(kUnplaced);
     _s.codeCount[0].push_back(0);
     const std::vector<Hull>& b = _s.lists[1];
     for (; j < int(b.size()); ++j)
@@ -365,33 +494,67 @@ class Pass {
   }
 
  private:
+  // Entries of list B counted after those of list A; the placement of an entry
+  // not placed yet.
+  static constexpr int kListBit = 1 << 30;
+  static constexpr int kUnplaced = -1, kToPlace = -2;
   // Lists this small are tested against every member of the other.
   static constexpr std::size_t kFew = 8;
+  // Hulls spanning more cells are kept out of the cells.
+  static constexpr int kWideCells = 64;
 
   void prepare() {
     for (int list = 0; list < 2; ++list) {
-      _s.codeStart[list].assign(_s.lists[list].size(), -1);
+      _s.codeStart[list].assign(_s.lists[list].size(), kUnplaced);
       _s.codeCount[list].assign(_s.lists[list].size(), 0);
     }
   }
 
-  // The first of the entry's placement nodes in codes, placing it on first use.
-  int placed(int list, int i) {
-    int& start = _s.codeStart[list][i];
-    if (start < 0) {
-      start = int(_s.codes.size());
-      place(_root.box, 0, 0, _root.min, _s.lists[list][i], _s.codes);
+  void addPair(int, int a, int, int b) { _s.candidates.push_back({0, a, b}); }
+
+ public:
+  // Gives each pair found its first shared node; drops the pairs of an object
+  // with itself and those that share no node.
+  void locatePairs(int listB) {
+    std::vector<Candidate>& candidates = _s.candidates;
+    // The entries to place, each once, in one run: the walks do not wait on
+    // one another.
+    std::vector<int>& todo = _s.todo;
+    todo.clear();
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      const Candidate c = candidates[k];
+      if (_s.lists[0][c.a].object == _s.lists[listB][c.b].object) continue;
+      candidates[kept++] = c;
+      for (int entry : {c.a, kListBit * listB + c.b}) {
+        int& start = _s.codeStart[entry / kListBit][entry % kListBit];
+        if (start == kUnplaced) {
+          start = kToPlace;
+          todo.push_back(entry);
+        }
+      }
+    }
+    candidates.resize(kept);
+    for (int entry : todo) {
+      const int list = entry / kListBit, i = entry % kListBit;
+      const int start = int(_s.codes.size());
+      const Hull& h = _s.lists[list][i];
+      if (_s.levels.depth < 0)
+        place(_root.box, 0, 0, _root.min, h, _s.codes);
+      else
+        placeTabled(_s.levels, h, _s.codes);
+      _s.codeStart[list][i] = start;
       _s.codeCount[list][i] = int(_s.codes.size()) - start;
     }
-    return start;
+    kept = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      Candidate c = candidates[k];
+      if (firstSharedNode(0, c.a, listB, c.b, c.node)) candidates[kept++] = c;
+    }
+    candidates.resize(kept);
   }
 
-  void addPair(int listA, int a, int listB, int b) {
-    if (_s.lists[listA][a].object == _s.lists[listB][b].object) return;
-    std::uint64_t node = 0;
-    if (firstSharedNode(listA, a, listB, b, node)) _s.candidates.push_back({node, a, b});
-  }
-
+ private:
   void cellRange(const Hull& h, int& c0, int& c1, int& r0, int& r1) const {
     // floor((v - origin) * perUnit) clamped to the grid, without the floor:
     // below the last cell the value is non-negative, where truncation is floor.
@@ -438,7 +601,6 @@ class Pass {
     const int cells = _s.cols * _s.rows;
     _s.cellStart.assign(cells + 1, 0);
     _s.wide.clear();
-    constexpr int kWideCells = 64;
     auto forCells = [&](const Hull& h, auto&& f) {
       int c0, c1, r0, r1;
       cellRange(h, c0, c1, r0, r1);
@@ -484,6 +646,13 @@ class Pass {
       if (overlaps(h, hulls[i])) f(i);
     int c0, c1, r0, r1;
     cellRange(h, c0, c1, r0, r1);
+    queryCells(h, c0, c1, r0, r1, f);
+  }
+
+  // Calls f with each hull in the cells c0..c1 x r0..r1 that overlaps h, once
+  // each: a hull is reported only in the first cell that both cover.
+  template <class F>
+  void queryCells(const Hull& h, int c0, int c1, int r0, int r1, F&& f) {
     const CellEntry* items = _s.cellItems.data();
     const int* starts = _s.cellStart.data();
     for (int row = r0; row <= r1; ++row)
@@ -498,6 +667,74 @@ class Pass {
             f(e.index);
         }
       }
+  }
+
+  // Calls f(m, i) with each pair of a hull of many and an indexed hull that
+  // overlap, once each. The hulls of many are bucketed by the same cells, and
+  // each cell's hulls are tested against the cell's indexed hulls: long runs
+  // over one cell instead of a short, unpredictable run per hull. Hulls of many
+  // that span many cells or are not finite are looked up one by one instead.
+  template <class F>
+  void join(const std::vector<Hull>& many, F&& f) {
+    const std::vector<Hull>& hulls = *_grid;
+    const int cols = _s.cols, cells = cols * _s.rows;
+    std::vector<int>& start = _s.joinStart;
+    std::vector<CellRange>& ranges = _s.joinRanges;
+    start.assign(cells + 1, 0);
+    ranges.resize(many.size());
+    for (int m = 0; m < int(many.size()); ++m) {
+      const Hull& h = many[m];
+      CellRange& range = ranges[m];
+      if (!finite(h)) {
+        range.c0 = -1;
+        query(h, [&](int i) { f(m, i); });
+        continue;
+      }
+      for (int i : _s.wide)
+        if (overlaps(h, hulls[i])) f(m, i);
+      cellRange(h, range.c0, range.c1, range.r0, range.r1);
+      if ((range.c1 - range.c0 + 1) * (range.r1 - range.r0 + 1) > kWideCells) {
+        queryCells(h, range.c0, range.c1, range.r0, range.r1, [&](int i) { f(m, i); });
+        range.c0 = -1;
+        continue;
+      }
+      for (int row = range.r0; row <= range.r1; ++row)
+        for (int col = range.c0; col <= range.c1; ++col) ++start[row * cols + col + 1];
+    }
+    for (int c = 0; c < cells; ++c) start[c + 1] += start[c];
+    std::vector<CellEntry>& items = _s.joinItems;
+    items.resize(start[cells]);
+    std::vector<int>& fill = _s.cellFill;
+    fill.assign(start.begin(), start.end() - 1);
+    for (int m = 0; m < int(many.size()); ++m) {
+      const CellRange& range = ranges[m];
+      if (range.c0 < 0) continue;
+      const Hull& h = many[m];
+      const CellEntry entry{h.left, h.top, h.right, h.bottom, m, range.c0, range.r0};
+      for (int row = range.r0; row <= range.r1; ++row)
+        for (int col = range.c0; col <= range.c1; ++col) items[fill[row * cols + col]++] = entry;
+    }
+    std::vector<int>& hits = _s.joinHits;
+    hits.resize(many.size());
+    const CellEntry* indexed = _s.cellItems.data();
+    const int* indexedStart = _s.cellStart.data();
+    for (int cell = 0; cell < cells; ++cell) {
+      const int first = start[cell], last = start[cell + 1];
+      if (first == last || indexedStart[cell] == indexedStart[cell + 1]) continue;
+      const int row = cell / cols, col = cell - row * cols;
+      for (int k = indexedStart[cell]; k < indexedStart[cell + 1]; ++k) {
+        const CellEntry& e = indexed[k];
+        int n = 0;
+        for (int j = first; j < last; ++j) {
+          const CellEntry& g = items[j];
+          // Reported only in the first cell both cover, so once.
+          hits[n] = g.index;
+          n += (g.right > e.left) & (e.right > g.left) & (g.bottom > e.top) & (e.bottom > g.top) &
+               (col == std::max(e.col, g.col)) & (row == std::max(e.row, g.row));
+        }
+        for (int i = 0; i < n; ++i) f(hits[i], e.index);
+      }
+    }
   }
 
   Scratch& _s;
@@ -523,6 +760,13 @@ bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group
   _min = min;
   Root root{NodeBox(bounds.x, bounds.y, bounds.width, bounds.height, min), min};
   Scratch& s = scratch();
+  Levels& levels = s.levels;
+  if (depth > Levels::kDeepest) {
+    levels.depth = -1;
+  } else if (levels.depth != depth || levels.min != min || levels.x != bounds.x || levels.y != bounds.y ||
+             levels.width != bounds.width || levels.height != bounds.height) {
+    levels.build(root.box, bounds.width, bounds.height, min, depth);
+  }
   for (auto& list : s.lists) list.clear();
   s.candidates.clear();
   s.codes.clear();
@@ -532,6 +776,7 @@ bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group
   for (auto& counts : s.codeCount) counts.clear();
   Pass pass(s, root);
   pass.findPairs(group1, group2);
+  pass.locatePairs(_useBothLists ? 1 : 0);
   if (s.candidates.empty()) return false;
   sortCandidates(s, depth);
 

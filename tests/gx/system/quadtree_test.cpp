@@ -349,13 +349,15 @@ TEST_F(CoreQuadTree, SameCallsInTheSameOrderAsTheTree) {
 }
 
 // Crowds the size of a busy stage (many bullets against few ships, or the
-// reverse, or one group against itself) give the tree's pairs in its order.
+// reverse, or one group against itself) give the tree's pairs in its order;
+// also in a tree divided finely enough to be nine levels deep.
 TEST_F(CoreQuadTree, CrowdsGiveTheTreesPairsInItsOrder) {
   struct Case {
     int countA, countB, divisions;
     double sizeA, sizeB;
   };
-  const Case cases[] = {{2048, 128, 4, 8, 32}, {256, 129, 4, 8, 32}, {96, 1500, 6, 40, 6}, {900, 0, 5, 12, 0}};
+  const Case cases[] = {
+      {2048, 128, 4, 8, 32}, {256, 129, 4, 8, 32}, {96, 1500, 6, 40, 6}, {900, 0, 5, 12, 0}, {600, 60, 200, 12, 40}};
   std::mt19937 rng(7);
   for (const Case& c : cases) {
     setWorld(-320, -465, 640, 930, c.divisions);
