@@ -11,8 +11,10 @@
 // key and applies the tree's checks in that order, callbacks in between.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -92,11 +94,6 @@ struct CellEntry {
   int index, col, row;
 };
 
-// The cells a hull covers; c0 < 0 when it is kept out of the cells.
-struct CellRange {
-  int c0, c1, r0, r1;
-};
-
 // The edges of every node of a shallow tree, level by level, so that the walk
 // down for a hull looks its nodes up instead of computing each from the one
 // above. A node's left and right edges depend only on its column, its top and
@@ -119,6 +116,12 @@ struct Levels {
   // Level d from index 2^d - 1.
   Edges cols[(2 << kDeepest) - 1] = {}, rows[(2 << kDeepest) - 1] = {};
   Inside insideCol[(2 << kDeepest) - 1] = {}, insideRow[(2 << kDeepest) - 1] = {};
+  // Per column (row) of the deepest level: where a hull must lie to go down
+  // the whole way to it, every level's interval at once, and the column's
+  // (row's) share of the node code.
+  Inside leafCol[1 << kDeepest] = {}, leafRow[1 << kDeepest] = {};
+  std::uint64_t leafColBits[1 << kDeepest] = {}, leafRowBits[1 << kDeepest] = {};
+  std::uint64_t leafOnes = 0;
 
   static int first(int level) { return (1 << level) - 1; }
 
@@ -148,6 +151,34 @@ struct Levels {
     }
     leafColsPerUnit = (1 << depth) / rootWidth;
     leafRowsPerUnit = (1 << depth) / rootHeight;
+    // A node's digit is 1 + (east ^ 3 * south): east ^ south in its lowest
+    // bit, south in the next, never a carry.
+    leafOnes = 0;
+    for (int d = 1; d <= depth; ++d) leafOnes |= digitAt(d, 1);
+    for (int i = 0; i < (1 << depth); ++i) {
+      constexpr double kInf = std::numeric_limits<double>::infinity();
+      // An empty interval for a root that does not subdivide.
+      Inside col{depth > 0 ? -kInf : kInf, depth > 0 ? kInf : -kInf}, row = col;
+      std::uint64_t colBits = 0, rowBits = 0;
+      for (int d = 1; d <= depth; ++d) {
+        const int c = i >> (depth - d);
+        const Inside& inCol = insideCol[first(d) + c];
+        const Inside& inRow = insideRow[first(d) + c];
+        col = {std::max(col.low, inCol.low), std::min(col.high, inCol.high)};
+        row = {std::max(row.low, inRow.low), std::min(row.high, inRow.high)};
+        colBits |= digitAt(d, c & 1);
+        rowBits |= digitAt(d, c & 1);
+      }
+      leafCol[i] = col;
+      leafRow[i] = row;
+      leafColBits[i] = colBits;
+      leafRowBits[i] = rowBits;
+    }
+  }
+
+  // The code of the deepest node in the given column and row.
+  std::uint64_t leafKey(int col, int row) const {
+    return ((leafColBits[col] ^ leafRowBits[row]) | (leafRowBits[row] << 1)) + leafOnes;
   }
 };
 
@@ -155,21 +186,26 @@ struct Levels {
 // allocates nothing.
 struct Scratch {
   std::vector<Hull> lists[2];
-  std::vector<Candidate> candidates;
+  std::vector<Candidate> candidates, candidatesSpare;
+  bool candidatesByPosition = false;  // found in order of a and then b
   std::vector<std::uint64_t> keys, keysSpare;
   std::vector<NodeCode> codes;
-  std::vector<int> codeStart[2];  // per entry: first code in codes, or negative when not placed
-  std::vector<int> todo;
-  std::vector<int> codeCount[2];
+  // Per entry: its placement nodes in codes, start negative when not placed.
+  struct Placement {
+    int start, count;
+  };
+  std::vector<Placement> placements[2];
   // Grid over the hulls of one list.
   std::vector<int> cellStart, cellFill, wide;
   std::vector<CellEntry> cellItems;
-  // The other list bucketed by the same cells, for a join.
-  std::vector<int> joinStart, joinHits;
-  std::vector<CellRange> joinRanges;
-  std::vector<CellEntry> joinItems;
   double gridLeft = 0, gridTop = 0, cellsPerX = 0, cellsPerY = 0;
   int cols = 1, rows = 1;
+  // The grid's cells again, each as a block of the same number of entries
+  // (the fullest cell's, padded with hulls that overlap nothing), edges by
+  // kind, so that a hull is tested against a whole cell without branching.
+  std::vector<double> blockEdges;  // per cell: the lefts, tops, rights, bottoms
+  std::vector<int> blockIndex;
+  std::vector<std::uint32_t> blockFirstCol, blockFirstRow;  // entries whose first column (row) the cell is
   Levels levels;
 };
 
@@ -309,10 +345,18 @@ void placeTabled(const Levels& levels, const Hull& h, std::vector<NodeCode>& out
   const Levels::Edges &x = levels.cols[0], &y = levels.rows[0];
   const double guessCol = (l - levels.x) * levels.leafColsPerUnit, guessRow = (t - levels.y) * levels.leafRowsPerUnit;
   // A hull turned inside out could lie in two quarters at once; NaN fails too.
-  if (!(l <= r && t <= b && guessCol >= 0 && guessCol < leaves && guessRow >= 0 && guessRow < leaves) ||
-      !levels.canSubdivide[0] || (x.low >= l && x.high <= r && y.low >= t && y.high <= b))
+  if (!(l <= r && t <= b && guessCol >= 0 && guessCol < leaves && guessRow >= 0 && guessRow < leaves))
     return placeFrom(levels, 0, 0, 0, 0, h, out);
   const int col = int(guessCol), row = int(guessRow);
+  // Most hulls lie inside a node of the deepest level (which a root that does
+  // not subdivide has none of).
+  const Levels::Inside &leafCol = levels.leafCol[col], &leafRow = levels.leafRow[row];
+  if ((l > leafCol.low) & (r < leafCol.high) & (t > leafRow.low) & (b < leafRow.high)) {
+    out.push_back({levels.leafKey(col, row), depth});
+    return;
+  }
+  if (!levels.canSubdivide[0] || (x.low >= l && x.high <= r && y.low >= t && y.high <= b))
+    return placeFrom(levels, 0, 0, 0, 0, h, out);
   std::uint64_t key = 0;
   for (int d = 1; d <= depth; ++d) {
     // Below the root a node that the hull lies strictly inside of can neither
@@ -378,6 +422,29 @@ void sortCandidates(Scratch& s, int depth) {
   }
 }
 
+// Sorts candidates that are already in order of a and then b by their node,
+// a stable counting sort on the node's digits only.
+void sortByNode(Scratch& s, int depth) {
+  std::vector<Candidate>& candidates = s.candidates;
+  const std::size_t n = candidates.size();
+  const int bits = 3 * depth, nodeShift = 3 * (kMaxDepth - depth);
+  if (n < 2 || bits == 0) return;
+  const int passes = (bits + 10) / 11, digitBits = (bits + passes - 1) / passes;
+  const std::uint64_t mask = (std::uint64_t(1) << digitBits) - 1;
+  std::vector<Candidate>& spare = s.candidatesSpare;
+  spare.resize(n);
+  std::uint32_t count[std::size_t(1) << 11];
+  for (int shift = nodeShift; shift < nodeShift + bits; shift += digitBits) {
+    std::fill(count, count + mask + 1, 0);
+    for (const Candidate& c : candidates) ++count[(c.node >> shift) & mask];
+    if (count[(candidates[0].node >> shift) & mask] == n) continue;  // one digit everywhere
+    std::uint32_t sum = 0;
+    for (std::size_t d = 0; d <= mask; ++d) sum += std::exchange(count[d], sum);
+    for (const Candidate& c : candidates) spare[count[(c.node >> shift) & mask]++] = c;
+    candidates.swap(spare);
+  }
+}
+
 // Depth of the deepest possible node, or -1 when it is beyond the node codes.
 int treeDepth(double width, double height, int min) {
   int depth = 0;
@@ -415,10 +482,10 @@ class Pass {
   // The first node, in execute's order, holding both entries, which are
   // placed; false when none.
   bool firstSharedNode(int listA, int a, int listB, int b, std::uint64_t& node) {
-    const int startA = _s.codeStart[listA][a], startB = _s.codeStart[listB][b];
-    const NodeCode* pa = _s.codes.data() + startA;
-    const NodeCode* pb = _s.codes.data() + startB;
-    const int na = _s.codeCount[listA][a], nb = _s.codeCount[listB][b];
+    const Scratch::Placement placeA = _s.placements[listA][a], placeB = _s.placements[listB][b];
+    const NodeCode* pa = _s.codes.data() + placeA.start;
+    const NodeCode* pb = _s.codes.data() + placeB.start;
+    const int na = placeA.count, nb = placeB.count;
     bool found = false;
     for (int i = 0; i < na; ++i)
       for (int j = 0; j < nb; ++j) {
@@ -460,8 +527,7 @@ class Pass {
     auto keepB = keep(b);
     collect(group2, _root, keepB);
     if (b.size() <= kFew) {
-      _s.codeStart[1].assign(b.size(), kUnplaced);
-      _s.codeCount[1].assign(b.size(), 0);
+      _s.placements[1].assign(b.size(), kUnplaced);
       Stream stream{*this, b.data(), int(b.size())};
       collect(group1, _root, stream);
       return;
@@ -479,77 +545,77 @@ class Pass {
       return;
     }
     buildGrid(few);
-    join(many, [&](int m, int f) { indexB ? addPair(0, m, 1, f) : addPair(0, f, 1, m); });
+    buildBlocks();
+    {
+      std::vector<Candidate>& found = _s.candidates;
+      for (int m = 0; m < int(many.size()); ++m) {
+        const std::size_t first = found.size();
+        queryBlocks(many[m], [&](int f) { indexB ? addPair(0, m, 1, f) : addPair(0, f, 1, m); });
+        // The hull's pairs in order of the other list, so that they need
+        // sorting by node only.
+        if (found.size() - first > 1)
+          std::sort(found.begin() + first, found.end(),
+                    [&](const Candidate& x, const Candidate& y) { return indexB ? x.b < y.b : x.a < y.a; });
+      }
+      _s.candidatesByPosition = indexB;
+    }
   }
 
   // A member of list A that overlaps member j or later of list B.
   [[gnu::noinline]] void keepStreamed(const Hull& h, int j) {
     const int kept = int(_s.lists[0].size());
     _s.lists[0].push_back(h);
-    _s.codeStart[0].push_back(kUnplaced);
-    _s.codeCount[0].push_back(0);
+    _s.placements[0].push_back(kUnplaced);
     const std::vector<Hull>& b = _s.lists[1];
     for (; j < int(b.size()); ++j)
       if (overlaps(h, b[j])) addPair(0, kept, 1, j);
   }
 
  private:
-  // Entries of list B counted after those of list A; the placement of an entry
-  // not placed yet.
-  static constexpr int kListBit = 1 << 30;
-  static constexpr int kUnplaced = -1, kToPlace = -2;
+  static constexpr Scratch::Placement kUnplaced = {-1, 0};
   // Lists this small are tested against every member of the other.
   static constexpr std::size_t kFew = 8;
+  // Most entries of a block.
+  static constexpr int kBlockWidth = 4;
   // Hulls spanning more cells are kept out of the cells.
   static constexpr int kWideCells = 64;
 
   void prepare() {
     for (int list = 0; list < 2; ++list) {
-      _s.codeStart[list].assign(_s.lists[list].size(), kUnplaced);
-      _s.codeCount[list].assign(_s.lists[list].size(), 0);
+      _s.placements[list].assign(_s.lists[list].size(), kUnplaced);
     }
   }
 
-  void addPair(int, int a, int, int b) { _s.candidates.push_back({0, a, b}); }
+  // Places an entry unless it is placed.
+  void place(int list, int i) {
+    Scratch::Placement& placement = _s.placements[list][i];
+    if (placement.start >= 0) return;
+    placement.start = int(_s.codes.size());
+    const Hull& h = _s.lists[list][i];
+    if (_s.levels.depth < 0)
+      system::place(_root.box, 0, 0, _root.min, h, _s.codes);
+    else
+      placeTabled(_s.levels, h, _s.codes);
+    placement.count = int(_s.codes.size()) - placement.start;
+  }
+
+  // Keeps a pair of entries for locatePairs, placing them while at hand.
+  void addPair(int listA, int a, int listB, int b) {
+    place(listA, a);
+    place(listB, b);
+    _s.candidates.push_back({0, a, b});
+  }
 
  public:
   // Gives each pair found its first shared node; drops the pairs of an object
   // with itself and those that share no node.
   void locatePairs(int listB) {
     std::vector<Candidate>& candidates = _s.candidates;
-    // The entries to place, each once, in one run: the walks do not wait on
-    // one another.
-    std::vector<int>& todo = _s.todo;
-    todo.clear();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-      const Candidate c = candidates[k];
-      if (_s.lists[0][c.a].object == _s.lists[listB][c.b].object) continue;
-      candidates[kept++] = c;
-      for (int entry : {c.a, kListBit * listB + c.b}) {
-        int& start = _s.codeStart[entry / kListBit][entry % kListBit];
-        if (start == kUnplaced) {
-          start = kToPlace;
-          todo.push_back(entry);
-        }
-      }
-    }
-    candidates.resize(kept);
-    for (int entry : todo) {
-      const int list = entry / kListBit, i = entry % kListBit;
-      const int start = int(_s.codes.size());
-      const Hull& h = _s.lists[list][i];
-      if (_s.levels.depth < 0)
-        place(_root.box, 0, 0, _root.min, h, _s.codes);
-      else
-        placeTabled(_s.levels, h, _s.codes);
-      _s.codeStart[list][i] = start;
-      _s.codeCount[list][i] = int(_s.codes.size()) - start;
-    }
-    kept = 0;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
       Candidate c = candidates[k];
-      if (firstSharedNode(0, c.a, listB, c.b, c.node)) candidates[kept++] = c;
+      if (_s.lists[0][c.a].object != _s.lists[listB][c.b].object && firstSharedNode(0, c.a, listB, c.b, c.node))
+        candidates[kept++] = c;
     }
     candidates.resize(kept);
   }
@@ -633,6 +699,88 @@ class Pass {
     _grid = &hulls;
   }
 
+  // Lays the grid's cells out as blocks: a cell's first entries, as many as
+  // the fuller cells hold; a cell's further entries stay in cellItems only.
+  void buildBlocks() {
+    const int cells = _s.cols * _s.rows;
+    constexpr int width = kBlockWidth;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    _s.blockEdges.resize(std::size_t(cells) * 4 * width);
+    _s.blockIndex.resize(std::size_t(cells) * width);
+    _s.blockFirstCol.assign(cells, 0);
+    _s.blockFirstRow.assign(cells, 0);
+    for (int c = 0; c < cells; ++c) {
+      double* edges = &_s.blockEdges[std::size_t(c) * 4 * width];
+      int* index = &_s.blockIndex[std::size_t(c) * width];
+      const int row = c / _s.cols, col = c - row * _s.cols, count = _s.cellStart[c + 1] - _s.cellStart[c];
+      for (int j = 0; j < width; ++j) {
+        if (j < count) {
+          const CellEntry& e = _s.cellItems[_s.cellStart[c] + j];
+          edges[j] = e.left;
+          edges[width + j] = e.top;
+          edges[2 * width + j] = e.right;
+          edges[3 * width + j] = e.bottom;
+          index[j] = e.index;
+          _s.blockFirstCol[c] |= std::uint32_t(e.col == col) << j;
+          _s.blockFirstRow[c] |= std::uint32_t(e.row == row) << j;
+        } else {
+          edges[j] = edges[width + j] = kInf;
+          edges[2 * width + j] = edges[3 * width + j] = -kInf;
+          index[j] = -1;
+        }
+      }
+    }
+  }
+
+  // The entries of a block whose hulls overlap h, as bits; two entries at a
+  // time.
+  [[gnu::always_inline]] inline std::uint32_t blockHits(const double* edges, const Hull& h) const {
+    constexpr int width = kBlockWidth;
+    using Pair = double __attribute__((vector_size(16)));
+    const Pair left = {h.left, h.left}, top = {h.top, h.top}, right = {h.right, h.right}, bottom = {h.bottom, h.bottom};
+    std::uint32_t bits = 0;
+    for (int j = 0; j < width; j += 2) {
+      Pair lefts, tops, rights, bottoms;
+      std::memcpy(&lefts, edges + j, sizeof(Pair));
+      std::memcpy(&tops, edges + width + j, sizeof(Pair));
+      std::memcpy(&rights, edges + 2 * width + j, sizeof(Pair));
+      std::memcpy(&bottoms, edges + 3 * width + j, sizeof(Pair));
+      const auto hit = (rights > left) & (lefts < right) & (bottoms > top) & (tops < bottom);
+      bits |= std::uint32_t((hit[0] & 1) | (hit[1] & 2)) << j;
+    }
+    return bits;
+  }
+
+  // query() through the blocks.
+  template <class F>
+  void queryBlocks(const Hull& h, F&& f) {
+    if (!finite(h)) return query(h, f);
+    const std::vector<Hull>& hulls = *_grid;
+    for (int i : _s.wide)
+      if (overlaps(h, hulls[i])) f(i);
+    int c0, c1, r0, r1;
+    cellRange(h, c0, c1, r0, r1);
+    constexpr int width = kBlockWidth;
+    const int cols = _s.cols;
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col) {
+        const int cell = row * cols + col;
+        std::uint32_t bits = blockHits(&_s.blockEdges[std::size_t(cell) * 4 * width], h);
+        // A hull is reported only in the first cell that both cover.
+        bits &= (col == c0 ? ~0u : _s.blockFirstCol[cell]) & (row == r0 ? ~0u : _s.blockFirstRow[cell]);
+        while (bits != 0) {
+          f(_s.blockIndex[std::size_t(cell) * width + std::countr_zero(bits)]);
+          bits &= bits - 1;
+        }
+        for (int k = _s.cellStart[cell] + width, end = _s.cellStart[cell + 1]; k < end; ++k) {
+          const CellEntry& e = _s.cellItems[k];
+          if ((e.right > h.left) & (h.right > e.left) & (e.bottom > h.top) & (h.bottom > e.top) &
+              (col == std::max(c0, e.col)) & (row == std::max(r0, e.row)))
+            f(e.index);
+        }
+      }
+  }
+
   // Calls f with each indexed hull that overlaps h, once each.
   template <class F>
   void query(const Hull& h, F&& f) {
@@ -667,74 +815,6 @@ class Pass {
             f(e.index);
         }
       }
-  }
-
-  // Calls f(m, i) with each pair of a hull of many and an indexed hull that
-  // overlap, once each. The hulls of many are bucketed by the same cells, and
-  // each cell's hulls are tested against the cell's indexed hulls: long runs
-  // over one cell instead of a short, unpredictable run per hull. Hulls of many
-  // that span many cells or are not finite are looked up one by one instead.
-  template <class F>
-  void join(const std::vector<Hull>& many, F&& f) {
-    const std::vector<Hull>& hulls = *_grid;
-    const int cols = _s.cols, cells = cols * _s.rows;
-    std::vector<int>& start = _s.joinStart;
-    std::vector<CellRange>& ranges = _s.joinRanges;
-    start.assign(cells + 1, 0);
-    ranges.resize(many.size());
-    for (int m = 0; m < int(many.size()); ++m) {
-      const Hull& h = many[m];
-      CellRange& range = ranges[m];
-      if (!finite(h)) {
-        range.c0 = -1;
-        query(h, [&](int i) { f(m, i); });
-        continue;
-      }
-      for (int i : _s.wide)
-        if (overlaps(h, hulls[i])) f(m, i);
-      cellRange(h, range.c0, range.c1, range.r0, range.r1);
-      if ((range.c1 - range.c0 + 1) * (range.r1 - range.r0 + 1) > kWideCells) {
-        queryCells(h, range.c0, range.c1, range.r0, range.r1, [&](int i) { f(m, i); });
-        range.c0 = -1;
-        continue;
-      }
-      for (int row = range.r0; row <= range.r1; ++row)
-        for (int col = range.c0; col <= range.c1; ++col) ++start[row * cols + col + 1];
-    }
-    for (int c = 0; c < cells; ++c) start[c + 1] += start[c];
-    std::vector<CellEntry>& items = _s.joinItems;
-    items.resize(start[cells]);
-    std::vector<int>& fill = _s.cellFill;
-    fill.assign(start.begin(), start.end() - 1);
-    for (int m = 0; m < int(many.size()); ++m) {
-      const CellRange& range = ranges[m];
-      if (range.c0 < 0) continue;
-      const Hull& h = many[m];
-      const CellEntry entry{h.left, h.top, h.right, h.bottom, m, range.c0, range.r0};
-      for (int row = range.r0; row <= range.r1; ++row)
-        for (int col = range.c0; col <= range.c1; ++col) items[fill[row * cols + col]++] = entry;
-    }
-    std::vector<int>& hits = _s.joinHits;
-    hits.resize(many.size());
-    const CellEntry* indexed = _s.cellItems.data();
-    const int* indexedStart = _s.cellStart.data();
-    for (int cell = 0; cell < cells; ++cell) {
-      const int first = start[cell], last = start[cell + 1];
-      if (first == last || indexedStart[cell] == indexedStart[cell + 1]) continue;
-      const int row = cell / cols, col = cell - row * cols;
-      for (int k = indexedStart[cell]; k < indexedStart[cell + 1]; ++k) {
-        const CellEntry& e = indexed[k];
-        int n = 0;
-        for (int j = first; j < last; ++j) {
-          const CellEntry& g = items[j];
-          // Reported only in the first cell both cover, so once.
-          hits[n] = g.index;
-          n += (g.right > e.left) & (e.right > g.left) & (g.bottom > e.top) & (e.bottom > g.top) &
-               (col == std::max(e.col, g.col)) & (row == std::max(e.row, g.row));
-        }
-        for (int i = 0; i < n; ++i) f(hits[i], e.index);
-      }
-    }
   }
 
   Scratch& _s;
@@ -772,13 +852,16 @@ bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group
   s.codes.clear();
   reported().clear();
   _useBothLists = group2 != nullptr;
-  for (auto& starts : s.codeStart) starts.clear();
-  for (auto& counts : s.codeCount) counts.clear();
+  for (auto& placements : s.placements) placements.clear();
+  s.candidatesByPosition = false;
   Pass pass(s, root);
   pass.findPairs(group1, group2);
   pass.locatePairs(_useBothLists ? 1 : 0);
   if (s.candidates.empty()) return false;
-  sortCandidates(s, depth);
+  if (s.candidatesByPosition)
+    sortByNode(s, depth);
+  else
+    sortCandidates(s, depth);
 
   _notifyCallback = notify;
   _processingCallback = process;
