@@ -59,6 +59,9 @@ struct Stage {
     Effects::addBackEffectsToState(state);
     Effects::addFrontEffectsToState(state);
     for (int i = 0; i < kExplosions; ++i) places[std::size_t(i)].setCartesian(-300 + 9.5 * i, -200 + (i % 8) * 40);
+    // The first frame sets up the emitters' walks over their members.
+    emitAll();
+    state.update(kStep);
   }
   ~Stage() {
     state.clear();

@@ -78,51 +78,17 @@ void EmitterEffect::emit(bloc::Vector& position) {
   emitter->y = at->get_y();
   bloc::Vector::release(at);
 
-  // Free particles are launched in member order, as recycling them one by one
-  // would, in one walk over the members. At full frame rate the count is the
-  // quantity or every free particle, whichever is less; below it the free
-  // particles are counted first.
+  // At full frame rate the count is the quantity or every free particle,
+  // whichever is less; below it the free particles are counted first.
   const double fpsRate = Utility::framerateCounter != nullptr ? Utility::framerateCounter->fpsRate : 1.0;
   int n = quantityToEmit;
   if (n > 1 && fpsRate < 1) {
     const int free = emitter->length - std::max(emitter->countLiving(), 0);
     n = reducedQuantity(std::min(n, free), fpsRate);
   }
-  if (n <= 0) return;
-  // Launching waits mostly on memory: the free particles found ahead of the
-  // one being launched are fetched in stages while it launches (see
-  // GxParticle::prefetch). The order of launches is the member order.
-  const std::vector<Particle*>& members = emitter->members;
-  std::size_t scan = 0;
-  auto nextFree = [&]() -> Particle* {
-    while (scan < members.size() && int(scan) < emitter->length) {
-      if (scan + 8 < members.size() && members[scan + 8] != nullptr) __builtin_prefetch(members[scan + 8]);
-      Particle* particle = members[scan++];
-      if (particle != nullptr && !particle->get_exists()) return particle;
-    }
-    return nullptr;
-  };
-  std::array<Particle*, 4> ahead{};
-  int first = 0, count = 0;
-  auto findNext = [&] {
-    Particle* particle = nextFree();
-    if (particle == nullptr) return false;
-    particle->prefetch(0);
-    ahead[std::size_t((first + count) % 4)] = particle;
-    ++count;
-    return true;
-  };
-  for (int i = 0; i < std::min(n, 3); ++i)
-    if (!findNext()) break;
-  for (int launched = 0; launched < n && count > 0; ++launched) {
-    Particle* particle = ahead[std::size_t(first)];
-    first = (first + 1) % 4;
-    --count;
-    if (launched + count + 1 < n) findNext();
-    if (count >= 2) ahead[std::size_t((first + 1) % 4)]->prefetch(1);
-    if (count >= 1) ahead[std::size_t(first)]->prefetch(2);
-    emitter->launchParticle(particle);
-  }
+  // Free particles are launched in member order, as recycling them one by one
+  // would.
+  if (n > 0) emitter->launchFree(n);
 }
 
 void EmitterEffect::killEffects() { emitter->forEachExists(killFunction); }

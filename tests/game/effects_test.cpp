@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "actor/field_support.h"
 #include "game/BossPreAppearanceEffect.h"
@@ -231,6 +234,75 @@ TEST_F(Registry, KillingAllEndsEverySparkButNotTheQuietCount) {
   // Killed effects can be emitted again.
   emitAt(Effects::smallEnemyDestructionEffect, 0, 0);
   EXPECT_GT(livingEverywhere(), 0);
+}
+
+// A stretch of boss-fight effect frames: the boss appears while 64 enemies
+// explode, more explode as the first sparks die out, and some sparks are
+// ended between emissions of one frame. Which particles launch, where every
+// living one is and what it shows are pinned frame by frame (the living count
+// and a digest of all of it), so that a faster walk over the particles cannot
+// change what is played.
+TEST_F(Registry, ABossFightStretchOfEffectFramesPlaysAsPinned) {
+  gx::GxG::random->resetSeed(7);
+  game::RandomEffect::generator().seed(3);
+  gx::GxState play;
+  Effects::addBackEffectsToState(play);
+  Effects::addFrontEffectsToState(play);
+  auto* sparks = dynamic_cast<EmitterEffect*>(list(Effects::smallEnemyDestructionEffect).effectList[0]);
+  ASSERT_NE(sparks, nullptr);
+  auto explode = [](int count, double dx) {
+    for (int i = 0; i < count; ++i)
+      emitAt(Effects::smallEnemyDestructionEffect, -300 + 9.5 * i + dx, -200 + (i % 8) * 40);
+  };
+
+  std::uint64_t digest = 14695981039346656037ull;
+  auto mix = [&digest](long long value) { digest = (digest ^ static_cast<std::uint64_t>(value)) * 1099511628211ull; };
+  auto mixParticle = [&mix](std::size_t effect, std::size_t slot, gx::effects::particles::GxParticle& p) {
+    mix(static_cast<long long>(effect));
+    mix(static_cast<long long>(slot));
+    mix(std::llround(p.get_x() * 64));
+    mix(std::llround(p.get_y() * 64));
+    mix(p.animation != nullptr ? p.animation->get_frameIndex() : -1);
+    mix(std::llround(p.get_alpha() * 1000));
+  };
+  std::vector<int> living;
+  for (int f = 0; f < 40; ++f) {
+    if (f == 0) {
+      emitAt(Effects::bossPreAppearanceEffect, 0, -330);
+      emitAt(Effects::bossPostAppearanceEffect, 0, -330);
+      explode(64, 0);
+    } else if (f == 20) {
+      explode(16, 3);
+    } else if (f == 22) {
+      // Every seventh living spark ends, then the same frame explodes again.
+      int seen = 0;
+      for (auto* p : sparks->emitter->members)
+        if (p->get_exists() && seen++ % 7 == 0) p->kill();
+      explode(8, 5);
+    }
+    play.update(STEP);
+    int count = 0;
+    for (std::size_t e = 0; e < Effects::all().size(); ++e) {
+      actor::Effect* effect = Effects::all()[e].get();
+      std::vector<gx::effects::particles::GxParticle*> members;
+      if (auto* emitter = dynamic_cast<EmitterEffect*>(effect))
+        members.assign(emitter->emitter->members.begin(), emitter->emitter->members.end());
+      else if (auto* boss = dynamic_cast<game::effect_detail::BossPreAppearanceEffect*>(effect))
+        members.assign(boss->sprites.members.begin(), boss->sprites.members.end());
+      for (std::size_t slot = 0; slot < members.size(); ++slot) {
+        if (members[slot] == nullptr || !members[slot]->get_exists()) continue;
+        ++count;
+        mixParticle(e, slot, *members[slot]);
+      }
+    }
+    living.push_back(count);
+  }
+  EXPECT_EQ(living,
+            (std::vector<int>{1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500,
+                              1500, 540,  540,  540,  540,  540,  876,  876,  1009, 1009, 1009, 1009, 1009, 1009,
+                              1009, 1009, 525,  525,  525,  525,  525,  320,  320,  200,  200,  200}));
+  EXPECT_EQ(digest, 0xa464fbe2080b6e89ull) << std::hex << digest;
+  play.clear();
 }
 
 // The play state destroys the effects' members with its own at a switch;

@@ -95,6 +95,9 @@ class GxTypedGroup : public GxGroupBase {
   std::unique_ptr<util::GxSignal1<T*>> _memberRemoved;
   // Next slot handed out when a full group with a maxSize recycles.
   int _marker = 0;
+  // Counts the changes of the slot list (a member added, taken out or cut
+  // off, the list emptied), for those who keep something per slot.
+  unsigned _layoutVersion = 0;
 
   int get_maxSize() const { return _maxSize; }
 
@@ -115,6 +118,7 @@ class GxTypedGroup : public GxGroupBase {
     for (T* m : members)
       if (m == member) return member;
     int slot = getFirstNull();
+    ++_layoutVersion;
     if (slot != -1) {
       members[size_t(slot)] = member;
     } else {
@@ -143,6 +147,7 @@ class GxTypedGroup : public GxGroupBase {
   T* remove(T* member, bool splice = false) {
     for (size_t i = 0; i < members.size(); ++i) {
       if (members[i] != member || member == nullptr) continue;
+      ++_layoutVersion;
       if (splice) {
         members.erase(members.begin() + std::ptrdiff_t(i));
         --length;
@@ -163,6 +168,7 @@ class GxTypedGroup : public GxGroupBase {
 
   // Empties the member list without destroying the members.
   void clear() {
+    ++_layoutVersion;
     length = 0;
     if (_memberRemoved)
       for (T* m : members)
@@ -272,6 +278,7 @@ class GxTypedGroup : public GxGroupBase {
       T* m = at(i);
       if (m != nullptr) m->destroy();
     }
+    ++_layoutVersion;
     members.clear();
   }
 
@@ -288,6 +295,7 @@ class GxTypedGroup : public GxGroupBase {
       if (_memberRemoved) _memberRemoved->dispatch(m);
       m->destroy();
     }
+    ++_layoutVersion;
     if (members.size() > size_t(_maxSize)) members.resize(size_t(_maxSize));
     length = int(members.size());
     return _maxSize;

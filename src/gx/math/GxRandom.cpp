@@ -53,18 +53,7 @@ void GxRandom::resetSeed(int seed) {
   internalSeed = initialSeed;
 }
 
-double GxRandom::generate() {
-  // A whole seed below the modulus (every seed the generator sets) steps in
-  // integers, exactly as the floating-point remainder would.
-  const auto whole = static_cast<std::int64_t>(internalSeed);
-  if (whole >= 0 && static_cast<double>(whole) == internalSeed) {
-    internalSeed =
-        static_cast<double>(whole * static_cast<std::int64_t>(MULTIPLIER) % static_cast<std::int64_t>(MODULUS));
-  } else {
-    internalSeed = std::fmod(internalSeed * MULTIPLIER, MODULUS);
-  }
-  return internalSeed;
-}
+double GxRandom::generateOffGrid() const { return std::fmod(internalSeed * MULTIPLIER, MODULUS); }
 
 int GxRandom::int_(int min, int max, std::span<const int> excludes) {
   if (min == 0 && max == 2147483647 && excludes.empty()) return static_cast<int>(generate());
@@ -83,8 +72,7 @@ int GxRandom::int_(int min, int max, std::span<const int> excludes) {
   return result;
 }
 
-double GxRandom::float_(double min, double max, std::span<const double> excludes) {
-  if (min == 0 && max == 1 && excludes.empty()) return generate() / MODULUS;
+double GxRandom::floatExcluding(double min, double max, std::span<const double> excludes) {
   if (min == max) return min;
   if (min > max) std::swap(min, max);
   double result;

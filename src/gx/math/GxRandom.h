@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "gx/util/GxColor.h"
 
@@ -32,7 +33,14 @@ class GxRandom {
   // Throws std::invalid_argument when excludes leave no value of the range.
   int int_(int min = 0, int max = 2147483647, std::span<const int> excludes = {});
   // A value between min and max (either order) that is not in excludes.
-  double float_(double min = 0, double max = 1, std::span<const double> excludes = {});
+  double float_(double min = 0, double max = 1, std::span<const double> excludes = {}) {
+    // Without excludes (nearly every draw) in line; min == max draws nothing.
+    if (!excludes.empty()) return floatExcluding(min, max, excludes);
+    if (min == 0 && max == 1) return generate() / MODULUS;
+    if (min == max) return min;
+    if (min > max) std::swap(min, max);
+    return generate() / MODULUS * (max - min) + min;
+  }
   // A 0xAARRGGBB colour; channels drawn red, green, blue, then alpha unless given.
   util::GxColor color(std::optional<util::GxColor> min = std::nullopt, std::optional<util::GxColor> max = std::nullopt,
                       std::optional<int> alpha = std::nullopt, bool greyScale = false);
@@ -46,7 +54,21 @@ class GxRandom {
   void resetSeed(int seed);
 
  private:
-  double generate();
+  double floatExcluding(double min, double max, std::span<const double> excludes);
+
+  double generate() {
+    // A whole seed below the modulus (every seed the generator sets) steps in
+    // integers, exactly as the floating-point remainder would.
+    const auto whole = static_cast<std::int64_t>(internalSeed);
+    if (whole >= 0 && static_cast<double>(whole) == internalSeed) {
+      internalSeed =
+          static_cast<double>(whole * static_cast<std::int64_t>(MULTIPLIER) % static_cast<std::int64_t>(MODULUS));
+    } else {
+      internalSeed = generateOffGrid();
+    }
+    return internalSeed;
+  }
+  double generateOffGrid() const;
 };
 
 }  // namespace gx::math

@@ -1,6 +1,8 @@
 #include "gx/effects/particles/GxParticle.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "gx/animation/GxAnimationController.h"
 #include "gx/graphics/frames/GxFrame.h"
@@ -29,6 +31,37 @@ int channelAt(std::uint32_t start, std::uint32_t end, int shift, double percent)
   return std::clamp(int((to - from) * percent + from), 0, 255);
 }
 
+// The particles' exists cells: handed out in order from blocks that stay put,
+// and given back when a particle goes.
+class ExistsCells {
+ public:
+  std::uint8_t* take() {
+    if (!_returned.empty()) {
+      std::uint8_t* cell = _returned.back();
+      _returned.pop_back();
+      return cell;
+    }
+    if (_blocks.empty() || _used == kBlockSize) {
+      _blocks.push_back(std::make_unique<std::uint8_t[]>(kBlockSize));
+      _used = 0;
+    }
+    return &_blocks.back()[_used++];
+  }
+  void giveBack(std::uint8_t* cell) { _returned.push_back(cell); }
+
+ private:
+  static constexpr std::size_t kBlockSize = 4096;
+  std::vector<std::unique_ptr<std::uint8_t[]>> _blocks;
+  std::size_t _used = 0;
+  std::vector<std::uint8_t*> _returned;
+};
+
+ExistsCells& existsCells() {
+  // Never destroyed: particles may go during exit.
+  static auto* cells = new ExistsCells();
+  return *cells;
+}
+
 }  // namespace
 
 GxParticle::GxParticle()
@@ -40,10 +73,23 @@ GxParticle::GxParticle()
       colorRange(0xFFFFFFFFu),
       dragRange(&_rangePoints[4], &_rangePoints[5]),
       accelerationRange(&_rangePoints[6], &_rangePoints[7]),
-      elasticityRange(0.0) {
+      elasticityRange(0.0),
+      _existsCell(existsCells().take()) {
+  *_existsCell = get_exists() ? 1 : 0;
   scaleRange.start->set(1, 1);
   scaleRange.end->set(1, 1);
   set_exists(false);
+}
+
+GxParticle::~GxParticle() {
+  // The base destructors set exists through their own setters, not this one.
+  existsCells().giveBack(_existsCell);
+}
+
+bool GxParticle::set_exists(bool value) {
+  if (!value && *_existsCell != 0) ++_vanishings;
+  *_existsCell = value ? 1 : 0;
+  return GxSprite::set_exists(value);
 }
 
 void GxParticle::destroy() {

@@ -29,6 +29,7 @@ class IGxParticle {
 class GxParticle : public GxSprite, public IGxParticle {
  public:
   GxParticle();
+  ~GxParticle() override;
 
   // Seconds the particle lives after reset; 0: it never dies of age.
   double lifespan = 0;
@@ -55,6 +56,8 @@ class GxParticle : public GxSprite, public IGxParticle {
   std::array<math::GxPoint, 8> _rangePoints;
 
   void destroy() override;
+  // Also keeps the exists cell up to date; a subclass that overrides it calls it.
+  bool set_exists(bool value) override;
   void update(double elapsed) override;
   void reset(double x, double y) override;
   void onEmit() override {}
@@ -69,6 +72,19 @@ class GxParticle : public GxSprite, public IGxParticle {
   // than the next, so the loads of the coming particles overlap with the work
   // on this one. Changes nothing.
   void prefetch(int stage) const;
+
+  // A byte outside the particle that reads 1 while the particle exists and 0
+  // otherwise, for as long as the particle lives. Particles made one after the
+  // other get neighbouring cells, so a walk over an emitter's members can pass
+  // the free ones without loading them.
+  const std::uint8_t* existsCell() const { return _existsCell; }
+  // Counts the times any particle stopped existing: while it stays the same,
+  // a member seen existing still exists.
+  static std::uint64_t vanishings() { return _vanishings; }
+
+ private:
+  std::uint8_t* _existsCell;
+  static inline std::uint64_t _vanishings = 0;
 };
 
 }  // namespace gx::effects::particles

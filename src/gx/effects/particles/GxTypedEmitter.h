@@ -8,11 +8,14 @@
 // a state is updated and drawn with it; a new emitter does not exist until its
 // owner switches `exists` on.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "gx/GxG.h"
 #include "gx/effects/particles/GxEmitterMode.h"
@@ -110,19 +113,78 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   }
 
   // The group's update of its members (those that exist and are active, in
-  // slot order), with the particles a few slots ahead fetched in stages while
-  // one updates (see GxParticle::prefetch): most slots of an effect's emitter
-  // hold free particles, and a living one reads a score of small objects.
+  // slot order). Most slots of an effect's emitter hold free particles: the
+  // walk reads the members' exists cells and loads only the particles that
+  // exist, fetching the next ones in stages while one updates (see
+  // GxParticle::prefetch), as a living particle reads a score of small
+  // objects. Each member is judged when the walk reaches it, so an update
+  // that kills or revives another member is seen as in a plain walk.
   void updateParticles(double elapsed) {
+    syncCells();
+    Lookahead ahead(*this);
     for (int i = 0; i < this->length; ++i) {
-      // Far ahead only the line that tells whether the particle exists.
-      if (T* ahead = slot(i + 8)) __builtin_prefetch(ahead);
-      if (T* ahead = slot(i + 6); ahead != nullptr && ahead->get_exists()) ahead->prefetch(0);
-      if (T* ahead = slot(i + 4); ahead != nullptr && ahead->get_exists()) ahead->prefetch(1);
-      if (T* ahead = slot(i + 2); ahead != nullptr && ahead->get_exists()) ahead->prefetch(2);
+      if (cellsInStep()) {
+        if (size_t(i) >= _cells.size() || *_cells[size_t(i)] == 0) continue;
+        ahead.at(i);
+      }
       T* m = slot(i);
       if (m != nullptr && m->get_exists() && m->get_active()) m->update(elapsed);
     }
+  }
+
+  // Launches up to `count` members that do not exist, in slot order (the
+  // members recycling would hand out one by one when the group has no
+  // maxSize), each as launchParticle does. Builds none. Returns how many were
+  // launched.
+  int launchFree(int count) {
+    syncCells();
+    const std::uint64_t vanishings = GxParticle::vanishings();
+    const unsigned version = this->_layoutVersion;
+    int launched = 0;
+    // The free members found ahead of the one launching, fetched in stages.
+    std::array<T*, 4> found{};
+    std::array<int, 4> foundSlots{};
+    int first = 0, waiting = 0;
+    // Every member below _launchedUpTo existed after the last launch; when no
+    // particle stopped existing since and the slots are as they were, the
+    // search for free ones starts there (a burst of emissions in one frame
+    // does not pass the same living particles again and again).
+    int scan = _launchedVersion == version && _launchedVanishings == vanishings ? _launchedUpTo : 0;
+    auto findNext = [&] {
+      for (; scan < this->length; ++scan) {
+        const bool inStep = cellsInStep();
+        if (inStep && (size_t(scan) >= _cells.size() || *_cells[size_t(scan)] != 0)) continue;
+        T* m = slot(scan);
+        // In step, a cell of 0 on a member means it does not exist.
+        if (m == nullptr || (!inStep && m->get_exists())) continue;
+        m->prefetch(0);
+        found[size_t((first + waiting) % 4)] = m;
+        foundSlots[size_t((first + waiting) % 4)] = scan++;
+        ++waiting;
+        return true;
+      }
+      return false;
+    };
+    for (int i = 0; i < std::min(count, 3); ++i)
+      if (!findNext()) break;
+    while (launched < count && waiting > 0) {
+      T* particle = found[size_t(first)];
+      first = (first + 1) % 4;
+      --waiting;
+      if (launched + waiting + 1 < count) findNext();
+      if (waiting >= 2) found[size_t((first + 1) % 4)]->prefetch(1);
+      if (waiting >= 1) found[size_t(first)]->prefetch(2);
+      launchParticle(particle);
+      ++launched;
+    }
+    // Found and not launched: still free.
+    _launchedUpTo = waiting > 0 ? foundSlots[size_t(first)] : scan;
+    _launchedVersion = version;
+    // A launch that ended another particle's life or changed the slots leaves
+    // nothing known.
+    const bool kept = GxParticle::vanishings() == vanishings && this->_layoutVersion == version;
+    _launchedVanishings = kept ? vanishings : ~std::uint64_t(0);
+    return launched;
   }
 
   void explode() {
@@ -311,6 +373,66 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   }
 
  private:
+  // Per slot, the member's exists cell (a cell that reads 0 for an empty
+  // slot), as of the slot list's _layoutVersion `_cellsVersion`.
+  std::vector<const std::uint8_t*> _cells;
+  unsigned _cellsVersion = 0;
+  bool _cellsMade = false;
+  // Where launchFree stopped, valid for the slot list and vanishing count it
+  // stopped with.
+  int _launchedUpTo = 0;
+  unsigned _launchedVersion = 0;
+  std::uint64_t _launchedVanishings = ~std::uint64_t(0);
+  static inline const std::uint8_t kNoMember = 0;
+
+  // Whether the cells still match the slot list (a member's update may add or
+  // take out members; the rest of that walk then reads the members).
+  bool cellsInStep() const { return _cellsMade && _cellsVersion == this->_layoutVersion; }
+
+  void syncCells() {
+    if (cellsInStep() && _cells.size() == this->members.size()) return;
+    _cells.resize(this->members.size());
+    for (std::size_t i = 0; i < _cells.size(); ++i)
+      _cells[i] = this->members[i] != nullptr ? this->members[i]->existsCell() : &kNoMember;
+    _cellsVersion = this->_layoutVersion;
+    _cellsMade = true;
+  }
+
+  // The existing members after the one updating, up to six, found through the
+  // cells: the sixth ahead is fetched, the fourth's small objects and the
+  // second's frame and animation data. Only a hint: the walk judges each
+  // member itself.
+  class Lookahead {
+   public:
+    explicit Lookahead(GxTypedEmitter& emitter) : _emitter(emitter) {}
+    void at(int index) {
+      while (_count > 0 && _slots[_first] <= index) {
+        _first = (_first + 1) % kSize;
+        --_count;
+      }
+      if (_scan <= index) _scan = index + 1;
+      const int end = std::min(_emitter.length, int(_emitter._cells.size()));
+      for (; _count < kAhead && _scan < end; ++_scan) {
+        if (*_emitter._cells[size_t(_scan)] == 0) continue;
+        T* m = _emitter.members[size_t(_scan)];
+        m->prefetch(0);
+        _slots[(_first + _count) % kSize] = _scan;
+        _members[(_first + _count) % kSize] = m;
+        ++_count;
+      }
+      if (_count > 3) _members[(_first + 3) % kSize]->prefetch(1);
+      if (_count > 1) _members[(_first + 1) % kSize]->prefetch(2);
+    }
+
+   private:
+    static constexpr int kAhead = 6;
+    static constexpr int kSize = 8;
+    GxTypedEmitter& _emitter;
+    std::array<int, kSize> _slots{};
+    std::array<T*, kSize> _members{};
+    int _first = 0, _count = 0, _scan = 0;
+  };
+
   T* slot(int index) const {
     return index < int(this->members.size()) && index < this->length ? this->members[std::size_t(index)] : nullptr;
   }

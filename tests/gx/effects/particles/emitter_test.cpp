@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "gx/GxG.h"
 #include "gx/math/GxRandom.h"
@@ -227,6 +230,111 @@ TEST_F(EmitterTest, FullEmitterHandsOutMembersInTurnAndMakesNoneWhenFreeOnesRema
   first->kill();
   EXPECT_EQ(open->emitParticle(), first);
   EXPECT_EQ(open->length, 3);
+}
+
+// A particle that records its updates and can run a step of its own once,
+// in its next update or launch.
+class Scripted final : public GxParticle {
+ public:
+  Scripted(std::vector<int>* log, int id) : log(log), id(id) {}
+  void update(double elapsed) override {
+    GxParticle::update(elapsed);
+    log->push_back(id);
+    runOnce(onUpdate);
+  }
+  void onEmit() override { runOnce(onLaunch); }
+  std::vector<int>* log;
+  int id;
+  std::function<void()> onUpdate;
+  std::function<void()> onLaunch;
+
+ private:
+  static void runOnce(std::function<void()>& step) {
+    if (!step) return;
+    std::function<void()> run = std::move(step);
+    step = nullptr;
+    run();
+  }
+};
+
+using ScriptedEmitter = GxTypedEmitter<Scripted>;
+
+std::unique_ptr<ScriptedEmitter> scripted(std::vector<int>* log, int count) {
+  auto emitter = std::make_unique<ScriptedEmitter>();
+  for (int i = 0; i < count; ++i) emitter->add(std::make_unique<Scripted>(log, i));
+  emitter->set_exists(true);
+  return emitter;
+}
+
+std::vector<int> existing(ScriptedEmitter& emitter) {
+  std::vector<int> slots;
+  for (int i = 0; i < emitter.length; ++i)
+    if (emitter.members[std::size_t(i)] != nullptr && emitter.members[std::size_t(i)]->get_exists()) slots.push_back(i);
+  return slots;
+}
+
+// The update walk passes free members without reading them, yet judges each
+// member when it gets there: one killed or revived by an earlier update is
+// skipped or updated, a member added during the walk is updated in it, an
+// emptied slot is passed.
+TEST_F(EmitterTest, TheUpdateWalkJudgesEachMemberWhenItGetsThere) {
+  std::vector<int> log;
+  auto emitter = scripted(&log, 6);
+  for (int i : {0, 2, 3, 5}) emitter->members[std::size_t(i)]->revive();
+  Scripted* added = nullptr;
+  emitter->members[0]->onUpdate = [&] {
+    emitter->members[3]->kill();
+    emitter->members[4]->revive();
+  };
+  emitter->members[2]->onUpdate = [&] {
+    added = emitter->add(std::make_unique<Scripted>(&log, 6));
+    added->revive();
+  };
+  emitter->members[5]->onUpdate = [&] { emitter->members[0]->kill(); };
+  emitter->update(0.1);
+  EXPECT_EQ(log, (std::vector<int>{0, 2, 4, 5, 6}));
+
+  log.clear();
+  emitter->remove(emitter->members[4]);
+  emitter->members[1]->revive();
+  emitter->members[2]->set_active(false);
+  emitter->update(0.1);
+  EXPECT_EQ(log, (std::vector<int>{1, 5, 6}));
+
+  // An emptied slot filled again by a free member, revived by hand.
+  log.clear();
+  emitter->add(std::make_unique<Scripted>(&log, 7))->revive();
+  emitter->update(0.1);
+  EXPECT_EQ(log, (std::vector<int>{1, 7, 5, 6}));
+}
+
+// Launching takes the first free members in slot order, also when a member
+// before the last launched one ended between launches or during a launch.
+TEST_F(EmitterTest, LaunchingTakesTheFirstFreeMembersWhateverEndedBetween) {
+  std::vector<int> log;
+  auto emitter = scripted(&log, 8);
+  struct Step {
+    std::function<void()> before;
+    int count;
+    int launched;
+    std::vector<int> existing;
+  };
+  const std::vector<Step> steps = {
+      {nullptr, 3, 3, {0, 1, 2}},
+      {nullptr, 2, 2, {0, 1, 2, 3, 4}},
+      {[&] { emitter->members[1]->kill(); }, 2, 2, {0, 1, 2, 3, 4, 5}},
+      {[&] { emitter->members[6]->onLaunch = [&] { emitter->members[2]->kill(); }; }, 1, 1, {0, 1, 3, 4, 5, 6}},
+      {nullptr, 1, 1, {0, 1, 2, 3, 4, 5, 6}},
+      {[&] { emitter->remove(emitter->members[7]); }, 5, 0, {0, 1, 2, 3, 4, 5, 6}},
+      {[&] { emitter->add(std::make_unique<Scripted>(&log, 8)); }, 5, 1, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {[&] { emitter->members[0]->kill(); }, 5, 1, {0, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].before) steps[i].before();
+    EXPECT_EQ(emitter->launchFree(steps[i].count), steps[i].launched) << "step " << i;
+    EXPECT_EQ(existing(*emitter), steps[i].existing) << "step " << i;
+  }
+  EXPECT_EQ(emitter->members[7]->id, 8);
 }
 
 TEST_F(EmitterTest, KillAndDestroy) {
