@@ -94,34 +94,37 @@ struct CellEntry {
   int index, col, row;
 };
 
-// The edges of every node of a shallow tree, level by level, so that the walk
-// down for a hull looks its nodes up instead of computing each from the one
-// above. A node's left and right edges depend only on its column, its top and
-// bottom only on its row; they come from the same arithmetic as the walk's.
+// The edges of every node of a shallow tree, level by level, so that a walk
+// down looks its nodes up instead of computing each from the one above. A
+// node's left and right edges depend only on its column, its top and bottom
+// only on its row; they come from the same arithmetic as the walk's.
 struct Levels {
   static constexpr int kDeepest = 6;  // deeper trees are walked node by node
   struct Edges {
     double low, mid, high;
   };
-  // The open interval a hull must lie in for the walk to go down into a node:
-  // the quarter of the node above as the walk tests it.
-  struct Inside {
+  struct Interval {
     double low, high;
   };
   int depth = -1;  // levels below the root; -1 when not built
   double x = 0, y = 0, width = 0, height = 0;
   int min = 0;
   bool canSubdivide[kDeepest + 1] = {};
-  double leafColsPerUnit = 0, leafRowsPerUnit = 0;
   // Level d from index 2^d - 1.
   Edges cols[(2 << kDeepest) - 1] = {}, rows[(2 << kDeepest) - 1] = {};
-  Inside insideCol[(2 << kDeepest) - 1] = {}, insideRow[(2 << kDeepest) - 1] = {};
-  // Per column (row) of the deepest level: where a hull must lie to go down
-  // the whole way to it, every level's interval at once, and the column's
-  // (row's) share of the node code.
-  Inside leafCol[1 << kDeepest] = {}, leafRow[1 << kDeepest] = {};
-  std::uint64_t leafColBits[1 << kDeepest] = {}, leafRowBits[1 << kDeepest] = {};
+  // Per column (row) of the deepest level: the open interval that a hull
+  // must overlap to be taken down to it, the intersection of the quarters on
+  // its way as the walk tests them, and its share of the node code.
+  Interval leafCols[1 << kDeepest] = {}, leafRows[1 << kDeepest] = {};
+  std::uint64_t leafBits[1 << kDeepest] = {};
   std::uint64_t leafOnes = 0;
+  double leafColsPerUnit = 0, leafRowsPerUnit = 0;
+  // Hulls narrower or lower than these cover no node: half the smallest
+  // width and height of a node of the deepest level.
+  double narrow = 0, low = 0;
+  // How far past a hull's edges, in columns (rows) of the deepest level, to
+  // look for the ones it overlaps: far more than rounding moves an edge.
+  static constexpr double kMargin = 1.0 / 1024;
 
   static int first(int level) { return (1 << level) - 1; }
 
@@ -144,8 +147,6 @@ struct Levels {
         box = NodeBox(i % 2 ? col.mid : col.low, i % 2 ? row.mid : row.low, w, h, min);
         cols[first(d) + i] = {box.left, box.midX, box.right};
         rows[first(d) + i] = {box.top, box.midY, box.bottom};
-        insideCol[first(d) + i] = i % 2 ? Inside{col.mid, col.high} : Inside{col.low, col.mid};
-        insideRow[first(d) + i] = i % 2 ? Inside{row.mid, row.high} : Inside{row.low, row.mid};
       }
       canSubdivide[d] = box.canSubdivide;
     }
@@ -155,30 +156,32 @@ struct Levels {
     // bit, south in the next, never a carry.
     leafOnes = 0;
     for (int d = 1; d <= depth; ++d) leafOnes |= digitAt(d, 1);
+    narrow = low = std::numeric_limits<double>::infinity();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     for (int i = 0; i < (1 << depth); ++i) {
-      constexpr double kInf = std::numeric_limits<double>::infinity();
-      // An empty interval for a root that does not subdivide.
-      Inside col{depth > 0 ? -kInf : kInf, depth > 0 ? kInf : -kInf}, row = col;
-      std::uint64_t colBits = 0, rowBits = 0;
+      Interval col{-kInf, kInf}, row{-kInf, kInf};
+      std::uint64_t bits = 0;
       for (int d = 1; d <= depth; ++d) {
-        const int c = i >> (depth - d);
-        const Inside& inCol = insideCol[first(d) + c];
-        const Inside& inRow = insideRow[first(d) + c];
-        col = {std::max(col.low, inCol.low), std::min(col.high, inCol.high)};
-        row = {std::max(row.low, inRow.low), std::min(row.high, inRow.high)};
-        colBits |= digitAt(d, c & 1);
-        rowBits |= digitAt(d, c & 1);
+        const int at = i >> (depth - d), side = at & 1;
+        const Edges& colAbove = cols[first(d - 1) + at / 2];
+        const Edges& rowAbove = rows[first(d - 1) + at / 2];
+        col = {std::max(col.low, side ? colAbove.mid : colAbove.low),
+               std::min(col.high, side ? colAbove.high : colAbove.mid)};
+        row = {std::max(row.low, side ? rowAbove.mid : rowAbove.low),
+               std::min(row.high, side ? rowAbove.high : rowAbove.mid)};
+        bits |= digitAt(d, side);
       }
-      leafCol[i] = col;
-      leafRow[i] = row;
-      leafColBits[i] = colBits;
-      leafRowBits[i] = rowBits;
+      leafCols[i] = col;
+      leafRows[i] = row;
+      leafBits[i] = bits;
+      narrow = std::min(narrow, (cols[first(depth) + i].high - cols[first(depth) + i].low) * 0.5);
+      low = std::min(low, (rows[first(depth) + i].high - rows[first(depth) + i].low) * 0.5);
     }
   }
 
-  // The code of the deepest node in the given column and row.
+  // The code of the node of the deepest level in the given column and row.
   std::uint64_t leafKey(int col, int row) const {
-    return ((leafColBits[col] ^ leafRowBits[row]) | (leafRowBits[row] << 1)) + leafOnes;
+    return ((leafBits[col] ^ leafBits[row]) | (leafBits[row] << 1)) + leafOnes;
   }
 };
 
@@ -334,42 +337,33 @@ void placeFrom(const Levels& levels, int d, int col, int row, std::uint64_t key,
   if (r > x->low && l < x->mid && b > y->mid && t < y->high) child(4, 0, 1);
 }
 
-// place() for a tree whose levels are tabled. The column and row of the
-// deepest level holding the hull's top-left corner give the path the walk
-// takes while the hull lies inside one quarter, and each step is checked
-// against that quarter; the checks do not wait on one another. Where the path
-// ends early the walk goes on from there as usual.
+// place() for a tree whose levels are tabled. A hull too narrow or too low to
+// cover a node of the deepest level covers no node at all, so the walk takes
+// it down to the deepest nodes it overlaps, and only those: the columns and
+// rows it overlaps at every level. Other hulls are walked.
 void placeTabled(const Levels& levels, const Hull& h, std::vector<NodeCode>& out) {
   const double l = h.left, t = h.top, r = h.right, b = h.bottom;
-  const int depth = levels.depth, leaves = 1 << depth;
-  const Levels::Edges &x = levels.cols[0], &y = levels.rows[0];
-  const double guessCol = (l - levels.x) * levels.leafColsPerUnit, guessRow = (t - levels.y) * levels.leafRowsPerUnit;
-  // A hull turned inside out could lie in two quarters at once; NaN fails too.
-  if (!(l <= r && t <= b && guessCol >= 0 && guessCol < leaves && guessRow >= 0 && guessRow < leaves))
+  // NaN fails too; a hull turned inside out is walked.
+  if (!(levels.depth > 0 && l <= r && t <= b && (r - l < levels.narrow || b - t < levels.low)))
     return placeFrom(levels, 0, 0, 0, 0, h, out);
-  const int col = int(guessCol), row = int(guessRow);
-  // Most hulls lie inside a node of the deepest level (which a root that does
-  // not subdivide has none of).
-  const Levels::Inside &leafCol = levels.leafCol[col], &leafRow = levels.leafRow[row];
-  if ((l > leafCol.low) & (r < leafCol.high) & (t > leafRow.low) & (b < leafRow.high)) {
-    out.push_back({levels.leafKey(col, row), depth});
-    return;
+  // The columns (rows) the hull may overlap, a little more than it reaches,
+  // each checked.
+  const double last = (1 << levels.depth) - 1;
+  auto leaf = [last](double v, double origin, double perUnit, double margin) {
+    return int(std::clamp((v - origin) * perUnit + margin, 0.0, last));
+  };
+  const int c0 = leaf(l, levels.x, levels.leafColsPerUnit, -Levels::kMargin);
+  const int c1 = leaf(r, levels.x, levels.leafColsPerUnit, Levels::kMargin);
+  const int r0 = leaf(t, levels.y, levels.leafRowsPerUnit, -Levels::kMargin);
+  const int r1 = leaf(b, levels.y, levels.leafRowsPerUnit, Levels::kMargin);
+  for (int row = r0; row <= r1; ++row) {
+    const Levels::Interval& rows = levels.leafRows[row];
+    if (!((b > rows.low) & (t < rows.high))) continue;
+    for (int col = c0; col <= c1; ++col) {
+      const Levels::Interval& cols = levels.leafCols[col];
+      if ((r > cols.low) & (l < cols.high)) out.push_back({levels.leafKey(col, row), levels.depth});
+    }
   }
-  if (!levels.canSubdivide[0] || (x.low >= l && x.high <= r && y.low >= t && y.high <= b))
-    return placeFrom(levels, 0, 0, 0, 0, h, out);
-  std::uint64_t key = 0;
-  for (int d = 1; d <= depth; ++d) {
-    // Below the root a node that the hull lies strictly inside of can neither
-    // be covered by it nor, above the deepest level, fail to subdivide.
-    const int c = col >> (depth - d), w = row >> (depth - d);
-    const Levels::Inside& inCol = levels.insideCol[Levels::first(d) + c];
-    const Levels::Inside& inRow = levels.insideRow[Levels::first(d) + w];
-    if (!((l > inCol.low) & (r < inCol.high) & (t > inRow.low) & (b < inRow.high)))
-      return placeFrom(levels, d - 1, c >> 1, w >> 1, key, h, out);
-    // North-west, north-east, south-east, south-west: 1 to 4.
-    key |= digitAt(d, 1 + ((c & 1) ^ (3 * (w & 1))));
-  }
-  out.push_back({key, depth});
 }
 
 int bitsFor(std::size_t count) {
@@ -477,6 +471,13 @@ class Pass {
     }
   };
 
+  // Keeps the hulls that overlap a hull of the grid, with their pairs.
+  struct GridStream {
+    static constexpr bool kFiltered = true;
+    Pass& pass;
+    [[gnu::always_inline]] void operator()(const Hull& h) { pass.streamThroughGrid(h); }
+  };
+
   Pass(Scratch& s, const Root& root) : _s(s), _root(root) {}
 
   // The first node, in execute's order, holding both entries, which are
@@ -530,6 +531,19 @@ class Pass {
       _s.placements[1].assign(b.size(), kUnplaced);
       Stream stream{*this, b.data(), int(b.size())};
       collect(group1, _root, stream);
+      _s.candidatesByPosition = true;
+      return;
+    }
+    // When the first group looks at least as large, the grid is built over
+    // the second and the first is streamed through it.
+    group::GxGroupBase* first = group::GxGroupBase::resolveGroup(group1);
+    if (first != nullptr && std::size_t(first->length) >= b.size()) {
+      _s.placements[1].assign(b.size(), kUnplaced);
+      buildGrid(b);
+      buildBlocks();
+      GridStream stream{*this};
+      collect(group1, _root, stream);
+      _s.candidatesByPosition = true;
       return;
     }
     auto keepA = keep(a);
@@ -559,6 +573,23 @@ class Pass {
       }
       _s.candidatesByPosition = indexB;
     }
+  }
+
+  // Keeps a member of list A that overlaps hulls of the grid over list B,
+  // with its pairs in order of list B.
+  void streamThroughGrid(const Hull& h) {
+    std::vector<Candidate>& found = _s.candidates;
+    const int kept = int(_s.lists[0].size());
+    const std::size_t first = found.size();
+    queryBlocks(h, [&](int f) {
+      if (int(_s.lists[0].size()) == kept) {
+        _s.lists[0].push_back(h);
+        _s.placements[0].push_back(kUnplaced);
+      }
+      addPair(0, kept, 1, f);
+    });
+    if (found.size() - first > 1)
+      std::sort(found.begin() + first, found.end(), [](const Candidate& x, const Candidate& y) { return x.b < y.b; });
   }
 
   // A member of list A that overlaps member j or later of list B.
@@ -621,12 +652,12 @@ class Pass {
   }
 
  private:
-  void cellRange(const Hull& h, int& c0, int& c1, int& r0, int& r1) const {
+  // The cells a finite hull covers.
+  [[gnu::always_inline]] void cellRange(const Hull& h, int& c0, int& c1, int& r0, int& r1) const {
     // floor((v - origin) * perUnit) clamped to the grid, without the floor:
-    // below the last cell the value is non-negative, where truncation is floor.
+    // clamped, the value is non-negative, where truncation is floor.
     auto cell = [](double v, double origin, double perUnit, int count) {
-      const double c = (v - origin) * perUnit;
-      return c >= double(count - 1) ? count - 1 : c < 0 ? 0 : int(c);
+      return int(std::min(std::max((v - origin) * perUnit, 0.0), double(count - 1)));
     };
     c0 = cell(h.left, _s.gridLeft, _s.cellsPerX, _s.cols);
     c1 = cell(h.right, _s.gridLeft, _s.cellsPerX, _s.cols);

@@ -381,3 +381,32 @@ TEST_F(CoreQuadTree, CrowdsGiveTheTreesPairsInItsOrder) {
     EXPECT_EQ(pairs(&a, other), expected) << c.countA << " x " << c.countB;
   }
 }
+
+// Hulls whose edges lie on the nodes' edges (a world of 640 x 640, a lattice of
+// 20): a hull that only touches a node is not placed in it, so the pairs come
+// in the tree's order, whether the objects lie still or moved a step.
+TEST_F(CoreQuadTree, HullsOnNodeEdgesGiveTheTreesPairsInItsOrder) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> cell(-1, 32), size(1, 3), step(-1, 1);
+  for (int divisions : {2, 4, 8}) {
+    setWorld(0, 0, 640, 640, divisions);
+    GxTypedGroup<GxObject> a;
+    GxTypedGroup<GxObject> b;
+    for (int i = 0; i < 400 + 40; ++i) {
+      const double x = 20.0 * cell(rng), y = 20.0 * cell(rng), w = 20.0 * size(rng), h = 20.0 * size(rng);
+      const bool moved = i % 3 == 0;
+      object(i < 400 ? a : b, x, y, x + (moved ? 20.0 * step(rng) : 0), y + (moved ? 20.0 * step(rng) : 0), w, h);
+    }
+    for (GxTypedGroup<GxObject>* other : {&b, static_cast<GxTypedGroup<GxObject>*>(nullptr)}) {
+      std::vector<Pair> expected;
+      GxG::NotifyCallback record = [&](GxObject* p, GxObject* q) { expected.emplace_back(p, q); };
+      GxQuadTree::divisions = divisions;
+      GxQuadTree* root = GxQuadTree::recycle(0, 0, 640, 640);
+      root->load(&a, other, &record);
+      root->execute();
+      root->destroy();
+      EXPECT_GT(expected.size(), 100u) << divisions;
+      EXPECT_EQ(pairs(&a, other), expected) << divisions << (other ? " two groups" : " one group");
+    }
+  }
+}
