@@ -153,6 +153,29 @@ TEST(RenderDisplay, AlphaAndColourTransformsCombineDownTheTree) {
   EXPECT_TRUE(near(px(*frame, 12, 2), {255, 0, 255, 255}));
 }
 
+TEST(RenderDisplay, AFillWithNoOpacityLeftCostsNoDrawCall) {
+  REQUIRE_GL();
+  auto stage = std::make_shared<Stage>(20, 10, 0x204060);
+  scene::gl::Renderer renderer;
+  auto clear = filled(0xFFFFFF, 0, 0, 20, 10, 0);
+  auto faded = filled(0xFFFFFF, 0, 0, 20, 10);
+  faded->set_alpha(0);
+  stage->addChild(clear);
+  stage->addChild(faded);
+  for (BlendMode mode : {BlendMode::NORMAL, BlendMode::SCREEN, BlendMode::OVERLAY}) {
+    clear->set_blendMode(mode);
+    auto frame = scene_test::drawStage(*stage, renderer);
+    EXPECT_EQ(renderer.drawCalls(), 0);
+    EXPECT_TRUE(near(px(*frame, 10, 5), {0x20, 0x40, 0x60, 255}, 0));
+  }
+  // A colour transform's alpha offset gives the clear fill opacity again.
+  clear->set_blendMode(BlendMode::NORMAL);
+  clear->set_colorTransform({1, 1, 1, 1, 0, 0, 0, 255});
+  auto frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_EQ(renderer.drawCalls(), 1);
+  EXPECT_TRUE(near(px(*frame, 10, 5), {255, 255, 255, 255}));
+}
+
 TEST(RenderDisplay, ScreenBlendLightensAndOverlayFollowsTheBackdrop) {
   REQUIRE_GL();
   auto stage = std::make_shared<Stage>(20, 10, 0x808080);

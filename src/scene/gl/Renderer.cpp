@@ -295,6 +295,9 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   if (xy.size() < 6) return;
   uint32_t c = ctx.colorTransform.isIdentity() ? argb : ctx.colorTransform.apply(argb);
   float a = float(((c >> 24) & 0xFF) / 255.0 * std::clamp(alpha, 0.0, 1.0));
+  // No opacity: every blend mode leaves the frame as it is, so nothing is drawn (a camera's clear
+  // background fills its view every frame).
+  if (a <= 0) return;
   float rgba[4] = {float(((c >> 16) & 0xFF) / 255.0) * a, float(((c >> 8) & 0xFF) / 255.0) * a,
                    float((c & 0xFF) / 255.0) * a, a};
   Op* op = _ops.empty() ? nullptr : &_ops.back();

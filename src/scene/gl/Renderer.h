@@ -74,6 +74,7 @@ class Renderer {
   void endFrame();
 
   // Triangles of one colour: xy holds 2 floats per vertex in stage pixels; argb is unpremultiplied.
+  // A colour with no opacity left draws nothing.
   void fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx);
   // Triangles sampling a bitmap with the kit's standard program: 4 floats per vertex (x, y, u, v).
   void bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth, bool repeat,
