@@ -154,11 +154,13 @@ void ActorCore::stepPattern() {
     }
   }
 
-  auto turn = [](Vector& v, double rate) {
-    if (std::fabs(rate) >= MIN_TURN_RATE) v.set_angle(v.get_angle() + rate);
+  auto turns = [](double rate) { return std::fabs(rate) >= MIN_TURN_RATE; };
+  auto turn = [&](Vector& v, double rate) {
+    if (turns(rate)) v.set_angle(v.get_angle() + rate);
   };
-  turn(get_position(), _bearingAngularVelocity);
-  turn(get_velocity(), _directionAngularVelocity);
+  // The rates first: an actor that does not turn is not asked for its vectors.
+  if (turns(_bearingAngularVelocity)) turn(get_position(), _bearingAngularVelocity);
+  if (turns(_directionAngularVelocity)) turn(get_velocity(), _directionAngularVelocity);
   if (!_gunsMayTurn) return;
   _guns.forEach([&](int32_t, Gun* gun) {
     turn(gun->shotPosition, gun->shotBearingAngularVelocity);

@@ -54,7 +54,6 @@ class ActorCore : public Actor {
   // started by async elements, then the turn rates of the actor and its guns.
   void stepPattern();
 
-  bool hasCompletedPattern = false;
   std::size_t subThreadCount() const { return _subThreads.size(); }
   std::size_t gunCount() const { return _guns.size(); }
   std::span<const std::string> receivedCommands() const { return _receivedCommands.keys(); }
@@ -76,23 +75,27 @@ class ActorCore : public Actor {
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
 
-  // What a step reads every frame comes first, so that a frame that does
-  // little touches few cache lines.
-  //
+  // What a step reads every frame comes first, beside the count records a
+  // step counts (the state manager's own), so that a frame that does little
+  // touches few cache lines.
+ public:
+  bool hasCompletedPattern = false;
+
+ private:
+  // False while no gun was handed out since the reset: fresh guns do not turn,
+  // so the step need not look at them.
+  bool _gunsMayTurn = false;
   // The wait that alone held the root pattern up in the last frame it ran:
   // until its last frame, a frame only counts it.
   state::CountState* _idleWait = nullptr;
   double _directionAngularVelocity = 0;
   double _bearingAngularVelocity = 0;
-  // False while no gun was handed out since the reset: fresh guns do not turn,
-  // so the step need not look at them.
-  bool _gunsMayTurn = false;
-  const Gun* _shotGun = nullptr;
-  StringSet _receivedCommands;
   std::vector<PatternPtr> _subThreads;
+  StringSet _receivedCommands;
+  StateManager _stateManager;
+  const Gun* _shotGun = nullptr;
   // Nearly every actor has one or two guns.
   SmallIntMap<Gun, 2> _guns;
-  StateManager _stateManager;
   element::GlobalShot _globalElement;
   minscript::Interp _interp;
   // What `this` is bound to again at every reset.

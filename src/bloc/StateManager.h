@@ -85,6 +85,16 @@ class StateManager {
     }
   };
 
+  // Count records, the ones every sequence and wait needs, are taken from
+  // here while they last, so that a step finds them beside the actor's other
+  // data; further ones come from the pool. First, so that they sit next to
+  // what the actor reads every frame.
+  static constexpr unsigned kLocalCounts = 4;
+  state::CountState _localCounts[kLocalCounts];
+  unsigned _localCountsUsed = 0;  // one bit per record
+  state::CountState* takeCountState();
+  void giveBack(state::CountState* record);
+
   // A second record of a kind added for an element that already has one goes
   // here: look-ups keep finding the first, and releaseAll returns both. Rare,
   // so one list serves every kind.
@@ -93,15 +103,6 @@ class StateManager {
   void add(Table<T, Inline>& table, int32_t key, T* record) {
     if (!table.map.insert(key, record)) _shadowed.push_back(record);
   }
-
-  // Count records, the ones every sequence and wait needs, are taken from
-  // here while they last, so that a step finds them beside the actor's other
-  // data; further ones come from the pool.
-  static constexpr unsigned kLocalCounts = 4;
-  state::CountState _localCounts[kLocalCounts];
-  unsigned _localCountsUsed = 0;  // one bit per record
-  state::CountState* takeCountState();
-  void giveBack(state::CountState* record);
 
   Table<state::CountState, 8> _countStateMap;
   Table<state::ConditionalBranchState, 2> _branchStateMap;

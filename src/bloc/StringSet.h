@@ -41,8 +41,9 @@ class StringSet {
   void reserve(std::size_t count) { _keys.reserve(count); }
 
  private:
-  std::vector<std::string> _keys;
+  // The count first: clearing at every frame's end touches only it.
   std::size_t _count = 0;
+  std::vector<std::string> _keys;
 };
 
 }  // namespace bloc

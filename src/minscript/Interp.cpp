@@ -371,16 +371,21 @@ void Interp::set(const Value& object, Symbol name, const Value& v) {
 }
 
 Value Interp::fcall(const Value& object, Symbol name, std::span<const Value> args) {
-  Value result;
-  if (builtins::call(object, name, args, result)) return result;
-  Value f = get(object, name);
+  Value f;
+  if (object.kind() == Kind::Class) {
+    f = object.asClass().getStaticMember(name);  // a class has no built-in methods
+  } else {
+    Value result;
+    if (builtins::call(object, name, args, result)) return result;
+    f = get(object, name);
+  }
   if (f.kind() != Kind::Function) invalidAccess(name.str());
-  return f.asFunction().call(object, args);
+  return f.asFunction().invoke(object, args);
 }
 
 Value Interp::call(const Value& self, const Value& function, std::span<const Value> args, std::string_view what) {
   if (function.kind() != Kind::Function) invalidAccess(what);
-  return function.asFunction().call(self, args);
+  return function.asFunction().invoke(self, args);
 }
 
 Value Interp::evalCall(const Expr& e) {
@@ -394,7 +399,7 @@ Value Interp::evalCall(const Expr& e) {
   }
   Value f = expr(callee);
   if (f.kind() != Kind::Function) invalidAccess(callee.kind == Expr::EIdent ? callee.name.str() : value::toText(f));
-  return f.asFunction().call(Value(), args.span());
+  return f.asFunction().invoke(Value(), args.span());
 }
 
 // ---- functions ----

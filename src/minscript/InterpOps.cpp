@@ -15,10 +15,13 @@ namespace {
 
 double number(const Value& v) { return v.isInt() ? v.asInt() : v.asFloat(); }
 
+[[gnu::noinline]] Value join(const Value& a, const Value& b) { return Value(value::toText(a) + value::toText(b)); }
+
 // `+`: numbers add in doubles; anything else joins the two text forms.
-Value add(const Value& a, const Value& b) {
-  if (a.isNumber() && b.isNumber()) return Value(number(a) + number(b));
-  return Value(value::toText(a) + value::toText(b));
+inline Value add(const Value& a, const Value& b) {
+  if (a.isNumber() && b.isNumber()) [[likely]]
+    return Value(number(a) + number(b));
+  return join(a, b);
 }
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -122,15 +123,34 @@ class Date final : public Heap {
 // free function).
 class Function : public Heap {
  public:
+  using Plain = Value (*)(const Value& self, std::span<const Value> args);
+
   virtual Value call(const Value& self, std::span<const Value> args) = 0;
   virtual std::string toText() const { return "#function"; }
+
+  // A plain C++ function that does all that `call` does, or null: callers on
+  // a hot path call it directly instead of going through `call`.
+  Plain plain() const { return _plain; }
+  // Calls through the plain function when there is one.
+  Value invoke(const Value& self, std::span<const Value> args) {
+    return _plain ? _plain(self, args) : call(self, args);
+  }
+
+ protected:
+  Plain _plain = nullptr;
 };
 
 // A Function made of a C++ callable.
 class NativeFunction final : public Function {
  public:
   using Body = std::function<Value(const Value& self, std::span<const Value> args)>;
-  explicit NativeFunction(Body body, std::string name = {}) : _body(std::move(body)), _name(std::move(name)) {}
+  // A callable without state (a function or a lambda that captures nothing)
+  // is also kept as a plain function.
+  template <class F>
+  explicit NativeFunction(F&& body, std::string name = {}) : _name(std::move(name)) {
+    if constexpr (std::is_convertible_v<F, Plain>) _plain = static_cast<Plain>(body);
+    _body = std::forward<F>(body);
+  }
   Value call(const Value& self, std::span<const Value> args) override { return _body(self, args); }
   std::string toText() const override { return _name.empty() ? "#function" : "#function:" + _name; }
 
