@@ -74,7 +74,10 @@ class Actor {
   // The actor's own live vectors, never copies.
   virtual Vector& get_velocity() = 0;
   virtual Vector& get_position() = 0;
-  virtual StateManager& getStateManager() = 0;
+  // The actor's records and expression interpreter: the same objects for the
+  // actor's whole life, read on every element's run without a virtual call.
+  StateManager& getStateManager() { return *_states; }
+  minscript::Interp& expressionInterpreter() { return *_interpreter; }
   virtual void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
                     const std::string& category) = 0;
   virtual void vanish() = 0;
@@ -90,12 +93,17 @@ class Actor {
 
   // Read by the runtime, never written by it.
   virtual Actor& target() = 0;
-  virtual minscript::Interp& expressionInterpreter() = 0;
   virtual element::GlobalShot& globalElement() = 0;
 
  protected:
+  Actor(StateManager& states, minscript::Interp& interpreter) : _states(&states), _interpreter(&interpreter) {}
+
   state::CountState* _heldByWait = nullptr;
   bool _heldByOther = false;
+
+ private:
+  StateManager* _states;
+  minscript::Interp* _interpreter;
 };
 
 // The gun that elements of the given shot element work on: its own gun, or,

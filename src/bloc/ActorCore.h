@@ -26,7 +26,6 @@ class ActorCore : public Actor {
 
   double& get_directionAngularVelocity() override { return _directionAngularVelocity; }
   double& get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
-  StateManager& getStateManager() override { return _stateManager; }
   bool hasGun(const element::Shot& shot) override { return _guns.contains(shot.key); }
   // A gun handed out may have its turn rates set through it.
   Gun* getGun(const element::Shot& shot) override {
@@ -39,7 +38,6 @@ class ActorCore : public Actor {
   void updateInterpreter(element::Element& element) override;
   bool hasReceivedCommand(const std::string& commandText) override;
   void addSubThreadPattern(const PatternPtr& pattern) override;
-  minscript::Interp& expressionInterpreter() override { return _interp; }
   element::GlobalShot& globalElement() override { return _globalElement; }
 
   // Adds a command text for this frame (a text received twice counts once).

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bloc/BlocMath.h"
+#include "bloc/DirectExpression.h"
 #include "bloc/Utility.h"
 #include "bloc/Vector.h"
 #include "minscript/Ast.h"
@@ -19,6 +20,13 @@ class NumericalExpression {
   virtual double toValue(minscript::Interp& interp) = 0;
   // True when the value never depends on the interpreter.
   virtual bool isConstant() const { return false; }
+  // The same as toValue; a constant is read without a virtual call.
+  double evaluate(minscript::Interp& interp) { return _constant ? _constantValue : toValue(interp); }
+
+ protected:
+  // Set by a constant expression: the value every evaluation gives.
+  bool _constant = false;
+  double _constantValue = 0;
 };
 
 // The vector given back belongs to the expression: read it, or hand it to
@@ -35,7 +43,10 @@ using VectorExpressionPtr = std::shared_ptr<VectorExpression>;
 
 class ConstantExpression final : public NumericalExpression {
  public:
-  explicit ConstantExpression(double value) : _value(value) {}
+  explicit ConstantExpression(double value) : _value(value) {
+    _constant = true;
+    _constantValue = value;
+  }
   double toValue(minscript::Interp&) override { return _value; }
   bool isConstant() const override { return true; }
   double value() const { return _value; }
@@ -45,15 +56,21 @@ class ConstantExpression final : public NumericalExpression {
 };
 
 // A text that needs an actor: its parsed tree, run on the asking actor's
-// interpreter at every evaluation.
+// interpreter at every evaluation; a tree of numbers, operators and `math`
+// alone takes its prepared direct form instead.
 class PolinomialExpression final : public NumericalExpression {
  public:
-  explicit PolinomialExpression(minscript::ExprPtr expression) : _expression(std::move(expression)) {}
-  double toValue(minscript::Interp& interp) override { return toNumber(interp.execute(*_expression)); }
+  explicit PolinomialExpression(minscript::ExprPtr expression)
+      : _expression(std::move(expression)), _direct(DirectExpression::prepare(*_expression)) {}
+  double toValue(minscript::Interp& interp) override {
+    if (_direct && DirectExpression::appliesTo(interp)) return toNumber(_direct->evaluate());
+    return toNumber(interp.execute(*_expression));
+  }
   const minscript::Expr& expression() const { return *_expression; }
 
  private:
   minscript::ExprPtr _expression;
+  std::unique_ptr<const DirectExpression> _direct;
 };
 
 class ConstantVectorExpression final : public VectorExpression {

@@ -9,10 +9,12 @@ namespace bloc {
 namespace {
 template <typename T>
 T& found(T* record, const char* kind) {
-  if (!record) throw std::runtime_error(std::string("Failed to get state: ") + kind);
+  if (!record) StateManager::missing(kind);
   return *record;
 }
 }  // namespace
+
+void StateManager::missing(const char* kind) { throw std::runtime_error(std::string("Failed to get state: ") + kind); }
 
 StateManager::StateManager() = default;
 
@@ -47,14 +49,6 @@ state::CountState& StateManager::addCountState(const element::Element& e, int ma
 }
 
 bool StateManager::hasCountState(const element::Element& e) const { return _countStateMap.map.contains(e.key); }
-
-state::CountState* StateManager::findCountState(const element::Element& e) const {
-  return _countStateMap.map.find(e.key);
-}
-
-state::CountState& StateManager::getCountState(const element::Element& e) const {
-  return found(_countStateMap.map.find(e.key), "CountState");
-}
 
 void StateManager::removeCountState(const element::Element& e) {
   if (state::CountState* s = _countStateMap.map.erase(e.key)) giveBack(s);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bloc/element/Element.h"
 #include "bloc/state/State.h"
 
 namespace bloc {
@@ -24,8 +25,13 @@ class StateManager {
   state::CountState& addCountState(const element::Element& e, int maxCount);
   bool hasCountState(const element::Element& e) const;
   // The element's count record, or null when it has none.
-  state::CountState* findCountState(const element::Element& e) const;
-  state::CountState& getCountState(const element::Element& e) const;
+  state::CountState* findCountState(const element::Element& e) const { return _countStateMap.map.find(e.key); }
+  state::CountState& getCountState(const element::Element& e) const {
+    state::CountState* s = findCountState(e);
+    if (!s) [[unlikely]]
+      missing("CountState");
+    return *s;
+  }
   void removeCountState(const element::Element& e);
   // Brings the element's count record, if any, back to a fresh start while
   // keeping it in place: count 0, not completed, its limit pending until
@@ -65,6 +71,10 @@ class StateManager {
 
   // Every record back to its pool; every table emptied.
   void releaseAll();
+
+  // Fails the look-up of a record of the kind that must exist:
+  // "Failed to get state: <kind>".
+  [[noreturn]] static void missing(const char* kind);
 
   // Number of records held, all kinds together (for checks).
   std::size_t recordCount() const;

@@ -185,6 +185,13 @@ class InterpretedFunction final : public value::Function {
   int _minArgs;
 };
 
+// What a two-operand operator that evaluates both of its operands gives for
+// their values (`+`, `-`, `*`, `/`, `%`, the bit operators and the
+// comparisons); null for any other operator. The interpreter's own rules.
+Value binaryOperation(Op op, const Value& a, const Value& b);
+// What unary `-` gives for the value.
+Value negation(const Value& v);
+
 // The `Error` enumeration as a value, so that `catch` can bind a typed error
 // and `throw` can raise it again.
 const value::EnumInfo& errorEnum();

@@ -115,6 +115,10 @@ Value bumped(const Value& current, int delta) {
 
 }  // namespace
 
+Value binaryOperation(Op op, const Value& a, const Value& b) { return arithmetic(op, a, b); }
+
+Value negation(const Value& v) { return Value(-value::toFloat(v)); }
+
 Value Interp::binop(const Expr& e) {
   switch (e.op) {
     case Op::Assign: return assign(*e.a, *e.b);
@@ -169,7 +173,7 @@ Value Interp::unop(const Expr& e) {
   switch (e.op) {
     case Op::Not: return Value(!value::isTrue(expr(*e.a)));
     case Op::Increment: return increment(*e.a, e.prefix, 1);
-    case Op::Neg: return Value(-value::toFloat(expr(*e.a)));
+    case Op::Neg: return negation(expr(*e.a));
     case Op::Decrement: return increment(*e.a, e.prefix, -1);
     case Op::BitNot: return Value(~value::toInt(expr(*e.a)));
     default: invalidOp(e.name.str());

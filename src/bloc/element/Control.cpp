@@ -8,7 +8,7 @@ namespace bloc::element {
 
 bool Wait::run(Actor& actor) {
   state::CountState& count = actor.getStateManager().startCountState(*this, [&] {
-    int32_t n = toInt32(countExpression->toValue(actor.expressionInterpreter()));
+    int32_t n = toInt32(countExpression->evaluate(actor.expressionInterpreter()));
     // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
     int64_t limit = static_cast<int64_t>(n) + 1;
     return static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit);
@@ -91,7 +91,7 @@ void Parallel::resetState(Actor& actor) { actor.getStateManager().getParallelSta
 
 bool Loop::run(Actor& actor) {
   state::CountState& state = actor.getStateManager().startCountState(
-      *this, [&] { return toInt32(countExpression->toValue(actor.expressionInterpreter())); });
+      *this, [&] { return toInt32(countExpression->evaluate(actor.expressionInterpreter())); });
   while (!state.isCompleted) {
     // The actor's passes for this frame are used up: go on next frame.
     if (actor.loopPassesThisFrame >= Actor::MAX_PASSES_PER_FRAME) return false;

@@ -22,7 +22,7 @@ constexpr std::string_view kReferenceNames[] = {"absolute_reference", "relative_
 constexpr std::string_view kCoordinatesNames[] = {"cartesian_coords", "polar_coords"};
 
 double operand(Actor& actor, const NumericalExpressionPtr& expression) {
-  return expression->toValue(actor.expressionInterpreter());
+  return expression->evaluate(actor.expressionInterpreter());
 }
 
 // A change over `frames` frames takes frames + 1 steps; the largest frame
@@ -164,9 +164,30 @@ const AddFloatOperator FloatOperators::addFloat{};
 const SubtractFloatOperator FloatOperators::subtractFloat{};
 }  // namespace length_element
 
+DirectOperation LengthElement::directOperation(const AbstractFloatGetter& floatGetter,
+                                               const length_element::AbstractFloatOperator& scalarOperator) {
+  using length_element::FloatOperators;
+  if (&floatGetter != &FloatGetters::lengthGetter) return DirectOperation::none;
+  if (&scalarOperator == &FloatOperators::setFloat) return DirectOperation::set;
+  if (&scalarOperator == &FloatOperators::addFloat) return DirectOperation::add;
+  if (&scalarOperator == &FloatOperators::subtractFloat) return DirectOperation::subtract;
+  return DirectOperation::none;
+}
+
 bool NoWaitLengthElement::run(Actor& actor) {
-  FloatRef& ref = lengthRef(actor);
-  _scalarOperator.operate(ref, operand(actor, _expression));
+  if (_direct == DirectOperation::none) {
+    FloatRef& ref = lengthRef(actor);
+    _scalarOperator.operate(ref, operand(actor, _expression));
+    return true;
+  }
+  Vector& vector = _vectorGetter.get(actor, *this);
+  double value = operand(actor, _expression);
+  switch (_direct) {
+    case DirectOperation::set: vector.set_length(value); break;
+    case DirectOperation::add: vector.set_length(vector.get_length() + value); break;
+    case DirectOperation::subtract: vector.set_length(vector.get_length() - value); break;
+    case DirectOperation::none: break;
+  }
   return true;
 }
 
@@ -219,9 +240,24 @@ bool NoWaitSetAngleElement::run(Actor& actor) {
   return true;
 }
 
+DirectOperation NoWaitChangeAngleElement::directOperation(const AbstractAngleGetter& angleGetter,
+                                                          const angle_element::AbstractAngleChanger& angleOperator) {
+  using angle_element::AngleOperators;
+  if (&angleGetter != &AngleGetters::angleGetter) return DirectOperation::none;
+  if (&angleOperator == &AngleOperators::addAngle) return DirectOperation::add;
+  if (&angleOperator == &AngleOperators::subtractAngle) return DirectOperation::subtract;
+  return DirectOperation::none;
+}
+
 bool NoWaitChangeAngleElement::run(Actor& actor) {
-  DirectionAngleRef& ref = angleRef(actor);
-  _angleOperator.operate(ref, operand(actor, _expression) * Utility::TO_RADIANS);
+  if (_direct == DirectOperation::none) {
+    DirectionAngleRef& ref = angleRef(actor);
+    _angleOperator.operate(ref, operand(actor, _expression) * Utility::TO_RADIANS);
+    return true;
+  }
+  Vector& vector = _vectorGetter.get(actor, *this);
+  double turn = operand(actor, _expression) * Utility::TO_RADIANS;
+  vector.set_angle(_direct == DirectOperation::add ? vector.get_angle() + turn : vector.get_angle() - turn);
   return true;
 }
 

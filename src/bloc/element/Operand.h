@@ -4,6 +4,7 @@
 // Operators and getters are stateless single instances shared by every
 // element and actor; per-actor progress lives in the state records.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -29,6 +30,11 @@ enum class Coordinates : int { cartesian_coords, polar_coords };
 std::optional<Operation> operationByName(std::string_view name);
 std::optional<Reference> referenceByName(std::string_view name);
 std::optional<Coordinates> coordinatesByName(std::string_view name);
+
+// How an element whose reference and operator objects are the usual ones
+// (the vector's own length or angle; set, add or subtract) changes the vector
+// directly instead of through them: `none` for any other pair.
+enum class DirectOperation : std::uint8_t { none, set, add, subtract };
 
 // ---- getters --------------------------------------------------------------
 
@@ -259,12 +265,15 @@ class LengthElement : public DefaultElement {
         _expression(std::move(expression)),
         _vectorGetter(vectorGetter),
         _floatGetter(floatGetter),
-        _scalarOperator(scalarOperator) {}
+        _scalarOperator(scalarOperator),
+        _direct(directOperation(floatGetter, scalarOperator)) {}
   ElementName name() const { return _name; }
   Operation operation() const { return _operation; }
 
  protected:
   FloatRef& lengthRef(Actor& actor) { return _floatGetter.get(_vectorGetter.get(actor, *this)); }
+  static DirectOperation directOperation(const AbstractFloatGetter& floatGetter,
+                                         const length_element::AbstractFloatOperator& scalarOperator);
 
   const ElementName _name;
   const Operation _operation;
@@ -272,6 +281,7 @@ class LengthElement : public DefaultElement {
   const AbstractVectorGetter& _vectorGetter;
   const AbstractFloatGetter& _floatGetter;
   const length_element::AbstractFloatOperator& _scalarOperator;
+  const DirectOperation _direct;
 };
 
 class NoWaitLengthElement final : public LengthElement {
@@ -370,12 +380,17 @@ class NoWaitChangeAngleElement final : public AngleElement {
                            const angle_element::AbstractAngleChanger& angleOperator)
       : AngleElement(name, operation, vectorGetter, angleGetter),
         _angleOperator(angleOperator),
-        _expression(std::move(expression)) {}
+        _expression(std::move(expression)),
+        _direct(directOperation(angleGetter, angleOperator)) {}
   bool run(Actor& actor) override;
 
  private:
+  static DirectOperation directOperation(const AbstractAngleGetter& angleGetter,
+                                         const angle_element::AbstractAngleChanger& angleOperator);
+
   const angle_element::AbstractAngleChanger& _angleOperator;
   const NumericalExpressionPtr _expression;
+  const DirectOperation _direct;
 };
 
 class ContinuousChangeAngleElement : public AngleElement {

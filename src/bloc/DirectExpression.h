@@ -1,0 +1,50 @@
+#pragma once
+// A pattern expression made only of numbers, the arithmetic operators and
+// members of `math` (`10 + math.randomSigned(2)`), prepared once so that an
+// evaluation skips the interpreter's scope set-up, name look-ups and call
+// dispatch: `math`'s members are found when the expression is prepared and
+// its functions are called directly. It uses the interpreter's own operators,
+// so it gives what the interpreter gives for the same tree, in the same order
+// of calls, as long as the interpreter's `math` is the math object.
+
+#include <memory>
+#include <vector>
+
+#include "minscript/Ast.h"
+#include "minscript/Interp.h"
+#include "value/Objects.h"
+
+namespace bloc {
+
+class DirectExpression {
+ public:
+  // The prepared form of the tree, or null when it holds anything else.
+  static std::unique_ptr<DirectExpression> prepare(const minscript::Expr& expression);
+
+  // Whether an evaluation on this interpreter may take the prepared form:
+  // its `math` is the math object.
+  static bool appliesTo(const minscript::Interp& interp);
+
+  value::Value evaluate() const { return evaluate(_root); }
+
+ private:
+  struct Node {
+    enum Kind : unsigned char { constant, binary, negation, call };
+    Kind kind = constant;
+    minscript::Op op = minscript::Op::None;     // binary
+    value::Value value;                         // constant
+    value::Function::Plain function = nullptr;  // call
+    std::vector<Node> operands;                 // binary (two), negation (one), call (the arguments)
+  };
+  // Trees deeper than this run on the interpreter, which limits nesting.
+  static constexpr int kMaxDepth = 64;
+  // Calls with more arguments run on the interpreter.
+  static constexpr std::size_t kMaxArguments = 4;
+
+  static bool build(const minscript::Expr& e, int depth, Node& out);
+  static value::Value evaluate(const Node& node);
+
+  Node _root;
+};
+
+}  // namespace bloc

@@ -1,0 +1,105 @@
+#include "bloc/DirectExpression.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "bloc/BlocMath.h"
+#include "bloc/Utility.h"
+#include "minscript/Interp.h"
+#include "minscript/Parser.h"
+
+namespace {
+
+using bloc::BlocMath;
+using bloc::DirectExpression;
+using value::Value;
+
+class DirectExpressionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bloc::initRuntime();
+    interp.variables.set("math", BlocMath::classValue());
+  }
+  void TearDown() override { BlocMath::setRandomSource({}); }
+  // A fixed sequence of draws from the start, counted.
+  void restartDraws() {
+    draws = 0;
+    BlocMath::setRandomSource([this] { return static_cast<std::uint32_t>(++draws * 2654435761u); });
+  }
+  static bool same(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (!a.isFloat()) return value::equals(a, b);
+    return std::bit_cast<std::uint64_t>(a.asFloat()) == std::bit_cast<std::uint64_t>(b.asFloat());
+  }
+  minscript::Interp interp;
+  std::uint32_t draws = 0;
+};
+
+// The prepared form gives the interpreter's value, of the same kind, from the
+// same draws.
+TEST_F(DirectExpressionTest, GivesWhatTheInterpreterGives) {
+  const char* texts[] = {
+      "10 + math.randomSigned(2)",
+      "math.random() * 360 - 180",
+      "-(math.randomInt(7)) / 2",
+      "math.randomBetween(1, 3) + math.randomBetween(3, 1) % 2",
+      "(1 + 2) * math.PI",
+      "math.TWO_PI / 3 - 1",
+      "2147483647 * 3 - 5",
+      "200 - 201 + 0.5",
+      "math.randomBool(0.5) + 1",
+      "math.randomIntBetween(-5, 5) < 0",
+      "math.cos(math.PI) + math.sin(0)",
+      "7 & math.randomInt(100) | 8",
+      "1 / 0 - math.randomSign(0.5)",
+  };
+  for (const char* text : texts) {
+    minscript::ExprPtr tree = minscript::Parser().parseString(text);
+    auto direct = DirectExpression::prepare(*tree);
+    ASSERT_TRUE(direct) << text;
+    for (int run = 0; run < 5; ++run) {
+      restartDraws();
+      for (int i = 0; i < run; ++i) BlocMath::draw();
+      Value expected = interp.execute(*tree);
+      std::uint32_t interpreterDraws = draws;
+      restartDraws();
+      for (int i = 0; i < run; ++i) BlocMath::draw();
+      Value got = direct->evaluate();
+      EXPECT_TRUE(same(got, expected)) << text << ": " << value::toText(got) << " instead of "
+                                       << value::toText(expected);
+      EXPECT_EQ(draws, interpreterDraws) << text;
+    }
+  }
+}
+
+TEST_F(DirectExpressionTest, LeavesEverythingElseToTheInterpreter) {
+  const char* texts[] = {
+      "this.x + 1",
+      "shot.speed",
+      "math.nothing(1)",
+      "math.PI(2)",
+      "math",
+      "\"a\" + 1",
+      "math.random(1, 2, 3, 4, 5)",
+      "x = 3",
+      "!math.randomBool()",
+      "math.random() ? 1 : 2",
+  };
+  for (const char* text : texts)
+    EXPECT_FALSE(DirectExpression::prepare(*minscript::Parser().parseString(text))) << text;
+
+  std::string deep = "1";
+  for (int i = 0; i < 100; ++i) deep = "(" + deep + " + 1)";
+  EXPECT_FALSE(DirectExpression::prepare(*minscript::Parser().parseString(deep)));
+}
+
+TEST_F(DirectExpressionTest, AppliesOnlyWhileMathIsTheMathObject) {
+  EXPECT_TRUE(DirectExpression::appliesTo(interp));
+  interp.variables.set("math", Value(3));
+  EXPECT_FALSE(DirectExpression::appliesTo(interp));
+  EXPECT_FALSE(DirectExpression::appliesTo(minscript::Interp()));
+}
+
+}  // namespace
