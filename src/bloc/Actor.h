@@ -75,7 +75,8 @@ class Actor {
   virtual Vector& get_velocity() = 0;
   virtual Vector& get_position() = 0;
   // The actor's records and expression interpreter: the same objects for the
-  // actor's whole life, read on every element's run without a virtual call.
+  // actor's whole life (as is its root shot element below), read on every
+  // element's run without a virtual call.
   StateManager& getStateManager() { return *_states; }
   minscript::Interp& expressionInterpreter() { return *_interpreter; }
   virtual void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
@@ -93,10 +94,11 @@ class Actor {
 
   // Read by the runtime, never written by it.
   virtual Actor& target() = 0;
-  virtual element::GlobalShot& globalElement() = 0;
+  element::GlobalShot& globalElement() { return *_globalShot; }
 
  protected:
-  Actor(StateManager& states, minscript::Interp& interpreter) : _states(&states), _interpreter(&interpreter) {}
+  Actor(StateManager& states, minscript::Interp& interpreter, element::GlobalShot& globalShot)
+      : _states(&states), _interpreter(&interpreter), _globalShot(&globalShot) {}
 
   state::CountState* _heldByWait = nullptr;
   bool _heldByOther = false;
@@ -104,6 +106,7 @@ class Actor {
  private:
   StateManager* _states;
   minscript::Interp* _interpreter;
+  element::GlobalShot* _globalShot;
 };
 
 // The gun that elements of the given shot element work on: its own gun, or,

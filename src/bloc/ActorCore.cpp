@@ -34,7 +34,7 @@ const minscript::Variables& baseVariables() {
 
 // Room for the usual few commands, async patterns and finished guns, so that
 // steps do not allocate; more grow the lists once.
-ActorCore::ActorCore() : Actor(_stateManager, _interp) {
+ActorCore::ActorCore() : Actor(_stateManager, _interp, _globalElement) {
   _receivedCommands.reserve(2);
   _subThreads.reserve(4);
   _detachedGuns.reserve(2);

@@ -38,7 +38,6 @@ class ActorCore : public Actor {
   void updateInterpreter(element::Element& element) override;
   bool hasReceivedCommand(const std::string& commandText) override;
   void addSubThreadPattern(const PatternPtr& pattern) override;
-  element::GlobalShot& globalElement() override { return _globalElement; }
 
   // Adds a command text for this frame (a text received twice counts once).
   void receiveCommand(const std::string& commandText);

@@ -13,31 +13,6 @@ using value::Value;
 // `math` as the parser marks it.
 bool isMath(const Expr& e) { return e.kind == Expr::EIdent && e.slot == minscript::kMath; }
 
-// The operators whose two operands are both evaluated, left first, and then
-// combined by the interpreter's binaryOperation.
-bool isArithmetic(Op op) {
-  switch (op) {
-    case Op::Add:
-    case Op::Sub:
-    case Op::Mul:
-    case Op::Div:
-    case Op::Mod:
-    case Op::And:
-    case Op::Or:
-    case Op::Xor:
-    case Op::Shl:
-    case Op::Shr:
-    case Op::UShr:
-    case Op::Eq:
-    case Op::Ne:
-    case Op::Ge:
-    case Op::Le:
-    case Op::Gt:
-    case Op::Lt: return true;
-    default: return false;
-  }
-}
-
 // Values that never hold memory: evaluations allocate nothing and so cannot
 // fail where the interpreter would report running out of memory.
 bool isPlain(const Value& v) { return !v.isHeap(); }
@@ -66,7 +41,7 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       return true;
     case Expr::EParent: return build(*e.a, depth + 1, out);
     case Expr::EBinop:
-      if (!isArithmetic(e.op)) return false;
+      if (!minscript::isBinaryOperation(e.op)) return false;
       out.kind = Node::binary;
       out.op = e.op;
       out.operands.resize(2);

@@ -185,9 +185,12 @@ class InterpretedFunction final : public value::Function {
   int _minArgs;
 };
 
-// What a two-operand operator that evaluates both of its operands gives for
-// their values (`+`, `-`, `*`, `/`, `%`, the bit operators and the
-// comparisons); null for any other operator. The interpreter's own rules.
+// Whether the operator evaluates both of its operands, left first, and
+// combines their values by binaryOperation (`+`, `-`, `*`, `/`, `%`, the bit
+// operators and the comparisons).
+bool isBinaryOperation(Op op);
+// What such an operator gives for its operands' values; null for any other
+// operator. The interpreter's own rules.
 Value binaryOperation(Op op, const Value& a, const Value& b);
 // What unary `-` gives for the value.
 Value negation(const Value& v);

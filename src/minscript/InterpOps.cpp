@@ -115,6 +115,29 @@ Value bumped(const Value& current, int delta) {
 
 }  // namespace
 
+bool isBinaryOperation(Op op) {
+  switch (op) {
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+    case Op::Shl:
+    case Op::Shr:
+    case Op::UShr:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Ge:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Lt: return true;
+    default: return false;
+  }
+}
+
 Value binaryOperation(Op op, const Value& a, const Value& b) { return arithmetic(op, a, b); }
 
 Value negation(const Value& v) { return Value(-value::toFloat(v)); }
@@ -144,28 +167,12 @@ Value Interp::binop(const Expr& e) {
     case Op::ShlAssign:
     case Op::ShrAssign:
     case Op::UShrAssign: return assignOp(e);
-    case Op::Add:
-    case Op::Sub:
-    case Op::Mul:
-    case Op::Div:
-    case Op::Mod:
-    case Op::And:
-    case Op::Or:
-    case Op::Xor:
-    case Op::Shl:
-    case Op::Shr:
-    case Op::UShr:
-    case Op::Eq:
-    case Op::Ne:
-    case Op::Ge:
-    case Op::Le:
-    case Op::Gt:
-    case Op::Lt: {
+    default: {
+      if (!isBinaryOperation(e.op)) invalidOp(e.name.str());
       Value a = expr(*e.a);
       Value b = expr(*e.b);
       return arithmetic(e.op, a, b);
     }
-    default: invalidOp(e.name.str());
   }
 }
 
