@@ -10,6 +10,8 @@
 // actor step (minimum of the repetitions, by the wall clock and by the thread's
 // processor time), its ratio to the plain loop, bytes held per actor (pooled
 // guns included) and allocations per step after the first frame.
+// Also reported: the processor time per step over the same pattern's at 512
+// actors (growth_from_512).
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
 // wait_only <= 15 ns; the cost at 8,192 at most 1.2 times the cost at 512;
 // at most 2 KB per actor; no allocation per step.
@@ -187,6 +189,12 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     }
   }
   const double stepsPerRun = double(count) * (kFrames - 1);
+  // The growth of the cost per step with the number of actors: this run's
+  // processor time per step over the same pattern's at 512 actors.
+  static double cpuAt512[3] = {0, 0, 0};
+  const double cpuPerStep = bestCpu * 1e9 / stepsPerRun;
+  if (count == 512) cpuAt512[kind] = cpuPerStep;
+  if (cpuAt512[kind] > 0) state.counters["growth_from_512"] = cpuPerStep / cpuAt512[kind];
   state.counters["ns_per_step"] = best * 1e9 / stepsPerRun;
   state.counters["cpu_ns_per_step"] = bestCpu * 1e9 / stepsPerRun;
   state.counters["plain_ns_per_step"] = bestPlain * 1e9 / stepsPerRun;

@@ -50,8 +50,6 @@ class Actor {
   // frame; past this many the rest waits for the next frame, so that no
   // pattern can take one frame without end.
   static constexpr int MAX_PASSES_PER_FRAME = 1000;
-  // The loop passes taken in the frame being run; the actor's step starts it at 0.
-  int loopPassesThisFrame = 0;
 
   // What held the root pattern up in the frame being run. A wait that returns
   // "not finished" notes its count record; a parallel left with more than one
@@ -101,12 +99,20 @@ class Actor {
       : _states(&states), _interpreter(&interpreter), _globalShot(&globalShot) {}
 
   state::CountState* _heldByWait = nullptr;
-  bool _heldByOther = false;
 
  private:
   StateManager* _states;
   minscript::Interp* _interpreter;
   element::GlobalShot* _globalShot;
+
+  // The small members last, so that they and the first small members of a
+  // subclass share one eight-byte word.
+ public:
+  // The loop passes taken in the frame being run; the actor's step starts it at 0.
+  int loopPassesThisFrame = 0;
+
+ protected:
+  bool _heldByOther = false;
 };
 
 // The gun that elements of the given shot element work on: its own gun, or,
