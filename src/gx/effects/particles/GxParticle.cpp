@@ -76,12 +76,28 @@ GxParticle::GxParticle()
       elasticityRange(0.0),
       _existsCell(existsCells().take()) {
   *_existsCell = get_exists() ? 1 : 0;
+  usePointsInside();
   scaleRange.start->set(1, 1);
   scaleRange.end->set(1, 1);
   set_exists(false);
 }
 
+void GxParticle::usePointsInside() {
+  std::size_t next = 0;
+  for (GxPoint** p :
+       {&velocity, &acceleration, &drag, &maxVelocity, &scrollFactor, &last, &_point, &offset, &origin, &scale}) {
+    GxPoint& own = _ownPoints[next++];
+    own.set((*p)->get_x(), (*p)->get_y());
+    own._inPool = true;
+    (*p)->put();
+    *p = &own;
+  }
+}
+
 GxParticle::~GxParticle() {
+  // The sprite's destructor gives the points back only after this one's
+  // members are gone: give them back (to nothing) while they still exist.
+  if (origin != nullptr) GxParticle::destroy();
   // The base destructors set exists through their own setters, not this one.
   existsCells().giveBack(_existsCell);
 }
@@ -143,11 +159,9 @@ void GxParticle::prefetch(int stage) const {
     const char* self = reinterpret_cast<const char*>(this);
     for (std::size_t at = 0; at < sizeof(GxParticle); at += 64) __builtin_prefetch(self + at);
   } else if (stage == 1) {
-    for (const void* p :
-         {static_cast<const void*>(velocity), static_cast<const void*>(acceleration), static_cast<const void*>(drag),
-          static_cast<const void*>(last), static_cast<const void*>(scale), static_cast<const void*>(animation.get()),
-          static_cast<const void*>(_frame.get())})
-      load(p);
+    // The motion points are inside the particle.
+    load(animation.get());
+    load(_frame.get());
   } else {
     if (animation != nullptr) load(animation->_curAnim);
     if (_frame != nullptr) {

@@ -54,6 +54,12 @@ class GxParticle : public GxSprite, public IGxParticle {
   double _delta = 0;
   // Start and end of the velocity, scale, drag and acceleration ranges.
   std::array<math::GxPoint, 8> _rangePoints;
+  // The object's and sprite's own points (velocity, acceleration, drag,
+  // maxVelocity, scrollFactor, last, the scratch point, offset, origin,
+  // scale) live here rather than in the pool, so that a walk over particles
+  // reads no point outside them. They read as already pooled: giving them
+  // back does nothing.
+  std::array<math::GxPoint, 10> _ownPoints;
 
   void destroy() override;
   // Also keeps the exists cell up to date; a subclass that overrides it calls it.
@@ -83,6 +89,9 @@ class GxParticle : public GxSprite, public IGxParticle {
   static std::uint64_t vanishings() { return _vanishings; }
 
  private:
+  // Moves the pooled points the bases took into _ownPoints.
+  void usePointsInside();
+
   std::uint8_t* _existsCell;
   static inline std::uint64_t _vanishings = 0;
 };
