@@ -5,6 +5,7 @@
 // platform's random source.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -58,16 +59,34 @@ class GxRandom {
 
   double generate() {
     // A whole seed below the modulus (every seed the generator sets) steps in
-    // integers, exactly as the floating-point remainder would.
-    const auto whole = static_cast<std::int64_t>(internalSeed);
-    if (whole >= 0 && static_cast<double>(whole) == internalSeed) {
-      internalSeed =
-          static_cast<double>(whole * static_cast<std::int64_t>(MULTIPLIER) % static_cast<std::int64_t>(MODULUS));
+    // integers, exactly as the floating-point remainder would. The last whole
+    // state is kept as an integer too, so that a run of draws waits only on
+    // integer arithmetic, not on converting the state back and forth.
+    std::int64_t whole;
+    if (internalSeed == _lastSeed) {
+      whole = _lastWhole;
     } else {
-      internalSeed = generateOffGrid();
+      whole = static_cast<std::int64_t>(internalSeed);
+      if (whole < 0 || static_cast<double>(whole) != internalSeed) {
+        internalSeed = generateOffGrid();
+        return internalSeed;
+      }
+      // A seed set from outside may be above the modulus.
+      if (whole >= kModulus) whole %= kModulus;
     }
+    // The remainder by 2^31 - 1 from the high and low 31 bits of the product.
+    const std::int64_t product = whole * static_cast<std::int64_t>(MULTIPLIER);
+    std::int64_t next = (product & kModulus) + (product >> 31);
+    if (next >= kModulus) next -= kModulus;
+    _lastWhole = next;
+    _lastSeed = internalSeed = static_cast<double>(next);
     return internalSeed;
   }
+  static constexpr std::int64_t kModulus = 2147483647;
+  // The state the generator last stepped to, as a double (NaN before the first
+  // whole step) and as an integer.
+  double _lastSeed = std::numeric_limits<double>::quiet_NaN();
+  std::int64_t _lastWhole = 0;
   double generateOffGrid() const;
 };
 
