@@ -41,7 +41,10 @@ class GxParticle : public GxSprite, public IGxParticle {
   bool autoUpdateHitbox = false;
   // Values at launch (start) and at the end of life (end). The points of the
   // point ranges live inside the particle (launching writes them all, so they
-  // sit next to it in memory); destroy sets the pointers to null.
+  // sit next to it in memory); destroy sets the pointers to null. Start and
+  // end of the velocity, scale, drag and acceleration ranges, made before the
+  // ranges that point at them:
+  std::array<math::GxPoint, 8> _rangePoints;
   PointRange velocityRange;
   FloatRange angularVelocityRange;
   PointRange scaleRange;
@@ -52,8 +55,6 @@ class GxParticle : public GxSprite, public IGxParticle {
   FloatRange elasticityRange;
   // elapsed / lifespan of the last update that did not kill.
   double _delta = 0;
-  // Start and end of the velocity, scale, drag and acceleration ranges.
-  std::array<math::GxPoint, 8> _rangePoints;
   // The object's and sprite's own points (velocity, acceleration, drag,
   // maxVelocity, scrollFactor, last, the scratch point, offset, origin,
   // scale) live here rather than in the pool, so that a walk over particles
