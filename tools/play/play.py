@@ -7,7 +7,9 @@ would, and takes screenshots of the game's window.
 
 One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
 
-    start [ARG...]          start the program (again), with these arguments
+    start [ARG...]          start the program (again), with these arguments, and wait
+                            for its window; a start that says it found no display
+                            while the display answers is tried once more
     launch [ARG...]         start it without waiting for its window (one that may
                             show no more than a message box)
     await-window TITLE [SECONDS]
@@ -34,6 +36,13 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     ... && X Y W H COLOUR [SHARE] [TOLERANCE]
                             any of these four may name further rectangles after "&&":
                             each must hold (or not) in the same picture
+    if X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...] then LINE
+                            run LINE (any other command) when the rectangles hold
+                            as for expect; else go on
+    repeat SECONDS          run the lines up to the matching "until" again and again
+    until X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...]
+                            ... until, after a pass, the rectangles hold as for expect;
+                            fails when they do not once SECONDS have passed since "repeat"
     exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE
     kill                    end the program (when a script leaves it running, it is killed)
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
@@ -48,7 +57,8 @@ Keys are X key names: Return, Escape, Up, Down, Left, Right, z, x, Shift_L, F11,
 Pad buttons cannot be sent through X; a "pad" line is refused.
 
 The saved slots go to a fresh folder (--storage) unless given; the program's
-standard error is written to OUT/program.log. Exit status: 0 when every line
+standard error is written to OUT/program.log; when a line fails, the window
+is saved as OUT/failure.png. Exit status: 0 when every line
 held, 1 when an expectation failed (the message names the line), 2 for a bad
 script or no program, 77 when Xvfb or an X tool is missing (a test runner may skip).
 """
@@ -71,6 +81,10 @@ COMMENT = re.compile(r"(^\s*#.*|\s#(\s.*)?$)")
 AWAIT_SECONDS = 30.0
 # How long a start may take before the window shows (a loaded machine, a sanitized build).
 START_SECONDS = 90
+# What the program says when it cannot open a window on its display.
+NO_DISPLAY = "no display can be reached"
+# How long a fresh Xvfb may take to answer its first client.
+XVFB_READY_SECONDS = 60
 # Where the program keeps its save slots, below its storage folder.
 SAVE_FOLDER = "Brenhollow/kestrune"
 
@@ -128,7 +142,26 @@ class Xvfb:
             self.stop()
             return False
         self.display = ":" + number
-        return True
+        return self.await_ready()
+
+    # The server names its display once it listens; on a loaded machine it may
+    # still be busy before it answers a client. A program started before then
+    # would find no display, so it starts only after a client got through.
+    def await_ready(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        deadline = time.time() + XVFB_READY_SECONDS
+        while self.process.poll() is None:
+            try:
+                if subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=max(1.0, deadline - time.time())).returncode == 0:
+                    return True
+            except subprocess.TimeoutExpired:
+                pass
+            if time.time() >= deadline:
+                break
+            time.sleep(0.1)
+        self.stop()
+        return False
 
     def stop(self):
         if self.process is not None:
@@ -147,6 +180,7 @@ class Player:
         self.process = None
         self.window = None
         self.log = None
+        self.log_start = 0
         self.held = set()
         self.extra_env = {}
 
@@ -173,14 +207,34 @@ class Player:
     def launch(self, args):
         self.kill()
         self.log = open(os.path.join(self.out, "program.log"), "a")
+        self.log_start = self.log.tell()
         self.process = subprocess.Popen([self.program] + args, env=self.env(), stdout=self.log, stderr=self.log)
         self.window = None
+
+    # The program said it found no display although its display answers a
+    # client: a start that lost a race on a loaded machine, not the program's
+    # answer to a display that is not there.
+    def missed_display(self):
+        with open(os.path.join(self.out, "program.log"), errors="replace") as log:
+            log.seek(self.log_start)
+            if NO_DISPLAY not in log.read():
+                return False
+        return subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
 
     def start(self, args):
         self.launch(args)
         deadline = time.time() + START_SECONDS
+        again = True
         while time.time() < deadline:
-            if self.process.poll() is not None:
+            ended = self.process.poll() is not None
+            if again and (ended or self.find_window("Error") is not None) and self.missed_display():
+                print("play: the program found no display on one that answers; starting it again",
+                      file=sys.stderr)
+                again = False
+                self.launch(args)
+                continue
+            if ended:
                 raise Failure("the program ended at start with code %d" % self.process.returncode)
             ids = self.x("search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
             if not ids:
@@ -297,6 +351,15 @@ class Player:
                     close += 1
         return close / max(1, total)
 
+    # The window as it was when a line failed, to see why.
+    def save_failure(self):
+        if self.window is None or not self.running():
+            return
+        try:
+            self.screenshot("failure")
+        except (Failure, subprocess.CalledProcessError, OSError):
+            pass
+
     def wait_exit(self, code, seconds):
         if self.process is None:
             raise Failure("the program was never started")
@@ -331,6 +394,52 @@ def frames_to_seconds(text):
     return int(text) * FRAME_SECONDS
 
 
+def parse_conditions(command, args, extra=0):
+    """Rectangles X Y W H COLOUR [SHARE] [TOLERANCE], "&&" between them; the first may be
+    followed by EXTRA further words (an await's seconds). Returns the rectangles and those words."""
+    parts = [[]]
+    for word in args:
+        if word == "&&":
+            parts.append([])
+        else:
+            parts[-1].append(word)
+    conditions = []
+    for number, part in enumerate(parts):
+        most = 7 + (extra if number == 0 else 0)
+        if not 5 <= len(part) <= most:
+            raise ScriptError("%s takes X Y W H COLOUR [SHARE] [TOLERANCE]%s, && between rectangles" %
+                              (command, " [SECONDS]" if extra else ""))
+        try:
+            conditions.append((tuple(int(a) for a in part[:4]), parse_colour(part[4]),
+                               float(part[5]) if len(part) > 5 else 0.5, int(part[6]) if len(part) > 6 else 40,
+                               part[4]))
+        except ValueError:
+            raise ScriptError("%s: not a number in %s" % (command, " ".join(part)))
+    return conditions, parts[0][7:]
+
+
+def parse_if(args):
+    """The rectangles of an "if" and the line it runs."""
+    if "then" not in args or args.index("then") + 1 >= len(args):
+        raise ScriptError("if takes rectangles, then a line to run")
+    at = args.index("then")
+    if args[at + 1] in ("if", "repeat", "until"):
+        raise ScriptError("if runs a plain line")
+    return parse_conditions("if", args[:at])[0], args[at + 1:]
+
+
+def unmet(player, conditions, present=True):
+    """None when every rectangle holds (or, with present False, none does) in one
+    picture of the window; else what failed."""
+    picture = player.picture()
+    for rectangle, colour, wanted, tolerance, text in conditions:
+        x, y, w, h = rectangle
+        share = player.share(x, y, w, h, colour, tolerance, picture)
+        if (share >= wanted) != present:
+            return "%.0f%% of the rectangle %d %d %d %d is near %s" % (share * 100, x, y, w, h, text)
+    return None
+
+
 def run_line(player, words):
     command, args = words[0], words[1:]
     if command == "start":
@@ -363,39 +472,21 @@ def run_line(player, words):
             raise ScriptError("screenshot takes a name and optionally the word game")
         player.screenshot(args[0], len(args) == 2)
     elif command in ("expect", "expect-not", "await", "await-not"):
-        # Further rectangles after "&&" must hold (or not) in the same picture.
-        parts = [[]]
-        for word in args:
-            if word == "&&":
-                parts.append([])
-            else:
-                parts[-1].append(word)
-        conditions = []
-        for number, part in enumerate(parts):
-            most = 8 if number == 0 and command.startswith("await") else 7
-            if not 5 <= len(part) <= most:
-                raise ScriptError("%s takes X Y W H COLOUR [SHARE] [TOLERANCE]%s, && between rectangles" %
-                                  (command, " [SECONDS]" if most == 8 else ""))
-            conditions.append((tuple(int(a) for a in part[:4]), parse_colour(part[4]),
-                               float(part[5]) if len(part) > 5 else 0.5, int(part[6]) if len(part) > 6 else 40,
-                               part[4]))
-        seconds = float(parts[0][7]) if len(parts[0]) > 7 else AWAIT_SECONDS
+        conditions, extra = parse_conditions(command, args, 1 if command.startswith("await") else 0)
+        seconds = float(extra[0]) if extra else AWAIT_SECONDS
         deadline = time.time() + (seconds if command.startswith("await") else 0)
         wanted_present = not command.endswith("-not")
         while True:
-            picture = player.picture()
-            failed = None
-            for rectangle, colour, wanted, tolerance, text in conditions:
-                x, y, w, h = rectangle
-                share = player.share(x, y, w, h, colour, tolerance, picture)
-                if (share >= wanted) != wanted_present:
-                    failed = "%.0f%% of the rectangle %d %d %d %d is near %s" % (share * 100, x, y, w, h, text)
-                    break
+            failed = unmet(player, conditions, wanted_present)
             if failed is None:
                 break
             if time.time() >= deadline:
                 raise Failure("%s: %s" % (command, failed))
             time.sleep(0.1)
+    elif command == "if":
+        conditions, line = parse_if(args)
+        if unmet(player, conditions) is None:
+            run_line(player, line)
     elif command == "exit":
         player.wait_exit(int(args[0]), float(args[1]) if len(args) > 1 else 10.0)
     elif command == "env":
@@ -425,6 +516,64 @@ def run_line(player, words):
         raise ScriptError("unknown command %s" % command)
 
 
+class Script:
+    """The lines of a script, run in order; "repeat" ... "until" blocks run again
+    until their picture holds."""
+
+    def __init__(self):
+        self.steps = []
+        self.number = 0
+        self.partner = {}
+
+    def load(self, lines):
+        for number, line in enumerate(lines, 1):
+            self.number = number
+            words = shlex.split(COMMENT.sub("", line))
+            if words:
+                self.steps.append((number, words))
+        open_blocks = []
+        for index, (number, words) in enumerate(self.steps):
+            self.number = number
+            if words[0] == "repeat":
+                try:
+                    float(words[1] if len(words) == 2 else "")
+                except ValueError:
+                    raise ScriptError("repeat takes a count of seconds")
+                open_blocks.append(index)
+            elif words[0] == "if":
+                parse_if(words[1:])
+            elif words[0] == "until":
+                if not open_blocks:
+                    raise ScriptError("until without repeat")
+                parse_conditions("until", words[1:])
+                start = open_blocks.pop()
+                self.partner[index] = start
+        if open_blocks:
+            self.number = self.steps[open_blocks[-1]][0]
+            raise ScriptError("repeat without until")
+
+    def run(self, player, verbose):
+        deadlines = {}
+        index = 0
+        while index < len(self.steps):
+            self.number, words = self.steps[index]
+            if verbose:
+                print("play: %d: %s" % (self.number, " ".join(words)), flush=True)
+            if words[0] == "repeat":
+                deadlines[index] = time.time() + float(words[1])
+            elif words[0] == "until":
+                start = self.partner[index]
+                failed = unmet(player, parse_conditions("until", words[1:])[0])
+                if failed is not None:
+                    if time.time() >= deadlines[start]:
+                        raise Failure("until: %s after %s s" % (failed, self.steps[start][1][1]))
+                    index = start + 1
+                    continue
+            else:
+                run_line(player, words)
+            index += 1
+
+
 def main():
     parser = argparse.ArgumentParser(description="Plays Kestrune from a script on Xvfb.")
     parser.add_argument("script", help="the script, or - for standard input")
@@ -438,7 +587,21 @@ def main():
     options = parser.parse_args()
 
     lines = (sys.stdin if options.script == "-" else open(options.script)).read().splitlines()
-    for tool in ("xdotool", "xwd", "xwininfo", "convert"):
+    # A script that cannot run is told before anything starts.
+    script = Script()
+    try:
+        script.load(lines)
+    except ScriptError as e:
+        print("play: line %d: %s" % (script.number, e), file=sys.stderr)
+        return 2
+    try:
+        game_size = tuple(int(v) for v in options.game_size.split("x"))
+    except ValueError:
+        game_size = ()
+    if len(game_size) != 2 or min(game_size) <= 0:
+        print("play: --game-size takes WIDTHxHEIGHT", file=sys.stderr)
+        return 2
+    for tool in ("xdotool", "xwd", "xwininfo", "xdpyinfo", "convert"):
         if shutil.which(tool) is None:
             print("play: skipped, %s is missing (scripts/setup installs it)" % tool, file=sys.stderr)
             return SKIP
@@ -452,33 +615,20 @@ def main():
     display = options.display
     if display is None:
         if not xvfb.start():
-            print("play: skipped, Xvfb is missing or would not start", file=sys.stderr)
+            print("play: skipped, Xvfb is missing, would not start or answered no client", file=sys.stderr)
             return SKIP
         display = xvfb.display
-    try:
-        game_size = tuple(int(v) for v in options.game_size.split("x"))
-    except ValueError:
-        game_size = ()
-    if len(game_size) != 2 or min(game_size) <= 0:
-        print("play: --game-size takes WIDTHxHEIGHT", file=sys.stderr)
-        return 2
     player = Player(program, options.out, storage, display, options.verbose, game_size)
     status = 0
-    number = 0
     try:
-        for number, line in enumerate(lines, 1):
-            words = shlex.split(COMMENT.sub("", line))
-            if not words:
-                continue
-            if options.verbose:
-                print("play: %d: %s" % (number, " ".join(words)), flush=True)
-            run_line(player, words)
+        script.run(player, options.verbose)
     except ScriptError as e:
-        print("play: line %d: %s" % (number, e), file=sys.stderr)
+        print("play: line %d: %s" % (script.number, e), file=sys.stderr)
         status = 2
     except Failure as e:
-        print("play: line %d: %s" % (number, e), file=sys.stderr)
+        print("play: line %d: %s" % (script.number, e), file=sys.stderr)
         status = 1
+        player.save_failure()
     finally:
         player.kill()
         xvfb.stop()

@@ -1,0 +1,23 @@
+#!/bin/sh
+# The play tool reads a whole script before it starts anything: a broken one
+# ends with status 2 and names the line at fault, with no X server needed.
+# Usage: play_test.sh PYTHON PLAY_PY
+python=$1
+play=$2
+failed=0
+check() {
+  printf "$1" | DISPLAY= "$python" "$play" - >/dev/null 2>err.txt
+  status=$?
+  if [ $status -ne 2 ] || ! grep -qF "$2" err.txt; then
+    echo "script: $1"; echo "wanted status 2 and: $2; got status $status and:"; cat err.txt
+    failed=1
+  fi
+}
+check 'wait 1\nrepeat 5\npress z\n' 'line 2: repeat without until'
+check 'repeat 5\nuntil 1 2 3 4 #FFFFFF\nuntil 1 2 3 4 #FFFFFF\n' 'line 3: until without repeat'
+check 'repeat soon\nuntil 1 2 3 4 #FFFFFF\n' 'line 1: repeat takes a count of seconds'
+check 'repeat 5\nuntil 1 2 3 #FFFFFF\n' 'line 2: until takes X Y W H COLOUR'
+check 'if 1 2 3 4 #FFFFFF press z\n' 'line 1: if takes rectangles, then a line to run'
+check 'if 1 2 3 4 #FFFFFF then repeat 5\n' 'line 1: if runs a plain line'
+check 'expect 1 2 3 4 #FFFFFF && 5 6 7 8 #GGGGGG\n' 'line 1: expect: not a number'
+exit $failed
