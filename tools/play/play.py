@@ -43,6 +43,9 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     until X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...]
                             ... until, after a pass, the rectangles hold as for expect;
                             fails when they do not once SECONDS have passed since "repeat"
+    dodge N / dodge Ns      for N frames (or seconds), steer the ship at the bottom of the
+                            play field away from the enemies' bullets, by Left and Right,
+                            looking at the window many times a second (see dodge.py)
     exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE
     kill                    end the program (when a script leaves it running, it is killed)
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
@@ -73,6 +76,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import dodge
 
 FRAME_SECONDS = 1.0 / 60
 SKIP = 77
@@ -181,6 +186,7 @@ class Player:
         self.window = None
         self.log = None
         self.log_start = 0
+        self.dodger = None
         self.held = set()
         self.extra_env = {}
 
@@ -351,6 +357,26 @@ class Player:
                     close += 1
         return close / max(1, total)
 
+    def dodge(self, seconds):
+        if self.dodger is None:
+            self.dodger = dodge.Dodger(self.game_size)
+        keys = {-1: "Left", 1: "Right"}
+        held = 0
+        deadline = time.time() + seconds
+        self.need_running()
+        self.focus()
+        try:
+            while time.time() < deadline:
+                move = self.dodger.look(self._xwd())
+                if move != held:
+                    # One call of xdotool for the change: every call costs time the ship does not have.
+                    change = (["keyup", keys[held]] if held else []) + (["keydown", keys[move]] if move else [])
+                    self.x(*change)
+                    held = move
+        finally:
+            if held and self.running():
+                self.x("keyup", keys[held], check=False)
+
     # The window as it was when a line failed, to see why.
     def save_failure(self):
         if self.window is None or not self.running():
@@ -487,6 +513,10 @@ def run_line(player, words):
         conditions, line = parse_if(args)
         if unmet(player, conditions) is None:
             run_line(player, line)
+    elif command == "dodge":
+        if len(args) != 1:
+            raise ScriptError("dodge takes a count of frames or seconds")
+        player.dodge(frames_to_seconds(args[0]))
     elif command == "exit":
         player.wait_exit(int(args[0]), float(args[1]) if len(args) > 1 else 10.0)
     elif command == "env":

@@ -1,0 +1,98 @@
+"""The play tool's dodging player on made-up pictures of the game's window."""
+
+import os
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "play"))
+
+import dodge  # noqa: E402
+
+BACKGROUND = (245, 245, 248)
+SHIP = (28, 104, 140)
+BULLET = (226, 40, 120)
+PLAYER_SHOT = (121, 203, 245)
+
+
+class Window:
+    """An xwd dump (32 bits a pixel, B G R X) of a window showing the game at
+    half its size, with rectangles painted in game pixels."""
+
+    def __init__(self, width=960, height=540, extra_rows=0):
+        self.width, self.height = width, height + extra_rows
+        self.pixels = bytearray(bytes((BACKGROUND[2], BACKGROUND[1], BACKGROUND[0], 0)) * (self.width * self.height))
+        self.top = extra_rows // 2
+
+    def paint(self, x, y, w, h, colour):
+        """A rectangle in game pixels (1920 x 1080, placed as the game places it)."""
+        scale = 0.5
+        for wy in range(int(self.top + y * scale), int(self.top + (y + h) * scale)):
+            for wx in range(int(x * scale), int((x + w) * scale)):
+                i = (wy * self.width + wx) * 4
+                self.pixels[i:i + 3] = bytes((colour[2], colour[1], colour[0]))
+
+    def dump(self):
+        header = [100, 7, 2, 24, self.width, self.height, 0, 0, 32, 0, 32, 32, self.width * 4, 5, 0xFF0000,
+                  0xFF00, 0xFF, 8, 0, 0, self.width, self.height, 0, 0, 0]
+        return struct.pack(">25I", *header) + bytes(self.pixels)
+
+
+def ship_at(window, x):
+    window.paint(x - 20, 930, 40, 40, SHIP)
+
+
+class DodgeTest(unittest.TestCase):
+    def test_finds_the_ship_at_the_bottom_of_the_field(self):
+        for x in (700, 960, 1200):
+            window = Window()
+            ship_at(window, x)
+            window.paint(x - 5, 850, 10, 60, PLAYER_SHOT)  # its own shots do not count
+            dodger = dodge.Dodger()
+            dodger.look(window.dump())
+            self.assertAlmostEqual(dodger.ship_x, x, delta=4)
+
+    def test_a_window_taller_than_the_game_is_read_where_the_game_is(self):
+        window = Window(extra_rows=100)
+        ship_at(window, 800)
+        dodger = dodge.Dodger()
+        dodger.look(window.dump())
+        self.assertAlmostEqual(dodger.ship_x, 800, delta=4)
+
+    def test_stays_put_while_nothing_comes(self):
+        window = Window()
+        ship_at(window, 960)
+        window.paint(1200, 200, 12, 16, BULLET)  # far away
+        self.assertEqual(dodge.Dodger().look(window.dump()), 0)
+
+    def test_leaves_the_path_of_a_bullet_coming_down_on_it(self):
+        window = Window()
+        ship_at(window, 960)
+        window.paint(955, 860, 12, 16, BULLET)
+        self.assertNotEqual(dodge.Dodger().look(window.dump()), 0)
+
+    def test_moves_away_from_the_side_the_bullets_come_on(self):
+        for side in (-1, 1):
+            window = Window()
+            ship_at(window, 960)
+            for y in range(780, 900, 30):
+                window.paint(960 + side * 20 - 6, y, 12, 16, BULLET)
+            self.assertEqual(dodge.Dodger().look(window.dump()), -side)
+
+    def test_never_pushes_against_a_side_of_the_field(self):
+        window = Window()
+        ship_at(window, 664)  # as far left as the ship goes
+        window.paint(640, 860, 60, 16, BULLET)
+        self.assertEqual(dodge.Dodger().look(window.dump()), 1)
+
+    def test_keeps_the_last_place_while_the_ship_blinks(self):
+        window = Window()
+        ship_at(window, 1100)
+        dodger = dodge.Dodger()
+        dodger.look(window.dump())
+        dodger.look(Window().dump())  # the ship hidden for a moment
+        self.assertAlmostEqual(dodger.ship_x, 1100, delta=4)
+
+
+if __name__ == "__main__":
+    unittest.main()
