@@ -18,6 +18,7 @@ check 'repeat 5\nuntil 1 2 3 4 #FFFFFF\nuntil 1 2 3 4 #FFFFFF\n' 'line 3: until 
 check 'repeat soon\nuntil 1 2 3 4 #FFFFFF\n' 'line 1: repeat takes a count of seconds'
 check 'repeat 5\nuntil 1 2 3 #FFFFFF\n' 'line 2: until takes X Y W H COLOUR'
 check 'if 1 2 3 4 #FFFFFF press z\n' 'line 1: if takes rectangles, then a line to run'
-check 'if 1 2 3 4 #FFFFFF then repeat 5\n' 'line 1: if runs a plain line'
+check 'if 1 2 3 4 #FFFFFF then repeat 5\n' 'line 1: if runs plain lines'
+check 'if 1 2 3 4 #FFFFFF then press z ; ; press x\n' 'line 1: if takes rectangles, then a line to run'
 check 'expect 1 2 3 4 #FFFFFF && 5 6 7 8 #GGGGGG\n' 'line 1: expect: not a number'
 exit $failed

@@ -25,9 +25,10 @@ WATCH_ABOVE = 330
 # still counts as a hit to come: the ship's hit box, a bullet's half width
 # and a margin for the time between two looks.
 NEAR = 30
-# How far the ship gets in one look (game pixels): 9 pixels a frame, some
-# 5 frames between two looks.
-STEP = 45
+# How far the ship gets in one look (game pixels): Down is held with Left or
+# Right, so it moves along the bottom at 9 / sqrt(2) pixels a frame, some 5
+# frames between two looks.
+STEP = 32
 
 
 def parse_xwd(data):

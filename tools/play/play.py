@@ -36,16 +36,16 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     ... && X Y W H COLOUR [SHARE] [TOLERANCE]
                             any of these four may name further rectangles after "&&":
                             each must hold (or not) in the same picture
-    if X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...] then LINE
-                            run LINE (any other command) when the rectangles hold
+    if X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...] then LINE [; LINE]...
+                            run the LINEs (other commands) when the rectangles hold
                             as for expect; else go on
     repeat SECONDS          run the lines up to the matching "until" again and again
     until X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...]
                             ... until, after a pass, the rectangles hold as for expect;
                             fails when they do not once SECONDS have passed since "repeat"
-    dodge N / dodge Ns      for N frames (or seconds), steer the ship at the bottom of the
-                            play field away from the enemies' bullets, by Left and Right,
-                            looking at the window many times a second (see dodge.py)
+    dodge N / dodge Ns      for N frames (or seconds), hold Down and steer the ship along the
+                            bottom of the play field away from the enemies' bullets, by Left
+                            and Right, looking at the window many times a second (dodge.py)
     exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE
     kill                    end the program (when a script leaves it running, it is killed)
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
@@ -365,6 +365,9 @@ class Player:
         deadline = time.time() + seconds
         self.need_running()
         self.focus()
+        # Down is held all along: the ship stays at the bottom, also when it starts again after a
+        # lost life or a restart, and Left and Right move it along the bottom.
+        self.x("keydown", "Down")
         try:
             while time.time() < deadline:
                 move = self.dodger.look(self._xwd())
@@ -374,8 +377,8 @@ class Player:
                     self.x(*change)
                     held = move
         finally:
-            if held and self.running():
-                self.x("keyup", keys[held], check=False)
+            if self.running():
+                self.x("keyup", *([keys[held], "Down"] if held else ["Down"]), check=False)
 
     # The window as it was when a line failed, to see why.
     def save_failure(self):
@@ -445,13 +448,22 @@ def parse_conditions(command, args, extra=0):
 
 
 def parse_if(args):
-    """The rectangles of an "if" and the line it runs."""
+    """The rectangles of an "if" and the lines it runs."""
     if "then" not in args or args.index("then") + 1 >= len(args):
         raise ScriptError("if takes rectangles, then a line to run")
     at = args.index("then")
-    if args[at + 1] in ("if", "repeat", "until"):
-        raise ScriptError("if runs a plain line")
-    return parse_conditions("if", args[:at])[0], args[at + 1:]
+    lines = [[]]
+    for word in args[at + 1:]:
+        if word == ";":
+            lines.append([])
+        else:
+            lines[-1].append(word)
+    for line in lines:
+        if not line:
+            raise ScriptError("if takes rectangles, then a line to run")
+        if line[0] in ("if", "repeat", "until"):
+            raise ScriptError("if runs plain lines")
+    return parse_conditions("if", args[:at])[0], lines
 
 
 def unmet(player, conditions, present=True):
@@ -510,9 +522,10 @@ def run_line(player, words):
                 raise Failure("%s: %s" % (command, failed))
             time.sleep(0.1)
     elif command == "if":
-        conditions, line = parse_if(args)
+        conditions, lines = parse_if(args)
         if unmet(player, conditions) is None:
-            run_line(player, line)
+            for line in lines:
+                run_line(player, line)
     elif command == "dodge":
         if len(args) != 1:
             raise ScriptError("dodge takes a count of frames or seconds")
