@@ -613,7 +613,10 @@ class Script:
                     index = start + 1
                     continue
             else:
-                run_line(player, words)
+                try:
+                    run_line(player, words)
+                except ValueError as e:  # a count or key that is no number
+                    raise ScriptError(str(e))
             index += 1
 
 
