@@ -478,6 +478,13 @@ def unmet(player, conditions, present=True):
     return None
 
 
+def check_line(words):
+    """Rectangles a line will look for are read before anything starts."""
+    command = words[0]
+    if command in ("expect", "expect-not", "await", "await-not"):
+        parse_conditions(command, words[1:], 1 if command.startswith("await") else 0)
+
+
 def run_line(player, words):
     command, args = words[0], words[1:]
     if command == "start":
@@ -584,7 +591,8 @@ class Script:
                     raise ScriptError("repeat takes a count of seconds")
                 open_blocks.append(index)
             elif words[0] == "if":
-                parse_if(words[1:])
+                for line in parse_if(words[1:])[1]:
+                    check_line(line)
             elif words[0] == "until":
                 if not open_blocks:
                     raise ScriptError("until without repeat")
@@ -594,6 +602,9 @@ class Script:
         if open_blocks:
             self.number = self.steps[open_blocks[-1]][0]
             raise ScriptError("repeat without until")
+        for number, words in self.steps:
+            self.number = number
+            check_line(words)
 
     def run(self, player, verbose):
         deadlines = {}
