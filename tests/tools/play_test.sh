@@ -5,11 +5,15 @@
 python=$1
 play=$2
 failed=0
+# Our own folder: other tests write files of the same names beside us.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+err="$work/err.txt"
 check() {
-  printf "$1" | DISPLAY= "$python" "$play" - >/dev/null 2>err.txt
+  printf "$1" | DISPLAY= "$python" "$play" - >/dev/null 2>"$err"
   status=$?
-  if [ $status -ne 2 ] || ! grep -qF "$2" err.txt; then
-    echo "script: $1"; echo "wanted status 2 and: $2; got status $status and:"; cat err.txt
+  if [ $status -ne 2 ] || ! grep -qF "$2" "$err"; then
+    echo "script: $1"; echo "wanted status 2 and: $2; got status $status and:"; cat "$err"
     failed=1
   fi
 }
