@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -17,6 +18,15 @@ inline std::atomic<long> liveBytes{0};
 inline void* allocate(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  liveBytes.fetch_add(long(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+
+inline void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  auto align = static_cast<std::size_t>(alignment);
+  void* p = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
   if (p == nullptr) throw std::bad_alloc();
   liveBytes.fetch_add(long(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
@@ -35,3 +45,9 @@ void operator delete(void* p) noexcept { bench::release(p); }
 void operator delete(void* p, std::size_t) noexcept { bench::release(p); }
 void operator delete[](void* p) noexcept { bench::release(p); }
 void operator delete[](void* p, std::size_t) noexcept { bench::release(p); }
+void* operator new(std::size_t size, std::align_val_t a) { return bench::allocateAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return bench::allocateAligned(size, a); }
+void operator delete(void* p, std::align_val_t) noexcept { bench::release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { bench::release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { bench::release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { bench::release(p); }

@@ -9,7 +9,9 @@
 // counted down), and the final positions of both must agree. Reported: ns per
 // actor step (minimum of the repetitions, by the wall clock and by the thread's
 // processor time), its ratio to the plain loop, bytes held per actor (pooled
-// guns included) and allocations per step after the first frame.
+// guns included) and allocations per step after the first frame. The actors
+// are made one by one with make_unique, as the game's armies make theirs, and
+// so land in the actors' slabs as the game's do.
 // Also reported: the processor time per step over the same pattern's at 512
 // actors (growth_from_512).
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
@@ -32,6 +34,7 @@
 #include "bloc/element/Control.h"
 #include "bloc/element/OperandFactory.h"
 #include "bloc/testing/TestActor.h"
+#include "gx/util/GxSlab.h"
 #include "minscript/Parser.h"
 
 #include "CountingNew.h"
@@ -138,8 +141,13 @@ double threadSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Bytes the heap holds, from the counting allocator's own bookkeeping.
-long liveBytes() { return bench::liveBytes.load(); }
+// Bytes the actors hold: what the heap holds, from the counting allocator's
+// own bookkeeping, with the slabs the actors are made in counted by the slots
+// handed out of them rather than by their blocks.
+long liveBytes() {
+  gx::util::GxSlab::Usage slabs = gx::util::GxSlab::sharedUsage();
+  return bench::liveBytes.load() - long(slabs.blockBytes) + long(slabs.liveBytes);
+}
 
 void BM_ActorStep(benchmark::State& state, Kind kind) {
   initRuntime();

@@ -7,6 +7,7 @@
 #include "actor/Effect.h"
 #include "bloc/Utility.h"
 #include "gx/math/GxPoint.h"
+#include "gx/util/GxSlab.h"
 
 namespace actor {
 
@@ -17,6 +18,14 @@ constexpr double FRAMES_PER_SECOND = 60;
 bloc::Vector& ActorSprite::temporalVector() {
   static bloc::Vector* v = new bloc::Vector();
   return *v;
+}
+
+void* ActorSprite::operator new(std::size_t size) {
+  return gx::util::GxSlab::allocateShared(bloc::ActorCore::ACTOR_SLABS, size);
+}
+
+void ActorSprite::operator delete(void* p, std::size_t size) noexcept {
+  gx::util::GxSlab::deallocateShared(bloc::ActorCore::ACTOR_SLABS, p, size);
 }
 
 ActorSprite::ActorSprite()

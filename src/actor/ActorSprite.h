@@ -74,6 +74,11 @@ class ActorSprite : public game::BasicSprite {
 
   double healthRatio() const { return health / maxHealth; }
 
+  // Made in the slabs of the pattern runtime's actors: the members of an
+  // army's pools, made one after another, lie side by side.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   // Explodes when flagged, then takes the actor out of play.
   void kill() override;
   // Places the sprite at the absolute pattern position, moves it by the

@@ -5,6 +5,7 @@
 
 #include "bloc/BlocMath.h"
 #include "bloc/Utility.h"
+#include "gx/util/GxSlab.h"
 
 namespace bloc {
 
@@ -32,24 +33,41 @@ const minscript::Variables& baseVariables() {
 }
 }  // namespace
 
-// Room for the usual few commands, async patterns and finished guns, so that
-// steps do not allocate; more grow the lists once.
-ActorCore::ActorCore() : Actor(_stateManager, _interp, _globalElement) {
-  _receivedCommands.reserve(2);
-  _subThreads.reserve(4);
-  _detachedGuns.reserve(2);
-  _interp.variables = baseVariables();
+void* ActorCore::operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(ACTOR_SLABS, size); }
+
+void ActorCore::operator delete(void* p, std::size_t size) noexcept {
+  gx::util::GxSlab::deallocateShared(ACTOR_SLABS, p, size);
 }
 
+void* ActorCore::Store::operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(STORE_SLABS, size); }
+
+void ActorCore::Store::operator delete(void* p, std::size_t size) noexcept {
+  gx::util::GxSlab::deallocateShared(STORE_SLABS, p, size);
+}
+
+// Room for the usual few commands, async patterns and finished guns, so that
+// steps do not allocate; more grow the lists once.
+ActorCore::Store::Store() {
+  receivedCommands.reserve(2);
+  subThreads.reserve(4);
+  detachedGuns.reserve(2);
+  interp.variables = baseVariables();
+}
+
+ActorCore::ActorCore() : ActorCore(std::make_unique<Store>()) {}
+
+ActorCore::ActorCore(std::unique_ptr<Store> store)
+    : Actor(store->stateManager, store->interp, store->globalElement), _store(std::move(store)) {}
+
 ActorCore::~ActorCore() {
-  _guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
-  _guns.clear();
-  for (Gun* gun : _detachedGuns) returnGun(gun);
+  _store->guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
+  _store->guns.clear();
+  for (Gun* gun : _store->detachedGuns) returnGun(gun);
 }
 
 void ActorCore::bindThis(const value::Value& accessor) {
-  _thisValue = accessor;
-  _interp.variables.set(thisName(), accessor);
+  _store->thisValue = accessor;
+  _store->interp.variables.set(thisName(), accessor);
 }
 
 void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velocity) {
@@ -58,7 +76,7 @@ void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velo
   gun->shotPosition.set(position);
   gun->shotVelocity.set(velocity);
   gun->parentActor = this;
-  if (!_guns.insert(shot.key, gun)) returnGun(gun);  // one gun per shot element
+  if (!_store->guns.insert(shot.key, gun)) returnGun(gun);  // one gun per shot element
 }
 
 void ActorCore::returnGun(Gun* gun) {
@@ -67,62 +85,89 @@ void ActorCore::returnGun(Gun* gun) {
 }
 
 void ActorCore::removeGun(const element::Shot& shot) {
-  Gun* gun = _guns.erase(shot.key);
+  Gun* gun = _store->guns.erase(shot.key);
   if (!gun) return;
-  if (gun == _shotGun) {
-    _detachedGuns.push_back(gun);
+  if (gun == _store->shotGun) {
+    _store->detachedGuns.push_back(gun);
   } else {
     returnGun(gun);
   }
 }
 
 void ActorCore::releaseDetachedGuns(const Gun* keep) {
-  if (_detachedGuns.empty()) return;
-  auto kept = std::remove_if(_detachedGuns.begin(), _detachedGuns.end(), [&](Gun* gun) {
+  std::vector<Gun*>& detached = _store->detachedGuns;
+  if (detached.empty()) return;
+  auto kept = std::remove_if(detached.begin(), detached.end(), [&](Gun* gun) {
     if (gun == keep) return false;
     returnGun(gun);
     return true;
   });
-  _detachedGuns.erase(kept, _detachedGuns.end());
+  detached.erase(kept, detached.end());
 }
 
 void ActorCore::updateInterpreter(element::Element& element) {
-  Gun* gun = _guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
+  Gun* gun = _store->guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
   if (!gun) return;
-  if (gun != _shotGun) {
-    _interp.variables.set(shotName(), gun->accessorValue());
-    _shotGun = gun;
+  if (gun != _store->shotGun) {
+    _store->interp.variables.set(shotName(), gun->accessorValue());
+    _store->shotGun = gun;
     releaseDetachedGuns(gun);
   }
 }
 
-bool ActorCore::hasReceivedCommand(const std::string& commandText) { return _receivedCommands.exists(commandText); }
+bool ActorCore::hasReceivedCommand(const std::string& commandText) {
+  return _hasCommands && _store->receivedCommands.exists(commandText);
+}
 
-void ActorCore::receiveCommand(const std::string& commandText) { _receivedCommands.add(commandText); }
+void ActorCore::receiveCommand(const std::string& commandText) {
+  _store->receivedCommands.add(commandText);
+  _hasCommands = true;
+}
 
-void ActorCore::addSubThreadPattern(const PatternPtr& pattern) { _subThreads.push_back(pattern); }
+void ActorCore::addSubThreadPattern(const PatternPtr& pattern) {
+  _store->subThreads.push_back(pattern);
+  _hasSubThreads = true;
+}
 
 void ActorCore::setBlocPattern(const PatternPtr& pattern) {
   _idleWait = nullptr;
-  _globalElement.setPattern(pattern);
-  _globalElement.prepareState(_stateManager);
+  _store->globalElement.setPattern(pattern);
+  _store->globalElement.prepareState(_store->stateManager);
 }
 
 void ActorCore::resetPattern() {
+  Store& store = *_store;
   _idleWait = nullptr;
-  _stateManager.releaseAll();
-  _globalElement.setPattern(Utility::NULL_PATTERN);
-  _receivedCommands.clear();
-  _subThreads.clear();
+  store.stateManager.releaseAll();
+  store.globalElement.setPattern(Utility::NULL_PATTERN);
+  store.receivedCommands.clear();
+  _hasCommands = false;
+  store.subThreads.clear();
+  _hasSubThreads = false;
   hasCompletedPattern = false;
-  _guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
-  _guns.clear();
-  _shotGun = nullptr;
+  store.guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
+  store.guns.clear();
+  store.shotGun = nullptr;
   _gunsMayTurn = false;
   releaseDetachedGuns(nullptr);
-  _interp.variables = baseVariables();
-  if (!_thisValue.isNull()) _interp.variables.set(thisName(), _thisValue);
-  addGun(_globalElement, *Vector::weak(), *Vector::weak());
+  store.interp.variables = baseVariables();
+  if (!store.thisValue.isNull()) store.interp.variables.set(thisName(), store.thisValue);
+  addGun(store.globalElement, *Vector::weak(), *Vector::weak());
+}
+
+void ActorCore::runSubThreads() {
+  _idleWait = nullptr;
+  std::vector<PatternPtr>& subThreads = _store->subThreads;
+  for (std::size_t i = 0; i < subThreads.size();) {
+    PatternPtr pattern = subThreads[i];  // the queue may grow while it runs
+    updateInterpreter(*pattern);
+    if (pattern->run(*this)) {
+      subThreads.erase(subThreads.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  _hasSubThreads = !subThreads.empty();
 }
 
 void ActorCore::stepPattern() {
@@ -134,25 +179,19 @@ void ActorCore::stepPattern() {
     } else {
       _heldByWait = nullptr;
       _heldByOther = false;
-      hasCompletedPattern = _globalElement.run(*this);
+      hasCompletedPattern = _store->globalElement.run(*this);
       _idleWait = hasCompletedPattern || _heldByOther ? nullptr : _heldByWait;
     }
   }
   // Commands count for one frame, whether or not the root ran.
-  _receivedCommands.clear();
+  if (_hasCommands) {
+    _store->receivedCommands.clear();
+    _hasCommands = false;
+  }
 
   // Patterns started by async elements may share records with the root's
   // tree: while any runs, every frame walks the tree.
-  if (!_subThreads.empty()) _idleWait = nullptr;
-  for (std::size_t i = 0; i < _subThreads.size();) {
-    PatternPtr pattern = _subThreads[i];  // the queue may grow while it runs
-    updateInterpreter(*pattern);
-    if (pattern->run(*this)) {
-      _subThreads.erase(_subThreads.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
+  if (_hasSubThreads) runSubThreads();
 
   auto turns = [](double rate) { return std::fabs(rate) >= MIN_TURN_RATE; };
   auto turn = [&](Vector& v, double rate) {
@@ -162,7 +201,7 @@ void ActorCore::stepPattern() {
   if (turns(_bearingAngularVelocity)) turn(get_position(), _bearingAngularVelocity);
   if (turns(_directionAngularVelocity)) turn(get_velocity(), _directionAngularVelocity);
   if (!_gunsMayTurn) return;
-  _guns.forEach([&](int32_t, Gun* gun) {
+  _store->guns.forEach([&](int32_t, Gun* gun) {
     turn(gun->shotPosition, gun->shotBearingAngularVelocity);
     turn(gun->shotVelocity, gun->shotDirectionAngularVelocity);
   });

@@ -5,6 +5,7 @@
 // per-frame pattern step. Subclasses give the actor's position and velocity
 // vectors, its target and what firing, vanishing, commands and events do.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,10 +27,10 @@ class ActorCore : public Actor {
 
   double& get_directionAngularVelocity() override { return _directionAngularVelocity; }
   double& get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
-  bool hasGun(const element::Shot& shot) override { return _guns.contains(shot.key); }
+  bool hasGun(const element::Shot& shot) override { return _store->guns.contains(shot.key); }
   // A gun handed out may have its turn rates set through it.
   Gun* getGun(const element::Shot& shot) override {
-    Gun* gun = _guns.find(shot.key);
+    Gun* gun = _store->guns.find(shot.key);
     if (gun) _gunsMayTurn = true;
     return gun;
   }
@@ -51,9 +52,9 @@ class ActorCore : public Actor {
   // started by async elements, then the turn rates of the actor and its guns.
   void stepPattern();
 
-  std::size_t subThreadCount() const { return _subThreads.size(); }
-  std::size_t gunCount() const { return _guns.size(); }
-  std::span<const std::string> receivedCommands() const { return _receivedCommands.keys(); }
+  std::size_t subThreadCount() const { return _store->subThreads.size(); }
+  std::size_t gunCount() const { return _store->guns.size(); }
+  std::span<const std::string> receivedCommands() const { return _store->receivedCommands.keys(); }
 
   // Below this size (radians per frame) a turn rate turns nothing.
   static constexpr double MIN_TURN_RATE = 1e-7;
@@ -63,17 +64,51 @@ class ActorCore : public Actor {
   // without walking the tree.
   static inline bool skipIdleFrames = true;
 
+  // Actors, and the pattern stores they own, are made in slabs: actors made
+  // one after another lie side by side, and so do their stores, so that a
+  // frame over many actors reads memory in order. Subclasses inherit this.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  // The slab families of actors and of their pattern stores.
+  static constexpr int ACTOR_SLABS = 0;
+  static constexpr int STORE_SLABS = 1;
+
+  // What an actor holds for its patterns beyond what a frame reads when it
+  // has little to do: records, root shot element, interpreter, guns, received
+  // commands and patterns started by async elements.
+  struct Store {
+    Store();
+    StateManager stateManager;
+    element::GlobalShot globalElement;
+    minscript::Interp interp;
+    // Nearly every actor has one or two guns.
+    SmallIntMap<Gun, 2> guns;
+    const Gun* shotGun = nullptr;
+    std::vector<PatternPtr> subThreads;
+    StringSet receivedCommands;
+    // What `this` is bound to again at every reset.
+    value::Value thisValue;
+    // Guns whose shot element finished while `shot` still reads them; they
+    // go back to the pool as soon as `shot` is bound elsewhere.
+    std::vector<Gun*> detachedGuns;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+  };
+
  protected:
   // Binds `this`, also after every reset. Called once by the subclass's
   // constructor.
   void bindThis(const value::Value& accessor);
 
  private:
+  explicit ActorCore(std::unique_ptr<Store> store);
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
+  void runSubThreads();
 
-  // What a step reads every frame comes first, beside the count records a
-  // step counts (the state manager's own), so that a frame that does little
+  // What a step reads every frame, right after Actor's own members; a
+  // subclass's first members follow, so that a frame that does little
   // touches few cache lines.
  public:
   bool hasCompletedPattern = false;
@@ -82,24 +117,16 @@ class ActorCore : public Actor {
   // False while no gun was handed out since the reset: fresh guns do not turn,
   // so the step need not look at them.
   bool _gunsMayTurn = false;
+  // Commands were received, or patterns started by async elements wait to
+  // run: the step looks into the store for them.
+  bool _hasCommands = false;
+  bool _hasSubThreads = false;
   // The wait that alone held the root pattern up in the last frame it ran:
   // until its last frame, a frame only counts it.
   state::CountState* _idleWait = nullptr;
   double _directionAngularVelocity = 0;
   double _bearingAngularVelocity = 0;
-  std::vector<PatternPtr> _subThreads;
-  StringSet _receivedCommands;
-  StateManager _stateManager;
-  const Gun* _shotGun = nullptr;
-  // Nearly every actor has one or two guns.
-  SmallIntMap<Gun, 2> _guns;
-  element::GlobalShot _globalElement;
-  minscript::Interp _interp;
-  // What `this` is bound to again at every reset.
-  value::Value _thisValue;
-  // Guns whose shot element finished while `shot` still reads them; they go
-  // back to the pool as soon as `shot` is bound elsewhere.
-  std::vector<Gun*> _detachedGuns;
+  std::unique_ptr<Store> _store;
 };
 
 }  // namespace bloc

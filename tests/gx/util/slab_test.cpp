@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "gx/util/GxSlab.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+using gx::util::GxSlab;
+
+namespace {
+
+TEST(UtilSlab, SlotsInOrderAlignedAndApartByTheStride) {
+  GxSlab slab(100, 8);
+  EXPECT_EQ(slab.slotSize(), 128u);
+  std::vector<char*> slots;
+  for (int i = 0; i < 8; ++i) slots.push_back(static_cast<char*>(slab.allocate()));
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]) % GxSlab::LINE, 0u);
+    if (i > 0) {
+      EXPECT_EQ(slots[i] - slots[i - 1], 128);
+    }
+  }
+  EXPECT_EQ(slab.blockCount(), 1u);
+  for (char* s : slots) slab.deallocate(s);
+}
+
+TEST(UtilSlab, StrideAvoidsPowersOfTwoOfLines) {
+  struct Case {
+    std::size_t size, stride;
+  };
+  for (Case c : {Case{1, 64}, Case{64, 64}, Case{65, 128}, Case{200, 320}, Case{256, 320}, Case{480, 576},
+                 Case{2048, 2112}, Case{1088, 1088}})
+    EXPECT_EQ(GxSlab::strideFor(c.size), c.stride) << c.size;
+}
+
+TEST(UtilSlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
+  GxSlab slab(64, 4);
+  std::vector<void*> slots;
+  for (int i = 0; i < 12; ++i) slots.push_back(slab.allocate());
+  EXPECT_EQ(slab.blockCount(), 3u);
+  EXPECT_EQ(std::set<void*>(slots.begin(), slots.end()).size(), 12u);
+  for (void* s : slots) EXPECT_TRUE(slab.owns(s));
+  int outside = 0;
+  EXPECT_FALSE(slab.owns(&outside));
+
+  // Free one slot in the last block and two in the first: the next three
+  // requests take the first block's in order, then the last block's.
+  slab.deallocate(slots[10]);
+  slab.deallocate(slots[2]);
+  slab.deallocate(slots[1]);
+  EXPECT_EQ(slab.liveCount(), 9u);
+  EXPECT_EQ(slab.allocate(), slots[1]);
+  EXPECT_EQ(slab.allocate(), slots[2]);
+  EXPECT_EQ(slab.allocate(), slots[10]);
+  // Full again: a new block.
+  void* extra = slab.allocate();
+  EXPECT_EQ(slab.blockCount(), 4u);
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), extra), 0);
+
+  // Everything back, then a wave as large again reuses the blocks in order.
+  slab.deallocate(extra);
+  for (void* s : slots) slab.deallocate(s);
+  EXPECT_EQ(slab.liveCount(), 0u);
+  for (void* s : slots) EXPECT_EQ(slab.allocate(), s);
+  EXPECT_EQ(slab.blockCount(), 4u);
+  for (void* s : slots) slab.deallocate(s);
+}
+
+TEST(UtilSlab, SharedSlabsKeepFamiliesApartAndSendLargeSizesToTheHeap) {
+  EXPECT_EQ(GxSlab::shared(2, 300), GxSlab::shared(2, 320));
+  EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(3, 300));
+  EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(2, 400));
+  EXPECT_EQ(GxSlab::shared(2, 64 * 1024), nullptr);
+
+  GxSlab::Usage before = GxSlab::sharedUsage();
+  void* small = GxSlab::allocateShared(2, 300);
+  void* large = GxSlab::allocateShared(2, 64 * 1024);
+  EXPECT_TRUE(GxSlab::shared(2, 300)->owns(small));
+  EXPECT_EQ(GxSlab::sharedUsage().liveBytes, before.liveBytes + GxSlab::strideFor(300));
+  GxSlab::deallocateShared(2, small, 300);
+  GxSlab::deallocateShared(2, large, 64 * 1024);
+  EXPECT_EQ(GxSlab::sharedUsage().liveBytes, before.liveBytes);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A pointer kept past its object's end reads poisoned memory, as it would on
+// the general heap; so does one past the end of a slot's object.
+TEST(UtilSlab, SlotsNotHandedOutArePoisoned) {
+  GxSlab slab(64, 4);
+  auto* a = static_cast<char*>(slab.allocate());
+  EXPECT_FALSE(__asan_address_is_poisoned(a));
+  EXPECT_FALSE(__asan_address_is_poisoned(a + 63));
+  EXPECT_TRUE(__asan_address_is_poisoned(a + 64));  // the next slot, never handed out
+  slab.deallocate(a);
+  EXPECT_TRUE(__asan_address_is_poisoned(a));
+  EXPECT_EQ(slab.allocate(), a);
+  EXPECT_FALSE(__asan_address_is_poisoned(a));
+  slab.deallocate(a);
+}
+#endif
+
+}  // namespace
