@@ -4,9 +4,11 @@
 //                  a one-frame wait in an endless loop;
 //   turn_and_speed: the direction turned and the speed raised every frame;
 //   wait_only: an endless loop around a long wait.
-// Beside each runs a plain loop doing the same arithmetic on a struct array
-// (vectors turned through their angle, the shot direction summed, the wait
-// counted down), and the final positions of both must agree. Reported: ns per
+// Beside each runs a plain loop doing the same arithmetic as the pattern step
+// on a struct array (the velocity kept as length and angle, turned and sped up
+// by adding to them, its cartesian form computed once per move; the shot
+// direction summed with the same random draw; the wait counted down), and the
+// final positions of both must agree. Reported: ns per
 // actor step (minimum of the repetitions, by the wall clock and by the thread's
 // processor time), its ratio to the plain loop, bytes held per actor (pooled
 // guns included) and allocations per step after the first frame. The actors
@@ -28,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "bloc/BlocMath.h"
 #include "bloc/Gun.h"
 #include "bloc/Utility.h"
 #include "bloc/element/Action.h"
@@ -46,7 +49,6 @@ using namespace bloc::element;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
-constexpr double kDegree = 3.14159265358979323846 / 180;
 
 PatternPtr wrapPattern(ElementPtr top) {
   auto p = std::make_shared<AnonymousPattern>(top);
@@ -97,39 +99,41 @@ PatternPtr makePattern(Kind kind) {
   return nullptr;
 }
 
-// The plain loop's actor.
+// The plain loop's actor. Its velocity is kept as a length and an angle, as
+// the pattern's vector keeps it after a turn: a turn or a change of speed
+// adds to one of them, and the move computes the cartesian form from both.
 struct Plain {
-  double x = 0, y = 0, vx = 2, vy = 0, shotDirection = 0;
-  int wait = 0, shots = 0;
+  double x = 0, y = 0, length = 2, angle = 0, vx = 2, vy = 0, shotDirection = 0;
+  int wait = 0;
 };
 
-void turn(double& vx, double& vy, double by) {
-  double length = std::hypot(vx, vy), angle = std::atan2(vy, vx) + by;
-  vx = length * std::cos(angle);
-  vy = length * std::sin(angle);
+void move(Plain& a) {
+  a.vx = a.length * std::cos(a.angle);
+  a.vy = a.length * std::sin(a.angle);
+  a.x += a.vx;
+  a.y += a.vy;
 }
 
 void plainFrame(Kind kind, std::vector<Plain>& actors) {
+  const value::Value two(2);
   for (Plain& a : actors) {
     switch (kind) {
       case kFireAndTurn:
-        a.shotDirection += 10 - 1;  // the random draw's mean stands in for it
-        ++a.shots;
-        turn(a.vx, a.vy, 1 * kDegree);
+        a.shotDirection += (10 + BlocMath::randomSigned(two)) * Utility::TO_RADIANS;
+        a.angle += 1 * Utility::TO_RADIANS;
+        move(a);
         break;
-      case kTurnAndSpeed: {
-        turn(a.vx, a.vy, 1 * kDegree);
-        double length = std::hypot(a.vx, a.vy);
-        a.vx *= (length + 0.001) / length;
-        a.vy *= (length + 0.001) / length;
+      case kTurnAndSpeed:
+        a.angle += 1 * Utility::TO_RADIANS;
+        a.length += 0.001;
+        move(a);
         break;
-      }
       case kWaitOnly:
         if (--a.wait <= 0) a.wait = 1000;
+        a.x += a.vx;
+        a.y += a.vy;
         break;
     }
-    a.x += a.vx;
-    a.y += a.vy;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "bloc/BlocMath.h"
 #include "bloc/Utility.h"
+#include "bloc/element/ShotRun.h"
 #include "gx/util/GxSlab.h"
 
 namespace bloc {
@@ -105,14 +106,10 @@ void ActorCore::releaseDetachedGuns(const Gun* keep) {
   detached.erase(kept, detached.end());
 }
 
-void ActorCore::updateInterpreter(element::Element& element) {
-  Gun* gun = _store->guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
-  if (!gun) return;
-  if (gun != _store->shotGun) {
-    _store->interp.variables.set(shotName(), gun->accessorValue());
-    _store->shotGun = gun;
-    releaseDetachedGuns(gun);
-  }
+void ActorCore::bindShot(Gun* gun) {
+  _store->interp.variables.set(shotName(), gun->accessorValue());
+  _store->shotGun = gun;
+  releaseDetachedGuns(gun);
 }
 
 bool ActorCore::hasReceivedCommand(const std::string& commandText) {
@@ -179,7 +176,7 @@ void ActorCore::stepPattern() {
     } else {
       _heldByWait = nullptr;
       _heldByOther = false;
-      hasCompletedPattern = _store->globalElement.run(*this);
+      hasCompletedPattern = _store->globalElement.runFor(*this);
       _idleWait = hasCompletedPattern || _heldByOther ? nullptr : _heldByWait;
     }
   }

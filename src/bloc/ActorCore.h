@@ -25,20 +25,25 @@ class ActorCore : public Actor {
   ActorCore();
   ~ActorCore() override;
 
-  double& get_directionAngularVelocity() override { return _directionAngularVelocity; }
-  double& get_bearingAngularVelocity() override { return _bearingAngularVelocity; }
-  bool hasGun(const element::Shot& shot) override { return _store->guns.contains(shot.key); }
+  // Final, so that the runtime's code made for this class (a shot element's
+  // run) calls them directly.
+  double& get_directionAngularVelocity() final { return _directionAngularVelocity; }
+  double& get_bearingAngularVelocity() final { return _bearingAngularVelocity; }
+  bool hasGun(const element::Shot& shot) final { return _store->guns.contains(shot.key); }
   // A gun handed out may have its turn rates set through it.
-  Gun* getGun(const element::Shot& shot) override {
+  Gun* getGun(const element::Shot& shot) final {
     Gun* gun = _store->guns.find(shot.key);
     if (gun) _gunsMayTurn = true;
     return gun;
   }
-  void addGun(const element::Shot& shot, Vector& position, Vector& velocity) override;
-  void removeGun(const element::Shot& shot) override;
-  void updateInterpreter(element::Element& element) override;
-  bool hasReceivedCommand(const std::string& commandText) override;
-  void addSubThreadPattern(const PatternPtr& pattern) override;
+  void addGun(const element::Shot& shot, Vector& position, Vector& velocity) final;
+  void removeGun(const element::Shot& shot) final;
+  void updateInterpreter(element::Element& element) final {
+    Gun* gun = _store->guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
+    if (gun && gun != _store->shotGun) bindShot(gun);
+  }
+  bool hasReceivedCommand(const std::string& commandText) final;
+  void addSubThreadPattern(const PatternPtr& pattern) final;
 
   // Adds a command text for this frame (a text received twice counts once).
   void receiveCommand(const std::string& commandText);
@@ -103,6 +108,8 @@ class ActorCore : public Actor {
 
  private:
   explicit ActorCore(std::unique_ptr<Store> store);
+  // Binds `shot` to the gun.
+  void bindShot(Gun* gun);
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
   void runSubThreads();

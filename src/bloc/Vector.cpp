@@ -64,8 +64,7 @@ Vector::Vector()
       lengthRef(*this),
       angleRef(*this) {}
 
-void Vector::updateCartesian() {
-  if (_xUpdated && _yUpdated) return;
+void Vector::computeCartesian() {
   if (!_xUpdated && !_yUpdated) {
     // Both from one angle: one call gives the sine and the cosine.
     double angle = _polarCoords.angle;
@@ -78,49 +77,24 @@ void Vector::updateCartesian() {
   updateY();
 }
 
-void Vector::updateX() {
-  if (!_xUpdated) {
-    _cartesianCoords.x = _polarCoords.length * std::cos(_polarCoords.angle);
-    _xUpdated = true;
-  }
+void Vector::computeX() {
+  _cartesianCoords.x = _polarCoords.length * std::cos(_polarCoords.angle);
+  _xUpdated = true;
 }
 
-void Vector::updateY() {
-  if (!_yUpdated) {
-    _cartesianCoords.y = _polarCoords.length * std::sin(_polarCoords.angle);
-    _yUpdated = true;
-  }
+void Vector::computeY() {
+  _cartesianCoords.y = _polarCoords.length * std::sin(_polarCoords.angle);
+  _yUpdated = true;
 }
 
-void Vector::updateLength() {
-  if (!_lengthUpdated) {
-    _polarCoords.length = std::sqrt(_cartesianCoords.x * _cartesianCoords.x + _cartesianCoords.y * _cartesianCoords.y);
-    _lengthUpdated = true;
-  }
+void Vector::computeLength() {
+  _polarCoords.length = std::sqrt(_cartesianCoords.x * _cartesianCoords.x + _cartesianCoords.y * _cartesianCoords.y);
+  _lengthUpdated = true;
 }
 
-void Vector::updateAngle() {
-  if (!_angleUpdated) {
-    _polarCoords.angle = angleOf(_cartesianCoords.x, _cartesianCoords.y);
-    _angleUpdated = true;
-  }
-}
-
-double Vector::get_x() {
-  updateX();
-  return _cartesianCoords.x;
-}
-double Vector::get_y() {
-  updateY();
-  return _cartesianCoords.y;
-}
-double Vector::get_length() {
-  updateLength();
-  return _polarCoords.length;
-}
-double Vector::get_angle() {
-  updateAngle();
-  return _polarCoords.angle;
+void Vector::computeAngle() {
+  _polarCoords.angle = angleOf(_cartesianCoords.x, _cartesianCoords.y);
+  _angleUpdated = true;
 }
 
 double Vector::set_x(double v) {
@@ -141,24 +115,6 @@ double Vector::set_y(double v) {
   return v;
 }
 
-double Vector::set_length(double v) {
-  _lengthUpdated = true;
-  updateAngle();
-  _xUpdated = false;
-  _yUpdated = false;
-  _polarCoords.length = v;
-  return v;
-}
-
-double Vector::set_angle(double v) {
-  updateLength();
-  _angleUpdated = true;
-  _xUpdated = false;
-  _yUpdated = false;
-  _polarCoords.angle = v;
-  return v;
-}
-
 void Vector::setCartesian(double x, double y) {
   _cartesianCoords.x = x;
   _cartesianCoords.y = y;
@@ -171,29 +127,6 @@ void Vector::setPolar(double length, double angle) {
   _polarCoords.angle = angle;
   _lengthUpdated = _angleUpdated = true;
   _xUpdated = _yUpdated = false;
-}
-
-void Vector::releaseIfWeak(Vector& other) {
-  if (other._weak) release(&other);
-}
-
-void Vector::set(Vector& other) {
-  _cartesianCoords = other._cartesianCoords;
-  _polarCoords = other._polarCoords;
-  _xUpdated = other._xUpdated;
-  _yUpdated = other._yUpdated;
-  _lengthUpdated = other._lengthUpdated;
-  _angleUpdated = other._angleUpdated;
-  releaseIfWeak(other);
-}
-
-void Vector::add(Vector& other) {
-  other.updateCartesian();
-  updateCartesian();
-  _lengthUpdated = _angleUpdated = false;
-  _cartesianCoords.x += other._cartesianCoords.x;
-  _cartesianCoords.y += other._cartesianCoords.y;
-  releaseIfWeak(other);
 }
 
 void Vector::subtract(Vector& other) {

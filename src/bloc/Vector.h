@@ -117,21 +117,64 @@ class Vector {
   Vector(const Vector&) = delete;
   Vector& operator=(const Vector&) = delete;
 
-  double get_x();
-  double get_y();
-  double get_length();
-  double get_angle();
+  // The readers and the length and angle writers are inline: a pattern step
+  // calls them on every turn and move, and they mostly only check a flag.
+  double get_x() {
+    updateX();
+    return _cartesianCoords.x;
+  }
+  double get_y() {
+    updateY();
+    return _cartesianCoords.y;
+  }
+  double get_length() {
+    updateLength();
+    return _polarCoords.length;
+  }
+  double get_angle() {
+    updateAngle();
+    return _polarCoords.angle;
+  }
   double set_x(double v);
   double set_y(double v);
-  double set_length(double v);
-  double set_angle(double v);
+  double set_length(double v) {
+    _lengthUpdated = true;
+    updateAngle();
+    _xUpdated = false;
+    _yUpdated = false;
+    _polarCoords.length = v;
+    return v;
+  }
+  double set_angle(double v) {
+    updateLength();
+    _angleUpdated = true;
+    _xUpdated = false;
+    _yUpdated = false;
+    _polarCoords.angle = v;
+    return v;
+  }
 
   void setCartesian(double x, double y);
   void setPolar(double length, double angle);
   // Copies other's stored numbers and flags (stale or not); keeps this
   // vector's referer, reference and weak mark. A weak other is released.
-  void set(Vector& other);
-  void add(Vector& other);
+  void set(Vector& other) {
+    _cartesianCoords = other._cartesianCoords;
+    _polarCoords = other._polarCoords;
+    _xUpdated = other._xUpdated;
+    _yUpdated = other._yUpdated;
+    _lengthUpdated = other._lengthUpdated;
+    _angleUpdated = other._angleUpdated;
+    releaseIfWeak(other);
+  }
+  void add(Vector& other) {
+    other.updateCartesian();
+    updateCartesian();
+    _lengthUpdated = _angleUpdated = false;
+    _cartesianCoords.x += other._cartesianCoords.x;
+    _cartesianCoords.y += other._cartesianCoords.y;
+    releaseIfWeak(other);
+  }
   void subtract(Vector& other);
   void reset();
   void setRelative(Vector& reference);
@@ -174,12 +217,30 @@ class Vector {
   friend class vector_detail::AbsoluteReferer;
   friend class vector_detail::RelativeReferer;
 
-  void updateX();
-  void updateY();
-  void updateLength();
-  void updateAngle();
-  void updateCartesian();
-  void releaseIfWeak(Vector& other);
+  // Each brings its stale numbers up to date; the work is out of line.
+  void updateX() {
+    if (!_xUpdated) computeX();
+  }
+  void updateY() {
+    if (!_yUpdated) computeY();
+  }
+  void updateLength() {
+    if (!_lengthUpdated) computeLength();
+  }
+  void updateAngle() {
+    if (!_angleUpdated) computeAngle();
+  }
+  void updateCartesian() {
+    if (!(_xUpdated && _yUpdated)) computeCartesian();
+  }
+  void computeX();
+  void computeY();
+  void computeLength();
+  void computeAngle();
+  void computeCartesian();
+  static void releaseIfWeak(Vector& other) {
+    if (other._weak) release(&other);
+  }
 
   // The numbers first: a step reads them, the component references below
   // are for elements that name one component.

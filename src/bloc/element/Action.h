@@ -10,7 +10,7 @@
 
 namespace bloc::element {
 
-class Fire final : public DefaultElement {
+class Fire final : public Instant<DefaultElement> {
  public:
   Fire(PatternPtr pattern, bool bind, bool hide, std::string category)
       : _pattern(std::move(pattern)), _bind(bind), _hide(hide), _category(std::move(category)) {}
@@ -29,12 +29,12 @@ class Fire final : public DefaultElement {
   std::string _category;
 };
 
-class Vanish final : public DefaultElement {
+class Vanish final : public Instant<DefaultElement> {
  public:
   bool run(Actor& actor) override;
 };
 
-class TriggerEvent final : public DefaultElement {
+class TriggerEvent final : public Instant<DefaultElement> {
  public:
   TriggerEvent(std::string eventText, std::vector<std::string> stringArguments)
       : eventText(std::move(eventText)), stringArguments(std::move(stringArguments)) {}
@@ -43,7 +43,7 @@ class TriggerEvent final : public DefaultElement {
   bool run(Actor& actor) override;
 };
 
-class SendCommand final : public DefaultElement {
+class SendCommand final : public Instant<DefaultElement> {
  public:
   explicit SendCommand(std::string commandText) : _command(std::move(commandText)) {}
   bool run(Actor& actor) override;

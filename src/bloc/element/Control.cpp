@@ -36,8 +36,9 @@ void List::setLocalShotElement(Shot& shot) {
   for (const ElementPtr& child : elements) child->setLocalShotElement(shot);
 }
 
-void List::resetChildrenState(Actor& actor) {
-  for (const ElementPtr& child : elements) child->resetState(actor);
+List::List(std::vector<ElementPtr> elements) : elements(std::move(elements)) {
+  for (const ElementPtr& child : this->elements)
+    if (!child->resetsNothing()) _resettable.push_back(child.get());
 }
 
 bool Sequence::run(Actor& actor) {
@@ -96,8 +97,8 @@ bool Loop::run(Actor& actor) {
     // The actor's passes for this frame are used up: go on next frame.
     if (actor.loopPassesThisFrame >= Actor::MAX_PASSES_PER_FRAME) return false;
     ++actor.loopPassesThisFrame;
-    if (!_pattern->run(actor)) return false;
-    _pattern->resetState(actor);
+    if (!_body->run(actor)) return false;
+    _body->resetState(actor);
     state.countUp();
   }
   return true;
@@ -106,13 +107,13 @@ bool Loop::run(Actor& actor) {
 void Loop::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*this); }
 
 bool Endless::run(Actor& actor) {
-  if (!_pattern->run(actor)) return false;
+  if (!_body->run(actor)) return false;
   for (int pass = 1; pass < Actor::MAX_PASSES_PER_FRAME; ++pass) {
-    _pattern->resetState(actor);
-    if (!_pattern->run(actor)) return false;
+    _body->resetState(actor);
+    if (!_body->run(actor)) return false;
   }
   // Every pass finished at once: stop for this frame instead of spinning.
-  _pattern->resetState(actor);
+  _body->resetState(actor);
   return false;
 }
 

@@ -26,13 +26,19 @@ class List : public DefaultElement {
   void prepareState(StateManager& stateManager) override;
   bool containsWait() const override;
   void setLocalShotElement(Shot& shot) override;
-  void resetChildrenState(Actor& actor);
+  // Resets the children, in order, but those whose reset does nothing.
+  void resetChildrenState(Actor& actor) {
+    for (Element* child : _resettable) child->resetState(actor);
+  }
 
  protected:
-  explicit List(std::vector<ElementPtr> elements) : elements(std::move(elements)) {}
+  explicit List(std::vector<ElementPtr> elements);
   ~List() override {
     for (const ElementPtr& child : elements) releaseChild(*child);
   }
+
+ private:
+  std::vector<Element*> _resettable;
 };
 
 class Sequence final : public List {

@@ -51,8 +51,20 @@ state::VariableValue& DefaultElement::getVariableValue(Actor& actor, const Varia
   return *state->variableMap.find(name.key);
 }
 
+namespace {
+Element* bodyOf(Pattern& pattern) {
+  if (auto* forwarding = dynamic_cast<NonNullPattern*>(&pattern)) return &forwarding->topElement();
+  return &pattern;
+}
+}  // namespace
+
 WrapperElement::WrapperElement(ElementName elementName, std::shared_ptr<Pattern> pattern)
-    : _elementName(elementName), _pattern(std::move(pattern)) {}
+    : _elementName(elementName), _pattern(std::move(pattern)), _body(bodyOf(*_pattern)) {}
+
+void WrapperElement::replacePattern(std::shared_ptr<Pattern> pattern) {
+  _pattern = std::move(pattern);
+  _body = bodyOf(*_pattern);
+}
 
 WrapperElement::~WrapperElement() { releaseChild(*_pattern); }
 

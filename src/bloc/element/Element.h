@@ -55,6 +55,9 @@ class Element {
   virtual void prepareState(StateManager& stateManager) = 0;
   // Brings the element's own records back to a fresh start.
   virtual void resetState(Actor& actor) = 0;
+  // True when resetState does nothing whatever the actor (see Instant):
+  // lists leave such children out when they reset.
+  virtual bool resetsNothing() const { return false; }
   virtual bool containsWait() const = 0;
   // The nearest enclosing record (starting at the parent) that holds the variable.
   state::VariableState* searchVariableState(StateManager& stateManager, const VariableName& name) const;
@@ -85,7 +88,7 @@ class DefaultElement : public Element {
   void resetState(Actor& actor) override {}
   bool containsWait() const override { return false; }
   void setLocalShotElement(Shot& shot) override;
-  Shot& getShotElement(Actor& actor) override;
+  Shot& getShotElement(Actor& actor) final;
 
   // The value record of a variable visible from this element; raises
   // "[BLOC] Warning: No such variable: <name>" when none encloses it.
@@ -109,8 +112,24 @@ class WrapperElement : public DefaultElement {
   const std::shared_ptr<Pattern>& patternPtr() const { return _pattern; }
 
  protected:
+  // Gives the element another pattern.
+  void replacePattern(std::shared_ptr<Pattern> pattern);
+
   ElementName _elementName;
   std::shared_ptr<Pattern> _pattern;
+  // What running or resetting the pattern runs or resets: the top element of
+  // a pattern that only hands those on to it, else the pattern itself.
+  Element* _body;
+};
+
+// An element that finishes in the frame it runs and keeps no record: its
+// reset does nothing, and says so.
+template <typename Base>
+class Instant : public Base {
+ public:
+  using Base::Base;
+  void resetState(Actor&) final {}
+  bool resetsNothing() const final { return true; }
 };
 
 class NullElement final : public DefaultElement {

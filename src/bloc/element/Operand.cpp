@@ -47,13 +47,24 @@ const element_utility::NullVectorGetter VectorGetters::nullVectorGetter{};
 const element_utility::LengthGetter FloatGetters::lengthGetter{};
 const element_utility::AngleGetter AngleGetters::angleGetter{};
 
-Gun& currentGun(Actor& actor, Element& element) {
-  if (Gun* gun = gunFor(actor, element.getShotElement(actor))) return *gun;
-  // No firing point at all: changes land on a scratch gun and are dropped.
+namespace {
+// No firing point at all: changes land on a scratch gun and are dropped.
+Gun& scratchGun() {
   static Gun* discard = new Gun();
   discard->reset();
   return *discard;
 }
+
+// What currentGun does; for an element of a class that fixes its shot element
+// look-up, without a virtual call.
+template <typename E>
+Gun& gunOf(Actor& actor, E& element) {
+  if (Gun* gun = gunFor(actor, element.getShotElement(actor))) return *gun;
+  return scratchGun();
+}
+}  // namespace
+
+Gun& currentGun(Actor& actor, Element& element) { return gunOf(actor, element); }
 
 namespace element_utility {
 Vector& PositionGetter::get(Actor& actor, Element&) const { return actor.get_position(); }
@@ -71,6 +82,17 @@ Vector& NullVectorGetter::dummyVector() {
 }
 }  // namespace element_utility
 
+namespace {
+// What the getter gives; the usual getters without a virtual call.
+Vector& vectorOf(const AbstractVectorGetter& getter, Actor& actor, DefaultElement& element) {
+  if (&getter == &VectorGetters::velocityGetter) return actor.get_velocity();
+  if (&getter == &VectorGetters::positionGetter) return actor.get_position();
+  if (&getter == &VectorGetters::shotVelocityGetter) return gunOf(actor, element).shotVelocity;
+  if (&getter == &VectorGetters::shotPositionGetter) return gunOf(actor, element).shotPosition;
+  return getter.get(actor, element);
+}
+}  // namespace
+
 FloatRef& AbstractFloatGetter::get(Vector&) const { return *Utility::NULL_FLOAT_REF; }
 DirectionAngleRef& AbstractAngleGetter::get(Vector&) const { return *Utility::NULL_DIRECTION_ANGLE_REF; }
 
@@ -86,7 +108,7 @@ const NullReferenceSetter ReferenceSetters::nullReferenceSetter{};
 }  // namespace vector_element
 
 bool NoWaitVectorElement::run(Actor& actor) {
-  Vector& target = _operandVectorGetter.get(actor, *this);
+  Vector& target = vectorOf(_operandVectorGetter, actor, *this);
   _referenceSetter.set(target, _referenceVectorGetter.get(actor, *this));
   Vector& value = _valueVector->toValue(actor.expressionInterpreter());
   _vectorOperator.operate(target, value);
@@ -94,7 +116,7 @@ bool NoWaitVectorElement::run(Actor& actor) {
 }
 
 bool ContinuousVectorElement::run(Actor& actor) {
-  Vector& target = _operandVectorGetter.get(actor, *this);
+  Vector& target = vectorOf(_operandVectorGetter, actor, *this);
   StateManager& states = actor.getStateManager();
   state::VectorState& state = states.getVectorState(*this);
   state::CountState& counter = states.getCountState(*this);
@@ -180,7 +202,7 @@ bool NoWaitLengthElement::run(Actor& actor) {
     _scalarOperator.operate(ref, operand(actor, _expression));
     return true;
   }
-  Vector& vector = _vectorGetter.get(actor, *this);
+  Vector& vector = vectorOf(_vectorGetter, actor, *this);
   double value = operand(actor, _expression);
   switch (_direct) {
     case DirectOperation::set: vector.set_length(value); break;
@@ -255,7 +277,7 @@ bool NoWaitChangeAngleElement::run(Actor& actor) {
     _angleOperator.operate(ref, operand(actor, _expression) * Utility::TO_RADIANS);
     return true;
   }
-  Vector& vector = _vectorGetter.get(actor, *this);
+  Vector& vector = vectorOf(_vectorGetter, actor, *this);
   double turn = operand(actor, _expression) * Utility::TO_RADIANS;
   vector.set_angle(_direct == DirectOperation::add ? vector.get_angle() + turn : vector.get_angle() - turn);
   return true;

@@ -189,9 +189,9 @@ class VectorElement : public DefaultElement {
   const AbstractVectorGetter& _referenceVectorGetter;
 };
 
-class NoWaitVectorElement final : public VectorElement {
+class NoWaitVectorElement final : public Instant<VectorElement> {
  public:
-  using VectorElement::VectorElement;
+  using Instant::Instant;
   bool run(Actor& actor) override;
 };
 
@@ -284,9 +284,9 @@ class LengthElement : public DefaultElement {
   const DirectOperation _direct;
 };
 
-class NoWaitLengthElement final : public LengthElement {
+class NoWaitLengthElement final : public Instant<LengthElement> {
  public:
-  using LengthElement::LengthElement;
+  using Instant::Instant;
   bool run(Actor& actor) override;
 };
 
@@ -362,23 +362,23 @@ class AngleElement : public DefaultElement {
   const AbstractAngleGetter& _angleGetter;
 };
 
-class NoWaitSetAngleElement final : public AngleElement {
+class NoWaitSetAngleElement final : public Instant<AngleElement> {
  public:
   NoWaitSetAngleElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
                         const AbstractVectorGetter& vectorGetter, const AbstractAngleGetter& angleGetter)
-      : AngleElement(name, operation, vectorGetter, angleGetter), _expression(std::move(expression)) {}
+      : Instant(name, operation, vectorGetter, angleGetter), _expression(std::move(expression)) {}
   bool run(Actor& actor) override;
 
  private:
   const NumericalExpressionPtr _expression;
 };
 
-class NoWaitChangeAngleElement final : public AngleElement {
+class NoWaitChangeAngleElement final : public Instant<AngleElement> {
  public:
   NoWaitChangeAngleElement(ElementName name, Operation operation, NumericalExpressionPtr expression,
                            const AbstractVectorGetter& vectorGetter, const AbstractAngleGetter& angleGetter,
                            const angle_element::AbstractAngleChanger& angleOperator)
-      : AngleElement(name, operation, vectorGetter, angleGetter),
+      : Instant(name, operation, vectorGetter, angleGetter),
         _angleOperator(angleOperator),
         _expression(std::move(expression)),
         _direct(directOperation(angleGetter, angleOperator)) {}
@@ -512,9 +512,9 @@ class AngularVelocityElement : public DefaultElement {
   const angular_velocity_element::AngularVelocityOperator& _operator;
 };
 
-class NoWaitAngularVelocityElement final : public AngularVelocityElement {
+class NoWaitAngularVelocityElement final : public Instant<AngularVelocityElement> {
  public:
-  using AngularVelocityElement::AngularVelocityElement;
+  using Instant::Instant;
   bool run(Actor& actor) override;
 };
 

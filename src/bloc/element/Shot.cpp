@@ -3,6 +3,7 @@
 #include "bloc/Actor.h"
 #include "bloc/Gun.h"
 #include "bloc/Utility.h"
+#include "bloc/element/ShotRun.h"
 
 namespace bloc {
 
@@ -22,28 +23,10 @@ Shot::Shot(std::shared_ptr<Pattern> pattern)
 
 bool Shot::run(Actor& actor) { return shotRun(actor); }
 
-bool Shot::shotRun(Actor& actor) {
-  if (!actor.hasGun(*this)) {
-    Shot& parent = localShot ? *belongingShotElement : actor.globalElement();
-    Gun* parentGun = (&parent == this) ? nullptr : gunFor(actor, parent);
-    if (parentGun) {
-      actor.addGun(*this, parentGun->shotPosition, parentGun->shotVelocity);
-    } else {
-      // No enclosing gun left (a pattern that outlived it): start from zero.
-      actor.addGun(*this, *Vector::weak(), *Vector::weak());
-    }
-  }
-  actor.updateInterpreter(*this);
-  if (!_pattern->run(actor)) return false;
-  _pattern->resetState(actor);
-  actor.removeGun(*this);
-  return true;
-}
-
 GlobalShot::GlobalShot() : Shot(Utility::NULL_PATTERN) {}
 
 void GlobalShot::setPattern(std::shared_ptr<Pattern> pattern) {
-  _pattern = pattern ? std::move(pattern) : Utility::NULL_PATTERN;
+  replacePattern(pattern ? std::move(pattern) : Utility::NULL_PATTERN);
   hasPattern = _pattern != Utility::NULL_PATTERN;
 }
 

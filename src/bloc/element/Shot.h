@@ -13,7 +13,10 @@ class Shot : public WrapperElement {
 
  protected:
   explicit Shot(std::shared_ptr<Pattern> pattern);
-  bool shotRun(Actor& actor);
+  // The run for an actor of type A (bloc/element/ShotRun.h): an actor type
+  // whose gun operations are final is asked for them without virtual calls.
+  template <typename A>
+  bool shotRun(A& actor);
 };
 
 // An actor's root shot element; its gun is the actor's own gun.
@@ -21,7 +24,11 @@ class GlobalShot final : public Shot {
  public:
   GlobalShot();
   bool hasPattern = false;
-  bool run(Actor& actor) override { return hasPattern ? shotRun(actor) : true; }
+  bool run(Actor& actor) override { return runFor(actor); }
+  template <typename A>
+  bool runFor(A& actor) {
+    return hasPattern ? shotRun(actor) : true;
+  }
   // Gives the root its pattern (the null pattern for none).
   void setPattern(std::shared_ptr<Pattern> pattern);
 };

@@ -41,7 +41,7 @@ struct VariableOperators {
   static const VariableOperator& getVariableOperator(Operation operation);
 };
 
-class Variable final : public DefaultElement {
+class Variable final : public Instant<DefaultElement> {
  public:
   Variable(const std::string& name, Operation operation, NumericalExpressionPtr operandValueExpression,
            bool forceDeclaration);
