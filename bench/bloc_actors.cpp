@@ -8,12 +8,12 @@
 // on a struct array (the velocity kept as length and angle, turned and sped up
 // by adding to them, its cartesian form computed once per move; the shot
 // direction summed with the same random draw; the wait counted down), and the
-// final positions of both must agree. Reported: ns per
-// actor step (minimum of the repetitions, by the wall clock and by the thread's
-// processor time), its ratio to the plain loop, bytes held per actor (pooled
-// guns included) and allocations per step after the first frame. The actors
-// are made one by one with make_unique, as the game's armies make theirs, and
-// so land in the actors' slabs as the game's do.
+// final positions of both must agree. Reported: ns per actor step (minimum of
+// the repetitions, by the wall clock and by the thread's processor time), its
+// ratio to the plain loop, bytes held per actor (pooled guns included) and
+// allocations per step after the first frame. The actors are made one by one
+// with make_unique, as the game's armies make theirs, and so land in the
+// actors' slabs as the game's do.
 // Also reported: the processor time per step over the same pattern's at 512
 // actors (growth_from_512).
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
