@@ -126,15 +126,23 @@ void ActorCore::addSubThreadPattern(const PatternPtr& pattern) {
   _hasSubThreads = true;
 }
 
+void ActorCore::endIdle() {
+  if (_idleCounted > 0) {
+    _store->idleWait->count += _idleCounted;
+    _idleCounted = 0;
+  }
+  _idleFrames = 0;
+}
+
 void ActorCore::setBlocPattern(const PatternPtr& pattern) {
-  _idleWait = nullptr;
+  endIdle();
   _store->globalElement.setPattern(pattern);
   _store->globalElement.prepareState(_store->stateManager);
 }
 
 void ActorCore::resetPattern() {
   Store& store = *_store;
-  _idleWait = nullptr;
+  endIdle();
   store.stateManager.releaseAll();
   store.globalElement.setPattern(Utility::NULL_PATTERN);
   store.receivedCommands.clear();
@@ -153,7 +161,7 @@ void ActorCore::resetPattern() {
 }
 
 void ActorCore::runSubThreads() {
-  _idleWait = nullptr;
+  endIdle();
   std::vector<PatternPtr>& subThreads = _store->subThreads;
   for (std::size_t i = 0; i < subThreads.size();) {
     PatternPtr pattern = subThreads[i];  // the queue may grow while it runs
@@ -170,14 +178,20 @@ void ActorCore::runSubThreads() {
 void ActorCore::stepPattern() {
   loopPassesThisFrame = 0;
   if (!hasCompletedPattern) {
-    if (_idleWait && skipIdleFrames && _idleWait->count + 1 < _idleWait->maxCount) {
-      // Walking the tree would only count this wait: count it here.
-      ++_idleWait->count;
+    if (_idleFrames > 0 && skipIdleFrames) {
+      // Walking the tree would only count the wait: count it here.
+      --_idleFrames;
+      ++_idleCounted;
     } else {
+      endIdle();
       _heldByWait = nullptr;
       _heldByOther = false;
       hasCompletedPattern = _store->globalElement.runFor(*this);
-      _idleWait = hasCompletedPattern || _heldByOther ? nullptr : _heldByWait;
+      if (!hasCompletedPattern && !_heldByOther && _heldByWait) {
+        // The wait's count may go up to one short of its limit without a walk.
+        _store->idleWait = _heldByWait;
+        _idleFrames = std::max(0, _heldByWait->maxCount - _heldByWait->count - 1);
+      }
     }
   }
   // Commands count for one frame, whether or not the root ran.

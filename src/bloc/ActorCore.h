@@ -96,6 +96,9 @@ class ActorCore : public Actor {
     // Guns whose shot element finished while `shot` still reads them; they
     // go back to the pool as soon as `shot` is bound elsewhere.
     std::vector<Gun*> detachedGuns;
+    // The wait that alone held the root pattern up in the last frame the
+    // tree was walked.
+    state::CountState* idleWait = nullptr;
 
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
@@ -113,6 +116,9 @@ class ActorCore : public Actor {
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
   void runSubThreads();
+  // Writes the frames counted without walking the tree into the wait's record
+  // and stops counting so.
+  void endIdle();
 
   // What a step reads every frame, right after Actor's own members; a
   // subclass's first members follow, so that a frame that does little
@@ -126,11 +132,13 @@ class ActorCore : public Actor {
   bool _gunsMayTurn = false;
   // Commands were received, or patterns started by async elements wait to
   // run: the step looks into the store for them.
-  bool _hasCommands = false;
-  bool _hasSubThreads = false;
-  // The wait that alone held the root pattern up in the last frame it ran:
-  // until its last frame, a frame only counts it.
-  state::CountState* _idleWait = nullptr;
+  bool _hasCommands : 1 = false;
+  bool _hasSubThreads : 1 = false;
+  // Frames left that only count the store's idle wait, and frames so counted
+  // that its record has yet to be given (it gets them before anything else
+  // reads it: the next walk of the tree, a reset, a new pattern).
+  int _idleFrames = 0;
+  int _idleCounted = 0;
   double _directionAngularVelocity = 0;
   double _bearingAngularVelocity = 0;
   std::unique_ptr<Store> _store;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "gx/util/GxSlab.h"
+
 namespace bloc {
 
 namespace {
@@ -33,7 +35,7 @@ void AbsoluteReferer::refer(Vector& vector, Vector&, Vector& out) const {
 }
 
 void RelativeReferer::refer(Vector& vector, Vector& reference, Vector& out) const {
-  reference._referer->refer(reference, *reference._reference, out);
+  reference.getAbsolute(out);
   vector.updateCartesian();
   out.updateCartesian();
   out._xUpdated = true;
@@ -56,13 +58,34 @@ double VectorAngleReference::get_value() { return _vector.get_angle(); }
 
 }  // namespace vector_detail
 
-Vector::Vector()
-    : _referer(&vector_detail::Referers::absolute),
-      _reference(g_dummyReference),
-      xRef(*this),
-      yRef(*this),
-      lengthRef(*this),
-      angleRef(*this) {}
+struct Vector::Components {
+  explicit Components(Vector& v) : x(v), y(v), length(v), angle(v) {}
+  vector_detail::VectorXReference x;
+  vector_detail::VectorYReference y;
+  vector_detail::VectorLengthReference length;
+  vector_detail::VectorAngleReference angle;
+
+  // Side by side in a slab of their own, away from the vectors.
+  static void* operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(COMPONENT_SLABS, size); }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    gx::util::GxSlab::deallocateShared(COMPONENT_SLABS, p, size);
+  }
+  static constexpr int COMPONENT_SLABS = 2;
+};
+
+Vector::Vector() : _reference(g_dummyReference) {}
+
+Vector::~Vector() { delete _components; }
+
+Vector::Components& Vector::components() {
+  if (!_components) _components = new Components(*this);
+  return *_components;
+}
+
+vector_detail::VectorXReference& Vector::xRef() { return components().x; }
+vector_detail::VectorYReference& Vector::yRef() { return components().y; }
+vector_detail::VectorLengthReference& Vector::lengthRef() { return components().length; }
+vector_detail::VectorAngleReference& Vector::angleRef() { return components().angle; }
 
 void Vector::computeCartesian() {
   if (!_xUpdated && !_yUpdated) {
@@ -142,22 +165,28 @@ void Vector::reset() {
   _cartesianCoords = {};
   _polarCoords = {};
   _xUpdated = _yUpdated = _lengthUpdated = _angleUpdated = true;
-  _referer = &vector_detail::Referers::absolute;
+  _relative = false;
   _reference = g_dummyReference;
   _weak = false;
 }
 
 void Vector::setRelative(Vector& reference) {
-  _referer = &vector_detail::Referers::relative;
+  _relative = true;
   _reference = &reference;
 }
 
 void Vector::setAbsolute() {
-  _referer = &vector_detail::Referers::absolute;
+  _relative = false;
   _reference = g_dummyReference;
 }
 
-void Vector::getAbsolute(Vector& out) { _referer->refer(*this, *_reference, out); }
+void Vector::getAbsolute(Vector& out) {
+  if (_relative) {
+    vector_detail::Referers::relative.refer(*this, *_reference, out);
+  } else {
+    vector_detail::Referers::absolute.refer(*this, *_reference, out);
+  }
+}
 
 void Vector::detach() {
   getAbsolute(*g_temporalVector);

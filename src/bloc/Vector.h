@@ -114,6 +114,7 @@ struct PolarCoordsVector {
 class Vector {
  public:
   Vector();
+  ~Vector();
   Vector(const Vector&) = delete;
   Vector& operator=(const Vector&) = delete;
 
@@ -185,7 +186,7 @@ class Vector {
   // Keeps the absolute value and stops following the reference.
   void detach();
 
-  bool isRelative() const { return _referer == &vector_detail::Referers::relative; }
+  bool isRelative() const { return _relative; }
   bool isWeak() const { return _weak; }
   Vector& reference() const { return *_reference; }
   bool xUpdated() const { return _xUpdated; }
@@ -252,14 +253,21 @@ class Vector {
   bool _angleUpdated = true;
   bool _weak = false;
   bool _inPool = false;
-  const vector_detail::Referer* _referer;
+  // Follows _reference (relative) or not (absolute).
+  bool _relative = false;
   Vector* _reference;
 
+  // The component references, made on first use: few vectors are ever
+  // asked for one, and a vector without them fits in one cache line.
+  struct Components;
+  Components* _components = nullptr;
+  Components& components();
+
  public:
-  vector_detail::VectorXReference xRef;
-  vector_detail::VectorYReference yRef;
-  vector_detail::VectorLengthReference lengthRef;
-  vector_detail::VectorAngleReference angleRef;
+  vector_detail::VectorXReference& xRef();
+  vector_detail::VectorYReference& yRef();
+  vector_detail::VectorLengthReference& lengthRef();
+  vector_detail::VectorAngleReference& angleRef();
 };
 
 // The angle of (x, y): 0 when both are tiny, atan2 otherwise.

@@ -169,10 +169,10 @@ TEST_F(VectorTest, NullReferencesReadZero) {
 
 TEST_F(VectorTest, ComponentReferencesReachTheirVector) {
   Vector v;
-  v.xRef.set_value(3);
-  v.yRef.set_value(4);
-  EXPECT_DOUBLE_EQ(v.lengthRef.get_value(), 5);
-  v.angleRef.set_value(0);
+  v.xRef().set_value(3);
+  v.yRef().set_value(4);
+  EXPECT_DOUBLE_EQ(v.lengthRef().get_value(), 5);
+  v.angleRef().set_value(0);
   EXPECT_DOUBLE_EQ(v.get_x(), 5);
 }
 

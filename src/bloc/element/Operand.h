@@ -90,7 +90,7 @@ class AbstractFloatGetter {
 namespace element_utility {
 class LengthGetter final : public AbstractFloatGetter {
  public:
-  FloatRef& get(Vector& vector) const override { return vector.lengthRef; }
+  FloatRef& get(Vector& vector) const override { return vector.lengthRef(); }
 };
 }  // namespace element_utility
 
@@ -107,7 +107,7 @@ class AbstractAngleGetter {
 namespace element_utility {
 class AngleGetter final : public AbstractAngleGetter {
  public:
-  DirectionAngleRef& get(Vector& vector) const override { return vector.angleRef; }
+  DirectionAngleRef& get(Vector& vector) const override { return vector.angleRef(); }
 };
 }  // namespace element_utility
 

@@ -28,7 +28,7 @@ constexpr int FAMILIES = 4;
 
 std::size_t GxSlab::strideFor(std::size_t size) {
   std::size_t lines = std::max<std::size_t>(1, (size + LINE - 1) / LINE);
-  if (lines >= 4 && std::has_single_bit(lines)) ++lines;
+  if (lines >= 8 && std::has_single_bit(lines)) ++lines;
   return lines * LINE;
 }
 

@@ -28,8 +28,8 @@ class GxSlab {
   static constexpr std::size_t LINE = 64;
 
   // Slots hold `size` bytes (rounded up to whole cache lines; a power of two
-  // of lines gets one line more, so that the same member of neighbouring
-  // objects does not always fall into the same cache set). A block holds
+  // of 8 or more lines gets one line more, so that the same member of
+  // neighbouring objects does not fall into few cache sets). A block holds
   // `slotsPerBlock` slots, at least one.
   explicit GxSlab(std::size_t size, std::size_t slotsPerBlock = 0);
   ~GxSlab();
