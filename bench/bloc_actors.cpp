@@ -172,7 +172,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     for (auto& a : actors) a->step();  // first frame: records made
     // The heap's growth plus the guns the actors hold from the shared pool.
     std::size_t guns = 0;
-    for (auto& a : actors) guns += a->gunCount();
+    for (auto& a : actors) guns += a->pooledGunCount();
     bytesPerActor = (double(liveBytes() - before) + double(guns * sizeof(Gun))) / count;
     long allocsBefore = bench::allocations.load();
     auto start = Clock::now();

@@ -72,17 +72,27 @@ void ActorCore::bindThis(const value::Value& accessor) {
 }
 
 void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velocity) {
-  Gun* gun = Gun::pool().get();
+  Store& store = *_store;
+  Gun* gun = &store.ownGun;
+  if (store.ownGunInUse) {
+    gun = Gun::pool().get();
+  } else {
+    store.ownGunInUse = true;
+  }
   gun->shotPosition.setRelative(get_position());
   gun->shotPosition.set(position);
   gun->shotVelocity.set(velocity);
   gun->parentActor = this;
-  if (!_store->guns.insert(shot.key, gun)) returnGun(gun);  // one gun per shot element
+  if (!store.guns.insert(shot.key, gun)) returnGun(gun);  // one gun per shot element
 }
 
 void ActorCore::returnGun(Gun* gun) {
   gun->reset();
-  Gun::pool().putUnsafe(gun);
+  if (gun == &_store->ownGun) {
+    _store->ownGunInUse = false;
+  } else {
+    Gun::pool().putUnsafe(gun);
+  }
 }
 
 void ActorCore::removeGun(const element::Shot& shot) {

@@ -59,6 +59,10 @@ class ActorCore : public Actor {
 
   std::size_t subThreadCount() const { return _store->subThreads.size(); }
   std::size_t gunCount() const { return _store->guns.size(); }
+  // Guns held from the shared pool rather than the actor's own.
+  std::size_t pooledGunCount() const {
+    return gunCount() + _store->detachedGuns.size() - (_store->ownGunInUse ? 1 : 0);
+  }
   std::span<const std::string> receivedCommands() const { return _store->receivedCommands.keys(); }
 
   // Below this size (radians per frame) a turn rate turns nothing.
@@ -86,8 +90,11 @@ class ActorCore : public Actor {
     StateManager stateManager;
     element::GlobalShot globalElement;
     minscript::Interp interp;
-    // Nearly every actor has one or two guns.
+    // Nearly every actor has one or two guns: the first is the store's own,
+    // further ones come from the pool.
     SmallIntMap<Gun, 2> guns;
+    Gun ownGun;
+    bool ownGunInUse = false;
     const Gun* shotGun = nullptr;
     std::vector<PatternPtr> subThreads;
     StringSet receivedCommands;

@@ -58,34 +58,37 @@ double VectorAngleReference::get_value() { return _vector.get_angle(); }
 
 }  // namespace vector_detail
 
-struct Vector::Components {
-  explicit Components(Vector& v) : x(v), y(v), length(v), angle(v) {}
+struct Vector::Extras {
+  explicit Extras(Vector& v) : x(v), y(v), length(v), angle(v) {}
+  Vector* reference = g_dummyReference;
   vector_detail::VectorXReference x;
   vector_detail::VectorYReference y;
   vector_detail::VectorLengthReference length;
   vector_detail::VectorAngleReference angle;
 
   // Side by side in a slab of their own, away from the vectors.
-  static void* operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(COMPONENT_SLABS, size); }
+  static void* operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(EXTRA_SLABS, size); }
   static void operator delete(void* p, std::size_t size) noexcept {
-    gx::util::GxSlab::deallocateShared(COMPONENT_SLABS, p, size);
+    gx::util::GxSlab::deallocateShared(EXTRA_SLABS, p, size);
   }
-  static constexpr int COMPONENT_SLABS = 2;
+  static constexpr int EXTRA_SLABS = 2;
 };
 
-Vector::Vector() : _reference(g_dummyReference) {}
+Vector::Vector() = default;
 
-Vector::~Vector() { delete _components; }
+Vector::~Vector() { delete _extras; }
 
-Vector::Components& Vector::components() {
-  if (!_components) _components = new Components(*this);
-  return *_components;
+Vector::Extras& Vector::extras() {
+  if (!_extras) _extras = new Extras(*this);
+  return *_extras;
 }
 
-vector_detail::VectorXReference& Vector::xRef() { return components().x; }
-vector_detail::VectorYReference& Vector::yRef() { return components().y; }
-vector_detail::VectorLengthReference& Vector::lengthRef() { return components().length; }
-vector_detail::VectorAngleReference& Vector::angleRef() { return components().angle; }
+Vector& Vector::reference() const { return _relative ? *_extras->reference : *g_dummyReference; }
+
+vector_detail::VectorXReference& Vector::xRef() { return extras().x; }
+vector_detail::VectorYReference& Vector::yRef() { return extras().y; }
+vector_detail::VectorLengthReference& Vector::lengthRef() { return extras().length; }
+vector_detail::VectorAngleReference& Vector::angleRef() { return extras().angle; }
 
 void Vector::computeCartesian() {
   if (!_xUpdated && !_yUpdated) {
@@ -166,25 +169,21 @@ void Vector::reset() {
   _polarCoords = {};
   _xUpdated = _yUpdated = _lengthUpdated = _angleUpdated = true;
   _relative = false;
-  _reference = g_dummyReference;
   _weak = false;
 }
 
 void Vector::setRelative(Vector& reference) {
+  extras().reference = &reference;
   _relative = true;
-  _reference = &reference;
 }
 
-void Vector::setAbsolute() {
-  _relative = false;
-  _reference = g_dummyReference;
-}
+void Vector::setAbsolute() { _relative = false; }
 
 void Vector::getAbsolute(Vector& out) {
   if (_relative) {
-    vector_detail::Referers::relative.refer(*this, *_reference, out);
+    vector_detail::Referers::relative.refer(*this, *_extras->reference, out);
   } else {
-    vector_detail::Referers::absolute.refer(*this, *_reference, out);
+    vector_detail::Referers::absolute.refer(*this, *g_dummyReference, out);
   }
 }
 
@@ -217,9 +216,7 @@ void Vector::release(Vector* v) {
 void Vector::initStatics() {
   if (g_pool) return;
   g_dummyReference = new Vector();
-  g_dummyReference->_reference = g_dummyReference;
   g_temporalVector = new Vector();
-  g_temporalVector->_reference = g_dummyReference;
   g_pool = new gx::util::GxPool<Vector>(1024);
   for (Vector* v : g_pool->slots()) v->_inPool = true;
 }

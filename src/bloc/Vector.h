@@ -188,7 +188,7 @@ class Vector {
 
   bool isRelative() const { return _relative; }
   bool isWeak() const { return _weak; }
-  Vector& reference() const { return *_reference; }
+  Vector& reference() const;
   bool xUpdated() const { return _xUpdated; }
   bool yUpdated() const { return _yUpdated; }
   bool lengthUpdated() const { return _lengthUpdated; }
@@ -253,15 +253,15 @@ class Vector {
   bool _angleUpdated = true;
   bool _weak = false;
   bool _inPool = false;
-  // Follows _reference (relative) or not (absolute).
+  // Follows its reference (relative) or not (absolute).
   bool _relative = false;
-  Vector* _reference;
 
-  // The component references, made on first use: few vectors are ever
-  // asked for one, and a vector without them fits in one cache line.
-  struct Components;
-  Components* _components = nullptr;
-  Components& components();
+  // The reference and the component references, made on first use: most
+  // vectors never follow another or are asked for a component, and a vector
+  // without them takes 48 bytes.
+  struct Extras;
+  Extras* _extras = nullptr;
+  Extras& extras();
 
  public:
   vector_detail::VectorXReference& xRef();

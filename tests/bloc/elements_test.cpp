@@ -430,13 +430,20 @@ TEST(Guns, GunOfAFinishedShotGoesBackToThePool) {
   TestWorld world;
   TestActor& actor = world.spawn();
   actor.start(pattern(endless(seq({shot(fire()), waitFor(1)}))));
+  // Every gun is in the pool or held by an actor; fired actors' root guns
+  // are their own.
+  auto poolAndHeld = [&] {
+    std::size_t held = 0;
+    for (const auto& a : world.actors()) held += a->pooledGunCount();
+    return std::size_t(bloc::Gun::pool().length()) + held;
+  };
   world.runFrame();
-  int poolAfterFirst = bloc::Gun::pool().length();
+  std::size_t afterFirst = poolAndHeld();
   for (int i = 0; i < 50; ++i) world.runFrame();
-  // Fired actors take guns of their own; the shooter's shot guns all came back.
-  int firedGuns = static_cast<int>(world.actors().size()) - 1 - 1;
-  EXPECT_EQ(bloc::Gun::pool().length() + firedGuns, poolAfterFirst);
+  EXPECT_EQ(poolAndHeld(), afterFirst);
+  EXPECT_GT(world.actors().size(), 40u);
   EXPECT_EQ(actor.gunCount(), 1u);  // only the root gun
+  EXPECT_EQ(actor.pooledGunCount(), 0u);
 }
 
 TEST(Guns, AsyncPatternOutlivingItsShotFiresFromTheRootGun) {
