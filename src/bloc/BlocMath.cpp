@@ -59,8 +59,6 @@ Value floatResult(double d) { return Value::rawFloat(d); }
 
 }  // namespace
 
-double toNumber(const Value& v) { return value::toFloat(v); }
-
 bool toTruth(const Value& v) {
   switch (v.kind()) {
     case value::Kind::Null:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 
+#include "value/Dynamic.h"
 #include "value/Value.h"
 
 namespace bloc {
@@ -43,8 +44,13 @@ class BlocMath final : public value::ClassInfo {
   std::vector<std::pair<value::Name, value::Value>> _members;
 };
 
-// The number a value stands for in a pattern (null gives 0).
-double toNumber(const value::Value& v);
+// The number a value stands for in a pattern (null gives 0); a number is
+// read inline.
+inline double toNumber(const value::Value& v) {
+  if (v.isFloat()) return v.asFloat();
+  if (v.isInt()) return v.asInt();
+  return value::toFloat(v);
+}
 // The truth of a value in a branch test: its 32-bit integer is not zero.
 bool toTruth(const value::Value& v);
 

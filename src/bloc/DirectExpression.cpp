@@ -26,9 +26,9 @@ std::unique_ptr<DirectExpression> DirectExpression::prepare(const Expr& expressi
 }
 
 bool DirectExpression::appliesTo(const minscript::Interp& interp) {
+  static const auto* const ours = &BlocMath::classValue().asClass();
   const Value* math = interp.variables.findSlot(minscript::kMath);
-  const Value& ours = BlocMath::classValue();
-  return math && math->kind() == value::Kind::Class && &math->asClass() == &ours.asClass();
+  return math && math->kind() == value::Kind::Class && &math->asClass() == ours;
 }
 
 bool DirectExpression::build(const Expr& e, int depth, Node& out) {
@@ -78,19 +78,36 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
 }
 
 Value DirectExpression::evaluate(const Node& node) {
+  // A constant operand is read where it is kept; any other is evaluated into `room`.
+  auto operand = [](const Node& n, Value& room) -> const Value& {
+    if (n.kind == Node::constant) return n.value;
+    room = evaluate(n);
+    return room;
+  };
   switch (node.kind) {
     case Node::constant: return node.value;
     case Node::binary: {
-      Value a = evaluate(node.operands[0]);
-      Value b = evaluate(node.operands[1]);
+      Value roomA, roomB;
+      const Value& a = operand(node.operands[0], roomA);
+      const Value& b = operand(node.operands[1], roomB);
       return minscript::binaryOperation(node.op, a, b);
     }
-    case Node::negation: return minscript::negation(evaluate(node.operands[0]));
+    case Node::negation: {
+      Value room;
+      return minscript::negation(operand(node.operands[0], room));
+    }
     case Node::call: {
-      Value arguments[kMaxArguments];
       const std::size_t count = node.operands.size();
-      for (std::size_t i = 0; i < count; ++i) arguments[i] = evaluate(node.operands[i]);
       // The function is called on `math`, as the interpreter calls it.
+      if (count == 1) {
+        Value room;
+        return node.function(BlocMath::classValue(), std::span<const Value>(&operand(node.operands[0], room), 1));
+      }
+      Value arguments[kMaxArguments];
+      for (std::size_t i = 0; i < count; ++i) {
+        const Node& argument = node.operands[i];
+        arguments[i] = argument.kind == Node::constant ? argument.value : evaluate(argument);
+      }
       return node.function(BlocMath::classValue(), std::span<const Value>(arguments, count));
     }
   }

@@ -54,6 +54,8 @@ TEST_F(DirectExpressionTest, GivesWhatTheInterpreterGives) {
       "math.cos(math.PI) + math.sin(0)",
       "7 & math.randomInt(100) | 8",
       "1 / 0 - math.randomSign(0.5)",
+      "math.sin(math.random(3) * 2) - -math.PI",
+      "math.random(math.randomBetween(2, 4)) * -math.randomInt(9)",
   };
   for (const char* text : texts) {
     minscript::ExprPtr tree = minscript::Parser().parseString(text);

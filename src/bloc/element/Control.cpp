@@ -41,8 +41,16 @@ List::List(std::vector<ElementPtr> elements) : elements(std::move(elements)) {
     if (!child->resetsNothing()) _resettable.push_back(child.get());
 }
 
-bool Sequence::run(Actor& actor) {
+bool Sequence::run(Actor& actor) { return runOn(actor, actor.getStateManager().getCountState(*this)); }
+
+bool Sequence::restart(Actor& actor) {
   state::CountState& state = actor.getStateManager().getCountState(*this);
+  state.count = 0;
+  state.isCompleted = false;
+  return runOn(actor, state);
+}
+
+bool Sequence::runOn(Actor& actor, state::CountState& state) {
   while (!state.isCompleted) {
     if (state.count >= static_cast<int>(elements.size())) break;  // no children
     if (!elements[static_cast<std::size_t>(state.count)]->run(actor)) return false;
@@ -108,10 +116,8 @@ void Loop::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*
 
 bool Endless::run(Actor& actor) {
   if (!_body->run(actor)) return false;
-  for (int pass = 1; pass < Actor::MAX_PASSES_PER_FRAME; ++pass) {
-    _body->resetState(actor);
-    if (!_body->run(actor)) return false;
-  }
+  for (int pass = 1; pass < Actor::MAX_PASSES_PER_FRAME; ++pass)
+    if (!_body->restart(actor)) return false;
   // Every pass finished at once: stop for this frame instead of spinning.
   _body->resetState(actor);
   return false;

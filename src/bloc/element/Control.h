@@ -7,6 +7,10 @@
 #include "bloc/Expression.h"
 #include "bloc/element/Element.h"
 
+namespace bloc::state {
+class CountState;
+}
+
 namespace bloc::element {
 
 class Wait final : public DefaultElement {
@@ -47,6 +51,11 @@ class Sequence final : public List {
   bool run(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
+  // Looks its record up once for both.
+  bool restart(Actor& actor) override;
+
+ private:
+  bool runOn(Actor& actor, state::CountState& state);
 };
 
 class Parallel final : public List {

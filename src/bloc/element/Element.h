@@ -58,6 +58,11 @@ class Element {
   // True when resetState does nothing whatever the actor (see Instant):
   // lists leave such children out when they reset.
   virtual bool resetsNothing() const { return false; }
+  // Resets, then runs: what a loop does to its body for each new pass.
+  virtual bool restart(Actor& actor) {
+    resetState(actor);
+    return run(actor);
+  }
   virtual bool containsWait() const = 0;
   // The nearest enclosing record (starting at the parent) that holds the variable.
   state::VariableState* searchVariableState(StateManager& stateManager, const VariableName& name) const;
