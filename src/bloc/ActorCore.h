@@ -87,15 +87,21 @@ class ActorCore : public Actor {
   // commands and patterns started by async elements.
   struct Store {
     Store();
-    StateManager stateManager;
+    // In the order a walk of the tree reads them, so that it reads few cache
+    // lines, one after another: the root, the guns, the records (the count
+    // records and their table first), the own gun, the interpreter.
     element::GlobalShot globalElement;
-    minscript::Interp interp;
     // Nearly every actor has one or two guns: the first is the store's own,
     // further ones come from the pool.
     SmallIntMap<Gun, 2> guns;
-    Gun ownGun;
-    bool ownGunInUse = false;
     const Gun* shotGun = nullptr;
+    bool ownGunInUse = false;
+    // The wait that alone held the root pattern up in the last frame the
+    // tree was walked.
+    state::CountState* idleWait = nullptr;
+    StateManager stateManager;
+    Gun ownGun;
+    minscript::Interp interp;
     std::vector<PatternPtr> subThreads;
     StringSet receivedCommands;
     // What `this` is bound to again at every reset.
@@ -103,9 +109,6 @@ class ActorCore : public Actor {
     // Guns whose shot element finished while `shot` still reads them; they
     // go back to the pool as soon as `shot` is bound elsewhere.
     std::vector<Gun*> detachedGuns;
-    // The wait that alone held the root pattern up in the last frame the
-    // tree was walked.
-    state::CountState* idleWait = nullptr;
 
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;

@@ -113,6 +113,47 @@ TEST(ActorCoreIdleFrames, SameAsWalkingTheTree) {
   }
 }
 
+// Frames counted without walking the tree reach the wait's record before
+// anything else reads it: a new pattern given without a reset (as an army
+// stops every actor's pattern) finds the wait where the walked frames left
+// it, and so does a pattern started by an async element.
+TEST(ActorCoreIdleFrames, CountedFramesReachTheRecordBeforeItIsReadAgain) {
+  bloc::initRuntime();
+  PatternPtr waiting = pattern(seq({waitFor(10), event("done")}));
+  using Change = std::function<void(bloc::testing::TestActor&)>;
+  // The frames of the actor's events.
+  auto events = [&](bool skipIdleFrames, const Change& atFrame8) {
+    ActorCore::skipIdleFrames = skipIdleFrames;
+    std::vector<int> frames;
+    {
+      TestWorld world;
+      auto& actor = world.spawn();
+      actor.start(waiting);
+      for (int f = 0; f < 24; ++f) {
+        if (f == 8) atFrame8(actor);
+        world.runFrame();
+      }
+      for (const auto& entry : world.log) frames.push_back(entry.frame);
+    }
+    ActorCore::skipIdleFrames = true;
+    return frames;
+  };
+  struct Case {
+    const char* what;
+    Change atFrame8;
+    std::size_t eventCount;
+  } cases[] = {
+      {"the same pattern again", [&](bloc::testing::TestActor& a) { a.setBlocPattern(waiting); }, 1},
+      {"an async pattern sharing the wait", [&](bloc::testing::TestActor& a) { a.addSubThreadPattern(waiting); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> walked = events(false, c.atFrame8);
+    EXPECT_EQ(walked.size(), c.eventCount);
+    EXPECT_EQ(events(true, c.atFrame8), walked);
+  }
+}
+
 // The same for every pattern of the game's own files.
 TEST(ActorCoreIdleFrames, GamePatternsSameAsWalkingTheTree) {
   parsertest::Drops drops;
