@@ -56,16 +56,7 @@ void GxPoint::put() {
   get_pool().putUnsafe(this);
 }
 
-GxPoint* GxPoint::set(double x, double y) {
-  set_x(x);
-  set_y(y);
-  return this;
-}
-
 void GxPoint::destroy() {}
-
-double GxPoint::set_x(double value) { return _x = value; }
-double GxPoint::set_y(double value) { return _y = value; }
 
 GxPoint* GxPoint::copyFrom(GxPoint* point) {
   double x = point->_x, y = point->_y;

@@ -24,12 +24,17 @@ class GxPoint : public util::IGxPooled, public util::IGxPropertyHost {
 
   // Back to the pool; nothing when already there.
   void put() override;
-  virtual GxPoint* set(double x = 0, double y = 0);
+  // Defined here so that a call on a point of known type is inlined.
+  virtual GxPoint* set(double x = 0, double y = 0) {
+    set_x(x);
+    set_y(y);
+    return this;
+  }
   void destroy() override;
   double get_x() const { return _x; }
   double get_y() const { return _y; }
-  virtual double set_x(double value);
-  virtual double set_y(double value);
+  virtual double set_x(double value) { return _x = value; }
+  virtual double set_y(double value) { return _y = value; }
 
   // Takes point's coordinates (through the setters).
   GxPoint* copyFrom(GxPoint* point);

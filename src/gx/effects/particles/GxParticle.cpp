@@ -68,12 +68,12 @@ GxParticle::GxParticle()
     : GxSprite(0, 0),
       velocityRange(&_rangePoints[0], &_rangePoints[1]),
       angularVelocityRange(0.0),
-      scaleRange(&_rangePoints[2], &_rangePoints[3]),
       alphaRange(1.0),
       colorRange(0xFFFFFFFFu),
-      dragRange(&_rangePoints[4], &_rangePoints[5]),
-      accelerationRange(&_rangePoints[6], &_rangePoints[7]),
+      dragRange(&_rangePoints[2], &_rangePoints[3]),
+      accelerationRange(&_rangePoints[4], &_rangePoints[5]),
       elasticityRange(0.0),
+      scaleRange(&_rangePoints[6], &_rangePoints[7]),
       _existsCell(existsCells().take()) {
   *_existsCell = get_exists() ? 1 : 0;
   usePointsInside();
@@ -85,7 +85,7 @@ GxParticle::GxParticle()
 void GxParticle::usePointsInside() {
   std::size_t next = 0;
   for (GxPoint** p :
-       {&velocity, &acceleration, &drag, &maxVelocity, &scrollFactor, &last, &_point, &offset, &origin, &scale}) {
+       {&velocity, &acceleration, &drag, &maxVelocity, &last, &scale, &scrollFactor, &_point, &offset, &origin}) {
     GxPoint& own = _ownPoints[next++];
     own.set((*p)->get_x(), (*p)->get_y());
     own._inPool = true;
@@ -171,6 +171,18 @@ void GxParticle::prefetch(int stage) const {
       load(_frame->uv);
     }
   }
+}
+
+void GxParticle::prefetchStep() const {
+  // The object's life flags, motion values, position and animation pointer,
+  // then this class's values up to the motion points (the last one the update
+  // moves).
+  const char* self = reinterpret_cast<const char*>(this);
+  for (std::size_t at = 0; at < sizeof(GxObject) + 16; at += 64) __builtin_prefetch(self + at);
+  const char* from = reinterpret_cast<const char*>(&lifespan);
+  const char* to = reinterpret_cast<const char*>(&_ownPoints[5]) + sizeof(GxPoint);
+  for (; from < to; from += 64) __builtin_prefetch(from);
+  __builtin_prefetch(to - 1);
 }
 
 void GxParticle::reset(double x, double y) {

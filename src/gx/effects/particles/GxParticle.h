@@ -31,35 +31,38 @@ class GxParticle : public GxSprite, public IGxParticle {
   GxParticle();
   ~GxParticle() override;
 
+  // What an update reads and writes comes first, so that it shares as few
+  // cache lines as it can: the age, the ranges and their points, then the
+  // motion points.
   // Seconds the particle lives after reset; 0: it never dies of age.
   double lifespan = 0;
   // Seconds lived since the last reset.
   double age = 0;
   // age / lifespan as of the last update that did not kill.
   double percent = 0;
+  // elapsed / lifespan of the last update that did not kill.
+  double _delta = 0;
   // Refit the hit box whenever the scale range changes the scale.
   bool autoUpdateHitbox = false;
   // Values at launch (start) and at the end of life (end). The points of the
   // point ranges live inside the particle (launching writes them all, so they
   // sit next to it in memory); destroy sets the pointers to null. Start and
-  // end of the velocity, scale, drag and acceleration ranges, made before the
+  // end of the velocity, drag, acceleration and scale ranges, made before the
   // ranges that point at them:
   std::array<math::GxPoint, 8> _rangePoints;
   PointRange velocityRange;
   FloatRange angularVelocityRange;
-  PointRange scaleRange;
   FloatRange alphaRange;
   ColorRange colorRange;
   PointRange dragRange;
   PointRange accelerationRange;
   FloatRange elasticityRange;
-  // elapsed / lifespan of the last update that did not kill.
-  double _delta = 0;
+  PointRange scaleRange;
   // The object's and sprite's own points (velocity, acceleration, drag,
-  // maxVelocity, scrollFactor, last, the scratch point, offset, origin,
-  // scale) live here rather than in the pool, so that a walk over particles
-  // reads no point outside them. They read as already pooled: giving them
-  // back does nothing.
+  // maxVelocity, last, scale, scrollFactor, the scratch point, offset,
+  // origin: those every update moves first) live here rather than in the
+  // pool, so that a walk over particles reads no point outside them. They
+  // read as already pooled: giving them back does nothing.
   std::array<math::GxPoint, 10> _ownPoints;
 
   void destroy() override;
@@ -79,6 +82,8 @@ class GxParticle : public GxSprite, public IGxParticle {
   // than the next, so the loads of the coming particles overlap with the work
   // on this one. Changes nothing.
   void prefetch(int stage) const;
+  // Asks for the part of the particle (not its frame) that an update reads.
+  void prefetchStep() const;
 
   // A byte outside the particle that reads 1 while the particle exists and 0
   // otherwise, for as long as the particle lives. Particles made one after the

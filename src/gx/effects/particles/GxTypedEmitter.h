@@ -415,7 +415,7 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
       for (; _count < kAhead && _scan < end; ++_scan) {
         if (*_emitter._cells[size_t(_scan)] == 0) continue;
         T* m = _emitter.members[size_t(_scan)];
-        m->prefetch(0);
+        m->prefetchStep();
         _slots[(_first + _count) % kSize] = _scan;
         _members[(_first + _count) % kSize] = m;
         ++_count;

@@ -48,6 +48,20 @@ GxRect* GxFrame::set_frame(GxRect* value) {
 
 void GxFrame::cacheFrameMatrix() {
   if (_frame == nullptr) return;
+  if (angle == 0 && offset != nullptr) {
+    // The usual unturned frame: the steps below written out (the same sums
+    // in the same order).
+    const double ox = offset->get_x(), oy = offset->get_y();
+    const double bx = (0.0 + -_frame->x) + ox, by = (0.0 + -_frame->y) + oy;
+    blitMatrix = Matrix6{1, 0, 0, 1, bx, by};
+    if (GxRenderMode::renderTile()) {
+      tileMatrix = Matrix6{1, 0, 0, 1, 0.0 + ox, 0.0 + oy};
+      matrix.setTo(1, 0, 0, 1, 0.0 + ox, 0.0 + oy);
+    } else {
+      matrix.setTo(1, 0, 0, 1, bx, by);
+    }
+    return;
+  }
   auto turn = [this](Matrix& m) {
     if (angle == 90) {
       rotatePlus90(m);
