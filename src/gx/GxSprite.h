@@ -75,13 +75,33 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   const util::GxPropertyTable& propertyTable() const override { return classProperties(); }
 
   // --- Fields ---
+  // What a change of frame reads and writes sits first, beside the animation.
   std::unique_ptr<animation::GxAnimationController> animation;
-  // The sprite's private pixel copy of its frame (blit mode, or useFramePixels).
-  BitmapPtr framePixels;
   bool dirty = true;
   int frameWidth = 0;
   int frameHeight = 0;
   int numFrames = 0;
+  // The working copy of frame (clipped by clipRect) that is drawn.
+  std::unique_ptr<GxFrame> _frame;
+  // Tile mode with useFramePixels: a graphic over framePixels, outside the cache.
+  GxGraphic* _frameGraphic = nullptr;
+  math::GxPoint _halfSize;
+  scene::geom::Rectangle _flashRect;
+
+ private:
+  GxFrame* _frameRef = nullptr;
+  GxFramesCollection* _frames = nullptr;
+  math::GxRect* _clipRect = nullptr;
+  double _alpha = 1;
+  uint32_t _color = 0xFFFFFF;
+  BlendMode _blend;
+
+ public:
+  // The end of the fields above: a change of frame, a reset and the usual
+  // motion read nothing of the sprite's part after it.
+  const void* frameFieldsEnd() const { return &_blend + 1; }
+  // The sprite's private pixel copy of its frame (blit mode, or useFramePixels).
+  BitmapPtr framePixels;
   double bakedRotationAngle = 0;
   bool flipX = false;
   bool flipY = false;
@@ -93,17 +113,11 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   scene::geom::ColorTransform colorTransform;
   bool useColorTransform = false;
   graphics::tile::GxGraphicsShader* shader = nullptr;  // not owned
-  // The working copy of frame (clipped by clipRect) that is drawn.
-  std::unique_ptr<GxFrame> _frame;
-  // Tile mode with useFramePixels: a graphic over framePixels, outside the cache.
-  GxGraphic* _frameGraphic = nullptr;
   // Scratch values of the drawing code.
   scene::geom::Point _flashPoint;
-  scene::geom::Rectangle _flashRect;
   scene::geom::Rectangle _flashRect2;
   scene::geom::Point _flashPointZero;
   math::GxMatrix _matrix;
-  math::GxPoint _halfSize;
   double _sinAngle = 0;
   double _cosAngle = 1;
   bool _angleChanged = true;
@@ -181,14 +195,8 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   bool frameDrawable() const;
   void dropFrameGraphic();
 
-  double _alpha = 1;
-  uint32_t _color = 0xFFFFFF;
-  BlendMode _blend;
   bool _antialiasing = false;
-  math::GxRect* _clipRect = nullptr;
   bool _useFramePixels = true;
-  GxFrame* _frameRef = nullptr;
-  GxFramesCollection* _frames = nullptr;
   GxGraphic* _graphic = nullptr;
 };
 

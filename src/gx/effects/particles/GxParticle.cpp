@@ -1,6 +1,7 @@
 #include "gx/effects/particles/GxParticle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,14 +67,14 @@ ExistsCells& existsCells() {
 
 GxParticle::GxParticle()
     : GxSprite(0, 0),
-      velocityRange(&_rangePoints[0], &_rangePoints[1]),
+      velocityRange(&_rangePoints[6], &_rangePoints[7]),
       angularVelocityRange(0.0),
       alphaRange(1.0),
       colorRange(0xFFFFFFFFu),
       dragRange(&_rangePoints[2], &_rangePoints[3]),
       accelerationRange(&_rangePoints[4], &_rangePoints[5]),
       elasticityRange(0.0),
-      scaleRange(&_rangePoints[6], &_rangePoints[7]),
+      scaleRange(&_rangePoints[0], &_rangePoints[1]),
       _existsCell(existsCells().take()) {
   *_existsCell = get_exists() ? 1 : 0;
   usePointsInside();
@@ -83,15 +84,17 @@ GxParticle::GxParticle()
 }
 
 void GxParticle::usePointsInside() {
-  std::size_t next = 0;
-  for (GxPoint** p :
-       {&velocity, &acceleration, &drag, &maxVelocity, &last, &scale, &scrollFactor, &_point, &offset, &origin}) {
-    GxPoint& own = _ownPoints[next++];
-    own.set((*p)->get_x(), (*p)->get_y());
+  auto moveInto = [](GxPoint*& p, GxPoint& own) {
+    own.set(p->get_x(), p->get_y());
     own._inPool = true;
-    (*p)->put();
-    *p = &own;
-  }
+    p->put();
+    p = &own;
+  };
+  std::size_t next = 0;
+  for (GxPoint** p : {&velocity, &acceleration, &drag, &maxVelocity, &last, &scale})
+    moveInto(*p, _motionPoints[next++]);
+  next = 0;
+  for (GxPoint** p : {&scrollFactor, &_point, &offset, &origin}) moveInto(*p, _drawingPoints[next++]);
 }
 
 GxParticle::~GxParticle() {
@@ -151,13 +154,27 @@ void GxParticle::update(double elapsed) {
   GxSprite::update(elapsed);
 }
 
+namespace {
+
+// Asks for the lines of [from, to).
+void prefetchBetween(const void* from, const void* to) {
+  const auto* at = static_cast<const char*>(from);
+  const auto* end = static_cast<const char*>(to);
+  const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(63));
+  for (; line < end; line += 64) __builtin_prefetch(line);
+}
+
+}  // namespace
+
 void GxParticle::prefetch(int stage) const {
   auto load = [](const void* p) {
     if (p != nullptr) __builtin_prefetch(p);
   };
   if (stage == 0) {
-    const char* self = reinterpret_cast<const char*>(this);
-    for (std::size_t at = 0; at < sizeof(GxParticle); at += 64) __builtin_prefetch(self + at);
+    // What a launch writes: the object, the sprite up to its frame fields,
+    // this class up to the ranges.
+    prefetchBetween(this, frameFieldsEnd());
+    prefetchBetween(&lifespan, &scaleRange + 1);
   } else if (stage == 1) {
     // The motion points are inside the particle.
     load(animation.get());
@@ -174,15 +191,11 @@ void GxParticle::prefetch(int stage) const {
 }
 
 void GxParticle::prefetchStep() const {
-  // The object's life flags, motion values, position and animation pointer,
-  // then this class's values up to the motion points (the last one the update
-  // moves).
-  const char* self = reinterpret_cast<const char*>(this);
-  for (std::size_t at = 0; at < sizeof(GxObject) + 16; at += 64) __builtin_prefetch(self + at);
-  const char* from = reinterpret_cast<const char*>(&lifespan);
-  const char* to = reinterpret_cast<const char*>(&_ownPoints[5]) + sizeof(GxPoint);
-  for (; from < to; from += 64) __builtin_prefetch(from);
-  __builtin_prefetch(to - 1);
+  // The object's life flags, motion values, position and animation pointer;
+  // the age and the motion points; the velocity range's points and the ranges.
+  prefetchBetween(this, &animation + 1);
+  prefetchBetween(&lifespan, &_motionPoints[5]);
+  prefetchBetween(&_rangePoints[6], &scaleRange + 1);
 }
 
 void GxParticle::reset(double x, double y) {

@@ -31,9 +31,10 @@ class GxParticle : public GxSprite, public IGxParticle {
   GxParticle();
   ~GxParticle() override;
 
-  // What an update reads and writes comes first, so that it shares as few
-  // cache lines as it can: the age, the ranges and their points, then the
-  // motion points.
+  // What a launch and an update read and write comes first, so that it
+  // shares as few cache lines as it can: the age, the motion points, the
+  // range points (the velocity's, which every update reads, last) and the
+  // ranges. The points nothing but drawing reads come at the end.
   // Seconds the particle lives after reset; 0: it never dies of age.
   double lifespan = 0;
   // Seconds lived since the last reset.
@@ -44,11 +45,15 @@ class GxParticle : public GxSprite, public IGxParticle {
   double _delta = 0;
   // Refit the hit box whenever the scale range changes the scale.
   bool autoUpdateHitbox = false;
+  // The object's and sprite's own points live inside the particle rather than
+  // in the pool, so that a walk over particles reads no point outside them.
+  // They read as already pooled: giving them back does nothing. Those of the
+  // motion: velocity, acceleration, drag, maxVelocity, last and scale.
+  std::array<math::GxPoint, 6> _motionPoints;
   // Values at launch (start) and at the end of life (end). The points of the
-  // point ranges live inside the particle (launching writes them all, so they
-  // sit next to it in memory); destroy sets the pointers to null. Start and
-  // end of the velocity, drag, acceleration and scale ranges, made before the
-  // ranges that point at them:
+  // point ranges live inside the particle too; destroy sets the pointers to
+  // null. Start and end of the scale, drag, acceleration and velocity ranges,
+  // made before the ranges that point at them:
   std::array<math::GxPoint, 8> _rangePoints;
   PointRange velocityRange;
   FloatRange angularVelocityRange;
@@ -58,12 +63,8 @@ class GxParticle : public GxSprite, public IGxParticle {
   PointRange accelerationRange;
   FloatRange elasticityRange;
   PointRange scaleRange;
-  // The object's and sprite's own points (velocity, acceleration, drag,
-  // maxVelocity, last, scale, scrollFactor, the scratch point, offset,
-  // origin: those every update moves first) live here rather than in the
-  // pool, so that a walk over particles reads no point outside them. They
-  // read as already pooled: giving them back does nothing.
-  std::array<math::GxPoint, 10> _ownPoints;
+  // The rest of the own points: scrollFactor, the scratch point, offset and origin.
+  std::array<math::GxPoint, 4> _drawingPoints;
 
   void destroy() override;
   // Also keeps the exists cell up to date; a subclass that overrides it calls it.
@@ -95,7 +96,7 @@ class GxParticle : public GxSprite, public IGxParticle {
   static std::uint64_t vanishings() { return _vanishings; }
 
  private:
-  // Moves the pooled points the bases took into _ownPoints.
+  // Moves the pooled points the bases took into the own points.
   void usePointsInside();
 
   std::uint8_t* _existsCell;

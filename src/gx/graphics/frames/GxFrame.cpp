@@ -50,16 +50,11 @@ void GxFrame::cacheFrameMatrix() {
   if (_frame == nullptr) return;
   if (angle == 0 && offset != nullptr) {
     // The usual unturned frame: the steps below written out (the same sums
-    // in the same order).
+    // in the same order), leaving the scratch matrix alone (every use sets it
+    // first).
     const double ox = offset->get_x(), oy = offset->get_y();
-    const double bx = (0.0 + -_frame->x) + ox, by = (0.0 + -_frame->y) + oy;
-    blitMatrix = Matrix6{1, 0, 0, 1, bx, by};
-    if (GxRenderMode::renderTile()) {
-      tileMatrix = Matrix6{1, 0, 0, 1, 0.0 + ox, 0.0 + oy};
-      matrix.setTo(1, 0, 0, 1, 0.0 + ox, 0.0 + oy);
-    } else {
-      matrix.setTo(1, 0, 0, 1, bx, by);
-    }
+    blitMatrix = Matrix6{1, 0, 0, 1, (0.0 + -_frame->x) + ox, (0.0 + -_frame->y) + oy};
+    if (GxRenderMode::renderTile()) tileMatrix = Matrix6{1, 0, 0, 1, 0.0 + ox, 0.0 + oy};
     return;
   }
   auto turn = [this](Matrix& m) {

@@ -37,13 +37,8 @@ class GxFrame : public util::IGxDestroyable {
   GxFrame(const GxFrame&) = delete;
   GxFrame& operator=(const GxFrame&) = delete;
 
-  // Scratch values reused by painting and matrix work.
-  scene::geom::Point point1;
-  scene::geom::Point point2;
-  scene::geom::Rectangle rect;
-  scene::geom::Matrix matrix;
-
-  std::optional<std::string> name;
+  // What a copy into a sprite's working frame writes comes first (a sprite's
+  // frame is copied whenever its animation moves on), the scratch values last.
   // The rectangle as fractions of the parent's size: x, y the top-left, width, height the
   // right and bottom edges.
   math::GxRect* uv = nullptr;
@@ -51,15 +46,32 @@ class GxFrame : public util::IGxDestroyable {
   int angle = 0;
   bool flipX = false;
   bool flipY = false;
-  // Both points live inside the frame (a sprite's frame is copied whenever
-  // its animation moves on); destroy sets the pointers to null.
+  int type = FRAME_PLAIN;
+  // Both points live inside the frame; destroy sets the pointers to null.
   math::GxPoint* sourceSize = nullptr;
   math::GxPoint* offset = nullptr;
-  int type = FRAME_PLAIN;
-  // Maps the frame's pixels to the source picture for drawing as a quad; tile mode only.
-  std::optional<Matrix6> tileMatrix;
+
+ private:
+  math::GxRect* _frame = nullptr;
+
+ public:
   // Maps the parent bitmap's pixels to the source picture's pixels.
   std::optional<Matrix6> blitMatrix;
+  // Maps the frame's pixels to the source picture for drawing as a quad; tile mode only.
+  std::optional<Matrix6> tileMatrix;
+
+ private:
+  math::GxPoint _sourceSize;
+  math::GxPoint _offset;
+
+ public:
+  std::optional<std::string> name;
+
+  // Scratch values reused by painting and matrix work.
+  scene::geom::Point point1;
+  scene::geom::Point point2;
+  scene::geom::Rectangle rect;
+  scene::geom::Matrix matrix;
 
   // The rectangle of the parent bitmap holding the pixels (as stored, rotated when the frame is).
   math::GxRect* get_frame() const { return _frame; }
@@ -105,10 +117,6 @@ class GxFrame : public util::IGxDestroyable {
   scene::display::BitmapDataPtr prepareTarget(scene::display::BitmapDataPtr bitmap, const scene::geom::Point& point,
                                               int w, int h, bool blendAlpha, bool disposeIfNotEqual);
   void drawThrough(const scene::display::BitmapDataPtr& target);
-
-  math::GxRect* _frame = nullptr;
-  math::GxPoint _sourceSize;
-  math::GxPoint _offset;
 };
 
 }  // namespace gx::graphics::frames
