@@ -230,6 +230,8 @@ GxSprite::BitmapPtr GxSprite::set_pixels(BitmapPtr bitmap) {
 }
 
 void GxSprite::set_frame(GxFrame* value) {
+  // A change to no frame keeps the copy of the last one.
+  if (value == nullptr) syncFrame();
   _frameRef = value;
   if (value != nullptr) {
     frameWidth = int(value->sourceSize->get_x());
@@ -243,13 +245,21 @@ void GxSprite::set_frame(GxFrame* value) {
   }
   dirty = true;
   if (GxRenderMode::renderTile()) dropFrameGraphic();
+  _frameCopyDue = false;
   if (_clipRect != nullptr) {
     GxFrame* clipped = _frameRef->clipTo(_clipRect, _frame.get());
     if (_frame == nullptr) _frame.reset(clipped);
+  } else if (_copyFrameWhenDrawn && _frame != nullptr) {
+    _frameCopyDue = true;
   } else {
     GxFrame* copy = _frameRef->copyTo(_frame.get());
     if (_frame == nullptr) _frame.reset(copy);
   }
+}
+
+void GxSprite::copyDueFrame() {
+  _frameCopyDue = false;
+  if (_frameRef != nullptr && _frame != nullptr) _frameRef->copyTo(_frame.get());
 }
 
 GxSprite::GxFramesCollection* GxSprite::set_frames(GxFramesCollection* collection) {
@@ -318,6 +328,7 @@ void GxSprite::destroy() {
   set_blend(std::nullopt);
   set_frames(nullptr);
   set_graphic(nullptr);
+  _frameCopyDue = false;
   if (_frame != nullptr) _frame->destroy();
   _frame.reset();
   dropFrameGraphic();

@@ -83,6 +83,12 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   int numFrames = 0;
   // The working copy of frame (clipped by clipRect) that is drawn.
   std::unique_ptr<GxFrame> _frame;
+  // Whether a change of frame without a clip leaves the copy into _frame to
+  // the drawing code (syncFrame), for sprites that change frames far more
+  // often than anything reads _frame (particles); off: copied at once.
+  bool _copyFrameWhenDrawn = false;
+  // Whether _frame still shows an earlier frame than the current one.
+  bool _frameCopyDue = false;
   // Tile mode with useFramePixels: a graphic over framePixels, outside the cache.
   GxGraphic* _frameGraphic = nullptr;
   math::GxPoint _halfSize;
@@ -184,10 +190,15 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   void drawComplex(GxCamera* camera);
   void drawSimple(GxCamera* camera);
   virtual void calcFrame(bool forcePixels = false);
+  // Brings _frame up to the current frame where a copy is due.
+  void syncFrame() {
+    if (_frameCopyDue) copyDueFrame();
+  }
   BitmapPtr updateFramePixels();
 
  private:
   void initSpriteVars();
+  void copyDueFrame();
   // The flips to draw with: the sprite's against the working frame's and the
   // current animation's.
   void effectiveFlips(bool& doFlipX, bool& doFlipY) const;

@@ -32,6 +32,7 @@ bool GxSprite::frameDrawable() const {
 }
 
 void GxSprite::draw() {
+  syncFrame();
   checkEmptyFrame();
   if (_alpha == 0 || _frame == nullptr || _frame->type == GxFrame::FRAME_EMPTY) return;
   if (!frameDrawable()) return;
@@ -135,12 +136,14 @@ void GxSprite::drawSimple(GxCamera* camera) {
 }
 
 void GxSprite::calcFrame(bool forcePixels) {
+  syncFrame();
   checkEmptyFrame();
   if (GxRenderMode::renderTile() && !forcePixels) return;
   updateFramePixels();
 }
 
 GxSprite::BitmapPtr GxSprite::updateFramePixels() {
+  syncFrame();
   if (_frame == nullptr || !dirty) return framePixels;
   if (GxRenderMode::renderTile() && _frameGraphic != nullptr) {
     dirty = false;

@@ -78,6 +78,8 @@ GxParticle::GxParticle()
       _existsCell(existsCells().take()) {
   *_existsCell = get_exists() ? 1 : 0;
   usePointsInside();
+  // Particles change frames every few updates and are drawn at most once a frame.
+  _copyFrameWhenDrawn = true;
   scaleRange.start->set(1, 1);
   scaleRange.end->set(1, 1);
   set_exists(false);
@@ -176,17 +178,11 @@ void GxParticle::prefetch(int stage) const {
     prefetchBetween(this, frameFieldsEnd());
     prefetchBetween(&lifespan, &scaleRange + 1);
   } else if (stage == 1) {
-    // The motion points are inside the particle.
+    // The motion points are inside the particle, and a change of frame leaves
+    // the working frame to the drawing code.
     load(animation.get());
-    load(_frame.get());
   } else {
     if (animation != nullptr) load(animation->_curAnim);
-    if (_frame != nullptr) {
-      load(_frame->sourceSize);
-      load(_frame->offset);
-      load(_frame->get_frame());
-      load(_frame->uv);
-    }
   }
 }
 

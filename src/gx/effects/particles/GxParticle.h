@@ -77,9 +77,9 @@ class GxParticle : public GxSprite, public IGxParticle {
   void deactivateRanges();
 
   // Asks the processor to start loading what a launch or an update of the
-  // particle reads, one level of pointers per stage: 0 the particle itself,
-  // 1 the small objects it points at (points, animation, frame), 2 those they
-  // point at. A walk over many particles asks for each stage a step earlier
+  // particle reads, one level of pointers per stage: 0 the particle itself
+  // (the part a launch writes), 1 its animation controller, 2 the current
+  // animation. A walk over many particles asks for each stage a step earlier
   // than the next, so the loads of the coming particles overlap with the work
   // on this one. Changes nothing.
   void prefetch(int stage) const;
