@@ -29,6 +29,19 @@ class Shot;
 }  // namespace element
 
 // Marks the objects that may be bound to the expression variable `this`.
+// What the runtime reaches through an actor without a virtual call: the
+// actor's records, expression interpreter and root shot element (the same
+// objects for the actor's whole life), and the wait that held its root pattern
+// up in the frame being run. An implementation keeps these beside the objects
+// themselves, so that the actor holds one pointer for all of them and a step
+// with little to do reads fewer of the actor's bytes.
+struct ActorLinks {
+  StateManager* states = nullptr;
+  minscript::Interp* interpreter = nullptr;
+  element::GlobalShot* globalShot = nullptr;
+  state::CountState* heldByWait = nullptr;
+};
+
 class ActorAccessor {
  public:
   virtual ~ActorAccessor() = default;
@@ -57,10 +70,10 @@ class Actor {
   // one wait alone is followed by frames that only count that wait, which the
   // actor may then do without walking the tree.
   void noteHeldByWait(state::CountState& count) {
-    if (_heldByWait) {
+    if (_links->heldByWait) {
       _heldByOther = true;
     } else {
-      _heldByWait = &count;
+      _links->heldByWait = &count;
     }
   }
   void noteHeldByOther() { _heldByOther = true; }
@@ -75,8 +88,8 @@ class Actor {
   // The actor's records and expression interpreter: the same objects for the
   // actor's whole life (as is its root shot element below), read on every
   // element's run without a virtual call.
-  StateManager& getStateManager() { return *_states; }
-  minscript::Interp& expressionInterpreter() { return *_interpreter; }
+  StateManager& getStateManager() { return *_links->states; }
+  minscript::Interp& expressionInterpreter() { return *_links->interpreter; }
   virtual void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
                     const std::string& category) = 0;
   virtual void vanish() = 0;
@@ -92,18 +105,13 @@ class Actor {
 
   // Read by the runtime, never written by it.
   virtual Actor& target() = 0;
-  element::GlobalShot& globalElement() { return *_globalShot; }
+  element::GlobalShot& globalElement() { return *_links->globalShot; }
 
  protected:
-  Actor(StateManager& states, minscript::Interp& interpreter, element::GlobalShot& globalShot)
-      : _states(&states), _interpreter(&interpreter), _globalShot(&globalShot) {}
+  // The links must outlive the actor.
+  explicit Actor(ActorLinks& links) : _links(&links) {}
 
-  state::CountState* _heldByWait = nullptr;
-
- private:
-  StateManager* _states;
-  minscript::Interp* _interpreter;
-  element::GlobalShot* _globalShot;
+  ActorLinks* _links;
 
   // The small members last, so that they and the first small members of a
   // subclass share one eight-byte word.

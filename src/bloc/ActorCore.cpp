@@ -53,26 +53,27 @@ ActorCore::Store::Store() {
   subThreads.reserve(4);
   detachedGuns.reserve(2);
   interp.variables = baseVariables();
+  states = &stateManager;
+  interpreter = &interp;
+  globalShot = &globalElement;
 }
 
-ActorCore::ActorCore() : ActorCore(std::make_unique<Store>()) {}
-
-ActorCore::ActorCore(std::unique_ptr<Store> store)
-    : Actor(store->stateManager, store->interp, store->globalElement), _store(std::move(store)) {}
+ActorCore::ActorCore() : Actor(*new Store) {}
 
 ActorCore::~ActorCore() {
-  _store->guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
-  _store->guns.clear();
-  for (Gun* gun : _store->detachedGuns) returnGun(gun);
+  store().guns.forEach([this](int32_t, Gun* gun) { returnGun(gun); });
+  store().guns.clear();
+  for (Gun* gun : store().detachedGuns) returnGun(gun);
+  delete &store();
 }
 
 void ActorCore::bindThis(const value::Value& accessor) {
-  _store->thisValue = accessor;
-  _store->interp.variables.set(thisName(), accessor);
+  store().thisValue = accessor;
+  store().interp.variables.set(thisName(), accessor);
 }
 
 void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velocity) {
-  Store& store = *_store;
+  Store& store = this->store();
   Gun* gun = &store.ownGun;
   if (store.ownGunInUse) {
     gun = Gun::pool().get();
@@ -88,25 +89,25 @@ void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velo
 
 void ActorCore::returnGun(Gun* gun) {
   gun->reset();
-  if (gun == &_store->ownGun) {
-    _store->ownGunInUse = false;
+  if (gun == &store().ownGun) {
+    store().ownGunInUse = false;
   } else {
     Gun::pool().putUnsafe(gun);
   }
 }
 
 void ActorCore::removeGun(const element::Shot& shot) {
-  Gun* gun = _store->guns.erase(shot.key);
+  Gun* gun = store().guns.erase(shot.key);
   if (!gun) return;
-  if (gun == _store->shotGun) {
-    _store->detachedGuns.push_back(gun);
+  if (gun == store().shotGun) {
+    store().detachedGuns.push_back(gun);
   } else {
     returnGun(gun);
   }
 }
 
 void ActorCore::releaseDetachedGuns(const Gun* keep) {
-  std::vector<Gun*>& detached = _store->detachedGuns;
+  std::vector<Gun*>& detached = store().detachedGuns;
   if (detached.empty()) return;
   auto kept = std::remove_if(detached.begin(), detached.end(), [&](Gun* gun) {
     if (gun == keep) return false;
@@ -117,28 +118,28 @@ void ActorCore::releaseDetachedGuns(const Gun* keep) {
 }
 
 void ActorCore::bindShot(Gun* gun) {
-  _store->interp.variables.set(shotName(), gun->accessorValue());
-  _store->shotGun = gun;
+  store().interp.variables.set(shotName(), gun->accessorValue());
+  store().shotGun = gun;
   releaseDetachedGuns(gun);
 }
 
 bool ActorCore::hasReceivedCommand(const std::string& commandText) {
-  return _hasCommands && _store->receivedCommands.exists(commandText);
+  return _hasCommands && store().receivedCommands.exists(commandText);
 }
 
 void ActorCore::receiveCommand(const std::string& commandText) {
-  _store->receivedCommands.add(commandText);
+  store().receivedCommands.add(commandText);
   _hasCommands = true;
 }
 
 void ActorCore::addSubThreadPattern(const PatternPtr& pattern) {
-  _store->subThreads.push_back(pattern);
+  store().subThreads.push_back(pattern);
   _hasSubThreads = true;
 }
 
 void ActorCore::endIdle() {
   if (_idleCounted > 0) {
-    _store->idleWait->count += _idleCounted;
+    store().idleWait->count += _idleCounted;
     _idleCounted = 0;
   }
   _idleFrames = 0;
@@ -146,12 +147,12 @@ void ActorCore::endIdle() {
 
 void ActorCore::setBlocPattern(const PatternPtr& pattern) {
   endIdle();
-  _store->globalElement.setPattern(pattern);
-  _store->globalElement.prepareState(_store->stateManager);
+  store().globalElement.setPattern(pattern);
+  store().globalElement.prepareState(store().stateManager);
 }
 
 void ActorCore::resetPattern() {
-  Store& store = *_store;
+  Store& store = this->store();
   endIdle();
   store.stateManager.releaseAll();
   store.globalElement.setPattern(Utility::NULL_PATTERN);
@@ -172,7 +173,7 @@ void ActorCore::resetPattern() {
 
 void ActorCore::runSubThreads() {
   endIdle();
-  std::vector<PatternPtr>& subThreads = _store->subThreads;
+  std::vector<PatternPtr>& subThreads = store().subThreads;
   for (std::size_t i = 0; i < subThreads.size();) {
     PatternPtr pattern = subThreads[i];  // the queue may grow while it runs
     updateInterpreter(*pattern);
@@ -194,19 +195,19 @@ void ActorCore::stepPattern() {
       ++_idleCounted;
     } else {
       endIdle();
-      _heldByWait = nullptr;
+      _links->heldByWait = nullptr;
       _heldByOther = false;
-      hasCompletedPattern = _store->globalElement.runFor(*this);
-      if (!hasCompletedPattern && !_heldByOther && _heldByWait) {
+      hasCompletedPattern = store().globalElement.runFor(*this);
+      if (!hasCompletedPattern && !_heldByOther && _links->heldByWait) {
         // The wait's count may go up to one short of its limit without a walk.
-        _store->idleWait = _heldByWait;
-        _idleFrames = std::max(0, _heldByWait->maxCount - _heldByWait->count - 1);
+        store().idleWait = _links->heldByWait;
+        _idleFrames = std::max(0, _links->heldByWait->maxCount - _links->heldByWait->count - 1);
       }
     }
   }
   // Commands count for one frame, whether or not the root ran.
   if (_hasCommands) {
-    _store->receivedCommands.clear();
+    store().receivedCommands.clear();
     _hasCommands = false;
   }
 
@@ -222,7 +223,7 @@ void ActorCore::stepPattern() {
   if (turns(_bearingAngularVelocity)) turn(get_position(), _bearingAngularVelocity);
   if (turns(_directionAngularVelocity)) turn(get_velocity(), _directionAngularVelocity);
   if (!_gunsMayTurn) return;
-  _store->guns.forEach([&](int32_t, Gun* gun) {
+  store().guns.forEach([&](int32_t, Gun* gun) {
     turn(gun->shotPosition, gun->shotBearingAngularVelocity);
     turn(gun->shotVelocity, gun->shotDirectionAngularVelocity);
   });

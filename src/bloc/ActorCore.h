@@ -29,18 +29,18 @@ class ActorCore : public Actor {
   // run) calls them directly.
   double& get_directionAngularVelocity() final { return _directionAngularVelocity; }
   double& get_bearingAngularVelocity() final { return _bearingAngularVelocity; }
-  bool hasGun(const element::Shot& shot) final { return _store->guns.contains(shot.key); }
+  bool hasGun(const element::Shot& shot) final { return store().guns.contains(shot.key); }
   // A gun handed out may have its turn rates set through it.
   Gun* getGun(const element::Shot& shot) final {
-    Gun* gun = _store->guns.find(shot.key);
+    Gun* gun = store().guns.find(shot.key);
     if (gun) _gunsMayTurn = true;
     return gun;
   }
   void addGun(const element::Shot& shot, Vector& position, Vector& velocity) final;
   void removeGun(const element::Shot& shot) final;
   void updateInterpreter(element::Element& element) final {
-    Gun* gun = _store->guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
-    if (gun && gun != _store->shotGun) bindShot(gun);
+    Gun* gun = store().guns.find(element.getShotElement(*this).key);  // binding `shot` turns nothing
+    if (gun && gun != store().shotGun) bindShot(gun);
   }
   bool hasReceivedCommand(const std::string& commandText) final;
   void addSubThreadPattern(const PatternPtr& pattern) final;
@@ -57,13 +57,13 @@ class ActorCore : public Actor {
   // started by async elements, then the turn rates of the actor and its guns.
   void stepPattern();
 
-  std::size_t subThreadCount() const { return _store->subThreads.size(); }
-  std::size_t gunCount() const { return _store->guns.size(); }
+  std::size_t subThreadCount() const { return store().subThreads.size(); }
+  std::size_t gunCount() const { return store().guns.size(); }
   // Guns held from the shared pool rather than the actor's own.
   std::size_t pooledGunCount() const {
-    return gunCount() + _store->detachedGuns.size() - (_store->ownGunInUse ? 1 : 0);
+    return gunCount() + store().detachedGuns.size() - (store().ownGunInUse ? 1 : 0);
   }
-  std::span<const std::string> receivedCommands() const { return _store->receivedCommands.keys(); }
+  std::span<const std::string> receivedCommands() const { return store().receivedCommands.keys(); }
 
   // Below this size (radians per frame) a turn rate turns nothing.
   static constexpr double MIN_TURN_RATE = 1e-7;
@@ -85,8 +85,10 @@ class ActorCore : public Actor {
   // What an actor holds for its patterns beyond what a frame reads when it
   // has little to do: records, root shot element, interpreter, guns, received
   // commands and patterns started by async elements.
-  struct Store {
+  struct Store : ActorLinks {
     Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
     // In the order a walk of the tree reads them, so that it reads few cache
     // lines, one after another: the root, the guns, the records (the count
     // records and their table first), the own gun, the interpreter.
@@ -120,7 +122,8 @@ class ActorCore : public Actor {
   void bindThis(const value::Value& accessor);
 
  private:
-  explicit ActorCore(std::unique_ptr<Store> store);
+  // The store is what the actor's links point to.
+  Store& store() const { return static_cast<Store&>(*_links); }
   // Binds `shot` to the gun.
   void bindShot(Gun* gun);
   void returnGun(Gun* gun);
@@ -151,7 +154,6 @@ class ActorCore : public Actor {
   int _idleCounted = 0;
   double _directionAngularVelocity = 0;
   double _bearingAngularVelocity = 0;
-  std::unique_ptr<Store> _store;
 };
 
 }  // namespace bloc

@@ -34,13 +34,15 @@ class TestActor final : public ActorCore {
   // One step: patterns, turn rates, then the displacement by the velocity.
   void step();
 
-  Vector position;
-  Vector velocity;
-  Vector lastDisplacement;
+  // The members a step writes first, right after the pattern side's, so
+  // that a step with little to do touches three cache lines.
   int frameCount = 0;
   bool vanished = false;
   bool hidden = false;
   bool isAgent = false;
+  Vector position;
+  Vector velocity;
+  Vector lastDisplacement;
   Actor* targetActor = nullptr;  // null: the stand-by actor at (0, 0)
   int id = 0;
 
