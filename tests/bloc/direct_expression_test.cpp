@@ -7,6 +7,7 @@
 
 #include "bloc/BlocMath.h"
 #include "bloc/Utility.h"
+#include "math_support.h"
 #include "minscript/Interp.h"
 #include "minscript/Parser.h"
 
@@ -16,13 +17,8 @@ using bloc::BlocMath;
 using bloc::DirectExpression;
 using value::Value;
 
-class DirectExpressionTest : public ::testing::Test {
+class DirectExpressionTest : public math_support::MathWorld {
  protected:
-  void SetUp() override {
-    bloc::initRuntime();
-    interp.variables.set("math", BlocMath::classValue());
-  }
-  void TearDown() override { BlocMath::setRandomSource({}); }
   // A fixed sequence of draws from the start, counted.
   void restartDraws() {
     draws = 0;
@@ -33,7 +29,6 @@ class DirectExpressionTest : public ::testing::Test {
     if (!a.isFloat()) return value::equals(a, b);
     return std::bit_cast<std::uint64_t>(a.asFloat()) == std::bit_cast<std::uint64_t>(b.asFloat());
   }
-  minscript::Interp interp;
   std::uint32_t draws = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "bloc/BlocMath.h"
 #include "bloc/Numbers.h"
 #include "bloc/testing/TestActor.h"
+#include "math_support.h"
 #include "minscript/Interp.h"
 #include "minscript/Parser.h"
 
@@ -23,13 +24,8 @@ double eval(minscript::Interp& interp, const std::string& text) {
   return bloc::toNumber(interp.execute(*parser.parseString(text)));
 }
 
-class MathTest : public ::testing::Test {
+class MathTest : public math_support::MathWorld {
  protected:
-  void SetUp() override {
-    bloc::initRuntime();
-    interp.variables.set("math", BlocMath::classValue());
-  }
-  void TearDown() override { BlocMath::setRandomSource({}); }
   // Scripted draws, given as fractions of 2^32.
   void draws(std::vector<double> fractions) {
     auto queue = std::make_shared<std::vector<double>>(std::move(fractions));
@@ -39,7 +35,6 @@ class MathTest : public ::testing::Test {
       return static_cast<std::uint32_t>(f * 4294967296.0);
     });
   }
-  minscript::Interp interp;
 };
 
 TEST_F(MathTest, MembersWithScriptedDraws) {
