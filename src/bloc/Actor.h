@@ -40,6 +40,10 @@ struct ActorLinks {
   minscript::Interp* interpreter = nullptr;
   element::GlobalShot* globalShot = nullptr;
   state::CountState* heldByWait = nullptr;
+  // The vectors the actor's get_velocity and get_position give, noted when
+  // first asked for through velocityVector and positionVector.
+  Vector* velocity = nullptr;
+  Vector* position = nullptr;
 };
 
 class ActorAccessor {
@@ -85,6 +89,15 @@ class Actor {
   // The actor's own live vectors, never copies.
   virtual Vector& get_velocity() = 0;
   virtual Vector& get_position() = 0;
+  // The same vectors without a virtual call, for the runtime's frequent uses.
+  Vector& velocityVector() {
+    Vector* v = _links->velocity;
+    return v ? *v : noteVelocity();
+  }
+  Vector& positionVector() {
+    Vector* v = _links->position;
+    return v ? *v : notePosition();
+  }
   // The actor's records and expression interpreter: the same objects for the
   // actor's whole life (as is its root shot element below), read on every
   // element's run without a virtual call.
@@ -112,6 +125,11 @@ class Actor {
   explicit Actor(ActorLinks& links) : _links(&links) {}
 
   ActorLinks* _links;
+
+ private:
+  // Asks for the vector and notes it in the links.
+  Vector& noteVelocity();
+  Vector& notePosition();
 
   // The small members last, so that they and the first small members of a
   // subclass share one eight-byte word.

@@ -186,6 +186,20 @@ void ActorCore::runSubThreads() {
   _hasSubThreads = !subThreads.empty();
 }
 
+bool ActorCore::runRoot() {
+  Store& store = this->store();
+  element::GlobalShot& root = store.globalElement;
+  if (!root.hasPattern) return true;
+  Gun* gun = store.guns.find(root.key);
+  // Without its gun (first frame after a reset) the root takes the shot
+  // element's whole run, which makes it.
+  if (!gun) [[unlikely]]
+    return root.runFor(*this);
+  // The root is its own shot element: `shot` reads the gun just found.
+  if (gun != store.shotGun) bindShot(gun);
+  return root.runBody(*this);
+}
+
 void ActorCore::stepPattern() {
   loopPassesThisFrame = 0;
   if (!hasCompletedPattern) {
@@ -197,7 +211,7 @@ void ActorCore::stepPattern() {
       endIdle();
       _links->heldByWait = nullptr;
       _heldByOther = false;
-      hasCompletedPattern = store().globalElement.runFor(*this);
+      hasCompletedPattern = runRoot();
       if (!hasCompletedPattern && !_heldByOther && _links->heldByWait) {
         // The wait's count may go up to one short of its limit without a walk.
         store().idleWait = _links->heldByWait;

@@ -97,11 +97,11 @@ class ActorCore : public Actor {
     // further ones come from the pool.
     SmallIntMap<Gun, 2> guns;
     const Gun* shotGun = nullptr;
-    bool ownGunInUse = false;
     // The wait that alone held the root pattern up in the last frame the
     // tree was walked.
     state::CountState* idleWait = nullptr;
     StateManager stateManager;
+    bool ownGunInUse = false;
     Gun ownGun;
     minscript::Interp interp;
     std::vector<PatternPtr> subThreads;
@@ -129,6 +129,9 @@ class ActorCore : public Actor {
   void returnGun(Gun* gun);
   void releaseDetachedGuns(const Gun* keep);
   void runSubThreads();
+  // The root shot element's run for this actor, as the element's own run
+  // does it but with its gun looked up once.
+  bool runRoot();
   // Writes the frames counted without walking the tree into the wait's record
   // and stops counting so.
   void endIdle();

@@ -22,6 +22,9 @@ class NumericalExpression {
   virtual bool isConstant() const { return false; }
   // The same as toValue; a constant is read without a virtual call.
   double evaluate(minscript::Interp& interp) { return _constant ? _constantValue : toValue(interp); }
+  // True for an expression whose every evaluation gives constantValue().
+  bool hasConstantValue() const { return _constant; }
+  double constantValue() const { return _constantValue; }
 
  protected:
   // Set by a constant expression: the value every evaluation gives.

@@ -174,9 +174,11 @@ class SmallIntMap {
   bool empty() const { return size() == 0; }
 
  private:
+  // The count first and the keys before the values: a look-up among the
+  // first few entries reads few cache lines.
+  std::size_t _count = 0;
   int32_t _keys[Inline] = {};
   V* _values[Inline] = {};
-  std::size_t _count = 0;
   std::unique_ptr<IntMap<V>> _more;
 };
 

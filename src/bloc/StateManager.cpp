@@ -54,15 +54,6 @@ void StateManager::removeCountState(const element::Element& e) {
   if (state::CountState* s = _countStateMap.map.erase(e.key)) giveBack(s);
 }
 
-void StateManager::rewindCountState(const element::Element& e) {
-  state::CountState* s = _countStateMap.map.find(e.key);
-  if (!s) return;
-  s->count = 0;
-  s->isCompleted = false;
-  s->limitPending = true;
-  s->maxCount = 0;  // a wait held up by it is never counted without its run
-}
-
 void StateManager::addBranchState(const element::Element& e) {
   add(_branchStateMap, e.key, state::ConditionalBranchState::pool().get());
 }

@@ -36,7 +36,14 @@ class StateManager {
   // Brings the element's count record, if any, back to a fresh start while
   // keeping it in place: count 0, not completed, its limit pending until
   // startCountState gives it one.
-  void rewindCountState(const element::Element& e);
+  void rewindCountState(const element::Element& e) {
+    state::CountState* s = findCountState(e);
+    if (!s) return;
+    s->count = 0;
+    s->isCompleted = false;
+    s->limitPending = true;
+    s->maxCount = 0;  // a wait held up by it is never counted without its run
+  }
   // The element's count record for the current start, made on its first run
   // and given its limit again after each rewind; `limit` is read only then.
   template <typename Limit>
@@ -101,6 +108,8 @@ class StateManager {
   // what the actor reads every frame.
   static constexpr unsigned kLocalCounts = 4;
   state::CountState _localCounts[kLocalCounts];
+  // Right after them, the start of their table, which a step reads with them.
+  Table<state::CountState, 8> _countStateMap;
   unsigned _localCountsUsed = 0;  // one bit per record
   state::CountState* takeCountState();
   void giveBack(state::CountState* record);
@@ -114,7 +123,6 @@ class StateManager {
     if (!table.map.insert(key, record)) _shadowed.push_back(record);
   }
 
-  Table<state::CountState, 8> _countStateMap;
   Table<state::ConditionalBranchState, 2> _branchStateMap;
   Table<state::FloatState, 4> _floatStateMap;
   Table<state::AngleIntervalState, 2> _angleIntervalStateMap;

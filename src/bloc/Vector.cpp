@@ -94,8 +94,14 @@ void Vector::computeCartesian() {
   if (!_xUpdated && !_yUpdated) {
     // Both from one angle: one call gives the sine and the cosine.
     double angle = _polarCoords.angle;
-    _cartesianCoords.x = _polarCoords.length * std::cos(angle);
-    _cartesianCoords.y = _polarCoords.length * std::sin(angle);
+    double cosine = std::cos(angle);
+    double sine = std::sin(angle);
+    // Both stay in registers: the call stores them one by one, and reading
+    // them back as one pair (as vectorised code would) cannot take the stored
+    // values from the store buffer and waits for them.
+    asm("" : "+x"(cosine), "+x"(sine));
+    _cartesianCoords.x = _polarCoords.length * cosine;
+    _cartesianCoords.y = _polarCoords.length * sine;
     _xUpdated = _yUpdated = true;
     return;
   }

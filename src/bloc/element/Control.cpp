@@ -6,16 +6,43 @@
 
 namespace bloc::element {
 
-bool Wait::run(Actor& actor) {
-  state::CountState& count = actor.getStateManager().startCountState(*this, [&] {
-    int32_t n = toInt32(countExpression->evaluate(actor.expressionInterpreter()));
-    // n + 1 in 64 bits: the minimum integer (from NaN) must not overflow.
-    int64_t limit = static_cast<int64_t>(n) + 1;
-    return static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit);
-  });
+namespace {
+// A wait for n frames counts to n + 1, in 64 bits: the minimum integer (from
+// NaN) must not overflow.
+int waitLimit(double frames) {
+  int64_t limit = static_cast<int64_t>(toInt32(frames)) + 1;
+  return static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit);
+}
+
+bool countWait(Actor& actor, state::CountState& count) {
   if (count.countUp()) return true;
   actor.noteHeldByWait(count);
   return false;
+}
+}  // namespace
+
+Wait::Wait(NumericalExpressionPtr countExpression)
+    : countExpression(std::move(countExpression)),
+      _constantLimit(this->countExpression->hasConstantValue() ? waitLimit(this->countExpression->constantValue())
+                                                               : 0) {}
+
+// A constant limit is given without evaluating; anything else is out of line,
+// so that the usual run calls nothing.
+bool Wait::run(Actor& actor) {
+  state::CountState* count = actor.getStateManager().findCountState(*this);
+  if (!count || (count->limitPending && !countExpression->hasConstantValue())) [[unlikely]]
+    return runWithLimit(actor);
+  if (count->limitPending) {
+    count->maxCount = _constantLimit;
+    count->limitPending = false;
+  }
+  return countWait(actor, *count);
+}
+
+[[gnu::noinline]] bool Wait::runWithLimit(Actor& actor) {
+  return countWait(actor, actor.getStateManager().startCountState(*this, [&] {
+    return waitLimit(countExpression->evaluate(actor.expressionInterpreter()));
+  }));
 }
 
 // The record stays in place for the next pass of an enclosing loop.

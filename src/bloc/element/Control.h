@@ -15,12 +15,19 @@ namespace bloc::element {
 
 class Wait final : public DefaultElement {
  public:
-  explicit Wait(NumericalExpressionPtr countExpression) : countExpression(std::move(countExpression)) {}
+  explicit Wait(NumericalExpressionPtr countExpression);
   const NumericalExpressionPtr countExpression;
 
   bool run(Actor& actor) override;
   void resetState(Actor& actor) override;
   bool containsWait() const override { return true; }
+
+ private:
+  // The count's limit for a constant count expression, the same at every
+  // start; 0 for another.
+  const int _constantLimit;
+  // The first run after a start with another count expression.
+  bool runWithLimit(Actor& actor);
 };
 
 class List : public DefaultElement {

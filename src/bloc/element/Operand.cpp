@@ -83,13 +83,18 @@ Vector& NullVectorGetter::dummyVector() {
 }  // namespace element_utility
 
 namespace {
-// What the getter gives; the usual getters without a virtual call.
-Vector& vectorOf(const AbstractVectorGetter& getter, Actor& actor, DefaultElement& element) {
-  if (&getter == &VectorGetters::velocityGetter) return actor.get_velocity();
-  if (&getter == &VectorGetters::positionGetter) return actor.get_position();
+// What vectorOf gives for a getter other than the actor's own vectors'.
+[[gnu::noinline]] Vector& otherVectorOf(const AbstractVectorGetter& getter, Actor& actor, DefaultElement& element) {
   if (&getter == &VectorGetters::shotVelocityGetter) return gunOf(actor, element).shotVelocity;
   if (&getter == &VectorGetters::shotPositionGetter) return gunOf(actor, element).shotPosition;
   return getter.get(actor, element);
+}
+
+// What the getter gives; the usual getters without a virtual call.
+inline Vector& vectorOf(const AbstractVectorGetter& getter, Actor& actor, DefaultElement& element) {
+  if (&getter == &VectorGetters::velocityGetter) return actor.velocityVector();
+  if (&getter == &VectorGetters::positionGetter) return actor.positionVector();
+  return otherVectorOf(getter, actor, element);
 }
 }  // namespace
 
@@ -196,20 +201,34 @@ DirectOperation LengthElement::directOperation(const AbstractFloatGetter& floatG
   return DirectOperation::none;
 }
 
+namespace {
+void changeLength(Vector& vector, DirectOperation operation, double value) {
+  switch (operation) {
+    case DirectOperation::set: vector.set_length(value); break;
+    case DirectOperation::add: vector.set_length(vector.get_length() + value); break;
+    case DirectOperation::subtract: vector.set_length(vector.get_length() - value); break;
+    case DirectOperation::none: break;
+  }
+}
+}  // namespace
+
+// The usual case, a direct change by a constant, calls nothing that needs
+// the element afterwards; the rest is out of line.
 bool NoWaitLengthElement::run(Actor& actor) {
+  if (_direct == DirectOperation::none || !_expression->hasConstantValue()) [[unlikely]]
+    return runGeneral(actor);
+  changeLength(vectorOf(_vectorGetter, actor, *this), _direct, _expression->constantValue());
+  return true;
+}
+
+[[gnu::noinline]] bool NoWaitLengthElement::runGeneral(Actor& actor) {
   if (_direct == DirectOperation::none) {
     FloatRef& ref = lengthRef(actor);
     _scalarOperator.operate(ref, operand(actor, _expression));
     return true;
   }
   Vector& vector = vectorOf(_vectorGetter, actor, *this);
-  double value = operand(actor, _expression);
-  switch (_direct) {
-    case DirectOperation::set: vector.set_length(value); break;
-    case DirectOperation::add: vector.set_length(vector.get_length() + value); break;
-    case DirectOperation::subtract: vector.set_length(vector.get_length() - value); break;
-    case DirectOperation::none: break;
-  }
+  changeLength(vector, _direct, operand(actor, _expression));
   return true;
 }
 
@@ -271,15 +290,28 @@ DirectOperation NoWaitChangeAngleElement::directOperation(const AbstractAngleGet
   return DirectOperation::none;
 }
 
+namespace {
+void turnAngle(Vector& vector, DirectOperation operation, double turn) {
+  vector.set_angle(operation == DirectOperation::add ? vector.get_angle() + turn : vector.get_angle() - turn);
+}
+}  // namespace
+
+// As NoWaitLengthElement::run.
 bool NoWaitChangeAngleElement::run(Actor& actor) {
+  if (_direct == DirectOperation::none || !_expression->hasConstantValue()) [[unlikely]]
+    return runGeneral(actor);
+  turnAngle(vectorOf(_vectorGetter, actor, *this), _direct, _expression->constantValue() * Utility::TO_RADIANS);
+  return true;
+}
+
+[[gnu::noinline]] bool NoWaitChangeAngleElement::runGeneral(Actor& actor) {
   if (_direct == DirectOperation::none) {
     DirectionAngleRef& ref = angleRef(actor);
     _angleOperator.operate(ref, operand(actor, _expression) * Utility::TO_RADIANS);
     return true;
   }
   Vector& vector = vectorOf(_vectorGetter, actor, *this);
-  double turn = operand(actor, _expression) * Utility::TO_RADIANS;
-  vector.set_angle(_direct == DirectOperation::add ? vector.get_angle() + turn : vector.get_angle() - turn);
+  turnAngle(vector, _direct, operand(actor, _expression) * Utility::TO_RADIANS);
   return true;
 }
 

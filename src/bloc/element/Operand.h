@@ -288,6 +288,10 @@ class NoWaitLengthElement final : public Instant<LengthElement> {
  public:
   using Instant::Instant;
   bool run(Actor& actor) override;
+
+ private:
+  // The run of any other than a direct change by a constant.
+  bool runGeneral(Actor& actor);
 };
 
 class ContinuousLengthElement : public LengthElement {
@@ -387,6 +391,8 @@ class NoWaitChangeAngleElement final : public Instant<AngleElement> {
  private:
   static DirectOperation directOperation(const AbstractAngleGetter& angleGetter,
                                          const angle_element::AbstractAngleChanger& angleOperator);
+  // The run of any other than a direct change by a constant.
+  bool runGeneral(Actor& actor);
 
   const angle_element::AbstractAngleChanger& _angleOperator;
   const NumericalExpressionPtr _expression;

@@ -7,6 +7,9 @@
 
 namespace bloc {
 
+Vector& Actor::noteVelocity() { return *(_links->velocity = &get_velocity()); }
+Vector& Actor::notePosition() { return *(_links->position = &get_position()); }
+
 Gun* gunFor(Actor& actor, element::Shot& shot) {
   if (Gun* gun = actor.getGun(shot)) return gun;
   return actor.getGun(actor.globalElement());

@@ -17,6 +17,12 @@ class Shot : public WrapperElement {
   // whose gun operations are final is asked for them without virtual calls.
   template <typename A>
   bool shotRun(A& actor);
+
+ public:
+  // The part of the run after the gun is in place and `shot` bound to it:
+  // the body, then, once it finished, its reset and the gun's removal.
+  template <typename A>
+  bool runBody(A& actor);
 };
 
 // An actor's root shot element; its gun is the actor's own gun.

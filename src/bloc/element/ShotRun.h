@@ -22,6 +22,11 @@ bool Shot::shotRun(A& actor) {
     }
   }
   actor.updateInterpreter(*this);
+  return runBody(actor);
+}
+
+template <typename A>
+bool Shot::runBody(A& actor) {
   if (!_body->run(actor)) return false;
   _body->resetState(actor);
   actor.removeGun(*this);
