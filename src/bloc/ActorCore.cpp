@@ -139,7 +139,7 @@ void ActorCore::addSubThreadPattern(const PatternPtr& pattern) {
 
 void ActorCore::endIdle() {
   if (_idleCounted > 0) {
-    store().idleWait->count += _idleCounted;
+    _links->heldByWait->count += _idleCounted;
     _idleCounted = 0;
   }
   _idleFrames = 0;
@@ -214,7 +214,6 @@ void ActorCore::stepPattern() {
       hasCompletedPattern = runRoot();
       if (!hasCompletedPattern && !_heldByOther && _links->heldByWait) {
         // The wait's count may go up to one short of its limit without a walk.
-        store().idleWait = _links->heldByWait;
         _idleFrames = std::max(0, _links->heldByWait->maxCount - _links->heldByWait->count - 1);
       }
     }
@@ -234,8 +233,11 @@ void ActorCore::stepPattern() {
     if (turns(rate)) v.set_angle(v.get_angle() + rate);
   };
   // The rates first: an actor that does not turn is not asked for its vectors.
-  if (turns(_bearingAngularVelocity)) turn(get_position(), _bearingAngularVelocity);
-  if (turns(_directionAngularVelocity)) turn(get_velocity(), _directionAngularVelocity);
+  if (_mayTurn) {
+    Store& store = this->store();
+    if (turns(store.bearingAngularVelocity)) turn(positionVector(), store.bearingAngularVelocity);
+    if (turns(store.directionAngularVelocity)) turn(velocityVector(), store.directionAngularVelocity);
+  }
   if (!_gunsMayTurn) return;
   store().guns.forEach([&](int32_t, Gun* gun) {
     turn(gun->shotPosition, gun->shotBearingAngularVelocity);

@@ -27,8 +27,15 @@ class ActorCore : public Actor {
 
   // Final, so that the runtime's code made for this class (a shot element's
   // run) calls them directly.
-  double& get_directionAngularVelocity() final { return _directionAngularVelocity; }
-  double& get_bearingAngularVelocity() final { return _bearingAngularVelocity; }
+  // A rate handed out may be set through it.
+  double& get_directionAngularVelocity() final {
+    _mayTurn = true;
+    return store().directionAngularVelocity;
+  }
+  double& get_bearingAngularVelocity() final {
+    _mayTurn = true;
+    return store().bearingAngularVelocity;
+  }
   bool hasGun(const element::Shot& shot) final { return store().guns.contains(shot.key); }
   // A gun handed out may have its turn rates set through it.
   Gun* getGun(const element::Shot& shot) final {
@@ -97,10 +104,10 @@ class ActorCore : public Actor {
     // further ones come from the pool.
     SmallIntMap<Gun, 2> guns;
     const Gun* shotGun = nullptr;
-    // The wait that alone held the root pattern up in the last frame the
-    // tree was walked.
-    state::CountState* idleWait = nullptr;
     StateManager stateManager;
+    // The actor's turn rates (see get_directionAngularVelocity).
+    double directionAngularVelocity = 0;
+    double bearingAngularVelocity = 0;
     bool ownGunInUse = false;
     Gun ownGun;
     minscript::Interp interp;
@@ -150,13 +157,16 @@ class ActorCore : public Actor {
   // run: the step looks into the store for them.
   bool _hasCommands : 1 = false;
   bool _hasSubThreads : 1 = false;
-  // Frames left that only count the store's idle wait, and frames so counted
-  // that its record has yet to be given (it gets them before anything else
-  // reads it: the next walk of the tree, a reset, a new pattern).
+  // False while the actor's turn rates were not handed out since it was
+  // made: they are still 0, and the step need not read them.
+  bool _mayTurn : 1 = false;
+  // Frames left that only count the wait that alone held the root pattern up
+  // in the last walk of the tree (the links' heldByWait, which stays until the
+  // next walk), and frames so counted that its record has yet to be given (it
+  // gets them before anything else reads it: the next walk of the tree, a
+  // reset, a new pattern).
   int _idleFrames = 0;
   int _idleCounted = 0;
-  double _directionAngularVelocity = 0;
-  double _bearingAngularVelocity = 0;
 };
 
 }  // namespace bloc

@@ -32,7 +32,7 @@ Trace runPattern(E top, int frames) {
     if (r.finishedAt < 0 && actor.hasCompletedPattern) r.finishedAt = world.frame;
   }
   for (auto& e : world.log)
-    if (e.actor == actor.id) r.events.push_back({e.frame, e.text});
+    if (e.actor == actor.id()) r.events.push_back({e.frame, e.text});
   return r;
 }
 

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
                   n(actor.position.get_y()).c_str(), n(actor.velocity.get_x()).c_str(),
                   n(actor.velocity.get_y()).c_str(), actor.hasCompletedPattern ? " finished" : "");
       for (; shown < world.log.size(); ++shown)
-        if (world.log[shown].actor == actor.id) std::printf("  %s\n", world.log[shown].text.c_str());
+        if (world.log[shown].actor == actor.id()) std::printf("  %s\n", world.log[shown].text.c_str());
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -66,18 +66,19 @@ class TestActorAccessor final : public value::HostObject {
 Actor& standByActor() {
   static TestActor* standBy = [] {
     auto* a = new TestActor();
-    a->id = -1;
+    a->setId(-1);
     return a;
   }();
   return *standBy;
 }
 
-TestActor::TestActor(TestWorld* world) : _world(world) {
+TestActor::TestActor(TestWorld* world) : _apart(std::make_unique<Apart>()) {
+  _apart->world = world;
   bindThis(Value::host(value::make<TestActorAccessor>(*this)));
   resetPattern();
 }
 
-Actor& TestActor::target() { return targetActor ? *targetActor : standByActor(); }
+Actor& TestActor::target() { return _apart->target ? *_apart->target : standByActor(); }
 
 void TestActor::start(const PatternPtr& pattern) {
   resetPattern();
@@ -95,7 +96,7 @@ void TestActor::step() {
 void TestActor::fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
                      const std::string& category) {
   Gun* gun = getGun(shot);
-  if (!gun || !_world) return;  // without a world there is nowhere to put the new actor
+  if (!gun || !world()) return;  // without a world there is nowhere to put the new actor
   Vector* start = Vector::take();
   gun->shotPosition.getAbsolute(*start);
   Vector* speed = Vector::take();
@@ -104,8 +105,8 @@ void TestActor::fire(element::Shot& shot, const PatternPtr& pattern, bool bind, 
   line << "fire " << (category == "agent" ? "agent" : "bullet") << " at (" << number(start->get_x()) << ", "
        << number(start->get_y()) << ") velocity (" << number(speed->get_x()) << ", " << number(speed->get_y()) << ")"
        << (bind ? " bound" : "") << (hide ? " hidden" : "");
-  _world->log.push_back({_world->frame, id, line.str()});
-  TestActor& born = _world->spawn();
+  world()->log.push_back({world()->frame, id(), line.str()});
+  TestActor& born = world()->spawn();
   born.resetPattern();
   born.velocity.set(*speed);
   if (bind) {
@@ -116,7 +117,7 @@ void TestActor::fire(element::Shot& shot, const PatternPtr& pattern, bool bind, 
   }
   born.hidden = hide;
   born.isAgent = category == "agent";
-  born.targetActor = targetActor;
+  born.setTarget(_apart->target);
   born.setBlocPattern(pattern);
   Vector::release(start);
   Vector::release(speed);
@@ -124,21 +125,21 @@ void TestActor::fire(element::Shot& shot, const PatternPtr& pattern, bool bind, 
 
 void TestActor::vanish() {
   vanished = true;
-  if (_world) _world->log.push_back({_world->frame, id, "vanish"});
+  if (world()) world()->log.push_back({world()->frame, id(), "vanish"});
 }
 
 void TestActor::sendCommand(const Command& command) {
-  if (!_world) return;
-  _world->log.push_back({_world->frame, id, "command " + command.commandText});
-  _world->_commands.push_back(command.commandText);
+  if (!world()) return;
+  world()->log.push_back({world()->frame, id(), "command " + command.commandText});
+  world()->_commands.push_back(command.commandText);
 }
 
 void TestActor::triggerEvent(const std::string& eventName, const std::vector<std::string>& arguments) {
-  if (!_world) return;
+  if (!world()) return;
   std::string line = "event " + eventName;
   for (const std::string& a : arguments) line += " " + a;
-  _world->log.push_back({_world->frame, id, line});
-  if (_world->onEvent) _world->onEvent(*this, eventName, arguments);
+  world()->log.push_back({world()->frame, id(), line});
+  if (world()->onEvent) world()->onEvent(*this, eventName, arguments);
 }
 
 TestWorld::TestWorld() = default;
@@ -147,7 +148,7 @@ TestWorld::~TestWorld() = default;
 TestActor& TestWorld::spawn() {
   _actors.push_back(std::make_unique<TestActor>(this));
   TestActor& actor = *_actors.back();
-  actor.id = _nextId++;
+  actor.setId(_nextId++);
   return actor;
 }
 

@@ -34,8 +34,15 @@ class TestActor final : public ActorCore {
   // One step: patterns, turn rates, then the displacement by the velocity.
   void step();
 
-  // The members a step writes first, right after the pattern side's, so
-  // that a step with little to do touches three cache lines.
+  // The actor's number in its world's log.
+  int id() const { return _apart->id; }
+  void setId(int id) { _apart->id = id; }
+  // Null: the stand-by actor at (0, 0).
+  void setTarget(Actor* target) { _apart->target = target; }
+
+  // The members a step writes, right after the pattern side's, so that the
+  // actor fills three cache lines and a step with little to do touches only
+  // those.
   int frameCount = 0;
   bool vanished = false;
   bool hidden = false;
@@ -43,11 +50,16 @@ class TestActor final : public ActorCore {
   Vector position;
   Vector velocity;
   Vector lastDisplacement;
-  Actor* targetActor = nullptr;  // null: the stand-by actor at (0, 0)
-  int id = 0;
 
  private:
-  TestWorld* _world;
+  // What a step never reads.
+  struct Apart {
+    TestWorld* world = nullptr;
+    Actor* target = nullptr;
+    int id = 0;
+  };
+  std::unique_ptr<Apart> _apart;
+  TestWorld* world() const { return _apart->world; }
 };
 
 // What the actors of a world did, one line per action.
