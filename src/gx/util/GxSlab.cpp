@@ -7,6 +7,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define GX_SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -21,6 +25,8 @@ namespace gx::util {
 namespace {
 // About this many bytes per block when the caller does not choose.
 constexpr std::size_t BLOCK_BYTES = 256 * 1024;
+// The size and alignment of a slab's further blocks: one large page.
+constexpr std::size_t LARGE_BLOCK_BYTES = 2 * 1024 * 1024;
 // Shared slabs serve objects up to this many cache lines.
 constexpr std::size_t MAX_SHARED_LINES = 64;
 constexpr int FAMILIES = 4;
@@ -34,22 +40,36 @@ std::size_t GxSlab::strideFor(std::size_t size) {
 
 GxSlab::GxSlab(std::size_t size, std::size_t slotsPerBlock)
     : _slotSize(strideFor(size)),
-      _slotsPerBlock(slotsPerBlock > 0 ? slotsPerBlock : std::max<std::size_t>(16, BLOCK_BYTES / _slotSize)) {}
+      _slotsPerBlock(slotsPerBlock > 0 ? slotsPerBlock : std::max<std::size_t>(16, BLOCK_BYTES / _slotSize)),
+      _fixedBlocks(slotsPerBlock > 0) {}
 
 GxSlab::~GxSlab() {
   for (Block& b : _blocks) {
-    GX_SLAB_UNPOISON(b.memory, _slotSize * _slotsPerBlock);
-    ::operator delete(b.memory, std::align_val_t(LINE));
+    GX_SLAB_UNPOISON(b.memory, b.bytes);
+    ::operator delete(b.memory, std::align_val_t(b.large ? LARGE_BLOCK_BYTES : LINE));
   }
 }
 
 void GxSlab::addBlock() {
   Block b;
-  b.memory = static_cast<std::byte*>(::operator new(_slotSize* _slotsPerBlock, std::align_val_t(LINE)));
-  b.freeBits.assign((_slotsPerBlock + 63) / 64, ~std::uint64_t(0));
-  if (std::size_t tail = _slotsPerBlock % 64) b.freeBits.back() = (std::uint64_t(1) << tail) - 1;
-  b.freeCount = _slotsPerBlock;
-  GX_SLAB_POISON(b.memory, _slotSize * _slotsPerBlock);
+  b.large = !_fixedBlocks && !_blocks.empty();
+  if (b.large) {
+    // Whole large pages, so that the system can back the block with them.
+    b.slots = std::max(_slotsPerBlock, LARGE_BLOCK_BYTES / _slotSize);
+    b.bytes = (b.slots * _slotSize + LARGE_BLOCK_BYTES - 1) / LARGE_BLOCK_BYTES * LARGE_BLOCK_BYTES;
+    b.memory = static_cast<std::byte*>(::operator new(b.bytes, std::align_val_t(LARGE_BLOCK_BYTES)));
+#if defined(MADV_HUGEPAGE)
+    madvise(b.memory, b.bytes, MADV_HUGEPAGE);  // a hint: without large pages the block serves as well
+#endif
+  } else {
+    b.slots = _slotsPerBlock;
+    b.bytes = b.slots * _slotSize;
+    b.memory = static_cast<std::byte*>(::operator new(b.bytes, std::align_val_t(LINE)));
+  }
+  b.freeBits.assign((b.slots + 63) / 64, ~std::uint64_t(0));
+  if (std::size_t tail = b.slots % 64) b.freeBits.back() = (std::uint64_t(1) << tail) - 1;
+  b.freeCount = b.slots;
+  GX_SLAB_POISON(b.memory, b.bytes);
   _blocks.push_back(std::move(b));
 }
 
@@ -79,7 +99,7 @@ GxSlab::Block* GxSlab::blockOf(const void* p) {
 const GxSlab::Block* GxSlab::blockOf(const void* p) const {
   auto* byte = static_cast<const std::byte*>(p);
   for (const Block& b : _blocks)
-    if (byte >= b.memory && byte < b.memory + _slotSize * _slotsPerBlock) return &b;
+    if (byte >= b.memory && byte < b.memory + _slotSize * b.slots) return &b;
   return nullptr;
 }
 
@@ -111,6 +131,13 @@ bool GxSlab::owns(const void* p) const {
 std::size_t GxSlab::blockCount() const {
   std::lock_guard lock(_mutex);
   return _blocks.size();
+}
+
+std::size_t GxSlab::blockBytes() const {
+  std::lock_guard lock(_mutex);
+  std::size_t bytes = 0;
+  for (const Block& b : _blocks) bytes += b.bytes;
+  return bytes;
 }
 
 std::size_t GxSlab::liveCount() const {
@@ -149,7 +176,7 @@ GxSlab::Usage GxSlab::sharedUsage() {
   for (int family = 0; family < FAMILIES; ++family)
     for (std::size_t lines = 1; lines <= MAX_SHARED_LINES; ++lines)
       if (const GxSlab* slab = sharedSlot(family, lines).load(std::memory_order_acquire)) {
-        usage.blockBytes += slab->blockCount() * slab->slotsPerBlock() * slab->slotSize();
+        usage.blockBytes += slab->blockBytes();
         usage.liveBytes += slab->liveCount() * slab->slotSize();
       }
   return usage;

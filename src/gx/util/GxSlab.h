@@ -30,7 +30,10 @@ class GxSlab {
   // Slots hold `size` bytes (rounded up to whole cache lines; a power of two
   // of 8 or more lines gets one line more, so that the same member of
   // neighbouring objects does not fall into few cache sets). A block holds
-  // `slotsPerBlock` slots, at least one.
+  // `slotsPerBlock` slots, at least one. Without a count, the first block
+  // holds about 256 KB and each further one a large page's worth (2 MB, on
+  // a large page where the system gives one), so that a walk over many
+  // thousands of objects needs few address translations.
   explicit GxSlab(std::size_t size, std::size_t slotsPerBlock = 0);
   ~GxSlab();
   GxSlab(const GxSlab&) = delete;
@@ -43,8 +46,11 @@ class GxSlab {
   bool owns(const void* p) const;
 
   std::size_t slotSize() const { return _slotSize; }
+  // Slots of the first block (and of every block of a slab given a count).
   std::size_t slotsPerBlock() const { return _slotsPerBlock; }
   std::size_t blockCount() const;
+  // Bytes the blocks take.
+  std::size_t blockBytes() const;
   // Slots handed out and not given back.
   std::size_t liveCount() const;
 
@@ -71,6 +77,9 @@ class GxSlab {
  private:
   struct Block {
     std::byte* memory;
+    std::size_t slots;
+    std::size_t bytes;
+    bool large;                           // aligned to a large page
     std::vector<std::uint64_t> freeBits;  // one bit per slot, set while free
     std::size_t freeCount;
   };
@@ -81,6 +90,7 @@ class GxSlab {
 
   std::size_t _slotSize;
   std::size_t _slotsPerBlock;
+  bool _fixedBlocks;
   std::vector<Block> _blocks;
   // No block before this one has a free slot.
   std::size_t _firstWithFree = 0;

@@ -72,6 +72,30 @@ TEST(UtilSlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
   for (void* s : slots) slab.deallocate(s);
 }
 
+// A slab without a block size grows by whole large pages after its first
+// block: slots still come in order, one beside the other within a block, and
+// every one is found, given back and handed out again.
+TEST(UtilSlab, DefaultSlabGrowsByLargePageBlocks) {
+  constexpr std::size_t kLargePage = 2 * 1024 * 1024;
+  GxSlab slab(192);
+  const std::size_t first = slab.slotsPerBlock();
+  const std::size_t count = first + kLargePage / 192 + 1;  // into a third block
+  std::vector<char*> slots;
+  for (std::size_t i = 0; i < count; ++i) slots.push_back(static_cast<char*>(slab.allocate()));
+  EXPECT_EQ(slab.blockCount(), 3u);
+  EXPECT_EQ(slab.blockBytes(), first * 192 + 2 * kLargePage);
+  for (std::size_t i : {first, count - 1}) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]) % kLargePage, 0u) << i;
+  }
+  for (std::size_t i = first + 1; i < count - 1; ++i) ASSERT_EQ(slots[i] - slots[i - 1], 192) << i;
+  for (char* s : {slots[0], slots[first - 1], slots[first], slots[count - 2], slots[count - 1]})
+    EXPECT_TRUE(slab.owns(s));
+  slab.deallocate(slots[first + 5]);
+  EXPECT_EQ(slab.allocate(), slots[first + 5]);
+  for (char* s : slots) slab.deallocate(s);
+  EXPECT_EQ(slab.liveCount(), 0u);
+}
+
 TEST(UtilSlab, SharedSlabsKeepFamiliesApartAndSendLargeSizesToTheHeap) {
   EXPECT_EQ(GxSlab::shared(2, 300), GxSlab::shared(2, 320));
   EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(3, 300));
