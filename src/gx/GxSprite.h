@@ -91,6 +91,9 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   bool _frameCopyDue = false;
   // Tile mode with useFramePixels: a graphic over framePixels, outside the cache.
   GxGraphic* _frameGraphic = nullptr;
+  // Taken from the pool and given back by destroy (as origin and offset); a
+  // launch of a particle sets it, so it sits with the frame fields.
+  math::GxPoint* scale = nullptr;
   math::GxPoint _halfSize;
   scene::geom::Rectangle _flashRect;
 
@@ -115,7 +118,6 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   // of its own in their place.
   math::GxPoint* origin = nullptr;
   math::GxPoint* offset = nullptr;
-  math::GxPoint* scale = nullptr;
   scene::geom::ColorTransform colorTransform;
   bool useColorTransform = false;
   graphics::tile::GxGraphicsShader* shader = nullptr;  // not owned

@@ -32,12 +32,20 @@ class GxAnimationController : public util::IGxDestroyable {
   GxAnimationController(const GxAnimationController&) = delete;
   GxAnimationController& operator=(const GxAnimationController&) = delete;
 
-  FrameCallback callback;
-  FinishCallback finishCallback;
-
+  // What an update that changes the frame reads comes first: the sprite, the
+  // animations, the depth and retired list, the frame index and the callbacks.
   IGxAnimatedSprite* _sprite = nullptr;
   GxAnimation* _curAnim = nullptr;
   GxPrerotatedAnimation* _prerotated = nullptr;
+
+ private:
+  int _frameIndex = -1;
+  int _updateDepth = 0;
+  std::vector<std::unique_ptr<GxBaseAnimation>> _retired;
+
+ public:
+  FrameCallback callback;
+  FinishCallback finishCallback;
 
   int get_frameIndex() const { return _frameIndex; }
   // Shows frame index modulo the frame count and stores the index of the frame shown; without
@@ -69,11 +77,8 @@ class GxAnimationController : public util::IGxDestroyable {
   void retire(GxBaseAnimation* animation);
   void freeRetired();
 
-  int _frameIndex = -1;
-  int _updateDepth = 0;
   std::map<std::string, GxAnimation*> _animations;
   std::vector<std::unique_ptr<GxBaseAnimation>> _live;
-  std::vector<std::unique_ptr<GxBaseAnimation>> _retired;
 };
 
 }  // namespace gx::animation

@@ -67,6 +67,7 @@ ExistsCells& existsCells() {
 
 GxParticle::GxParticle()
     : GxSprite(0, 0),
+      _existsCell(existsCells().take()),
       velocityRange(&_rangePoints[6], &_rangePoints[7]),
       angularVelocityRange(0.0),
       alphaRange(1.0),
@@ -74,8 +75,7 @@ GxParticle::GxParticle()
       dragRange(&_rangePoints[2], &_rangePoints[3]),
       accelerationRange(&_rangePoints[4], &_rangePoints[5]),
       elasticityRange(0.0),
-      scaleRange(&_rangePoints[0], &_rangePoints[1]),
-      _existsCell(existsCells().take()) {
+      scaleRange(&_rangePoints[0], &_rangePoints[1]) {
   *_existsCell = get_exists() ? 1 : 0;
   usePointsInside();
   // Particles change frames every few updates and are drawn at most once a frame.

@@ -45,6 +45,12 @@ class GxParticle : public GxSprite, public IGxParticle {
   double _delta = 0;
   // Refit the hit box whenever the scale range changes the scale.
   bool autoUpdateHitbox = false;
+
+ private:
+  // Beside the age: every launch and kill writes the cell.
+  std::uint8_t* _existsCell;
+
+ public:
   // The object's and sprite's own points live inside the particle rather than
   // in the pool, so that a walk over particles reads no point outside them.
   // They read as already pooled: giving them back does nothing. Those of the
@@ -99,7 +105,6 @@ class GxParticle : public GxSprite, public IGxParticle {
   // Moves the pooled points the bases took into the own points.
   void usePointsInside();
 
-  std::uint8_t* _existsCell;
   static inline std::uint64_t _vanishings = 0;
 };
 

@@ -343,8 +343,8 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
     }
 
     if (color->active) {
-      particle->colorRange.start = GxG::random->color(color->start.min, color->start.max);
-      particle->colorRange.end = GxG::random->color(color->end.min, color->end.max);
+      particle->colorRange.start = drawColor(color->start.min, color->start.max);
+      particle->colorRange.end = drawColor(color->end.min, color->end.max);
       particle->colorRange.active = lives && particle->colorRange.start != particle->colorRange.end;
       particle->set_color(particle->colorRange.start);
     } else {
@@ -437,7 +437,12 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
     return index < int(this->members.size()) && index < this->length ? this->members[std::size_t(index)] : nullptr;
   }
 
-  static double drawBetween(double a, double b) { return GxG::random->float_(a, b); }
+  // Equal bounds draw nothing and give the bound (as the generator would),
+  // without the call.
+  static double drawBetween(double a, double b) { return a == b ? a : GxG::random->float_(a, b); }
+  static std::uint32_t drawColor(std::uint32_t a, std::uint32_t b) {
+    return a == b ? a : std::uint32_t(GxG::random->color(a, b));
+  }
 
   static bool differ(const PointRange& range) {
     return std::abs(range.start->get_x() - range.end->get_x()) > 1e-7 ||
