@@ -10,6 +10,18 @@ namespace bloc {
 
 namespace {
 Vector* g_dummyReference = nullptr;
+
+// Makes the compiler read the number into a register on its own. The sine
+// and cosine of one angle come from one call that stores them one by one;
+// read back as one pair (as vectorised code would), they cannot be taken from
+// the store buffer and the read waits for the stores to finish.
+inline void keepInRegister(double& v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm("" : "+x"(v));
+#else
+  (void)v;
+#endif
+}
 Vector* g_temporalVector = nullptr;
 gx::util::GxPool<Vector>* g_pool = nullptr;
 }  // namespace
@@ -96,10 +108,8 @@ void Vector::computeCartesian() {
     double angle = _polarCoords.angle;
     double cosine = std::cos(angle);
     double sine = std::sin(angle);
-    // Both stay in registers: the call stores them one by one, and reading
-    // them back as one pair (as vectorised code would) cannot take the stored
-    // values from the store buffer and waits for them.
-    asm("" : "+x"(cosine), "+x"(sine));
+    keepInRegister(cosine);
+    keepInRegister(sine);
     _cartesianCoords.x = _polarCoords.length * cosine;
     _cartesianCoords.y = _polarCoords.length * sine;
     _xUpdated = _yUpdated = true;
