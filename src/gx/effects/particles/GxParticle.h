@@ -26,15 +26,19 @@ class IGxParticle {
   virtual void onEmit() = 0;
 };
 
-class GxParticle : public GxSprite, public IGxParticle {
+// Starts a cache line, so that what a launch and an update touch takes as few
+// lines as it can (see the order of the fields).
+class alignas(64) GxParticle : public GxSprite, public IGxParticle {
  public:
   GxParticle();
   ~GxParticle() override;
 
-  // What a launch and an update read and write comes first, so that it
-  // shares as few cache lines as it can: the age, the motion points, the
-  // range points (the velocity's, which every update reads, last) and the
-  // ranges. The points nothing but drawing reads come at the end.
+  // What a launch and an update read and write sits together, so that it
+  // takes as few cache lines as it can: the age, the motion points, the range
+  // points (the velocity's, which every update reads, last) and the ranges.
+  // The points nothing but drawing reads come before them, in the line the
+  // sprite's part ends in: scrollFactor, the scratch point, offset and origin.
+  std::array<math::GxPoint, 4> _drawingPoints;
   // Seconds the particle lives after reset; 0: it never dies of age.
   double lifespan = 0;
   // Seconds lived since the last reset.
@@ -69,8 +73,6 @@ class GxParticle : public GxSprite, public IGxParticle {
   PointRange accelerationRange;
   FloatRange elasticityRange;
   PointRange scaleRange;
-  // The rest of the own points: scrollFactor, the scratch point, offset and origin.
-  std::array<math::GxPoint, 4> _drawingPoints;
 
   void destroy() override;
   // Also keeps the exists cell up to date; a subclass that overrides it calls it.
