@@ -28,7 +28,6 @@ class GlobalShot;
 class Shot;
 }  // namespace element
 
-// Marks the objects that may be bound to the expression variable `this`.
 // What the runtime reaches through an actor without a virtual call: the
 // actor's records, expression interpreter and root shot element (the same
 // objects for the actor's whole life), and the wait that held its root pattern
@@ -46,6 +45,7 @@ struct ActorLinks {
   Vector* position = nullptr;
 };
 
+// Marks the objects that may be bound to the expression variable `this`.
 class ActorAccessor {
  public:
   virtual ~ActorAccessor() = default;
