@@ -239,10 +239,16 @@ Value Yaml::parse(std::string_view text, const RepeatedKeyListener& onRepeatedKe
       // Later documents are read (so that a fault anywhere in the text is
       // reported) and dropped. The reader starts a new document wherever the
       // first one's top level ends; one that neither follows "..." nor starts
-      // with "---" is content the first document could not hold.
+      // with "---" is content the first document could not hold. A token no
+      // node can start with (a stray ',' or ']') is left where it is and
+      // read as an empty document again and again: one that starts where
+      // the one before it started ends the reading with an error.
+      int previousStart = builder.start().pos;
       for (Builder rest; parser.HandleNextDocument(rest); rest = Builder()) {
         const YAML::Mark& start = rest.start();
+        if (start.pos == previousStart) errorAt(start, "content that cannot start a document");
         if (!startsExplicitDocument(text, start.pos)) errorAt(start, "content after the end of the document");
+        previousStart = start.pos;
       }
     }
   } catch (const YAML::Exception& e) {

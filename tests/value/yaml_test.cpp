@@ -155,6 +155,10 @@ TEST(YamlTest, ErrorsNameTheirPlace) {
       {"x: 1\ny: *missing\n", "Invalid YAML at line 2, column "},
       {"a: &x [1, *x]\n", "Invalid YAML at line 1, column "},
       {"- a\nb: c\n", "Invalid YAML at line 2, column "},
+      // A token no document can start with, alone or after an ended document.
+      {",\n", "Invalid YAML at line 1, column "},
+      {"a: 1\n...\n,\n", "Invalid YAML at line 3, column "},
+      {"...\n\n, x\n", "Invalid YAML at line 3, column "},
   };
   for (const auto& c : cases) {
     std::string message = thrownMessage(c.text);
