@@ -223,6 +223,7 @@ Value Interp::exprReturn(const Expr& e) {
   } catch (const StopSignal& s) {
     if (s.kind == StopSignal::SBreak) failText("Invalid break");
     if (s.kind == StopSignal::SContinue) failText("Invalid continue");
+    _steps += kStepsPerCatch;
     Value v = std::move(_returnValue);
     _returnValue = Value();
     return v;
@@ -597,6 +598,9 @@ Value Interp::evalTry(const Expr& e) {
   }
   restore(length);
   _inTry = wasInTry;
+  // Counted here and checked by the next step, so that a handler that takes
+  // no steps still runs after the limit was reached.
+  _steps += kStepsPerCatch;
   declare(e.name, std::move(caught));
   Value v = expr(*e.b);
   restore(length);

@@ -100,6 +100,13 @@ class Interp {
   // How many loop passes and function calls one evaluation may take before
   // it fails, naming this limit, instead of running without end.
   static constexpr std::int64_t kMaxSteps = 1'000'000;
+  // What catching a raised failure or control signal counts against
+  // kMaxSteps: unwinding to the handler costs about as much as a hundred
+  // calls, so a script that raises and catches without end is stopped in
+  // about the time the limit gives plain calls. A `break` or `continue` met
+  // through a loop body's blocks and conditionals, and a `return` met
+  // through a function body's, are taken without raising and count nothing.
+  static constexpr std::int64_t kStepsPerCatch = 100;
 
  private:
   friend class InterpretedFunction;
@@ -145,6 +152,10 @@ class Interp {
   void forLoop(const Expr& e);
   // Runs the body once; false when a `break` ended the loop.
   bool runBody(const Expr& body);
+  enum class Pass { Next, Break, Continue };
+  // A loop body's statement: a `break` or `continue` met on the way down
+  // through blocks and conditionals is given back instead of raised.
+  Pass bodyStatement(const Expr& e);
   Value makeIterator(const Value& v);
   // Counts one loop pass or call against kMaxSteps.
   void step();

@@ -24,14 +24,39 @@ const IteratorNames& iteratorNames() {
 
 bool Interp::runBody(const Expr& body) {
   step();
+  const std::size_t length = _declared.size();
   try {
-    expr(body);
+    return bodyStatement(body) != Pass::Break;
   } catch (const StopSignal& s) {
-    if (s.kind == StopSignal::SBreak) return false;
-    if (s.kind == StopSignal::SContinue) return true;
-    throw;
+    if (s.kind == StopSignal::SReturn) throw;
+    // Raised from deeper inside (a switch, a try, an operand): the pass ends
+    // as one ended by a direct `break` or `continue` does.
+    restore(length);
+    _steps += kStepsPerCatch;
+    return s.kind == StopSignal::SContinue;
   }
-  return true;
+}
+
+Interp::Pass Interp::bodyStatement(const Expr& e) {
+  switch (e.kind) {
+    case Expr::EBreak: return Pass::Break;
+    case Expr::EContinue: return Pass::Continue;
+    case Expr::EBlock: {
+      Nesting guard(_nesting);
+      const std::size_t length = _declared.size();
+      Pass pass = Pass::Next;
+      for (const ExprPtr& s : e.list)
+        if ((pass = bodyStatement(*s)) != Pass::Next) break;
+      restore(length);
+      return pass;
+    }
+    case Expr::EIf: {
+      Nesting guard(_nesting);
+      if (value::isTrue(expr(*e.a))) return bodyStatement(*e.b);
+      return e.c ? bodyStatement(*e.c) : Pass::Next;
+    }
+    default: expr(e); return Pass::Next;
+  }
 }
 
 void Interp::whileLoop(const Expr& cond, const Expr& body) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "HostFixtures.h"
@@ -190,6 +191,12 @@ TEST(Interp, Statements) {
       {"n = 0; while (1) { n++; if (n > 4) break; } n", "Int 5"},
       {"i = 0; do i++ while (false); i", "Int 1"},
       {"i = 0; do { i++; if (i < 5) continue; break; } while (true); i", "Int 5"},
+      // a pass ended by `continue`, direct or from deeper inside, drops the
+      // pass's own variables as a pass that runs to its end does
+      {"var x = 0; n = 0; while (x < 1 && n < 5) { n++; var x = 10; } n", "Int 5"},
+      {"var x = 0; n = 0; while (x < 1 && n < 5) { n++; var x = 10; continue; } n", "Int 5"},
+      {"var x = 0; n = 0; while (x < 1 && n < 5) { n++; var x = 10; switch (1) { case 1: continue; } } n", "Int 5"},
+      {"r = 0; for (i in 0...5) { switch (i) { case 3: break; } r = i; } r", "Int 2"},
       {"[for (i in 0...4) if (i % 2 == 0) i * 10]", "Array [0,20]"},
       {"fs = []; for (i in 0...3) fs.push(function() return i); [fs[0](), fs[1](), fs[2]()]", "Array [0,1,2]"},
       // switch
@@ -466,6 +473,35 @@ TEST(Interp, HostileScriptsEndInErrorsNotCrashes) {
       {"var a = []; for (i in 0...10) a.push(a); ('' + a).length <= 1100000", "Bool true"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.text), c.result) << c.text;
+}
+
+// Each raise-and-catch unwinds the C++ stack and costs about a hundred calls;
+// were it counted as nothing, a script raising and catching deep in a
+// recursion or in every pass of a loop would run for seconds before the limit
+// stopped it. A `continue` or `break` met directly in the body is not raised.
+TEST(Interp, RaisingAndCatchingCountsAgainstTheStepLimit) {
+  struct Counted {
+    const char* text;  // counts its passes in n until the step limit ends it
+    double stepsPerPass;
+  };
+  const double perCatch = Interp::kStepsPerCatch;
+  const Counted cases[] = {
+      {"while (true) try throw 1 catch (e : Dynamic) n++;", 1 + perCatch},
+      {"while (true) { n++; switch (1) { case 1: continue; } }", 1 + perCatch},
+      {"while (true) { n++; if (n > 0) { continue; } }", 1},
+      {"for (i in 0...2000000) { n++; if (n < 0) break; }", 1},
+  };
+  for (const Counted& c : cases) {
+    const std::string result = run(std::string("var n = 0; try { ") + c.text + " } catch (e : Dynamic) n");
+    ASSERT_EQ(result.rfind("Float ", 0), 0u) << c.text << " -> " << result;
+    const double passes = std::stod(result.substr(6));
+    EXPECT_GE(passes, std::floor(Interp::kMaxSteps / c.stepsPerPass)) << c.text;
+    EXPECT_LE(passes, std::ceil(Interp::kMaxSteps / c.stepsPerPass)) << c.text;
+  }
+
+  // Recursing through handlers ends at the limit, not only at the nesting limit.
+  EXPECT_EQ(run("function f(n) { try f(n + 1) catch (e : Dynamic) f(n + 1); } f(0)"),
+            "throw Too many steps: an evaluation may take 1000000");
 }
 
 TEST(Interp, ScriptCyclesAreFreedWithTheInterpreter) {
