@@ -68,7 +68,7 @@ ExistsCells& existsCells() {
 GxParticle::GxParticle()
     : GxSprite(0, 0),
       _existsCell(existsCells().take()),
-      velocityRange(&_rangePoints[6], &_rangePoints[7]),
+      velocityRange(&_velocityRangePoints[0], &_velocityRangePoints[1]),
       angularVelocityRange(0.0),
       alphaRange(1.0),
       colorRange(0xFFFFFFFFu),
@@ -176,7 +176,7 @@ void GxParticle::prefetch(int stage) const {
     // What a launch writes: the object, the sprite up to its frame fields,
     // this class up to the ranges.
     prefetchBetween(this, frameFieldsEnd());
-    prefetchBetween(&lifespan, &scaleRange + 1);
+    prefetchBetween(&lifespan, &_rangePoints.back() + 1);
   } else if (stage == 1) {
     // The motion points are inside the particle, and a change of frame leaves
     // the working frame to the drawing code.
@@ -188,10 +188,9 @@ void GxParticle::prefetch(int stage) const {
 
 void GxParticle::prefetchStep() const {
   // The object's life flags, motion values, position and animation pointer;
-  // the age and the motion points; the velocity range's points and the ranges.
+  // the age, the ranges, the velocity range's points and the motion points.
   prefetchBetween(this, &animation + 1);
   prefetchBetween(&lifespan, &_motionPoints[5]);
-  prefetchBetween(&_rangePoints[6], &scaleRange + 1);
 }
 
 void GxParticle::reset(double x, double y) {

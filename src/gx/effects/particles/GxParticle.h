@@ -34,8 +34,8 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   ~GxParticle() override;
 
   // What a launch and an update read and write sits together, so that it
-  // takes as few cache lines as it can: the age, the motion points, the range
-  // points (the velocity's, which every update reads, last) and the ranges.
+  // takes as few cache lines as it can: the age, the ranges, the velocity
+  // range's points, the motion points and the other range points.
   // The points nothing but drawing reads come before them, in the line the
   // sprite's part ends in: scrollFactor, the scratch point, offset and origin.
   std::array<math::GxPoint, 4> _drawingPoints;
@@ -55,16 +55,10 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   std::uint8_t* _existsCell;
 
  public:
-  // The object's and sprite's own points live inside the particle rather than
-  // in the pool, so that a walk over particles reads no point outside them.
-  // They read as already pooled: giving them back does nothing. Those of the
-  // motion: velocity, acceleration, drag, maxVelocity, last and scale.
-  std::array<math::GxPoint, 6> _motionPoints;
-  // Values at launch (start) and at the end of life (end). The points of the
-  // point ranges live inside the particle too; destroy sets the pointers to
-  // null. Start and end of the scale, drag, acceleration and velocity ranges,
-  // made before the ranges that point at them:
-  std::array<math::GxPoint, 8> _rangePoints;
+  // The ranges, then the points an update reads: the velocity range's start
+  // and end, then the motion points velocity, acceleration, drag,
+  // maxVelocity and last (and scale). The points of the other point ranges,
+  // which only a launch writes, come last.
   PointRange velocityRange;
   FloatRange angularVelocityRange;
   FloatRange alphaRange;
@@ -73,6 +67,17 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   PointRange accelerationRange;
   FloatRange elasticityRange;
   PointRange scaleRange;
+  // Values at launch (start) and at the end of life (end). The points of the
+  // point ranges live inside the particle; destroy sets the ranges' pointers
+  // to null. Start and end of the velocity range:
+  std::array<math::GxPoint, 2> _velocityRangePoints;
+  // The object's and sprite's own points live inside the particle rather than
+  // in the pool, so that a walk over particles reads no point outside them.
+  // They read as already pooled: giving them back does nothing. Those of the
+  // motion: velocity, acceleration, drag, maxVelocity, last and scale.
+  std::array<math::GxPoint, 6> _motionPoints;
+  // Start and end of the scale, drag and acceleration ranges.
+  std::array<math::GxPoint, 6> _rangePoints;
 
   void destroy() override;
   // Also keeps the exists cell up to date; a subclass that overrides it calls it.
