@@ -10,6 +10,8 @@ namespace bloc {
 
 namespace {
 Vector* g_dummyReference = nullptr;
+Vector* g_temporalVector = nullptr;
+gx::util::GxPool<Vector>* g_pool = nullptr;
 
 // Makes the compiler read the number into a register on its own. The sine
 // and cosine of one angle come from one call that stores them one by one;
@@ -22,8 +24,6 @@ inline void keepInRegister(double& v) {
   (void)v;
 #endif
 }
-Vector* g_temporalVector = nullptr;
-gx::util::GxPool<Vector>* g_pool = nullptr;
 }  // namespace
 
 double angleOf(double x, double y) {

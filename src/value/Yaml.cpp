@@ -240,7 +240,7 @@ Value Yaml::parse(std::string_view text, const RepeatedKeyListener& onRepeatedKe
       // reported) and dropped. The reader starts a new document wherever the
       // first one's top level ends; one that neither follows "..." nor starts
       // with "---" is content the first document could not hold. A token no
-      // node can start with (a stray ',' or ']') is left where it is and
+      // node can start with (a stray ',') is left where it is and
       // read as an empty document again and again: one that starts where
       // the one before it started ends the reading with an error.
       int previousStart = builder.start().pos;

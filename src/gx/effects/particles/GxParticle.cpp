@@ -174,7 +174,7 @@ void GxParticle::prefetch(int stage) const {
   };
   if (stage == 0) {
     // What a launch writes: the object, the sprite up to its frame fields,
-    // this class up to the ranges.
+    // this class from the age to the last range point.
     prefetchBetween(this, frameFieldsEnd());
     prefetchBetween(&lifespan, &_rangePoints.back() + 1);
   } else if (stage == 1) {
