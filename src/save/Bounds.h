@@ -21,6 +21,24 @@ inline std::size_t referenceGrowth(std::size_t full, std::size_t reference) {
   return full > reference ? full - reference : 0;
 }
 
+// Counts one level of nesting while it lives; past `max` levels it fails
+// with "Nesting too deep" and counts nothing. Readers and writers count the
+// same levels (a value, and each name or key inside it, one below it), so
+// that what one accepts the other does too.
+class DepthGuard {
+ public:
+  DepthGuard(int& depth, int max) : _depth(depth) {
+    if (_depth >= max) value::fail("Nesting too deep");
+    ++_depth;
+  }
+  ~DepthGuard() { --_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& _depth;
+};
+
 // Raised by readers and writers past kMaxTextSize; its message is
 // "Data too large".
 class DataTooLarge : public value::Thrown {

@@ -20,17 +20,6 @@ bool unreserved(unsigned char c) {
          c == '.' || c == '!' || c == '*' || c == '\'' || c == '(' || c == ')';
 }
 
-struct DepthGuard {
-  int& depth;
-  DepthGuard(int& d, int max) : depth(d) {
-    if (++depth > max) {
-      --depth;
-      value::fail("Nesting too deep");
-    }
-  }
-  ~DepthGuard() { --depth; }
-};
-
 }  // namespace
 
 DataTooLarge::DataTooLarge() : value::Thrown(Value("Data too large")) {}
@@ -84,6 +73,11 @@ void Serializer::serializeString(std::string_view s) {
   grow(0);
 }
 
+void Serializer::serializeName(std::string_view name) {
+  DepthGuard guard(_depth, maxDepth);
+  serializeString(name);
+}
+
 bool Serializer::serializeRef(const Value& v) {
   const value::Heap* h = v.heap();
   for (std::size_t i = 0; i < _cache.size(); ++i) {
@@ -131,12 +125,12 @@ void Serializer::serializeNumber(double d) {
 void Serializer::serializeFields(const Value& object) {
   if (const value::Object* o = object.getObject()) {
     for (const auto& [name, v] : o->fields()) {
-      serializeString(name);
+      serializeName(name);
       serialize(v);
     }
   } else if (value::HostObject* h = object.getHost()) {
     for (const std::string& name : h->fieldNames()) {
-      serializeString(name);
+      serializeName(name);
       serialize(h->getProperty(name));
     }
   }
@@ -200,12 +194,12 @@ void Serializer::serializeEnumValue(const Value& v) {
   }
   const value::EnumValue& e = v.asEnumValue();
   _buf += useEnumIndex ? 'j' : 'w';
-  serializeString(e.type->name());
+  serializeName(e.type->name());
   if (useEnumIndex) {
     _buf += ':';
     _buf += std::to_string(e.index);
   } else {
-    serializeString(e.constructorName());
+    serializeName(e.constructorName());
   }
   _buf += ':';
   _buf += std::to_string(e.args.size());
@@ -223,13 +217,13 @@ void Serializer::serializeHost(const Value& v) {
   }
   if (auto* custom = dynamic_cast<CustomSerializable*>(&h)) {
     _buf += 'C';
-    serializeString(name);
+    serializeName(name);
     if (useCache) _cache.push_back(v.heap());
     custom->customSerialize(*this);
     _buf += 'g';
   } else {
     _buf += 'c';
-    serializeString(name);
+    serializeName(name);
     if (useCache) _cache.push_back(v.heap());
     serializeFields(v);
   }
@@ -268,12 +262,12 @@ void Serializer::writeValue(const Value& v) {
     case Kind::Class: {
       const std::string& name = v.asClass().name();
       _buf += value::Registry::global().findEnum(name) ? 'B' : 'A';
-      serializeString(name);
+      serializeName(name);
       return;
     }
     case Kind::Enum:
       _buf += 'B';
-      serializeString(v.asEnum().name());
+      serializeName(v.asEnum().name());
       return;
     case Kind::Object:
       if (useCache && serializeRef(v)) return;
@@ -321,7 +315,7 @@ void Serializer::writeValue(const Value& v) {
       if (useCache && serializeRef(v)) return;
       _buf += 'b';
       for (const auto& [k, x] : v.asMap().entries()) {
-        serializeString(k.asString());
+        serializeName(k.asString());
         serialize(x);
       }
       _buf += 'h';

@@ -61,6 +61,9 @@ class Serializer {
   std::size_t written() const { return _buf.size() + _extra; }
   // Counts `bytes` more than the text itself holds; fails past the bound.
   void grow(std::size_t bytes);
+  // A class, enumeration, field or key name: one level below the value it
+  // names, as a reader counts it.
+  void serializeName(std::string_view name);
   void writeValue(const value::Value& v);
   void serializeNumber(double d);
   void serializeFloatText(double d);

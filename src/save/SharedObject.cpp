@@ -1,5 +1,6 @@
 #include "save/SharedObject.h"
 
+#include <cstdio>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -148,6 +149,7 @@ void SharedObject::load() {
       reader.setResolver(std::make_shared<SlotResolver>(allowed == s.slotClasses.end() ? nullptr : &allowed->second));
       Unserializer::Limits limits;
       limits.allowCustom = limits.allowException = limits.allowEnums = limits.allowClassRefs = false;
+      limits.maxSize = kMaxTextSize - kRoomToGrow;
       reader.setLimits(limits);
       try {
         Value v = reader.unserialize();
@@ -167,14 +169,19 @@ void SharedObject::load() {
 }
 
 int SharedObject::flush(int) {
+  _lastError.clear();
   if (!hasFields(data)) return 0;
   std::string text;
   try {
     text = Serializer::run(data);
-  } catch (const DataTooLarge&) {
+  } catch (const DataTooLarge& e) {
+    _lastError = e.what();
     return 1;
   }
-  if (_writeBlocked) return 1;
+  if (_writeBlocked) {
+    _lastError = "The slot's file could not be read and is kept as it is";
+    return 1;
+  }
   try {
     std::string path = _getPath(_localPath, _name);
     std::size_t cut = path.find_last_of("/\\");
@@ -182,9 +189,12 @@ int SharedObject::flush(int) {
     if (!directory.empty() && !files::isDirectory(directory)) _mkdir(directory);
     files::writeFile(path, text);
     return 0;
+  } catch (const std::exception& e) {
+    _lastError = e.what();
   } catch (...) {
-    return 1;
+    _lastError = "Unknown error";
   }
+  return 1;
 }
 
 std::string SharedObject::_getPath(std::string_view localPath, std::string_view name) {
@@ -224,12 +234,17 @@ value::Ref<value::ClassInfo> SharedObject::_resolveClass(std::string_view name) 
 }
 
 void SharedObject::application_onExit(int) {
+  // One slot that cannot be written does not keep the others from it.
   for (const auto& slot : store().slots) {
+    std::string error;
     try {
-      slot->flush();
+      if (slot->flush() != 0) error = slot->lastError();
+    } catch (const std::exception& e) {
+      error = e.what();
     } catch (...) {
-      // One slot that cannot be written does not keep the others from it.
+      error = "Unknown error";
     }
+    if (!error.empty()) std::fprintf(stderr, "Could not save \"%s\": %s\n", slot->_name.c_str(), error.c_str());
   }
 }
 

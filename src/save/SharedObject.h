@@ -27,6 +27,10 @@ class SharedObject {
  public:
   // A slot file larger than this is not read; it counts as undecodable.
   static constexpr std::size_t kMaxFileSize = kMaxTextSize;
+  // Room the game may add to what a slot held before it writes it again: a
+  // file whose data would write larger than kMaxTextSize less this room
+  // counts as undecodable, so that no slot that reads can fail every write.
+  static constexpr std::size_t kRoomToGrow = 64 * 1024;
   // An undecodable file is kept as "<file>.bad", or "<file>.bad1" and so on
   // when that is taken, never replacing a copy kept before; with this many
   // copies kept the slot keeps its file and refuses to write over it.
@@ -44,6 +48,9 @@ class SharedObject {
   // is too large (the old file is kept). A value that cannot be encoded
   // raises its error.
   int flush(int minDiskSpace = 0);
+  // Why the last flush returned 1 ("Data too large", the file system's
+  // message, ...); empty when it succeeded.
+  const std::string& lastError() const { return _lastError; }
 
   SharedObject* client;
   // The slot's data: an anonymous object whose fields are the saved values.
@@ -62,7 +69,8 @@ class SharedObject {
   // prefixes read as "scene."); null when there is none.
   static value::Ref<value::ClassInfo> _resolveClass(std::string_view name);
   // Flushes every slot of the run, each on its own: a slot that fails does
-  // not keep the others from being written.
+  // not keep the others from being written, and its reason goes to the
+  // standard error.
   static void application_onExit(int exitCode = 0);
 
   // The per-user storage directory, ending with a separator. Asked of the
@@ -85,6 +93,7 @@ class SharedObject {
   // Set when the file could not be read, or was undecodable and could not be
   // moved aside: the slot then refuses to write over it for the whole run.
   bool _writeBlocked = false;
+  std::string _lastError;
 };
 
 }  // namespace save

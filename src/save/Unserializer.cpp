@@ -48,17 +48,6 @@ const std::array<std::uint8_t, 256>& codes() {
   return table;
 }
 
-struct DepthGuard {
-  int& depth;
-  DepthGuard(int& d, int max) : depth(d) {
-    if (++depth > max) {
-      --depth;
-      value::fail("Nesting too deep");
-    }
-  }
-  ~DepthGuard() { --depth; }
-};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -296,8 +285,18 @@ Value Unserializer::readInstance(bool custom) {
 Value Unserializer::unserialize() {
   DepthGuard guard(_depth, _limits.maxDepth);
   Value v = readValue();
-  if (_depth == 1) grow(0);  // a long text without references counts too
+  if (_depth == 1) {
+    grow(0);  // a long text without references counts too
+    requireWritable(v);
+  }
   return v;
+}
+
+void Unserializer::requireWritable(const Value& v) const {
+  Serializer writer;
+  writer.maxDepth = std::min(writer.maxDepth, _limits.maxDepth);
+  writer.maxSize = std::min(writer.maxSize, _limits.maxSize);
+  writer.serialize(v);
 }
 
 Value Unserializer::readValue() {

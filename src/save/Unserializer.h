@@ -65,6 +65,11 @@ class Unserializer {
   void setLimits(const Limits& limits) { _limits = limits; }
 
   // Reads one value at the current position and leaves the position after it.
+  // A value the writer could not write again within the same bounds fails
+  // with the writer's error: a text may say in fewer bytes what the writer
+  // spells out ("d1e5" for d100000, "+" or a bare byte for "%20", and so
+  // every "R" to such a string), or repeat an object by "r" at a depth where
+  // it nests too deep once written out.
   value::Value unserialize();
   std::int32_t readDigits();
   double readFloat();
@@ -78,6 +83,8 @@ class Unserializer {
   char at(std::size_t i) const { return i < _buf.size() ? _buf[i] : '\0'; }
   [[noreturn]] void invalidChar();
   value::Value readValue();
+  // Fails as the writer fails on the value.
+  void requireWritable(const value::Value& v) const;
   // The size of what was read so far with every reference expanded.
   std::size_t expanded() const { return _pos + _extra; }
   // Counts `bytes` more than the text itself holds; fails past the bound.

@@ -492,6 +492,71 @@ TEST_F(FormatTest, WrittenValuesReadBackEqual) {
   }
 }
 
+// A text may say in fewer bytes, or less deeply, what the writer spells out.
+// Whatever a reader accepts must write again within the same bounds and read
+// back equal, so a reader refuses such a text where its written form would
+// pass the bounds (here bounds of 100 bytes and 4 levels keep the texts
+// short), and accepts it where the written form fits.
+TEST_F(FormatTest, WhatIsReadCanBeWrittenAgain) {
+  auto repeated = [](const std::string& item, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += item;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;  // with the small bounds
+  };
+  const Case cases[] = {
+      {"floats with exponents", "a" + repeated("d1e5", 20) + "h", "Data too large"},
+      {"a string of '+', repeated by R", "ay10:++++++++++" + repeated("R0", 5) + "h", "Data too large"},
+      {"bare bytes the writer escapes", "y60:" + std::string(60, ' '), "Data too large"},
+      {"nulls the writer runs together", "a" + repeated("znn", 25) + "h", "Data too large"},
+      {"an array repeated by r below itself", "aaahhaar1hhh", "Nesting too deep"},
+  };
+  Unserializer::Limits small;
+  small.maxSize = 100;
+  small.maxDepth = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unserializer bounded(c.text);
+    bounded.setLimits(small);
+    try {
+      bounded.unserialize();
+      ADD_FAILURE() << "read";
+    } catch (const value::Thrown& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    // Within the usual bounds it reads, writes, and reads back the same; the
+    // written form is the one past the small bounds.
+    const std::string written = Serializer::run(Unserializer::run(c.text));
+    EXPECT_EQ(Serializer::run(Unserializer::run(written)), written);
+    Unserializer again(written);
+    again.setLimits(small);
+    EXPECT_THROW(again.unserialize(), value::Thrown);
+  }
+}
+
+// Names count one level below the value they name, for the writer as for
+// the reader: a record with no fields nests its class name one level deeper.
+TEST_F(FormatTest, NamesNestOneLevelBelowTheirValue) {
+  struct Empty : value::HostObject {
+    std::string_view className() const override { return "GameRecord"; }
+  };
+  Value deepest = Value::host(value::make<Empty>());
+  Value v = deepest;
+  for (int i = 1; i < save::kMaxDepth; ++i) v = Value::array({v});
+  EXPECT_EQ(errorOf(std::string(save::kMaxDepth - 1, 'a') + "cy10:GameRecordg" + std::string(save::kMaxDepth - 1, 'h')),
+            "Nesting too deep");
+  try {
+    Serializer::run(v);
+    ADD_FAILURE() << "written";
+  } catch (const value::Thrown& e) {
+    EXPECT_STREQ(e.what(), "Nesting too deep");
+  }
+}
+
 TEST_F(FormatTest, RefusesDamagedDatesBytesAndNullRuns) {
   struct Case {
     const char* text;

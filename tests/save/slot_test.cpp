@@ -160,6 +160,12 @@ TEST_F(SlotTest, TextAfterTheFirstValueIsIgnored) {
 // the next write cannot destroy it.
 TEST_F(SlotTest, UndecodableFilesAreMovedAside) {
   std::string deep(80, 'a');
+  auto repeatedLong = [](int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += "R1";  // string 0 is the key "a"
+    return text;
+  };
+  constexpr std::size_t kFull = SharedObject::kMaxFileSize - SharedObject::kRoomToGrow;
   struct Case {
     const char* slot;
     std::string text;
@@ -177,6 +183,11 @@ TEST_F(SlotTest, UndecodableFilesAreMovedAside) {
       {"record", "oy1:axi1g"},
       {"record", "oy1:awy24:gx.util.GxSaveStatusy7:SUCCESS:0g"},
       {"record", "oy1:aAy10:GameRecordg"},
+      // Reads within the bound, but its "%20"s would write three times as
+      // large: every save would fail.
+      {"settings", "oy1:aay1000:" + std::string(1000, '+') + repeatedLong(400) + "hg"},
+      // Fills the bound, leaving no room for what the game adds before it writes.
+      {"settings", "oy1:ay" + std::to_string(kFull) + ":" + std::string(kFull, 'x') + "g"},
   };
   for (const auto& c : cases) {
     restart();
@@ -230,6 +241,7 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
 
   EXPECT_FALSE(result);
   EXPECT_EQ(reports, std::vector<bool>{false});
+  EXPECT_EQ(save.failure().rfind("Cannot write ", 0), 0u) << save.failure();
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename(), "settings.sol") << "left behind: " << entry.path();
@@ -257,7 +269,9 @@ TEST_F(SlotTest, ExitWritesEveryOpenSlotEachOnItsOwn) {
   SharedObject::getLocal("kept");
   SharedObject::getLocal("empty");
 
+  testing::internal::CaptureStderr();
   SharedObject::application_onExit(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not save \"broken\": Cannot serialize function\n");
   EXPECT_FALSE(fs::exists(file("broken.sol")));
   EXPECT_EQ(readText(file("changed.sol")), "oy1:bi2g");
   EXPECT_EQ(readText(file("kept.sol")), "oy1:ai1g");
@@ -354,6 +368,7 @@ TEST_F(SlotTest, DataTooLargeIsNotWritten) {
     std::vector<bool> reports;
     EXPECT_FALSE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
     EXPECT_EQ(reports, std::vector<bool>{false});
+    EXPECT_EQ(save.failure(), "Data too large");
     SharedObject::application_onExit(0);
     EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
     save.data.asObject().remove("big");

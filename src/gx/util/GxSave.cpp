@@ -18,15 +18,21 @@ bool GxSave::bind(std::string_view newName, std::optional<std::string_view> path
 }
 
 bool GxSave::flush(int minFileSize, std::function<void(bool)> onComplete) {
-  if (!checkBinding()) return false;
+  _failure.clear();
+  if (!checkBinding()) {
+    _failure = "No save slot";
+    return false;
+  }
   _onComplete = std::move(onComplete);
   int status = 0;
   try {
     status = _sharedObject->flush(minFileSize);
-  } catch (const save::SharedObjectError&) {
+  } catch (const save::SharedObjectError& e) {
+    _failure = e.what();
     return onDone(GxSaveStatus::ERROR);
   }
   // A write that failed is an error, not a write still to come.
+  if (status != 0) _failure = _sharedObject->lastError();
   return onDone(status == 0 ? GxSaveStatus::SUCCESS : GxSaveStatus::ERROR);
 }
 

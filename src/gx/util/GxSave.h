@@ -27,6 +27,8 @@ class GxSave {
   // Writes the slot: true when it was written or had nothing to write; false
   // when unbound or when the write failed (reported as ERROR).
   bool flush(int minFileSize = 0, std::function<void(bool)> onComplete = nullptr);
+  // Why the last flush returned false; empty after one that returned true.
+  const std::string& failure() const { return _failure; }
   // Forgets slot, name, data, callback and close request; writes nothing.
   // The slot stays open and is still written at exit.
   void destroy();
@@ -42,6 +44,7 @@ class GxSave {
  private:
   save::SharedObject* _sharedObject = nullptr;
   std::function<void(bool)> _onComplete;
+  std::string _failure;
   bool _closeRequested = false;
 };
 

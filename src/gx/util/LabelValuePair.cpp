@@ -4,9 +4,8 @@
 
 namespace gx::util {
 
-hostkit::memory::GxPool<LabelValuePair>& LabelValuePair::pool() {
-  static hostkit::memory::GxPool<LabelValuePair>* p =
-      new hostkit::memory::GxPool<LabelValuePair>();  // lives for the whole run
+GxPool<LabelValuePair>& LabelValuePair::pool() {
+  static GxPool<LabelValuePair>* p = new GxPool<LabelValuePair>();  // lives for the whole run
   return *p;
 }
 
