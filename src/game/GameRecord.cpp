@@ -1,6 +1,7 @@
 #include "game/GameRecord.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "gx/util/GxSave.h"
 #include "save/SharedObject.h"
@@ -12,56 +13,59 @@ namespace game {
 
 namespace {
 
-// Reads a stored count: an integer, or marks the record malformed.
-int32_t countOf(const value::Value& v, bool& malformed) {
-  if (v.isInt()) return v.asInt();
-  malformed = true;
-  return 0;
-}
+// A stored count: an integer; anything else reads as 0 (and the record it
+// was read into is not well formed).
+int32_t countOf(const value::Value& v) { return v.isInt() ? v.asInt() : 0; }
 
-const value::PropertyTable<KillDeathRecord>& killDeathTable() {
+// The class of a record that the slot reader makes.
+template <class Record>
+class ReadableClass final : public value::ClassInfo {
+ public:
+  using ClassInfo::ClassInfo;
+  value::Value createEmpty() const override { return Record::readable(); }
+};
+
+}  // namespace
+
+const value::PropertyTable<KillDeathRecord>& KillDeathRecord::table() {
   static const auto* table = [] {
     auto* t = new value::PropertyTable<KillDeathRecord>();
     t->field(
         "kills", [](KillDeathRecord& r) { return value::Value(r.kills); },
-        [](KillDeathRecord& r, const value::Value& v) { r.kills = countOf(v, r.malformed); });
+        [](KillDeathRecord& r, const value::Value& v) { r.kills = countOf(v); });
     t->field(
         "deaths", [](KillDeathRecord& r) { return value::Value(r.deaths); },
-        [](KillDeathRecord& r, const value::Value& v) { r.deaths = countOf(v, r.malformed); });
+        [](KillDeathRecord& r, const value::Value& v) { r.deaths = countOf(v); });
     return t;
   }();
   return *table;
 }
 
-const value::PropertyTable<GameRecord>& gameRecordTable() {
+bool KillDeathRecord::fieldWellFormed(std::string_view, const value::Value& v) const { return v.isInt(); }
+
+const value::PropertyTable<GameRecord>& GameRecord::table() {
   static const auto* table = [] {
     auto* t = new value::PropertyTable<GameRecord>();
     t->field(
         "killDeathRecord", [](GameRecord& r) { return r.killDeathRecord; },
-        [](GameRecord& r, const value::Value& v) { r.killDeathRecord = v; });
+        [](GameRecord& r, const value::Value& v) {
+          if (dynamic_cast<KillDeathRecord*>(v.getHost()) != nullptr) r.killDeathRecord = v;
+        });
     t->field(
         "bossTimeRecordFrameCount", [](GameRecord& r) { return value::Value(r.bossTimeRecordFrameCount); },
-        [](GameRecord& r, const value::Value& v) { r.bossTimeRecordFrameCount = countOf(v, r.malformed); });
+        [](GameRecord& r, const value::Value& v) { r.bossTimeRecordFrameCount = countOf(v); });
     return t;
   }();
   return *table;
 }
 
-}  // namespace
-
-value::Value KillDeathRecord::getProperty(std::string_view name) { return killDeathTable().get(*this, name); }
-bool KillDeathRecord::setProperty(std::string_view name, const value::Value& v) {
-  return killDeathTable().set(*this, name, v);
+bool GameRecord::fieldWellFormed(std::string_view name, const value::Value& v) const {
+  if (name != "killDeathRecord") return v.isInt();
+  const auto* killDeath = dynamic_cast<KillDeathRecord*>(v.getHost());
+  return killDeath != nullptr && killDeath->isWellFormed();
 }
-std::vector<std::string> KillDeathRecord::fieldNames() const { return killDeathTable().storedFields(); }
 
 GameRecord::GameRecord() : killDeathRecord(value::Value::host(value::make<KillDeathRecord>())) {}
-
-bool GameRecord::isWellFormed() const {
-  if (malformed) return false;
-  auto* killDeath = dynamic_cast<KillDeathRecord*>(killDeathRecord.getHost());
-  return killDeath != nullptr && !killDeath->malformed;
-}
 
 value::Ref<GameRecord> GameRecord::copy() const {
   auto result = value::make<GameRecord>();
@@ -71,16 +75,11 @@ value::Ref<GameRecord> GameRecord::copy() const {
   return result;
 }
 
-value::Value GameRecord::getProperty(std::string_view name) { return gameRecordTable().get(*this, name); }
-bool GameRecord::setProperty(std::string_view name, const value::Value& v) {
-  return gameRecordTable().set(*this, name, v);
-}
-std::vector<std::string> GameRecord::fieldNames() const { return gameRecordTable().storedFields(); }
-
 void GameRecord::registerClasses() {
   value::Registry& registry = value::Registry::global();
-  if (!registry.findClass("KillDeathRecord")) registry.addHostClass<KillDeathRecord>("KillDeathRecord");
-  if (!registry.findClass("GameRecord")) registry.addHostClass<GameRecord>("GameRecord");
+  if (!registry.findClass("KillDeathRecord"))
+    registry.addClass(value::make<ReadableClass<KillDeathRecord>>("KillDeathRecord"));
+  if (!registry.findClass("GameRecord")) registry.addClass(value::make<ReadableClass<GameRecord>>("GameRecord"));
   save::SharedObject::setSlotClasses(GameRecordWrapper::SAVE_NAME, {"GameRecord", "KillDeathRecord"});
 }
 
@@ -139,15 +138,21 @@ value::Ref<GameRecord> GameRecordWrapper::loadBestRecord(const value::Value& dat
   return value::Ref<GameRecord>(record);
 }
 
-void GameRecordWrapper::saveBestRecord() {
+bool GameRecordWrapper::saveBestRecord() {
   gx::util::GxSave save;
-  if (!save.bind(SAVE_NAME)) return;
-  value::Map* records = recordMapOf(save, true);
-  if (records != nullptr) {
+  std::string failure;
+  if (!save.bind(SAVE_NAME)) {
+    failure = "The record's save slot cannot be opened";
+  } else if (value::Map* records = recordMapOf(save, true); records == nullptr) {
+    failure = "The record's save slot holds no data";
+  } else {
     records->set(value::Value(stageName), value::Value::host(gameRecord->copy()));
-    save.flush();
+    if (!save.flush()) failure = save.failure();
   }
   save.destroy();
+  saveFailed = !failure.empty();
+  if (saveFailed) std::fprintf(stderr, "Could not save the best record: %s\n", failure.c_str());
+  return !saveFailed;
 }
 
 void GameRecordWrapper::saveBestRecordIfAbsent() {

@@ -6,13 +6,17 @@
 //
 // The stored best record is a copy of the run's record as it stood when it
 // was saved. A slot entry of the wrong shape (recordMap not a map, an entry
-// that is not a record, a record without its kill and death counts, counts
-// that are not integers) reads as no record.
+// that is not a record, a record without its kill and death record or a
+// count, counts that are not integers) reads as no record, and is written
+// back as it was read: never as a record of zeros that was not played.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gx/GxBasic.h"
+#include "value/Objects.h"
+#include "value/PropertyTable.h"
 #include "value/Value.h"
 
 namespace gx::util {
@@ -21,41 +25,80 @@ class GxSave;
 
 namespace game {
 
-class KillDeathRecord : public value::HostObject {
+// What both records share. A record the game makes holds its counts. One the
+// slot reader makes (through the registered class) starts without fields and
+// keeps each field as it was read; when one is missing or of the wrong kind
+// the record is not well formed, and it answers for its fields with what was
+// read, so that it writes back unchanged.
+template <class Self>
+class StoredRecord : public value::HostObject {
+ public:
+  // A record as the slot reader makes it: no fields yet.
+  static value::Value readable() {
+    auto record = value::make<Self>();
+    record->_read = value::Value::object();
+    return value::Value::host(record);
+  }
+  // Made by the game, or read with every field present and of its kind.
+  bool isWellFormed() const {
+    if (_read.isNull()) return true;
+    const auto* self = static_cast<const Self*>(this);
+    for (const std::string& name : Self::table().storedFields()) {
+      const value::Value* v = _read.asObject().find(name);
+      if (v == nullptr || !self->fieldWellFormed(name, *v)) return false;
+    }
+    return true;
+  }
+
+  value::Value getProperty(std::string_view name) override {
+    if (!isWellFormed()) return _read.asObject().get(name);
+    return Self::table().get(static_cast<Self&>(*this), name);
+  }
+  bool setProperty(std::string_view name, const value::Value& v) override {
+    if (!Self::table().set(static_cast<Self&>(*this), name, v)) return false;
+    if (!_read.isNull()) _read.asObject().set(name, v);
+    return true;
+  }
+  std::vector<std::string> fieldNames() const override {
+    return isWellFormed() ? Self::table().storedFields() : _read.asObject().fieldNames();
+  }
+
+ private:
+  // The fields as read, in their order; null for a record the game made.
+  value::Value _read;
+};
+
+class KillDeathRecord : public StoredRecord<KillDeathRecord> {
  public:
   int32_t kills = 0;
   int32_t deaths = 0;
-  // A field was read from a value that is not an integer.
-  bool malformed = false;
 
   std::string_view className() const override { return "KillDeathRecord"; }
-  value::Value getProperty(std::string_view name) override;
-  bool setProperty(std::string_view name, const value::Value& v) override;
-  std::vector<std::string> fieldNames() const override;
+  static const value::PropertyTable<KillDeathRecord>& table();
+  // Both counts are integers.
+  bool fieldWellFormed(std::string_view name, const value::Value& v) const;
 };
 
-class GameRecord : public value::HostObject {
+class GameRecord : public StoredRecord<GameRecord> {
  public:
   GameRecord();
 
-  // Always a KillDeathRecord once the record is well formed.
+  // Always a KillDeathRecord; one read as something else stays the empty one
+  // (and the record is not well formed).
   value::Value killDeathRecord;
   int32_t bossTimeRecordFrameCount = 0;
-  bool malformed = false;
 
   KillDeathRecord& killDeath() const { return static_cast<KillDeathRecord&>(killDeathRecord.asHost()); }
-  // Holds a KillDeathRecord and only integer counts.
-  bool isWellFormed() const;
   // A record of its own with the same counts.
   value::Ref<GameRecord> copy() const;
 
   std::string_view className() const override { return "GameRecord"; }
-  value::Value getProperty(std::string_view name) override;
-  bool setProperty(std::string_view name, const value::Value& v) override;
-  std::vector<std::string> fieldNames() const override;
+  static const value::PropertyTable<GameRecord>& table();
+  // An integer time, and a well-formed KillDeathRecord.
+  bool fieldWellFormed(std::string_view name, const value::Value& v) const;
 
-  // Registers both record classes under their bare names and lets the
-  // "record" slot hold them.
+  // Registers both record classes under their bare names, made as the slot
+  // reader makes them, and lets the "record" slot hold them.
   static void registerClasses();
 };
 
@@ -83,10 +126,13 @@ class GameRecordWrapper : public gx::GxBasic {
 
   GameRecordWrapper* setStage(const std::string& name);
   // Stores a copy of the current record as the stage's best, keeping the
-  // other stages' entries. Nothing is written when the slot cannot be bound.
-  void saveBestRecord();
+  // other stages' entries. False, with the reason on the standard error and
+  // in saveFailed, when the slot cannot be bound or written.
+  bool saveBestRecord();
   // saveBestRecord when no best record was stored at setStage.
   void saveBestRecordIfAbsent();
+  // The last save of this run's record failed: the player is told so.
+  bool saveFailed = false;
   void update(double elapsed) override;
   void draw() override {}
 

@@ -132,6 +132,67 @@ TEST_F(RecordTest, ASlotOfTheWrongShapeReadsAsNoRecord) {
   }
 }
 
+// An entry whose counts are missing or not integers reads as no record, and
+// the slot's writes keep it as it was read: never a record of zeros that a
+// later result would show as the best and offer to replace.
+TEST_F(RecordTest, AMalformedEntryIsNeverWrittenAsARecord) {
+  auto killDeath = [](const std::string& fields) { return "y15:killDeathRecordcy15:KillDeathRecord" + fields + "g"; };
+  auto time = [](const std::string& count) { return "y24:bossTimeRecordFrameCount" + count; };
+  const std::string counts = killDeath("y5:killsi3y6:deathsi1");
+  struct Case {
+    const char* what;
+    std::string fields;  // of the GameRecord
+    std::string kept;    // as written back, when other than read
+  };
+  const Case cases[] = {
+      {"a time too large for a count", counts + time("d1e300"), counts + time("d1e+300")},
+      {"a time that is not a number", counts + time("k"), ""},
+      {"a fraction of a kill", killDeath("y5:killsd2.5y6:deathsi1") + time("i5"), ""},
+      {"a count that is text", killDeath("y5:killsy1:9y6:deathsi1") + time("i5"), ""},
+      {"no kill and death record", time("i5"), ""},
+      {"a kill and death record that is null", "y15:killDeathRecordn" + time("i5"), ""},
+      {"no deaths", killDeath("y5:killsi3") + time("i5"), ""},
+      {"no time", counts, ""},
+      {"no fields", "", ""},
+  };
+  auto slot = [](const std::string& fields) { return "oy9:recordMapby7:stage_1cy10:GameRecord" + fields + "ghg"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    save::SharedObject::reset();
+    std::ofstream(storage / "record.sol", std::ios::trunc) << slot(c.fields);
+    GameRecordWrapper w;
+    w.setStage("stage_1");
+    EXPECT_EQ(w.bestGameRecord, nullptr);
+    save::SharedObject::application_onExit();
+    EXPECT_EQ(slotText(), slot(c.kept.empty() ? c.fields : c.kept));
+
+    // Another stage's record stored beside it leaves it as it is too.
+    wrapperFor("stage_2", 4, 0, 60)->saveBestRecord();
+    save::SharedObject::application_onExit();
+    value::Value data = reread();
+    EXPECT_EQ(GameRecordWrapper::loadBestRecord(data, "stage_1"), nullptr);
+    ASSERT_NE(GameRecordWrapper::loadBestRecord(data, "stage_2"), nullptr);
+    GameRecordWrapper later;
+    later.setStage("stage_1");
+    EXPECT_EQ(later.bestGameRecord, nullptr);
+  }
+}
+
+// A record that cannot be written is reported: false, the flag the result
+// screens read, and the reason on the standard error.
+TEST_F(RecordTest, ARecordThatCannotBeWrittenIsReported) {
+  auto w = wrapperFor("stage_1", 4, 0, 60);
+  std::filesystem::create_directories(storage / "record.sol");  // the file cannot be replaced
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(w->saveBestRecord());
+  const std::string reason = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(w->saveFailed);
+  EXPECT_EQ(reason.rfind("Could not save the best record: Cannot replace ", 0), 0u) << reason;
+  std::filesystem::remove(storage / "record.sol");
+  EXPECT_TRUE(w->saveBestRecord());
+  EXPECT_FALSE(w->saveFailed);
+}
+
 TEST_F(RecordTest, ASlotThatCannotBeBoundIsNeitherReadNorWritten) {
   const std::string name = GameRecordWrapper::SAVE_NAME;
   GameRecordWrapper::SAVE_NAME = "bad name~";  // refused by the slot store
