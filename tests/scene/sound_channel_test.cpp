@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "scene/media/AudioDevice.h"
@@ -242,6 +247,29 @@ TEST(SilentAudio, ChannelsAdvanceWithTheClockAndComplete) {
   EXPECT_EQ(completions, 1);
   EXPECT_NEAR(resumed->get_position(), 200.0, 0.1);
   AudioDevice::shutdown();
+}
+
+// With no sound device (here an ALSA set-up that names none) the program
+// says so in one line of its own; neither OpenAL nor the ALSA library adds
+// theirs. Run in a fresh process, before anything has started OpenAL.
+TEST(SilentAudio, NoDeviceIsOneLineOfOurs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string noCards = ::testing::TempDir() + "kestrune-no-sound-cards.conf";
+  std::FILE* empty = std::fopen(noCards.c_str(), "w");
+  ASSERT_NE(empty, nullptr);
+  std::fclose(empty);
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "alsa", 1);
+        setenv("ALSA_CONFIG_PATH", noCards.c_str(), 1);
+        unsetenv("ALSOFT_LOGLEVEL");
+        const bool silent = AudioDevice::openOutput().isSilent();
+        AudioDevice::shutdown();
+        std::fflush(stderr);
+        _exit(silent ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^No sound device: playing silently\n$");
+  std::remove(noCards.c_str());
 }
 
 }  // namespace

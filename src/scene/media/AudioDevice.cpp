@@ -2,9 +2,15 @@
 
 #include <AL/alext.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 namespace scene::media {
@@ -13,6 +19,28 @@ namespace {
 // The current device. Never destroyed by a static destructor: OpenAL may be gone
 // by then; `shutdown` closes it.
 AudioDevice* g_current = nullptr;
+
+// No-op for the ALSA library's error messages.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound device OpenAL Soft and the ALSA library it loads print
+// their own errors (a dozen lines); the program prints one line of its own
+// instead. A log level the user sets for OpenAL is kept.
+void quietAudioLibraries() {
+  static const bool done = [] {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+#if defined(__linux__)
+    // The same library OpenAL opens later; kept open so its handler stays.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+      using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+      using SetHandler = int (*)(Handler);
+      if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+    }
+#endif
+    return true;
+  }();
+  (void)done;
+}
 
 double steadyClockMs() {
   using namespace std::chrono;
@@ -30,13 +58,18 @@ AudioDevice& AudioDevice::get() {
 
 AudioDevice& AudioDevice::openOutput() {
   shutdown();
+  quietAudioLibraries();
   g_current = new AudioDevice(Mode::Output, {});
-  if (!g_current->openOpenAl(0)) g_current->_mode = Mode::Silent;
+  if (!g_current->openOpenAl(0)) {
+    g_current->_mode = Mode::Silent;
+    std::fprintf(stderr, "No sound device: playing silently\n");
+  }
   return *g_current;
 }
 
 AudioDevice& AudioDevice::openLoopback(int sampleRate) {
   shutdown();
+  quietAudioLibraries();
   g_current = new AudioDevice(Mode::Loopback, {});
   if (!g_current->openOpenAl(sampleRate)) g_current->_mode = Mode::Silent;
   return *g_current;
