@@ -101,6 +101,7 @@ TEST_F(StagePatterns, EachStageReachesItsBossAndTheBossRunsEveryPhase) {
   for (std::string number : {"1", "2"}) {
     SCOPED_TRACE("stage " + number);
     StageField field(KESTRUNE_SOURCE_DIR "/assets/data", true);
+    field.keepEvents = true;
     field.bossDamagePerFrame = 1;
     field.loadPatterns({"bloc_common", "bloc_stage_" + number, "bloc_boss_" + number});
     field.startDirector(number + "_stage");
@@ -120,6 +121,19 @@ TEST_F(StagePatterns, EachStageReachesItsBossAndTheBossRunsEveryPhase) {
     EXPECT_EQ(played, scriptOf(number));
     EXPECT_GE(r.bossDestroyedFrame, 0);
     EXPECT_TRUE(r.stageCleared);
+  }
+}
+
+// A field keeps the events it raised only when asked: a long run raises
+// millions.
+TEST_F(StagePatterns, EventsAreKeptOnlyWhenAsked) {
+  for (bool keep : {false, true}) {
+    StageField field(KESTRUNE_SOURCE_DIR "/assets/data");
+    field.keepEvents = keep;
+    field.loadPatterns({"bloc_common", "bloc_stage_1", "bloc_boss_1"});
+    field.startDirector("1_stage");
+    for (int i = 0; i < 5; ++i) field.frame();
+    EXPECT_EQ(field.report.events.empty(), !keep) << keep;
   }
 }
 

@@ -83,9 +83,11 @@ StageField::StageField(std::string dataDirectory, bool weakBoss, bool engineStar
   for (auto& [name, handler] : _events->eventMap) {
     handler = [this, handler = handler](const std::string& event, const std::vector<std::string>& arguments,
                                         ActorArmy& army) {
-      std::string line = std::to_string(_frame) + " " + event;
-      for (const auto& a : arguments) line += " " + a;
-      report.events.push_back(line);
+      if (keepEvents) {
+        std::string line = std::to_string(_frame) + " " + event;
+        for (const auto& a : arguments) line += " " + a;
+        report.events.push_back(std::move(line));
+      }
       if (event == "boss" && report.bossFrame < 0) report.bossFrame = _frame;
       handler(event, arguments, army);
     };

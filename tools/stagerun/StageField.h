@@ -63,7 +63,7 @@ struct Report {
   // The frame in which the boss was destroyed; -1 while it lives.
   int bossDestroyedFrame = -1;
   bool stageCleared = false;
-  // Every event raised, "frame name args".
+  // Every event raised, "frame name args", when the field keeps them.
   std::vector<std::string> events;
 };
 
@@ -112,6 +112,8 @@ class StageField final : public gx::GxState, public actor::IPlayState {
   double bossDamagePerFrame = 0;
   // Called after every frame.
   std::function<void(StageField&)> onFrame;
+  // Keep every event in report.events (a long endless run raises millions).
+  bool keepEvents = false;
 
   Report report;
   actor::ActorArmy& enemies() { return *_enemy; }

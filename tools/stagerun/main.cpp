@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
     }
     stagerun::StageField& field = pictures ? *pictures->field() : *ownField;
     field.bossDamagePerFrame = o.dps;
+    field.keepEvents = o.events;
     // With pictures the game object runs the frame, so that the cameras'
     // flashes and the timers go on as in play.
     std::function<void()> frame = [&] { pictures ? pictures->game->step() : field.frame(); };
