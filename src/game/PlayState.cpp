@@ -366,7 +366,7 @@ void PlayState::clearStage() {
   pauseForbidden = true;
 }
 
-void PlayState::saveBestRecord() { gameRecordWrapper->saveBestRecord(); }
+bool PlayState::saveBestRecord() { return gameRecordWrapper->saveBestRecord(); }
 
 void PlayState::gotoNextState() {
   if (soundOrganizer != nullptr) soundOrganizer->playSound("decision_sound");

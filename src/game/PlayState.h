@@ -103,7 +103,8 @@ class PlayState : public GameState, public actor::IPlayState {
   actor::ActorArmy* playerArmy() override { return _playerArmy.get(); }
 
   void setReadyToEnd() { readyToEnd = true; }
-  void saveBestRecord();
+  // Stores this run's record as the stage's best; false when it could not be written.
+  bool saveBestRecord();
   void gotoNextState();
 
   void setCameras();

@@ -39,6 +39,12 @@ ResultDisplayer::ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecord
   pushRecordLines(false);
   callbackArray.push_back([this] {
     if (this->gameRecordWrapper->bestGameRecord == nullptr) {
+      // This run's record was to be stored as the first best one.
+      if (this->gameRecordWrapper->saveFailed) {
+        moveDown(90);
+        addLabel("could_not_save");
+        lineSound();
+      }
       this->state->setReadyToEnd();
       kill();
       return;
@@ -151,11 +157,23 @@ void ResultSaveSubState::create() {
   label->activate();
   label->setPosition(-190, positionY);
   add(std::move(label));
+  auto failed = std::make_unique<TextSprite>("could_not_save");
+  failed->setPosition(-190, positionY + 120);
+  failed->set_visible(false);
+  saveFailedLine = add(std::move(failed));
   auto menu = std::make_unique<Menu>(
       parent->userInput, -135, positionY + 40, [sound] { sound("cursor_move_sound"); }, true);
-  menu->addOption("yes", 0, [this, parent] {
-    parent->saveBestRecord();
-    close();
+  Menu* answers = menu.get();
+  menu->addOption("yes", 0, [this, parent, sound, answers] {
+    if (parent->saveBestRecord()) {
+      close();
+      return;
+    }
+    // Not stored (the reason is on the standard error): the player is told
+    // and may try again, or answer no and keep the stored record.
+    saveFailedLine->set_visible(true);
+    sound("cursor_move_sound");
+    answers->activate();
   });
   menu->addResumeAction([this] { close(); });
   menu->addOption("no", 40, [this] { close(); });

@@ -2,7 +2,9 @@
 // The results of a cleared stage or an ended endless run, shown line by line
 // over the running play field: the heading, kills, deaths (not in endless
 // mode) and time, then the stored best record in the same form, and last the
-// question whether this run's record overwrites the best one.
+// question whether this run's record overwrites the best one. When there was
+// no best record, this run's was stored as one: a line says so when that
+// failed.
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@ namespace game {
 class GameRecord;
 class GameRecordWrapper;
 class PlayState;
+class TextSprite;
 struct Stage;
 
 class ResultDisplayer : public gx::GxBasic {
@@ -58,13 +61,16 @@ class ResultDisplayer : public gx::GxBasic {
 };
 
 // The question "overwrite" with the answers yes and no; whatever closes it
-// leads on to the next screen.
+// leads on to the next screen. A yes whose record cannot be written shows
+// "could_not_save" and asks again.
 class ResultSaveSubState : public gx::GxSubState {
  public:
   explicit ResultSaveSubState(uint32_t bgColor = 0) : gx::GxSubState(bgColor) {}
 
   PlayState* state = nullptr;
   double positionY = 0;
+  // "could_not_save", under the answers; shown after a yes that failed.
+  TextSprite* saveFailedLine = nullptr;
 
   ResultSaveSubState* setParentState(PlayState* parent);
   ResultSaveSubState* setPositionY(double y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "game/UserInput.h"
@@ -162,6 +163,7 @@ bool Settings::flush() {
     data->set("framerate", value::Value(framerate));
   }
   bool written = slot.flush();
+  if (!written) std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
   slot.destroy();
   return written;
 }

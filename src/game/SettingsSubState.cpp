@@ -26,6 +26,9 @@ using input::padJustPressed;
 using gx::GxG;
 
 constexpr double VALUE_X = 190;
+// The main menu's first row, and the gamepad buttons' first row below it.
+constexpr double FIRST_ROW_Y = 2570;
+constexpr double FIRST_BUTTON_Y = 2778;
 
 // A volume factor in whole percent. The small margin keeps a factor that was
 // made from a whole percent (0.29 is 28.999... x 100) on that percent.
@@ -34,6 +37,62 @@ int percentOf(double volume) { return static_cast<int>(volume * 100 + 1e-9); }
 double factorOf(int percent) { return std::clamp(percent * 0.01, 0.0, 1.0); }
 
 const char* fullscreenText() { return Settings::fullscreen ? "yes" : "no"; }
+
+// What a row of the main menu shows beside it, and what choosing it does.
+enum class Shown { Nothing, Word, Number, Percent };
+enum class Choice { Value, Gamepad, Reset, Save, Leave };
+
+// One row of the main menu, top down: its text, its distance below the row
+// above, what left and right change there (Other for a row that is chosen),
+// what it shows and where its brackets stand, and what choosing it does (a
+// value row takes input again).
+struct RowSpec {
+  const char* name;
+  double dy;
+  SettingsItem item;
+  Shown shown;
+  Choice choice = Choice::Value;
+  double bracketLeftX = 105;
+  double bracketRightX = 215;
+};
+
+// The gap above "moving_speed_high" leaves room for the gamepad buttons.
+const RowSpec ROWS[] = {
+    {"language", 0, SettingsItem::Language, Shown::Word},
+    {"music_volume", 66, SettingsItem::MusicVolume, Shown::Percent, Choice::Value, 108, 218},
+    {"sound_effect_volume", 46, SettingsItem::SoundEffectVolume, Shown::Percent, Choice::Value, 108, 218},
+    {"gamepad_settings", 46, SettingsItem::Other, Shown::Nothing, Choice::Gamepad},
+    {"moving_speed_high", 270, SettingsItem::HighSpeed, Shown::Number},
+    {"moving_speed_low", 46, SettingsItem::LowSpeed, Shown::Number},
+    {"fullscreen", 66, SettingsItem::Fullscreen, Shown::Word},
+    {"screen_size", 46, SettingsItem::ScreenSize, Shown::Word, Choice::Value, 75, 245},
+    {"frame_rate", 46, SettingsItem::FrameRate, Shown::Number},
+    {"reset_to_default", 96, SettingsItem::Other, Shown::Nothing, Choice::Reset},
+    {"save_and_exit", 46, SettingsItem::Other, Shown::Nothing, Choice::Save},
+    {"exit_without_saving", 46, SettingsItem::Other, Shown::Nothing, Choice::Leave},
+};
+
+// The gamepad buttons in the order of their kinds, 40 pixels apart.
+const char* const BUTTONS[] = {"button_fire", "button_cancel", "button_focus", "button_pause"};
+constexpr double BUTTON_DY = 40;
+
+int& buttonSetting(int kind) {
+  switch (kind) {
+    case 0: return Settings::fireButtonID;
+    case 1: return Settings::cancelButtonID;
+    case 2: return Settings::focusButtonID;
+    default: return Settings::pauseButtonID;
+  }
+}
+
+// The text a worded row shows now.
+std::string wordOf(SettingsItem item) {
+  switch (item) {
+    case SettingsItem::Fullscreen: return fullscreenText();
+    case SettingsItem::ScreenSize: return Settings::getScreenSizeString(Settings::screenSizeAfterRestart);
+    default: return "language_code";
+  }
+}
 
 }  // namespace
 
@@ -60,130 +119,93 @@ void SettingsSubState::prepareUserInput() { userInput = add(std::make_unique<Use
 
 void SettingsSubState::addMainMenu() {
   auto cursorSound = [this] { playSound("cursor_move_sound"); };
-  auto mainMenu = std::make_unique<Menu>(userInput, -250, 2570, cursorSound);
+  auto mainMenu = std::make_unique<Menu>(userInput, -250, FIRST_ROW_Y, cursorSound);
   menu = mainMenu.get();
   auto reactivate = [this] { menu->activate(); };
-  auto select = [this](SettingsItem item) { return [this, item] { currentItem = item; }; };
+  using Objects = std::vector<Togglable*>;
 
-  // A value text centred on the value column; the first row's starts highlighted.
-  auto valueText = [this](const std::string& name, double y, bool highlighted) {
-    auto text = std::make_unique<TextSprite>(name);
+  // The first row starts highlighted: its value and brackets too.
+  auto look = [](Togglable& t, bool highlighted) {
     if (highlighted) {
-      text->activate();
+      t.activate();
     } else {
-      text->deactivate();
+      t.deactivate();
     }
-    text->centered();
-    text->setPosition(VALUE_X, y);
-    return add(std::move(text));
   };
-  auto bracket = [this](const char* name, double x, double y, bool highlighted) {
-    auto text = std::make_unique<TextSprite>(name);
-    text->hideIfInactive();
-    if (highlighted) {
-      text->activate();
-    } else {
-      text->deactivate();
-    }
-    text->setPosition(x, y);
-    return add(std::move(text));
+  auto text = [this, &look](const std::string& name, double x, double y, bool highlighted) {
+    auto sprite = std::make_unique<TextSprite>(name);
+    look(*sprite, highlighted);
+    sprite->centered();
+    sprite->setPosition(x, y);
+    return add(std::move(sprite));
   };
-  auto volume = [this](int value, double y) {
-    auto number = std::make_unique<NumberSprite>(1);
-    number->setPosition(VALUE_X, y);
-    number->setValue(value, true, true);
-    number->deactivate();
-    return add(std::move(number));
+  auto bracket = [this, &look](const char* name, double x, double y, bool highlighted) {
+    auto sprite = std::make_unique<TextSprite>(name);
+    sprite->hideIfInactive();
+    look(*sprite, highlighted);
+    sprite->setPosition(x, y);
+    return add(std::move(sprite));
   };
-  auto number = [this](int value, double y) {
+  auto number = [this](double y) {
     auto sprite = std::make_unique<NumberSprite>();
     sprite->deactivate();
     sprite->setPosition(VALUE_X, y);
-    sprite->setValue(value, true);
     return add(std::move(sprite));
   };
-  using Objects = std::vector<Togglable*>;
 
-  languageSprite = valueText("language_code", 2570, true);
-  multiLanguageSprites.push_back(languageSprite);
-  languageBracketLeftSprite = bracket("less_than", 105, 2570, true);
-  languageBracketRightSprite = bracket("more_than", 215, 2570, true);
-  menu->addOption("language", 0, reactivate, select(SettingsItem::Language),
-                  Objects{languageSprite, languageBracketLeftSprite, languageBracketRightSprite});
-
-  musicVolumeSprite = volume(musicVolumeValue, 2636);
-  musicVolumeBracketLeftSprite = bracket("less_than", 108, 2636, false);
-  musicVolumeBracketRightSprite = bracket("more_than", 218, 2636, false);
-  menu->addOption("music_volume", 66, reactivate, select(SettingsItem::MusicVolume),
-                  Objects{musicVolumeSprite, musicVolumeBracketLeftSprite, musicVolumeBracketRightSprite});
-
-  soundEffectVolumeSprite = volume(soundEffectVolumeValue, 2682);
-  soundEffectVolumeBracketLeftSprite = bracket("less_than", 108, 2682, false);
-  soundEffectVolumeBracketRightSprite = bracket("more_than", 218, 2682, false);
-  menu->addOption(
-      "sound_effect_volume", 46, reactivate, select(SettingsItem::SoundEffectVolume),
-      Objects{soundEffectVolumeSprite, soundEffectVolumeBracketLeftSprite, soundEffectVolumeBracketRightSprite});
-
-  menu->addOption(
-      "gamepad_settings", 46, [this] { enterGamepadAssignment(); }, select(SettingsItem::Other));
+  double y = FIRST_ROW_Y - ROWS[0].dy;
+  for (const RowSpec& spec : ROWS) {
+    y += spec.dy;
+    const bool first = &spec == &ROWS[0];
+    Objects connected;
+    if (spec.shown != Shown::Nothing) {
+      ValueRow& r = row(spec.item);
+      if (spec.shown == Shown::Word) {
+        r.text = text(wordOf(spec.item), VALUE_X, y, first);
+        connected.push_back(r.text);
+      } else {
+        r.number = number(y);
+        connected.push_back(r.number);
+      }
+      r.bracketLeft = bracket("less_than", spec.bracketLeftX, y, first);
+      r.bracketRight = bracket("more_than", spec.bracketRightX, y, first);
+      connected.insert(connected.end(), {r.bracketLeft, r.bracketRight});
+    }
+    if (spec.item == SettingsItem::ScreenSize) {
+      screenSizeRequiresRestartSprite = text("reboot_required", VALUE_X, y + 25, false);
+      connected.push_back(screenSizeRequiresRestartSprite);
+    }
+    Menu::Action chosen;
+    switch (spec.choice) {
+      case Choice::Value: chosen = reactivate; break;
+      case Choice::Gamepad: chosen = [this] { enterGamepadAssignment(); }; break;
+      case Choice::Reset: chosen = [this] { resetToDefault(); }; break;
+      case Choice::Save:
+        chosen = [this] { saveAndExit(); };
+        saveFailedSprite = text("could_not_save", VALUE_X, y, false);
+        saveFailedSprite->set_visible(false);
+        break;
+      case Choice::Leave: chosen = [this] { exitWithoutSaving(); }; break;
+    }
+    const SettingsItem item = spec.item;
+    menu->addOption(
+        spec.name, spec.dy, chosen, [this, item] { currentItem = item; },
+        connected.empty() ? Menu::Objects() : Menu::Objects(connected));
+  }
+  menu->addResumeAction([this] { exitWithoutSaving(); });
 
   // The button assignment, below "gamepad_settings".
-  auto padMenu = std::make_unique<Menu>(userInput, -190, 2778, cursorSound);
+  auto padMenu = std::make_unique<Menu>(userInput, -190, FIRST_BUTTON_Y, cursorSound);
   gamepadMenu = padMenu.get();
   gamepadMenu->deactivate();
   auto padReactivate = [this] { gamepadMenu->activate(); };
-  fireButtonSprite = number(Settings::fireButtonID, 2778);
-  gamepadMenu->addOption("button_fire", 0, padReactivate, nullptr, Objects{fireButtonSprite});
-  cancelButtonSprite = number(Settings::cancelButtonID, 2818);
-  gamepadMenu->addOption("button_cancel", 40, padReactivate, nullptr, Objects{cancelButtonSprite});
-  focusButtonSprite = number(Settings::focusButtonID, 2858);
-  gamepadMenu->addOption("button_focus", 40, padReactivate, nullptr, Objects{focusButtonSprite});
-  pauseButtonSprite = number(Settings::pauseButtonID, 2898);
-  gamepadMenu->addOption("button_pause", 40, padReactivate, nullptr, Objects{pauseButtonSprite});
-  gamepadMenu->addOption("ok_narrow", 40, [this] { acceptGamepadAssignment(); });
-
-  highSpeedSprite = number(Settings::highSpeed, 2998);
-  highSpeedBracketLeftSprite = bracket("less_than", 105, 2998, false);
-  highSpeedBracketRightSprite = bracket("more_than", 215, 2998, false);
-  menu->addOption("moving_speed_high", 270, reactivate, select(SettingsItem::HighSpeed),
-                  Objects{highSpeedSprite, highSpeedBracketLeftSprite, highSpeedBracketRightSprite});
-
-  lowSpeedSprite = number(Settings::lowSpeed, 3044);
-  lowSpeedBracketLeftSprite = bracket("less_than", 105, 3044, false);
-  lowSpeedBracketRightSprite = bracket("more_than", 215, 3044, false);
-  menu->addOption("moving_speed_low", 46, reactivate, select(SettingsItem::LowSpeed),
-                  Objects{lowSpeedSprite, lowSpeedBracketLeftSprite, lowSpeedBracketRightSprite});
-
-  fullscreenSprite = valueText(fullscreenText(), 3110, false);
-  multiLanguageSprites.push_back(fullscreenSprite);
-  fullscreenBracketLeftSprite = bracket("less_than", 105, 3110, false);
-  fullscreenBracketRightSprite = bracket("more_than", 215, 3110, false);
-  menu->addOption("fullscreen", 66, reactivate, select(SettingsItem::Fullscreen),
-                  Objects{fullscreenSprite, fullscreenBracketLeftSprite, fullscreenBracketRightSprite});
-
-  screenSizeSprite = valueText(Settings::getScreenSizeString(Settings::screenSizeAfterRestart), 3156, false);
-  multiLanguageSprites.push_back(screenSizeSprite);
-  screenSizeBracketLeftSprite = bracket("less_than", 75, 3156, false);
-  screenSizeBracketRightSprite = bracket("more_than", 245, 3156, false);
-  screenSizeRequiresRestartSprite = valueText("reboot_required", 3181, false);
-  screenSizeRequiresRestartSprite->set_visible(Settings::screenSize != Settings::screenSizeAfterRestart);
-  multiLanguageSprites.push_back(screenSizeRequiresRestartSprite);
-  menu->addOption("screen_size", 46, reactivate, select(SettingsItem::ScreenSize),
-                  Objects{screenSizeSprite, screenSizeBracketLeftSprite, screenSizeBracketRightSprite,
-                          screenSizeRequiresRestartSprite});
-
-  frameRateSprite = number(Settings::framerate, 3202);
-  frameRateBracketLeftSprite = bracket("less_than", 105, 3202, false);
-  frameRateBracketRightSprite = bracket("more_than", 215, 3202, false);
-  menu->addOption("frame_rate", 46, reactivate, select(SettingsItem::FrameRate),
-                  Objects{frameRateSprite, frameRateBracketLeftSprite, frameRateBracketRightSprite});
-
-  menu->addOption(
-      "reset_to_default", 96, [this] { resetToDefault(); }, select(SettingsItem::Other));
-  menu->addOption("save_and_exit", 46, [this] { saveAndExit(); });
-  menu->addResumeAction([this] { exitWithoutSaving(); });
-  menu->addOption(
-      "exit_without_saving", 46, [this] { exitWithoutSaving(); }, select(SettingsItem::Other));
+  for (int kind = 0; kind < 4; ++kind) {
+    _buttonSprites[static_cast<std::size_t>(kind)] = number(FIRST_BUTTON_Y + kind * BUTTON_DY);
+    gamepadMenu->addOption(BUTTONS[kind], kind == 0 ? 0 : BUTTON_DY, padReactivate, nullptr,
+                           Objects{_buttonSprites[static_cast<std::size_t>(kind)]});
+  }
+  gamepadMenu->addOption("ok_narrow", BUTTON_DY, [this] { acceptGamepadAssignment(); });
+  showValues();
 
   gamepadMenu->setIndex(-1);
   add(std::move(mainMenu));
@@ -197,19 +219,23 @@ void SettingsSubState::addMainMenu() {
 
 void SettingsSubState::addCamera() {
   _camera = std::make_unique<gx::GxCamera>();
-  camera = _camera.get();
-  camera->bgColor = 0xFFFFFFFF;
-  camera->scroll->set(CENTER_X - camera->get_width() / 2.0, CENTER_Y - camera->get_height() / 2.0);
-  if (GxG::cameras != nullptr) GxG::cameras->add(camera);
+  _camera->bgColor = 0xFFFFFFFF;
+  _camera->scroll->set(CENTER_X - _camera->get_width() / 2.0, CENTER_Y - _camera->get_height() / 2.0);
+  if (GxG::cameras != nullptr) GxG::cameras->add(_camera.get());
+}
+
+gx::GxCamera* SettingsSubState::camera() const {
+  if (_camera == nullptr || GxG::cameras == nullptr) return nullptr;
+  const auto& list = GxG::cameras->list;
+  return std::find(list.begin(), list.end(), _camera.get()) != list.end() ? _camera.get() : nullptr;
 }
 
 void SettingsSubState::removeCamera() {
-  if (camera == nullptr) return;
-  if (GxG::cameras != nullptr) {
-    auto& list = GxG::cameras->list;
-    if (std::find(list.begin(), list.end(), camera) != list.end()) GxG::cameras->remove(camera, true);
-  }
-  camera = nullptr;
+  if (gx::GxCamera* listed = camera()) GxG::cameras->remove(listed, true);
+}
+
+NumberSprite* SettingsSubState::buttonSprite(int kind) const {
+  return kind >= 0 && kind < 4 ? _buttonSprites[static_cast<std::size_t>(kind)] : nullptr;
 }
 
 void SettingsSubState::destroy() {
@@ -265,13 +291,13 @@ void SettingsSubState::changeValue(bool back) {
       break;
     case SettingsItem::MusicVolume:
       if (!stepVolume(musicVolumeValue)) break;
-      musicVolumeSprite->setValue(musicVolumeValue, true, true);
+      showValues();
       updateVolume();
       playSound("cursor_move_sound");
       break;
     case SettingsItem::SoundEffectVolume:
       if (!stepVolume(soundEffectVolumeValue)) break;
-      soundEffectVolumeSprite->setValue(soundEffectVolumeValue, true, true);
+      showValues();
       updateVolume();
       // Heard at the new volume.
       playSound("decision_sound");
@@ -282,20 +308,20 @@ void SettingsSubState::changeValue(bool back) {
       int& speed = high ? Settings::highSpeed : Settings::lowSpeed;
       if (back && speed > 1) --speed;
       if (!back && speed < 15) ++speed;
-      (high ? highSpeedSprite : lowSpeedSprite)->setValue(speed, true);
+      showValues();
       playSound("cursor_move_sound");
       break;
     }
     case SettingsItem::Fullscreen: startFullscreenSwitch(); break;
     case SettingsItem::ScreenSize:
       Settings::shiftScreenSize(back);
-      showScreenSize();
+      showValues();
       playSound("cursor_move_sound");
       break;
     case SettingsItem::FrameRate:
       Settings::framerate = Settings::framerate == 60 ? 30 : 60;
       GxG::set_drawFramerate(Settings::framerate);
-      frameRateSprite->setValue(Settings::framerate, true);
+      showValues();
       playSound("cursor_move_sound");
       break;
     case SettingsItem::Gamepad:
@@ -305,20 +331,21 @@ void SettingsSubState::changeValue(bool back) {
 
 void SettingsSubState::startFullscreenSwitch() {
   Settings::fullscreen = !Settings::fullscreen;
-  fullscreenSprite->resetGraphic(fullscreenText());
+  showValues();
   playSound("cursor_move_sound");
   // No input until the display has changed behind black.
   waitingInput = false;
   menu->deactivate();
-  if (camera == nullptr) return;
-  camera->fade(
+  gx::GxCamera* own = camera();
+  if (own == nullptr) return;
+  own->fade(
       0xFF000000, 0.3, false,
-      [this] {
-        camera->fill(0xFF000000, false);
+      [this, own] {
+        own->fill(0xFF000000, false);
         GxG::set_fullscreen(Settings::fullscreen);
         waitingInput = true;
         menu->activate();
-        camera->fade(0xFF000000, 0.2, true, nullptr, true);
+        own->fade(0xFF000000, 0.2, true, nullptr, true);
       },
       true);
 }
@@ -335,25 +362,10 @@ void SettingsSubState::enterGamepadAssignment() {
 void SettingsSubState::setButtonId(int kind) {
   if (GxG::gamepads == nullptr || GxG::gamepads->lastActive == nullptr) return;
   const int id = UserInput::gamepadJustPressedIntID();
-  if (id < 0) return;
-  NumberSprite* sprite = buttonSprite(kind);
-  if (sprite == nullptr) return;
-  (kind == 0   ? Settings::fireButtonID
-   : kind == 1 ? Settings::cancelButtonID
-   : kind == 2 ? Settings::focusButtonID
-               : Settings::pauseButtonID) = id;
-  sprite->setValue(id, true);
+  if (id < 0 || buttonSprite(kind) == nullptr) return;
+  buttonSetting(kind) = id;
+  showValues();
   playSound("cursor_move_sound");
-}
-
-NumberSprite* SettingsSubState::buttonSprite(int kind) const {
-  switch (kind) {
-    case 0: return fireButtonSprite;
-    case 1: return cancelButtonSprite;
-    case 2: return focusButtonSprite;
-    case 3: return pauseButtonSprite;
-    default: return nullptr;
-  }
 }
 
 void SettingsSubState::acceptGamepadAssignment() {
@@ -376,59 +388,52 @@ void SettingsSubState::updateVolume() {
   if (soundOrganizer != nullptr) soundOrganizer->applyGlobalVolume();
 }
 
-void SettingsSubState::showNumbers() {
-  musicVolumeValue = percentOf(Settings::musicVolume);
-  soundEffectVolumeValue = percentOf(Settings::soundEffectVolume);
-  musicVolumeSprite->setValue(musicVolumeValue, true, true);
-  soundEffectVolumeSprite->setValue(soundEffectVolumeValue, true, true);
-  fireButtonSprite->setValue(Settings::fireButtonID, true);
-  cancelButtonSprite->setValue(Settings::cancelButtonID, true);
-  focusButtonSprite->setValue(Settings::focusButtonID, true);
-  pauseButtonSprite->setValue(Settings::pauseButtonID, true);
-  highSpeedSprite->setValue(Settings::highSpeed, true);
-  lowSpeedSprite->setValue(Settings::lowSpeed, true);
-}
-
-void SettingsSubState::showFullscreen() { fullscreenSprite->resetGraphic(fullscreenText()); }
-
-void SettingsSubState::showScreenSize() {
-  screenSizeSprite->resetGraphic(Settings::getScreenSizeString(Settings::screenSizeAfterRestart));
+void SettingsSubState::showValues() {
+  for (std::size_t i = 0; i < _rows.size(); ++i) {
+    const auto item = static_cast<SettingsItem>(i);
+    ValueRow& r = _rows[i];
+    if (r.text != nullptr) r.text->resetGraphic(wordOf(item));
+    if (r.number == nullptr) continue;
+    switch (item) {
+      case SettingsItem::MusicVolume: r.number->setValue(musicVolumeValue, true, true); break;
+      case SettingsItem::SoundEffectVolume: r.number->setValue(soundEffectVolumeValue, true, true); break;
+      case SettingsItem::HighSpeed: r.number->setValue(Settings::highSpeed, true); break;
+      case SettingsItem::LowSpeed: r.number->setValue(Settings::lowSpeed, true); break;
+      default: r.number->setValue(Settings::framerate, true); break;
+    }
+  }
+  for (int kind = 0; kind < 4; ++kind) buttonSprite(kind)->setValue(buttonSetting(kind), true);
   screenSizeRequiresRestartSprite->set_visible(Settings::screenSize != Settings::screenSizeAfterRestart);
 }
 
 void SettingsSubState::resetToDefault() {
   playSound("cursor_move_sound");
   Settings::resetToDefault();
-  showNumbers();
-  showFullscreen();
-  showScreenSize();
-  frameRateSprite->setValue(Settings::framerate, true);
+  musicVolumeValue = percentOf(Settings::musicVolume);
+  soundEffectVolumeValue = percentOf(Settings::soundEffectVolume);
+  showValues();
   GxG::set_fullscreen(Settings::fullscreen);
   GxG::set_drawFramerate(Settings::framerate);
   if (soundOrganizer != nullptr) soundOrganizer->applyGlobalVolume();
   menu->activate();
-  if (camera != nullptr) camera->flash(0xC0FFFFFF, 0.5, nullptr, true);
+  if (gx::GxCamera* own = camera()) own->flash(0xC0FFFFFF, 0.5, nullptr, true);
 }
 
 void SettingsSubState::resetTextSprites() {
   menu->resetTextSprites();
   gamepadMenu->resetTextSprites();
-  // The value texts reload the value they show now, not the one they were made with.
-  for (TextSprite* text : multiLanguageSprites) {
-    if (text == fullscreenSprite) {
-      text->resetGraphic(fullscreenText());
-    } else if (text == screenSizeSprite) {
-      text->resetGraphic(Settings::getScreenSizeString(Settings::screenSizeAfterRestart));
-    } else {
-      text->resetGraphic();
-    }
-  }
+  showValues();
+  screenSizeRequiresRestartSprite->resetGraphic();
+  saveFailedSprite->resetGraphic();
   if (resetParentTextSprites) resetParentTextSprites();
 }
 
 void SettingsSubState::saveAndExit() {
   if (!Settings::flush()) {
-    // Not written: the player stays on the screen and may try again or leave.
+    // Not written (the reason is on the standard error): the player is told,
+    // stays on the screen and may try again or leave.
+    saveFailedSprite->set_visible(true);
+    playSound("cursor_move_sound");
     menu->activate();
     return;
   }

@@ -13,9 +13,13 @@
 // top of the other cameras while the overlay is open. Every sound comes from
 // the opening screen's sound organizer.
 //
-// When the settings cannot be written (a read-only storage folder), "save and
-// exit" keeps the screen open, silent, with the menu taking input again.
+// When the settings cannot be written (a read-only storage folder, a full
+// disk), "save and exit" keeps the screen open with the menu taking input
+// again, plays the cursor sound a cancel plays, shows "could_not_save" beside
+// the row and prints the reason on the standard error.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +109,21 @@ class SettingsSubState : public gx::GxSubState {
   // Plays the cursor sound and closes.
   void resume();
 
+  // A row of the main menu whose value left and right change: the value
+  // beside it and the brackets around it, shown while the row is highlighted.
+  struct ValueRow {
+    TextSprite* text = nullptr;      // a worded value...
+    NumberSprite* number = nullptr;  // ...or a number
+    TextSprite* bracketLeft = nullptr;
+    TextSprite* bracketRight = nullptr;
+  };
+  ValueRow& row(SettingsItem item) { return _rows[static_cast<std::size_t>(item)]; }
+  // The gamepad buttons' numbers: 0 fire, 1 cancel, 2 focus, 3 pause.
+  NumberSprite* buttonSprite(int kind) const;
+  // This overlay's camera while it is listed; null before create and once
+  // taken out of the list.
+  gx::GxCamera* camera() const;
+
   UserInput* userInput = nullptr;
   GameState* parentState = nullptr;
   SoundOrganizer* soundOrganizer = nullptr;
@@ -113,40 +132,12 @@ class SettingsSubState : public gx::GxSubState {
   bool waitingInput = true;
   Menu* menu = nullptr;
   Menu* gamepadMenu = nullptr;
-  std::vector<TextSprite*> multiLanguageSprites;
-  TextSprite* languageSprite = nullptr;
-  TextSprite* languageBracketLeftSprite = nullptr;
-  TextSprite* languageBracketRightSprite = nullptr;
   int musicVolumeValue = 0;
-  NumberSprite* musicVolumeSprite = nullptr;
-  TextSprite* musicVolumeBracketLeftSprite = nullptr;
-  TextSprite* musicVolumeBracketRightSprite = nullptr;
   int soundEffectVolumeValue = 0;
-  NumberSprite* soundEffectVolumeSprite = nullptr;
-  TextSprite* soundEffectVolumeBracketLeftSprite = nullptr;
-  TextSprite* soundEffectVolumeBracketRightSprite = nullptr;
-  NumberSprite* fireButtonSprite = nullptr;
-  NumberSprite* focusButtonSprite = nullptr;
-  NumberSprite* pauseButtonSprite = nullptr;
-  NumberSprite* cancelButtonSprite = nullptr;
-  NumberSprite* highSpeedSprite = nullptr;
-  TextSprite* highSpeedBracketLeftSprite = nullptr;
-  TextSprite* highSpeedBracketRightSprite = nullptr;
-  NumberSprite* lowSpeedSprite = nullptr;
-  TextSprite* lowSpeedBracketLeftSprite = nullptr;
-  TextSprite* lowSpeedBracketRightSprite = nullptr;
-  TextSprite* fullscreenSprite = nullptr;
-  TextSprite* fullscreenBracketLeftSprite = nullptr;
-  TextSprite* fullscreenBracketRightSprite = nullptr;
-  TextSprite* screenSizeSprite = nullptr;
-  TextSprite* screenSizeBracketLeftSprite = nullptr;
-  TextSprite* screenSizeBracketRightSprite = nullptr;
+  // Under the screen size while it differs from the running one.
   TextSprite* screenSizeRequiresRestartSprite = nullptr;
-  NumberSprite* frameRateSprite = nullptr;
-  TextSprite* frameRateBracketLeftSprite = nullptr;
-  TextSprite* frameRateBracketRightSprite = nullptr;
-  // This overlay's camera while it is listed.
-  gx::GxCamera* camera = nullptr;
+  // Beside "save_and_exit" after a save that failed.
+  TextSprite* saveFailedSprite = nullptr;
 
  private:
   void playSound(const std::string& id);
@@ -159,14 +150,13 @@ class SettingsSubState : public gx::GxSubState {
   void resetToDefault();
   void saveAndExit();
   void exitWithoutSaving();
-  // The values of the settings shown again.
-  void showNumbers();
-  void showFullscreen();
-  void showScreenSize();
+  // The settings' values shown again, each row's and each button's.
+  void showValues();
   // Takes the camera out of the list when it is still there.
   void removeCamera();
-  NumberSprite* buttonSprite(int kind) const;
 
+  std::array<ValueRow, static_cast<std::size_t>(SettingsItem::Other)> _rows{};
+  std::array<NumberSprite*, 4> _buttonSprites{};
   std::unique_ptr<gx::GxCamera> _camera;
   // The language shown when the screen opened; leaving without saving returns to it.
   std::string _openingLanguage;

@@ -5,6 +5,8 @@
 // stage played from its real pattern files with a fixed seed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -431,6 +433,62 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     TearDown();
     SetUp();
   }
+}
+
+// A record that cannot be written is said so on the results: under the
+// answers after a yes, which asks again, or as the last line when this run's
+// record was to be stored as the first one.
+TEST_F(PlayStateTest, ARecordThatCannotBeWrittenIsSaidSoOnTheResults) {
+  {
+    game::GameRecordWrapper previous;
+    previous.setStage("stage_1");
+    previous.gameRecord->killDeath().kills = 1;
+    previous.saveBestRecord();
+  }
+  startPlay("stage_1");
+  loadAndStart();
+  std::filesystem::remove(storage / "record.sol");
+  std::filesystem::create_directories(storage / "record.sol");  // the file cannot be replaced
+  play()->gameRecord->killDeath().kills = 9;
+  play()->clearStage();
+  for (int i = 0; i < 400 && play()->subState == nullptr; ++i) step();
+  auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
+  ASSERT_NE(question, nullptr);
+  EXPECT_FALSE(question->saveFailedLine->get_visible());
+  step(4);
+  testing::internal::CaptureStderr();
+  tap(GxKey::Z);
+  step(4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Could not save the best record: ", 0), 0u);
+  EXPECT_EQ(play()->subState, question);
+  EXPECT_TRUE(question->saveFailedLine->get_visible());
+  EXPECT_FALSE(play()->isFadingOut);
+  tap(GxKey::DOWN);  // no: the stored record stays
+  step();
+  tap(GxKey::Z);
+  step(2);
+  EXPECT_TRUE(play()->isFadingOut);
+  TearDown();
+  SetUp();
+
+  // No best record: this run's is stored at once, and that fails.
+  startPlay("stage_1");
+  loadAndStart();
+  std::filesystem::create_directories(storage / "record.sol");
+  testing::internal::CaptureStderr();
+  play()->gameRecordWrapper->saveBestRecordIfAbsent();
+  testing::internal::GetCapturedStderr();
+  const int before = play()->length;
+  play()->clearStage();
+  for (int i = 0; i < 400 && !play()->readyToEnd; ++i) step();
+  ASSERT_TRUE(play()->readyToEnd);
+  std::vector<std::string> labels;
+  for (int i = before; i < play()->length; ++i) {
+    if (auto* text = dynamic_cast<game::TextSprite*>(play()->members[static_cast<std::size_t>(i)]))
+      labels.push_back(text->name);
+  }
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.back(), "could_not_save");
 }
 
 TEST_F(PlayStateTest, EachStageLeadsToItsNextScreen) {

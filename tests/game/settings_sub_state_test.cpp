@@ -100,30 +100,32 @@ class SettingsScreenTest : public game_test::GameWorld {
 TEST_F(SettingsScreenTest, OpensWithTheStoredValuesOnItsOwnCamera) {
   EXPECT_EQ(screen->musicVolumeValue, 100);
   EXPECT_EQ(screen->soundEffectVolumeValue, 100);
-  EXPECT_EQ(screen->highSpeedSprite->visibleDigitSpriteArray.size(), 1u);
-  EXPECT_EQ(shown(screen->languageSprite), "assets/images/texts/language_code.png");
-  EXPECT_EQ(shown(screen->fullscreenSprite), "assets/images/texts/yes.png");
-  EXPECT_EQ(shown(screen->screenSizeSprite), "assets/images/texts/1920x1080.png");
+  EXPECT_EQ(screen->row(SettingsItem::HighSpeed).number->visibleDigitSpriteArray.size(), 1u);
+  EXPECT_EQ(shown(screen->row(SettingsItem::Language).text), "assets/images/texts/language_code.png");
+  EXPECT_EQ(shown(screen->row(SettingsItem::Fullscreen).text), "assets/images/texts/yes.png");
+  EXPECT_EQ(shown(screen->row(SettingsItem::ScreenSize).text), "assets/images/texts/1920x1080.png");
   EXPECT_FALSE(screen->screenSizeRequiresRestartSprite->get_visible());
   EXPECT_EQ(screen->currentItem, SettingsItem::Language);
   // Row 0's brackets show, every other bracket hides.
-  EXPECT_TRUE(screen->languageBracketLeftSprite->get_visible());
-  EXPECT_FALSE(screen->musicVolumeBracketLeftSprite->get_visible());
-  EXPECT_FALSE(screen->frameRateBracketRightSprite->get_visible());
+  EXPECT_TRUE(screen->row(SettingsItem::Language).bracketLeft->get_visible());
+  EXPECT_FALSE(screen->row(SettingsItem::MusicVolume).bracketLeft->get_visible());
+  EXPECT_FALSE(screen->row(SettingsItem::FrameRate).bracketRight->get_visible());
   // The value column: texts centred on x 190, numbers ending there.
-  EXPECT_DOUBLE_EQ(screen->languageSprite->get_x() + screen->languageSprite->get_width() / 2, 190);
+  EXPECT_DOUBLE_EQ(
+      screen->row(SettingsItem::Language).text->get_x() + screen->row(SettingsItem::Language).text->get_width() / 2,
+      190);
   EXPECT_EQ(screen->menu->spriteArray.size(), 12u);
   EXPECT_EQ(screen->menu->spriteArray[4]->get_y(), 2998);
   EXPECT_EQ(screen->menu->spriteArray[11]->get_y(), 3390);
   EXPECT_EQ(screen->gamepadMenu->spriteArray[4]->get_y(), 2938);
-  ASSERT_EQ(screen->multiLanguageSprites.size(), 4u);
+  EXPECT_FALSE(screen->saveFailedSprite->get_visible());
 
   // Its own white camera on top, centred on (0, 3000).
-  ASSERT_NE(screen->camera, nullptr);
-  EXPECT_EQ(GxG::cameras->list.back(), screen->camera);
-  EXPECT_EQ(screen->camera->bgColor, 0xFFFFFFFFu);
-  EXPECT_EQ(screen->camera->scroll->get_x(), -GxG::width / 2.0);
-  EXPECT_EQ(screen->camera->scroll->get_y(), 3000 - GxG::height / 2.0);
+  ASSERT_NE(screen->camera(), nullptr);
+  EXPECT_EQ(GxG::cameras->list.back(), screen->camera());
+  EXPECT_EQ(screen->camera()->bgColor, 0xFFFFFFFFu);
+  EXPECT_EQ(screen->camera()->scroll->get_x(), -GxG::width / 2.0);
+  EXPECT_EQ(screen->camera()->scroll->get_y(), 3000 - GxG::height / 2.0);
 }
 
 // One row changed by left and right: the presses, then what the settings and
@@ -218,7 +220,7 @@ TEST_F(SettingsScreenTest, ScreenSizeCyclesWithTheRestartNotice) {
   for (const std::string& size : order) {
     press(GxKey::RIGHT, 1);
     EXPECT_EQ(Settings::getScreenSizeString(Settings::screenSizeAfterRestart), size);
-    EXPECT_EQ(shown(screen->screenSizeSprite), "assets/images/texts/" + size + ".png");
+    EXPECT_EQ(shown(screen->row(SettingsItem::ScreenSize).text), "assets/images/texts/" + size + ".png");
     EXPECT_EQ(screen->screenSizeRequiresRestartSprite->get_visible(), size != "1920x1080") << size;
   }
   press(GxKey::LEFT, 1);
@@ -240,8 +242,8 @@ TEST_F(SettingsScreenTest, LanguageReloadsEveryTextHereAndOnTheTitle) {
   EXPECT_EQ(Settings::languageCode, "de");
   EXPECT_EQ(host->textResets, 1);
   EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
-  EXPECT_EQ(shown(screen->languageSprite), "assets/images/texts/language_code_de.png");
-  EXPECT_EQ(shown(screen->fullscreenSprite), "assets/images/texts/no_de.png");
+  EXPECT_EQ(shown(screen->row(SettingsItem::Language).text), "assets/images/texts/language_code_de.png");
+  EXPECT_EQ(shown(screen->row(SettingsItem::Fullscreen).text), "assets/images/texts/no_de.png");
   EXPECT_EQ(shown(screen->menu->spriteArray[0]), "assets/images/texts/language_de.png");
   EXPECT_EQ(shown(screen->gamepadMenu->spriteArray[0]), "assets/images/texts/button_fire_de.png");
   EXPECT_EQ(shown(screen->screenSizeRequiresRestartSprite), "assets/images/texts/reboot_required_de.png");
@@ -256,9 +258,10 @@ TEST_F(SettingsScreenTest, FullScreenSwitchesBehindABlackFade) {
   GxG::set_fullscreen(before);
   press(GxKey::RIGHT, 0);
   EXPECT_EQ(Settings::fullscreen, !before);
-  EXPECT_EQ(shown(screen->fullscreenSprite), before ? "assets/images/texts/no.png" : "assets/images/texts/yes.png");
+  EXPECT_EQ(shown(screen->row(SettingsItem::Fullscreen).text),
+            before ? "assets/images/texts/no.png" : "assets/images/texts/yes.png");
   EXPECT_FALSE(screen->waitingInput);
-  EXPECT_EQ(screen->camera->_fxFadeColor, 0xFF000000u);
+  EXPECT_EQ(screen->camera()->_fxFadeColor, 0xFF000000u);
   // No input while the screen is black: neither a cursor move nor a value change.
   press(GxKey::DOWN, 0);
   press(GxKey::LEFT, 0);
@@ -269,9 +272,9 @@ TEST_F(SettingsScreenTest, FullScreenSwitchesBehindABlackFade) {
   frames(20);  // the 0.3 s fade out has ended
   EXPECT_TRUE(screen->waitingInput);
   EXPECT_EQ(state(), !before);
-  EXPECT_TRUE(screen->camera->_fxFadeIn);
+  EXPECT_TRUE(screen->camera()->_fxFadeIn);
   frames(15);
-  EXPECT_TRUE(screen->camera->_fxFadeCompleted);
+  EXPECT_TRUE(screen->camera()->_fxFadeCompleted);
   press(GxKey::DOWN);
   EXPECT_EQ(screen->menu->currentIndex, 7);
 }
@@ -298,10 +301,10 @@ TEST_F(SettingsScreenTest, ResetGivesTheDefaultsAndSavesNothing) {
   EXPECT_EQ(Settings::musicVolume, 1);
   EXPECT_EQ(screen->musicVolumeValue, 100);
   EXPECT_EQ(Settings::languageCode, "ru");
-  EXPECT_EQ(shown(screen->fullscreenSprite), "assets/images/texts/yes_ru.png");
+  EXPECT_EQ(shown(screen->row(SettingsItem::Fullscreen).text), "assets/images/texts/yes_ru.png");
   EXPECT_FALSE(screen->screenSizeRequiresRestartSprite->get_visible());
   EXPECT_EQ(stage->get_displayState(), scene::display::StageDisplayState::FULL_SCREEN);
-  EXPECT_EQ(screen->camera->_fxFlashColor, 0xC0FFFFFFu);
+  EXPECT_EQ(screen->camera()->_fxFlashColor, 0xC0FFFFFFu);
   EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
   EXPECT_FALSE(std::filesystem::exists(slotFile()));
   // The menu takes input again.
@@ -315,7 +318,7 @@ TEST_F(SettingsScreenTest, SaveAndExitWritesTheSlotAndCloses) {
   press(GxKey::DOWN, 9, 4);
   ASSERT_EQ(screen->menu->currentIndex, 10);
   host->sounds.clear();
-  gx::GxCamera* own = screen->camera;
+  gx::GxCamera* own = screen->camera();
   press(GxKey::Z, 1);
   EXPECT_EQ(host->subState, nullptr);
   EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"});
@@ -331,9 +334,20 @@ TEST_F(SettingsScreenTest, ASlotThatCannotBeWrittenKeepsTheScreenOpen) {
   // A folder where the slot file should go: the file cannot be replaced.
   std::filesystem::create_directories(slotFile());
   toRow(10);
+  testing::internal::CaptureStderr();
   press(GxKey::Z);
+  const std::string reason = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(_open());
-  EXPECT_TRUE(host->sounds.empty());
+  // The player is told: a line beside the row in the current language, the
+  // sound a cancel makes, and the reason on the standard error.
+  EXPECT_TRUE(screen->saveFailedSprite->get_visible());
+  EXPECT_EQ(shown(screen->saveFailedSprite), "assets/images/texts/could_not_save.png");
+  EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
+  EXPECT_EQ(reason.rfind("Could not save the settings: ", 0), 0u) << reason;
+  EXPECT_GT(reason.size(), std::string("Could not save the settings: \n").size()) << reason;
+  Settings::languageCode = "de";
+  screen->resetTextSprites();
+  EXPECT_EQ(shown(screen->saveFailedSprite), "assets/images/texts/could_not_save_de.png");
   // The menu takes input again; leaving without saving still works.
   press(GxKey::DOWN);
   EXPECT_EQ(screen->menu->currentIndex, 11);
@@ -385,7 +399,7 @@ TEST_F(SettingsScreenTest, LeavingWithoutSavingKeepsTheOpeningLanguageWhenNothin
 }
 
 TEST_F(SettingsScreenTest, ClosingRemovesItsOwnCameraNotTheLastOne) {
-  gx::GxCamera* own = screen->camera;
+  gx::GxCamera* own = screen->camera();
   gx::GxCamera later;
   GxG::cameras->add(&later);
   frames(3);
@@ -470,7 +484,7 @@ TEST_F(SettingsGamepadTest, ButtonsAreAssignedFromThePad) {
   // Fire pressed on "button_cancel": cancel takes the fire button.
   pad(SDL_CONTROLLER_BUTTON_A);
   EXPECT_EQ(Settings::cancelButtonID, ID::A);
-  ASSERT_EQ(screen->cancelButtonSprite->visibleDigitSpriteArray.size(), 1u);
+  ASSERT_EQ(screen->buttonSprite(1)->visibleDigitSpriteArray.size(), 1u);
 
   // "ok_narrow" refuses while fire and cancel share a button, silently.
   press(GxKey::DOWN, 3, 4);

@@ -30,7 +30,7 @@ BRACKET_WIDTH = 48
 # Names whose dict has only "en" ship the default picture only; names with
 # "ja" and "ru" but no "de" fall back to English in German, as the game expects.
 TEXTS = {
-    # --- with Japanese, Russian and German pictures (42 names) ---
+    # --- with Japanese, Russian and German pictures (43 names) ---
     "back": (MEDIUM, "text", {"en": "Back", "ja": "もどる", "ru": "Назад", "de": "Zurück"}),
     "best_record": (SMALL, "text", {"en": "Best record", "ja": "ベスト記録", "ru": "Лучший результат", "de": "Bestleistung"}),
     "boss_time": (SMALL, "text", {"en": "Boss time", "ja": "ボス撃破タイム", "ru": "Время босса", "de": "Bosszeit"}),
@@ -38,6 +38,7 @@ TEXTS = {
     "button_fire": (SMALL, "text", {"en": "Shot", "ja": "ショット", "ru": "Огонь", "de": "Schuss"}),
     "button_focus": (SMALL, "text", {"en": "Slow move", "ja": "低速移動", "ru": "Медленно", "de": "Langsam"}),
     "button_pause": (SMALL, "text", {"en": "Pause", "ja": "ポーズ", "ru": "Пауза", "de": "Pause"}),
+    "could_not_save": (SMALL, "small", {"en": "Could not save", "ja": "保存できませんでした", "ru": "Не удалось сохранить", "de": "Speichern fehlgeschlagen"}),
     "deaths": (SMALL, "text", {"en": "Deaths", "ja": "被弾数", "ru": "Потери", "de": "Verluste"}),
     "end_credits_game_design": (LARGE, "text", {"en": "Game design", "ja": "ゲームデザイン", "ru": "Геймдизайн", "de": "Spieldesign"}),
     "end_credits_music": (LARGE, "text", {"en": "Music", "ja": "音楽", "ru": "Музыка", "de": "Musik"}),

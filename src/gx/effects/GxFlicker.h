@@ -13,13 +13,10 @@ namespace gx {
 class GxObject;
 namespace util {
 class GxTimer;
-}  // namespace util
-}  // namespace gx
-
-namespace hostkit::memory {
 template <class T>
 class GxPool;
-}  // namespace hostkit::memory
+}  // namespace util
+}  // namespace gx
 
 namespace gx::effects {
 
@@ -57,7 +54,7 @@ class GxFlicker : public util::IGxDestroyable {
   void release();
   void destroy() override;
 
-  static hostkit::memory::GxPool<GxFlicker>& pool();
+  static util::GxPool<GxFlicker>& pool();
 
  private:
   // The timer of the latest start; kept until the next one, as its own callback

@@ -5,18 +5,17 @@
 #include <set>
 #include <vector>
 
-#include "hostkit/memory/GxSlab.h"
+#include "gx/util/GxSlab.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
 
-using hostkit::memory::GxSlab;
-using hostkit::memory::SlabFamily;
+using gx::util::GxSlab;
 
 namespace {
 
-TEST(MemorySlab, SlotsInOrderAlignedAndApartByTheStride) {
+TEST(UtilSlab, SlotsInOrderAlignedAndApartByTheStride) {
   GxSlab slab(100, 8);
   EXPECT_EQ(slab.slotSize(), 128u);
   std::vector<char*> slots;
@@ -31,7 +30,7 @@ TEST(MemorySlab, SlotsInOrderAlignedAndApartByTheStride) {
   for (char* s : slots) slab.deallocate(s);
 }
 
-TEST(MemorySlab, StrideAvoidsPowersOfTwoOfLines) {
+TEST(UtilSlab, StrideAvoidsPowersOfTwoOfLines) {
   struct Case {
     std::size_t size, stride;
   };
@@ -40,7 +39,7 @@ TEST(MemorySlab, StrideAvoidsPowersOfTwoOfLines) {
     EXPECT_EQ(GxSlab::strideFor(c.size), c.stride) << c.size;
 }
 
-TEST(MemorySlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
+TEST(UtilSlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
   GxSlab slab(64, 4);
   std::vector<void*> slots;
   for (int i = 0; i < 12; ++i) slots.push_back(slab.allocate());
@@ -76,7 +75,7 @@ TEST(MemorySlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
 // A slab without a block size grows by whole large pages after its first
 // block: slots still come in order, one beside the other within a block, and
 // every one is found, given back and handed out again.
-TEST(MemorySlab, DefaultSlabGrowsByLargePageBlocks) {
+TEST(UtilSlab, DefaultSlabGrowsByLargePageBlocks) {
   constexpr std::size_t kLargePage = 2 * 1024 * 1024;
   GxSlab slab(192);
   const std::size_t first = slab.slotsPerBlock();
@@ -97,28 +96,26 @@ TEST(MemorySlab, DefaultSlabGrowsByLargePageBlocks) {
   EXPECT_EQ(slab.liveCount(), 0u);
 }
 
-TEST(MemorySlab, SharedSlabsKeepFamiliesApartAndSendLargeSizesToTheHeap) {
-  constexpr SlabFamily extras = SlabFamily::VectorExtras;
-  EXPECT_EQ(GxSlab::shared(extras, 300), GxSlab::shared(extras, 320));
-  EXPECT_NE(GxSlab::shared(extras, 300), GxSlab::shared(SlabFamily::Stores, 300));
-  EXPECT_EQ(GxSlab::shared(SlabFamily::Count, 300), nullptr);
-  EXPECT_NE(GxSlab::shared(extras, 300), GxSlab::shared(extras, 400));
-  EXPECT_EQ(GxSlab::shared(extras, 64 * 1024), nullptr);
+TEST(UtilSlab, SharedSlabsKeepFamiliesApartAndSendLargeSizesToTheHeap) {
+  EXPECT_EQ(GxSlab::shared(2, 300), GxSlab::shared(2, 320));
+  EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(3, 300));
+  EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(2, 400));
+  EXPECT_EQ(GxSlab::shared(2, 64 * 1024), nullptr);
 
   GxSlab::Usage before = GxSlab::sharedUsage();
-  void* small = GxSlab::allocateShared(extras, 300);
-  void* large = GxSlab::allocateShared(extras, 64 * 1024);
-  EXPECT_TRUE(GxSlab::shared(extras, 300)->owns(small));
+  void* small = GxSlab::allocateShared(2, 300);
+  void* large = GxSlab::allocateShared(2, 64 * 1024);
+  EXPECT_TRUE(GxSlab::shared(2, 300)->owns(small));
   EXPECT_EQ(GxSlab::sharedUsage().liveBytes, before.liveBytes + GxSlab::strideFor(300));
-  GxSlab::deallocateShared(extras, small, 300);
-  GxSlab::deallocateShared(extras, large, 64 * 1024);
+  GxSlab::deallocateShared(2, small, 300);
+  GxSlab::deallocateShared(2, large, 64 * 1024);
   EXPECT_EQ(GxSlab::sharedUsage().liveBytes, before.liveBytes);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
 // A pointer kept past its object's end reads poisoned memory, as it would on
 // the general heap; so does one past the end of a slot's object.
-TEST(MemorySlab, SlotsNotHandedOutArePoisoned) {
+TEST(UtilSlab, SlotsNotHandedOutArePoisoned) {
   GxSlab slab(64, 4);
   auto* a = static_cast<char*>(slab.allocate());
   EXPECT_FALSE(__asan_address_is_poisoned(a));

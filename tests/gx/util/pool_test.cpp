@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gx/util/GxArrayUtil.h"
+#include "gx/util/GxDestroyUtil.h"
+#include "gx/util/GxPool.h"
+#include "gx/util/IGxPooled.h"
+
+using gx::util::GxArrayUtil;
+using gx::util::GxDestroyUtil;
+using gx::util::GxPool;
+
+namespace {
+
+struct Item : gx::util::IGxPooled {
+  int destroyed = 0;
+  int putCount = 0;
+  void destroy() override { ++destroyed; }
+  void put() override { ++putCount; }
+};
+
+TEST(UtilPool, GetOnEmptyPoolMakesANewObjectWithoutStoringIt) {
+  GxPool<Item> pool;
+  Item* a = pool.get();
+  Item* b = pool.get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(pool.length(), 0);
+  EXPECT_TRUE(pool.slots().empty());
+}
+
+TEST(UtilPool, LastPutIsFirstOutAndPutDestroysOnTheWayIn) {
+  GxPool<Item> pool;
+  Item a, b;
+  pool.put(&a);
+  pool.put(&b);
+  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(b.destroyed, 1);
+  EXPECT_EQ(pool.length(), 2);
+  EXPECT_EQ(pool.get(), &b);
+  EXPECT_EQ(pool.get(), &a);
+  EXPECT_EQ(pool.length(), 0);
+}
+
+TEST(UtilPool, DuplicatePutIsIgnoredButAHandedOutObjectComesBack) {
+  GxPool<Item> pool;
+  Item a;
+  pool.put(&a);
+  pool.put(&a);  // already ready: nothing happens
+  EXPECT_EQ(pool.length(), 1);
+  EXPECT_EQ(a.destroyed, 1);
+
+  EXPECT_EQ(pool.get(), &a);  // the slot keeps its stale reference
+  pool.put(&a);
+  EXPECT_EQ(pool.length(), 1);
+  EXPECT_EQ(pool.slots().size(), 1u);
+  EXPECT_EQ(a.destroyed, 2);
+}
+
+TEST(UtilPool, StaleSlotIsOverwrittenByTheNextPut) {
+  GxPool<Item> pool;
+  Item a, b;
+  pool.put(&a);
+  pool.put(&b);
+  ASSERT_EQ(pool.get(), &b);  // b now sits stale in slot 1
+  Item c;
+  pool.put(&c);
+  EXPECT_EQ(pool.slots(), (std::vector<Item*>{&a, &c}));
+  pool.put(&b);  // b was only found stale, so it is stored again
+  EXPECT_EQ(pool.length(), 3);
+}
+
+TEST(UtilPool, PutUnsafeDoesNotLookAndNullIsIgnored) {
+  GxPool<Item> pool;
+  Item a;
+  pool.putUnsafe(&a);
+  pool.putUnsafe(&a);
+  EXPECT_EQ(pool.length(), 2);
+  EXPECT_EQ(pool.slots(), (std::vector<Item*>{&a, &a}));
+  pool.put(nullptr);
+  pool.putUnsafe(nullptr);
+  EXPECT_EQ(pool.length(), 2);
+}
+
+TEST(UtilPool, FillMakesReadyObjectsWithoutDestroyingThemAndCountsOnlyObjectsMadeOnDemand) {
+  GxPool<Item> pool(3);
+  EXPECT_EQ(pool.length(), 3);
+  for (Item* item : pool.slots()) EXPECT_EQ(item->destroyed, 0);
+  for (int i = 0; i < 3; ++i) pool.get();
+  EXPECT_EQ(pool.createdOnDemand(), 0u);
+  Item* fresh = pool.get();
+  EXPECT_EQ(pool.createdOnDemand(), 1u);
+  pool.putUnsafe(fresh);
+  EXPECT_EQ(fresh->destroyed, 1);
+}
+
+TEST(UtilPool, PlainRecordsWithoutDestroyArePooledAsTheyAre) {
+  struct Record {
+    int value = 0;
+  };
+  GxPool<Record> pool(1);
+  Record* r = pool.get();
+  r->value = 7;
+  pool.putUnsafe(r);
+  EXPECT_EQ(pool.get()->value, 7);
+}
+
+TEST(UtilDestroyUtil, HelpersAcceptNullAndReturnNull) {
+  Item a;
+  Item* member = &a;
+  member = GxDestroyUtil::destroy(member);
+  EXPECT_EQ(member, nullptr);
+  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(GxDestroyUtil::destroy<Item>(nullptr), nullptr);
+
+  member = &a;
+  member = GxDestroyUtil::put(member);
+  EXPECT_EQ(member, nullptr);
+  EXPECT_EQ(a.putCount, 1);
+  EXPECT_EQ(GxDestroyUtil::put<Item>(nullptr), nullptr);
+}
+
+TEST(UtilDestroyUtil, ArrayHelpersSkipNullElementsAndEmptyTheSameList) {
+  Item a, b;
+  std::vector<Item*> list{&a, nullptr, &b};
+  const std::vector<Item*>* before = &list;
+  EXPECT_EQ(GxDestroyUtil::destroyArray(&list), nullptr);
+  EXPECT_TRUE(before->empty());
+  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(b.destroyed, 1);
+
+  list = {&a, nullptr, &b};
+  EXPECT_EQ(GxDestroyUtil::putArray(list), nullptr);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(a.putCount, 1);
+  EXPECT_EQ(b.putCount, 1);
+
+  EXPECT_EQ(GxDestroyUtil::destroyArray<Item>(nullptr), nullptr);
+  EXPECT_EQ(GxDestroyUtil::putArray<Item>(nullptr), nullptr);
+}
+
+TEST(UtilArrayUtil, ClearArrayEmptiesInnerListsOnlyWhenRecursive) {
+  std::vector<int> inner{1, 2};
+  std::vector<std::vector<int>*> outer{&inner};
+  EXPECT_EQ(GxArrayUtil::clearArray(&outer), &outer);
+  EXPECT_TRUE(outer.empty());
+  EXPECT_EQ(inner.size(), 2u);
+
+  outer = {&inner};
+  GxArrayUtil::clearArray(outer, true);
+  EXPECT_TRUE(outer.empty());
+  EXPECT_TRUE(inner.empty());
+
+  EXPECT_EQ(GxArrayUtil::clearArray<int>(nullptr), nullptr);
+}
+
+TEST(UtilArrayUtil, SetLengthOnlyShortens) {
+  struct Case {
+    int newLength;
+    size_t expected;
+  };
+  for (Case c : {Case{3, 3}, Case{0, 0}, Case{5, 5}, Case{7, 5}, Case{-1, 5}}) {
+    std::vector<int> list{1, 2, 3, 4, 5};
+    GxArrayUtil::setLength(list, c.newLength);
+    EXPECT_EQ(list.size(), c.expected) << "new length " << c.newLength;
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], static_cast<int>(i) + 1);
+  }
+}
+
+}  // namespace
