@@ -37,7 +37,7 @@
 #include "bloc/element/Control.h"
 #include "bloc/element/OperandFactory.h"
 #include "bloc/testing/TestActor.h"
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 #include "minscript/Parser.h"
 
 #include "CountingNew.h"
@@ -149,7 +149,7 @@ double threadSeconds() {
 // own bookkeeping, with the slabs the actors are made in counted by the slots
 // handed out of them rather than by their blocks.
 long liveBytes() {
-  gx::util::GxSlab::Usage slabs = gx::util::GxSlab::sharedUsage();
+  hostkit::memory::GxSlab::Usage slabs = hostkit::memory::GxSlab::sharedUsage();
   return bench::liveBytes.load() - long(slabs.blockBytes) + long(slabs.liveBytes);
 }
 

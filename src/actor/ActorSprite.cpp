@@ -7,7 +7,7 @@
 #include "actor/Effect.h"
 #include "bloc/Utility.h"
 #include "gx/math/GxPoint.h"
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 
 namespace actor {
 
@@ -21,11 +21,11 @@ bloc::Vector& ActorSprite::temporalVector() {
 }
 
 void* ActorSprite::operator new(std::size_t size) {
-  return gx::util::GxSlab::allocateShared(bloc::ActorCore::ACTOR_SLABS, size);
+  return hostkit::memory::GxSlab::allocateShared(hostkit::memory::SlabFamily::Actors, size);
 }
 
 void ActorSprite::operator delete(void* p, std::size_t size) noexcept {
-  gx::util::GxSlab::deallocateShared(bloc::ActorCore::ACTOR_SLABS, p, size);
+  hostkit::memory::GxSlab::deallocateShared(hostkit::memory::SlabFamily::Actors, p, size);
 }
 
 ActorSprite::ActorSprite()

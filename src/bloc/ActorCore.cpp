@@ -6,7 +6,7 @@
 #include "bloc/BlocMath.h"
 #include "bloc/Utility.h"
 #include "bloc/element/ShotRun.h"
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 
 namespace bloc {
 
@@ -34,16 +34,20 @@ const minscript::Variables& baseVariables() {
 }
 }  // namespace
 
-void* ActorCore::operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(ACTOR_SLABS, size); }
-
-void ActorCore::operator delete(void* p, std::size_t size) noexcept {
-  gx::util::GxSlab::deallocateShared(ACTOR_SLABS, p, size);
+void* ActorCore::operator new(std::size_t size) {
+  return hostkit::memory::GxSlab::allocateShared(hostkit::memory::SlabFamily::Actors, size);
 }
 
-void* ActorCore::Store::operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(STORE_SLABS, size); }
+void ActorCore::operator delete(void* p, std::size_t size) noexcept {
+  hostkit::memory::GxSlab::deallocateShared(hostkit::memory::SlabFamily::Actors, p, size);
+}
+
+void* ActorCore::Store::operator new(std::size_t size) {
+  return hostkit::memory::GxSlab::allocateShared(hostkit::memory::SlabFamily::Stores, size);
+}
 
 void ActorCore::Store::operator delete(void* p, std::size_t size) noexcept {
-  gx::util::GxSlab::deallocateShared(STORE_SLABS, p, size);
+  hostkit::memory::GxSlab::deallocateShared(hostkit::memory::SlabFamily::Stores, p, size);
 }
 
 // Room for the usual few commands, async patterns and finished guns, so that

@@ -85,9 +85,6 @@ class ActorCore : public Actor {
   // frame over many actors reads memory in order. Subclasses inherit this.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
-  // The slab families of actors and of their pattern stores.
-  static constexpr int ACTOR_SLABS = 0;
-  static constexpr int STORE_SLABS = 1;
 
   // What an actor holds for its patterns beyond what a frame reads when it
   // has little to do: records, root shot element, interpreter, guns, received

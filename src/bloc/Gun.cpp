@@ -17,8 +17,8 @@ void Gun::reset() {
   parentActor = nullptr;
 }
 
-gx::util::GxPool<Gun>& Gun::pool() {
-  static auto* pool = new gx::util::GxPool<Gun>(1024);
+hostkit::memory::GxPool<Gun>& Gun::pool() {
+  static auto* pool = new hostkit::memory::GxPool<Gun>(1024);
   return *pool;
 }
 

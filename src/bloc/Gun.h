@@ -2,7 +2,7 @@
 // An actor's firing point for one shot element.
 
 #include "bloc/Vector.h"
-#include "gx/util/GxPool.h"
+#include "hostkit/memory/GxPool.h"
 #include "value/Value.h"
 
 namespace bloc {
@@ -52,7 +52,7 @@ class Gun {
 
   void reset();
 
-  static gx::util::GxPool<Gun>& pool();
+  static hostkit::memory::GxPool<Gun>& pool();
 
  private:
   value::Value _accessorValue;

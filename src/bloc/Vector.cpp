@@ -4,14 +4,14 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 
 namespace bloc {
 
 namespace {
 Vector* g_dummyReference = nullptr;
 Vector* g_temporalVector = nullptr;
-gx::util::GxPool<Vector>* g_pool = nullptr;
+hostkit::memory::GxPool<Vector>* g_pool = nullptr;
 
 // Makes the compiler read the number into a register on its own. The sine
 // and cosine of one angle come from one call that stores them one by one;
@@ -79,11 +79,12 @@ struct Vector::Extras {
   vector_detail::VectorAngleReference angle;
 
   // Side by side in a slab of their own, away from the vectors.
-  static void* operator new(std::size_t size) { return gx::util::GxSlab::allocateShared(EXTRA_SLABS, size); }
-  static void operator delete(void* p, std::size_t size) noexcept {
-    gx::util::GxSlab::deallocateShared(EXTRA_SLABS, p, size);
+  static void* operator new(std::size_t size) {
+    return hostkit::memory::GxSlab::allocateShared(hostkit::memory::SlabFamily::VectorExtras, size);
   }
-  static constexpr int EXTRA_SLABS = 2;
+  static void operator delete(void* p, std::size_t size) noexcept {
+    hostkit::memory::GxSlab::deallocateShared(hostkit::memory::SlabFamily::VectorExtras, p, size);
+  }
 };
 
 Vector::Vector() = default;
@@ -233,11 +234,11 @@ void Vector::initStatics() {
   if (g_pool) return;
   g_dummyReference = new Vector();
   g_temporalVector = new Vector();
-  g_pool = new gx::util::GxPool<Vector>(1024);
+  g_pool = new hostkit::memory::GxPool<Vector>(1024);
   for (Vector* v : g_pool->slots()) v->_inPool = true;
 }
 
-gx::util::GxPool<Vector>& Vector::pool() { return *g_pool; }
+hostkit::memory::GxPool<Vector>& Vector::pool() { return *g_pool; }
 Vector& Vector::dummyReference() { return *g_dummyReference; }
 
 }  // namespace bloc

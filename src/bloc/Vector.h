@@ -5,7 +5,7 @@
 // vector is absolute or relative to a reference vector, whose absolute value is
 // added whenever the absolute value of this one is asked for.
 
-#include "gx/util/GxPool.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace bloc {
 
@@ -209,7 +209,7 @@ class Vector {
 
   // Creates the shared vectors and fills the pool. Called once at start-up.
   static void initStatics();
-  static gx::util::GxPool<Vector>& pool();
+  static hostkit::memory::GxPool<Vector>& pool();
   static Vector& dummyReference();
 
   static constexpr double ZERO_ANGLE_EPSILON = 1e-7;

@@ -9,7 +9,7 @@
 #include "Trees.h"
 #include "bloc/ActorCore.h"
 #include "bloc/testing/TestActor.h"
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ using namespace trees;
 using bloc::ActorCore;
 using bloc::testing::TestActor;
 using bloc::testing::TestWorld;
-using gx::util::GxSlab;
+using hostkit::memory::GxSlab;
 using Op = Operation;
 using N = ElementName;
 
-GxSlab& actorSlab() { return *GxSlab::shared(ActorCore::ACTOR_SLABS, sizeof(TestActor)); }
-GxSlab& storeSlab() { return *GxSlab::shared(ActorCore::STORE_SLABS, sizeof(ActorCore::Store)); }
+GxSlab& actorSlab() { return *GxSlab::shared(hostkit::memory::SlabFamily::Actors, sizeof(TestActor)); }
+GxSlab& storeSlab() { return *GxSlab::shared(hostkit::memory::SlabFamily::Stores, sizeof(ActorCore::Store)); }
 
 // A pattern that leaves an actor holding a bit of everything at any frame:
 // records of several kinds, a second gun, a started async pattern, commands.

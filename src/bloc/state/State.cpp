@@ -6,21 +6,23 @@ namespace bloc::state {
 
 namespace {
 template <typename T>
-gx::util::GxPool<T>& poolOf(std::size_t preallocate) {
+hostkit::memory::GxPool<T>& poolOf(std::size_t preallocate) {
   // Made on first use and never destroyed: records outlive every actor.
-  static gx::util::GxPool<T>* pool = new gx::util::GxPool<T>(preallocate);
+  static hostkit::memory::GxPool<T>* pool = new hostkit::memory::GxPool<T>(preallocate);
   return *pool;
 }
 }  // namespace
 
-gx::util::GxPool<CountState>& CountState::pool() { return poolOf<CountState>(1024); }
-gx::util::GxPool<ConditionalBranchState>& ConditionalBranchState::pool() { return poolOf<ConditionalBranchState>(256); }
-gx::util::GxPool<FloatState>& FloatState::pool() { return poolOf<FloatState>(1024); }
-gx::util::GxPool<AngleIntervalState>& AngleIntervalState::pool() { return poolOf<AngleIntervalState>(1024); }
-gx::util::GxPool<VectorState>& VectorState::pool() { return poolOf<VectorState>(1024); }
-gx::util::GxPool<ParallelState>& ParallelState::pool() { return poolOf<ParallelState>(256); }
-gx::util::GxPool<VariableValue>& VariableValue::pool() { return poolOf<VariableValue>(1024); }
-gx::util::GxPool<VariableState>& VariableState::pool() { return poolOf<VariableState>(1024); }
+hostkit::memory::GxPool<CountState>& CountState::pool() { return poolOf<CountState>(1024); }
+hostkit::memory::GxPool<ConditionalBranchState>& ConditionalBranchState::pool() {
+  return poolOf<ConditionalBranchState>(256);
+}
+hostkit::memory::GxPool<FloatState>& FloatState::pool() { return poolOf<FloatState>(1024); }
+hostkit::memory::GxPool<AngleIntervalState>& AngleIntervalState::pool() { return poolOf<AngleIntervalState>(1024); }
+hostkit::memory::GxPool<VectorState>& VectorState::pool() { return poolOf<VectorState>(1024); }
+hostkit::memory::GxPool<ParallelState>& ParallelState::pool() { return poolOf<ParallelState>(256); }
+hostkit::memory::GxPool<VariableValue>& VariableValue::pool() { return poolOf<VariableValue>(1024); }
+hostkit::memory::GxPool<VariableState>& VariableState::pool() { return poolOf<VariableState>(1024); }
 
 void CountState::put() {
   count = 0;

@@ -10,7 +10,7 @@
 
 #include "bloc/IntMap.h"
 #include "bloc/Vector.h"
-#include "gx/util/GxPool.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace bloc {
 namespace element {
@@ -42,28 +42,28 @@ class CountState final : public State {
     return isCompleted;
   }
   void put() override;
-  static gx::util::GxPool<CountState>& pool();
+  static hostkit::memory::GxPool<CountState>& pool();
 };
 
 class ConditionalBranchState final : public State {
  public:
   element::Element* activeBranch = nullptr;
   void put() override;
-  static gx::util::GxPool<ConditionalBranchState>& pool();
+  static hostkit::memory::GxPool<ConditionalBranchState>& pool();
 };
 
 class FloatState final : public State {
  public:
   std::optional<double> value;
   void put() override;
-  static gx::util::GxPool<FloatState>& pool();
+  static hostkit::memory::GxPool<FloatState>& pool();
 };
 
 class AngleIntervalState final : public State {
  public:
   std::optional<double> value;
   void put() override;
-  static gx::util::GxPool<AngleIntervalState>& pool();
+  static hostkit::memory::GxPool<AngleIntervalState>& pool();
 };
 
 class VectorState final : public State {
@@ -71,7 +71,7 @@ class VectorState final : public State {
   Vector value;
   bool hasValue = false;
   void put() override;
-  static gx::util::GxPool<VectorState>& pool();
+  static hostkit::memory::GxPool<VectorState>& pool();
 };
 
 class ParallelState final : public State {
@@ -82,7 +82,7 @@ class ParallelState final : public State {
   std::size_t completedCount() const { return _completedElements.size(); }
   void clear() { _completedElements.clear(); }
   void put() override;
-  static gx::util::GxPool<ParallelState>& pool();
+  static hostkit::memory::GxPool<ParallelState>& pool();
 
  private:
   // A parallel has few children: a small array is the fastest set.
@@ -93,7 +93,7 @@ class VariableValue final : public State {
  public:
   double value = 0;
   void put() override;
-  static gx::util::GxPool<VariableValue>& pool();
+  static hostkit::memory::GxPool<VariableValue>& pool();
 };
 
 class VariableState final : public State {
@@ -101,7 +101,7 @@ class VariableState final : public State {
   VariableState() : variableMap(8) {}
   IntMap<VariableValue> variableMap;
   void put() override;
-  static gx::util::GxPool<VariableState>& pool();
+  static hostkit::memory::GxPool<VariableState>& pool();
 };
 
 // Fills every record pool. Called once at start-up.

@@ -4,8 +4,8 @@
 
 #include "gx/GxG.h"
 #include "gx/GxObject.h"
-#include "gx/util/GxPool.h"
 #include "gx/util/GxTimer.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace gx::effects {
 
@@ -20,8 +20,8 @@ GxFlicker::GxFlicker() = default;
 
 GxFlicker::~GxFlicker() = default;
 
-util::GxPool<GxFlicker>& GxFlicker::pool() {
-  static util::GxPool<GxFlicker> flickers;
+hostkit::memory::GxPool<GxFlicker>& GxFlicker::pool() {
+  static hostkit::memory::GxPool<GxFlicker> flickers;
   return flickers;
 }
 

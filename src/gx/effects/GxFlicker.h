@@ -13,10 +13,13 @@ namespace gx {
 class GxObject;
 namespace util {
 class GxTimer;
-template <class T>
-class GxPool;
 }  // namespace util
 }  // namespace gx
+
+namespace hostkit::memory {
+template <class T>
+class GxPool;
+}  // namespace hostkit::memory
 
 namespace gx::effects {
 
@@ -54,7 +57,7 @@ class GxFlicker : public util::IGxDestroyable {
   void release();
   void destroy() override;
 
-  static util::GxPool<GxFlicker>& pool();
+  static hostkit::memory::GxPool<GxFlicker>& pool();
 
  private:
   // The timer of the latest start; kept until the next one, as its own callback

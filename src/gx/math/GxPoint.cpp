@@ -30,9 +30,9 @@ const util::GxPropertyTable& GxPoint::classProperties() {
   return table;
 }
 
-util::GxPool<GxPoint>& GxPoint::get_pool() {
+hostkit::memory::GxPool<GxPoint>& GxPoint::get_pool() {
   // Never destroyed: points may be given back during exit.
-  static auto* pool = new util::GxPool<GxPoint>();
+  static auto* pool = new hostkit::memory::GxPool<GxPoint>();
   return *pool;
 }
 

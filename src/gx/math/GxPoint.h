@@ -3,9 +3,9 @@
 // back with put. A point taken with GxPoint::weak is given back by the first
 // operation that takes it as an argument, after that operation has read it.
 
-#include "gx/util/GxPool.h"
 #include "gx/util/GxPropertyTable.h"
 #include "gx/util/IGxPooled.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace gx::math {
 
@@ -20,7 +20,7 @@ class GxPoint : public util::IGxPooled, public util::IGxPropertyHost {
   static GxPoint* get(double x = 0, double y = 0);
   // As get, and marked weak.
   static GxPoint* weak(double x = 0, double y = 0);
-  static util::GxPool<GxPoint>& get_pool();
+  static hostkit::memory::GxPool<GxPoint>& get_pool();
 
   // Back to the pool; nothing when already there.
   void put() override;

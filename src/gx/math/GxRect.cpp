@@ -2,9 +2,9 @@
 
 namespace gx::math {
 
-util::GxPool<GxRect>& GxRect::get_pool() {
+hostkit::memory::GxPool<GxRect>& GxRect::get_pool() {
   // Never destroyed: rectangles may be given back during exit.
-  static auto* pool = new util::GxPool<GxRect>();
+  static auto* pool = new hostkit::memory::GxPool<GxRect>();
   return *pool;
 }
 

@@ -2,9 +2,9 @@
 // The engine's pooled axis-aligned rectangle: a plain record with pooling like
 // GxPoint (get, weak, put) and one geometric operation, intersection.
 
-#include "gx/util/GxPool.h"
 #include "gx/util/GxPropertyTable.h"
 #include "gx/util/IGxPooled.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace gx::math {
 
@@ -18,7 +18,7 @@ class GxRect : public util::IGxPooled, public util::IGxPropertyHost {
 
   static GxRect* get(double x = 0, double y = 0, double width = 0, double height = 0);
   static GxRect* weak(double x = 0, double y = 0, double width = 0, double height = 0);
-  static util::GxPool<GxRect>& get_pool();
+  static hostkit::memory::GxPool<GxRect>& get_pool();
 
   double x;
   double y;

@@ -4,8 +4,8 @@
 
 namespace gx::math {
 
-util::GxPool<GxVector>& GxVector::get_pool() {
-  static util::GxPool<GxVector>* pool = new util::GxPool<GxVector>();  // lives for the whole run
+hostkit::memory::GxPool<GxVector>& GxVector::get_pool() {
+  static hostkit::memory::GxPool<GxVector>* pool = new hostkit::memory::GxPool<GxVector>();  // lives for the whole run
   return *pool;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gx/math/GxPoint.h"
-#include "gx/util/GxPool.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace gx::math {
 
@@ -16,7 +16,7 @@ class GxVector : public GxPoint {
 
   // A vector from the vector pool (a new one when it is empty), set to (x, y).
   static GxVector* get(double x = 0, double y = 0);
-  static util::GxPool<GxVector>& get_pool();
+  static hostkit::memory::GxPool<GxVector>& get_pool();
   // Scratch vectors shared by the engine's own computations (not pooled).
   static GxVector* _vector1();
   static GxVector* _vector2();

@@ -4,8 +4,9 @@
 
 namespace gx::util {
 
-GxPool<LabelValuePair>& LabelValuePair::pool() {
-  static GxPool<LabelValuePair>* p = new GxPool<LabelValuePair>();  // lives for the whole run
+hostkit::memory::GxPool<LabelValuePair>& LabelValuePair::pool() {
+  static hostkit::memory::GxPool<LabelValuePair>* p =
+      new hostkit::memory::GxPool<LabelValuePair>();  // lives for the whole run
   return *p;
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "gx/util/GxPool.h"
 #include "gx/util/IGxDestroyable.h"
+#include "hostkit/memory/GxPool.h"
 
 namespace gx::util {
 
@@ -24,7 +24,7 @@ class LabelValuePair : public IGxDestroyable {
   }
 
   static LabelValuePair* weak(std::string label, GxDebugValue value);
-  static GxPool<LabelValuePair>& pool();
+  static hostkit::memory::GxPool<LabelValuePair>& pool();
 };
 
 }  // namespace gx::util

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace gx::util {
+namespace hostkit::memory {
 
 // Marker implemented by every pool.
 class IGxPool {
@@ -8,4 +8,4 @@ class IGxPool {
   virtual ~IGxPool() = default;
 };
 
-}  // namespace gx::util
+}  // namespace hostkit::memory

@@ -1,4 +1,4 @@
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,7 @@
 #define GX_SLAB_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace gx::util {
+namespace hostkit::memory {
 
 namespace {
 // About this many bytes per block when the caller does not choose.
@@ -29,7 +29,7 @@ constexpr std::size_t BLOCK_BYTES = 256 * 1024;
 constexpr std::size_t LARGE_BLOCK_BYTES = 2 * 1024 * 1024;
 // Shared slabs serve objects up to this many cache lines.
 constexpr std::size_t MAX_SHARED_LINES = 64;
-constexpr int FAMILIES = 4;
+constexpr std::size_t FAMILIES = std::size_t(SlabFamily::Count);
 }  // namespace
 
 std::size_t GxSlab::strideFor(std::size_t size) {
@@ -147,18 +147,19 @@ std::size_t GxSlab::liveCount() const {
 
 namespace {
 // The shared slabs, made on first use and kept for the program's life.
-std::atomic<GxSlab*>& sharedSlot(int family, std::size_t lines) {
+std::atomic<GxSlab*>& sharedSlot(std::size_t family, std::size_t lines) {
   static std::array<std::array<std::atomic<GxSlab*>, MAX_SHARED_LINES + 1>, FAMILIES> slabs{};
-  return slabs[std::size_t(family)][lines];
+  return slabs[family][lines];
 }
 
 std::size_t linesFor(std::size_t size) { return std::max<std::size_t>(1, (size + GxSlab::LINE - 1) / GxSlab::LINE); }
 }  // namespace
 
-GxSlab* GxSlab::shared(int family, std::size_t size) {
+GxSlab* GxSlab::shared(SlabFamily family, std::size_t size) {
   std::size_t lines = linesFor(size);
-  if (family < 0 || family >= FAMILIES || lines > MAX_SHARED_LINES) return nullptr;
-  std::atomic<GxSlab*>& slot = sharedSlot(family, lines);
+  const auto index = std::size_t(family);
+  if (index >= FAMILIES || lines > MAX_SHARED_LINES) return nullptr;
+  std::atomic<GxSlab*>& slot = sharedSlot(index, lines);
   GxSlab* slab = slot.load(std::memory_order_acquire);
   if (slab != nullptr) return slab;
   static std::mutex making;
@@ -173,7 +174,7 @@ GxSlab* GxSlab::shared(int family, std::size_t size) {
 
 GxSlab::Usage GxSlab::sharedUsage() {
   Usage usage;
-  for (int family = 0; family < FAMILIES; ++family)
+  for (std::size_t family = 0; family < FAMILIES; ++family)
     for (std::size_t lines = 1; lines <= MAX_SHARED_LINES; ++lines)
       if (const GxSlab* slab = sharedSlot(family, lines).load(std::memory_order_acquire)) {
         usage.blockBytes += slab->blockBytes();
@@ -182,12 +183,12 @@ GxSlab::Usage GxSlab::sharedUsage() {
   return usage;
 }
 
-void* GxSlab::allocateShared(int family, std::size_t size) {
+void* GxSlab::allocateShared(SlabFamily family, std::size_t size) {
   if (GxSlab* slab = shared(family, size)) return slab->allocate();
   return ::operator new(size, std::align_val_t(LINE));
 }
 
-void GxSlab::deallocateShared(int family, void* p, std::size_t size) noexcept {
+void GxSlab::deallocateShared(SlabFamily family, void* p, std::size_t size) noexcept {
   if (p == nullptr) return;
   if (GxSlab* slab = shared(family, size)) {
     slab->deallocate(p);
@@ -196,4 +197,4 @@ void GxSlab::deallocateShared(int family, void* p, std::size_t size) noexcept {
   }
 }
 
-}  // namespace gx::util
+}  // namespace hostkit::memory

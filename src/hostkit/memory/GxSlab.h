@@ -21,7 +21,20 @@
 #include <new>
 #include <vector>
 
-namespace gx::util {
+namespace hostkit::memory {
+
+// The families of the shared slabs. Objects of one family lie together, apart
+// from other families' objects even when their sizes are alike.
+enum class SlabFamily : int {
+  // The pattern runtime's actors, and the game's actors built on them.
+  Actors,
+  // The pattern stores the actors own.
+  Stores,
+  // The pattern vectors' rarely made parts (references, component references).
+  VectorExtras,
+  // Not a family: the number of families.
+  Count,
+};
 
 class GxSlab {
  public:
@@ -59,14 +72,12 @@ class GxSlab {
 
   // Shared slabs by size, for class-level operator new and delete: objects of
   // a class family that should lie together call these with their size.
-  // `family` keeps unrelated families (say actors and their records) in
-  // separate slabs even when their sizes are alike. Sizes beyond a few
-  // kilobytes go to the general heap.
-  static void* allocateShared(int family, std::size_t size);
-  static void deallocateShared(int family, void* p, std::size_t size) noexcept;
+  // Sizes beyond a few kilobytes go to the general heap.
+  static void* allocateShared(SlabFamily family, std::size_t size);
+  static void deallocateShared(SlabFamily family, void* p, std::size_t size) noexcept;
   // The shared slab that serves `size` bytes for the family, or null for the
   // general heap (for checks).
-  static GxSlab* shared(int family, std::size_t size);
+  static GxSlab* shared(SlabFamily family, std::size_t size);
   // Bytes of the shared slabs' blocks, and of the slots handed out of them.
   struct Usage {
     std::size_t blockBytes = 0;
@@ -98,4 +109,4 @@ class GxSlab {
   mutable std::mutex _mutex;
 };
 
-}  // namespace gx::util
+}  // namespace hostkit::memory

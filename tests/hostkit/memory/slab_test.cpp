@@ -5,17 +5,18 @@
 #include <set>
 #include <vector>
 
-#include "gx/util/GxSlab.h"
+#include "hostkit/memory/GxSlab.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
 
-using gx::util::GxSlab;
+using hostkit::memory::GxSlab;
+using hostkit::memory::SlabFamily;
 
 namespace {
 
-TEST(UtilSlab, SlotsInOrderAlignedAndApartByTheStride) {
+TEST(MemorySlab, SlotsInOrderAlignedAndApartByTheStride) {
   GxSlab slab(100, 8);
   EXPECT_EQ(slab.slotSize(), 128u);
   std::vector<char*> slots;
@@ -30,7 +31,7 @@ TEST(UtilSlab, SlotsInOrderAlignedAndApartByTheStride) {
   for (char* s : slots) slab.deallocate(s);
 }
 
-TEST(UtilSlab, StrideAvoidsPowersOfTwoOfLines) {
+TEST(MemorySlab, StrideAvoidsPowersOfTwoOfLines) {
   struct Case {
     std::size_t size, stride;
   };
@@ -39,7 +40,7 @@ TEST(UtilSlab, StrideAvoidsPowersOfTwoOfLines) {
     EXPECT_EQ(GxSlab::strideFor(c.size), c.stride) << c.size;
 }
 
-TEST(UtilSlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
+TEST(MemorySlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
   GxSlab slab(64, 4);
   std::vector<void*> slots;
   for (int i = 0; i < 12; ++i) slots.push_back(slab.allocate());
@@ -75,7 +76,7 @@ TEST(UtilSlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
 // A slab without a block size grows by whole large pages after its first
 // block: slots still come in order, one beside the other within a block, and
 // every one is found, given back and handed out again.
-TEST(UtilSlab, DefaultSlabGrowsByLargePageBlocks) {
+TEST(MemorySlab, DefaultSlabGrowsByLargePageBlocks) {
   constexpr std::size_t kLargePage = 2 * 1024 * 1024;
   GxSlab slab(192);
   const std::size_t first = slab.slotsPerBlock();
@@ -96,26 +97,28 @@ TEST(UtilSlab, DefaultSlabGrowsByLargePageBlocks) {
   EXPECT_EQ(slab.liveCount(), 0u);
 }
 
-TEST(UtilSlab, SharedSlabsKeepFamiliesApartAndSendLargeSizesToTheHeap) {
-  EXPECT_EQ(GxSlab::shared(2, 300), GxSlab::shared(2, 320));
-  EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(3, 300));
-  EXPECT_NE(GxSlab::shared(2, 300), GxSlab::shared(2, 400));
-  EXPECT_EQ(GxSlab::shared(2, 64 * 1024), nullptr);
+TEST(MemorySlab, SharedSlabsKeepFamiliesApartAndSendLargeSizesToTheHeap) {
+  constexpr SlabFamily extras = SlabFamily::VectorExtras;
+  EXPECT_EQ(GxSlab::shared(extras, 300), GxSlab::shared(extras, 320));
+  EXPECT_NE(GxSlab::shared(extras, 300), GxSlab::shared(SlabFamily::Stores, 300));
+  EXPECT_EQ(GxSlab::shared(SlabFamily::Count, 300), nullptr);
+  EXPECT_NE(GxSlab::shared(extras, 300), GxSlab::shared(extras, 400));
+  EXPECT_EQ(GxSlab::shared(extras, 64 * 1024), nullptr);
 
   GxSlab::Usage before = GxSlab::sharedUsage();
-  void* small = GxSlab::allocateShared(2, 300);
-  void* large = GxSlab::allocateShared(2, 64 * 1024);
-  EXPECT_TRUE(GxSlab::shared(2, 300)->owns(small));
+  void* small = GxSlab::allocateShared(extras, 300);
+  void* large = GxSlab::allocateShared(extras, 64 * 1024);
+  EXPECT_TRUE(GxSlab::shared(extras, 300)->owns(small));
   EXPECT_EQ(GxSlab::sharedUsage().liveBytes, before.liveBytes + GxSlab::strideFor(300));
-  GxSlab::deallocateShared(2, small, 300);
-  GxSlab::deallocateShared(2, large, 64 * 1024);
+  GxSlab::deallocateShared(extras, small, 300);
+  GxSlab::deallocateShared(extras, large, 64 * 1024);
   EXPECT_EQ(GxSlab::sharedUsage().liveBytes, before.liveBytes);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
 // A pointer kept past its object's end reads poisoned memory, as it would on
 // the general heap; so does one past the end of a slot's object.
-TEST(UtilSlab, SlotsNotHandedOutArePoisoned) {
+TEST(MemorySlab, SlotsNotHandedOutArePoisoned) {
   GxSlab slab(64, 4);
   auto* a = static_cast<char*>(slab.allocate());
   EXPECT_FALSE(__asan_address_is_poisoned(a));

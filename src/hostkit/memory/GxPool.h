@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "gx/util/IGxPool.h"
+#include "hostkit/memory/IGxPool.h"
 
-namespace gx::util {
+namespace hostkit::memory {
 
 // A last-in, first-out store of reusable objects of one class, the one pool of the
 // program: the engine's points, rectangles and vectors and the pattern runtime's
@@ -99,4 +99,4 @@ class GxPool : public IGxPool {
   std::size_t _createdOnDemand = 0;
 };
 
-}  // namespace gx::util
+}  // namespace hostkit::memory
