@@ -147,4 +147,8 @@ double ActorAccessor::get_direction_to_target() const {
 Value ActorAccessor::getProperty(std::string_view name) { return table().get(*this, name); }
 Value ActorAccessor::getMember(value::Name name) { return table().get(*this, name); }
 
+bool ActorAccessor::setProperty(std::string_view name, const Value&) {
+  value::fail("Invalid field:" + std::string(name));
+}
+
 }  // namespace actor

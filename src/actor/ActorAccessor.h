@@ -36,11 +36,13 @@ class ActorAccessor final : public value::HostObject, public bloc::ActorAccessor
   bloc::Vector& get_position() const;
   ActorAdapter& get_adapter() const { return adapter; }
 
-  // An unknown name reads null; nothing can be written.
+  // An unknown name reads null. Nothing can be written: writing any name
+  // raises "Invalid field:<name>". That holds for `adapter` too, so that a
+  // pattern cannot point `this` at another actor's adapter.
   value::Value getProperty(std::string_view name) override;
-  bool setProperty(std::string_view, const value::Value&) override { return false; }
+  bool setProperty(std::string_view name, const value::Value&) override;
   value::Value getMember(value::Name name) override;
-  bool setMember(value::Name, const value::Value&) override { return false; }
+  bool setMember(value::Name name, const value::Value& v) override { return setProperty(name.str(), v); }
   std::string toText() const override { return "ActorAccessor"; }
 
   // What expressions read as `position` and `adapter`: a live view of the

@@ -71,10 +71,7 @@ ActorCore::~ActorCore() {
   delete &store();
 }
 
-void ActorCore::bindThis(const value::Value& accessor) {
-  store().thisValue = accessor;
-  store().interp.variables.set(thisName(), accessor);
-}
+void ActorCore::bindThis(const value::Value& accessor) { store().interp.variables.set(thisName(), accessor); }
 
 void ActorCore::addGun(const element::Shot& shot, Vector& position, Vector& velocity) {
   Store& store = this->store();
@@ -170,15 +167,20 @@ void ActorCore::resetPattern() {
   store.shotGun = nullptr;
   _gunsMayTurn = false;
   releaseDetachedGuns(nullptr);
-  store.interp.variables = baseVariables();
-  if (!store.thisValue.isNull()) store.interp.variables.set(thisName(), store.thisValue);
+  // The interpreter keeps its variables, `shot` included: the root binds
+  // `shot` to its fresh gun before its first expression, and a pattern
+  // variable is set again by the element that declares it.
   addGun(store.globalElement, *Vector::weak(), *Vector::weak());
 }
 
 void ActorCore::runSubThreads() {
   endIdle();
   std::vector<PatternPtr>& subThreads = store().subThreads;
-  for (std::size_t i = 0; i < subThreads.size();) {
+  // Only the patterns queued when the pass starts run in it (the root's
+  // async elements of this frame included); one queued by a pattern of the
+  // pass first runs in the next frame.
+  std::size_t waiting = subThreads.size();
+  for (std::size_t i = 0; waiting > 0; --waiting) {
     PatternPtr pattern = subThreads[i];  // the queue may grow while it runs
     updateInterpreter(*pattern);
     if (pattern->run(*this)) {
@@ -206,6 +208,7 @@ bool ActorCore::runRoot() {
 
 void ActorCore::stepPattern() {
   loopPassesThisFrame = 0;
+  const bool rootFinishedBefore = hasCompletedPattern;
   if (!hasCompletedPattern) {
     if (_idleFrames > 0 && skipIdleFrames) {
       // Walking the tree would only count the wait: count it here.
@@ -222,8 +225,9 @@ void ActorCore::stepPattern() {
       }
     }
   }
-  // Commands count for one frame, whether or not the root ran.
-  if (_hasCommands) {
+  // Commands count for the root's run of this frame. Once the root has
+  // finished nothing clears them: they stay until the next reset.
+  if (_hasCommands && !rootFinishedBefore) {
     store().receivedCommands.clear();
     _hasCommands = false;
   }

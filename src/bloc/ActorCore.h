@@ -52,13 +52,14 @@ class ActorCore : public Actor {
   bool hasReceivedCommand(const std::string& commandText) final;
   void addSubThreadPattern(const PatternPtr& pattern) final;
 
-  // Adds a command text for this frame (a text received twice counts once).
+  // Adds a command text for the root's next run (a text received twice counts
+  // once); after the root has finished, texts stay until the next reset.
   void receiveCommand(const std::string& commandText);
   // Gives the root its pattern and prepares the whole tree once. Reset first.
   void setBlocPattern(const PatternPtr& pattern);
   // Releases every record, gun, command and started pattern; the root gets
-  // the null pattern and a fresh gun at the actor's position; the
-  // interpreter's variables go back to the base set.
+  // the null pattern and a fresh gun at the actor's position. The
+  // interpreter's variables stay as they are.
   void resetPattern();
   // One frame of patterns: the root (until it finished), then the patterns
   // started by async elements, then the turn rates of the actor and its guns.
@@ -110,8 +111,6 @@ class ActorCore : public Actor {
     minscript::Interp interp;
     std::vector<PatternPtr> subThreads;
     StringSet receivedCommands;
-    // What `this` is bound to again at every reset.
-    value::Value thisValue;
     // Guns whose shot element finished while `shot` still reads them; they
     // go back to the pool as soon as `shot` is bound elsewhere.
     std::vector<Gun*> detachedGuns;
@@ -121,8 +120,7 @@ class ActorCore : public Actor {
   };
 
  protected:
-  // Binds `this`, also after every reset. Called once by the subclass's
-  // constructor.
+  // Binds `this`. Called once by the subclass's constructor.
   void bindThis(const value::Value& accessor);
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
-// The command texts an actor received in the current frame: `add` a text,
-// ask whether it `exists`, `clear` at the frame's end. A text added twice is
+// The command texts an actor received for its next root run: `add` a text,
+// ask whether it `exists`, `clear` once the root has run. A text added twice is
 // held once. The texts keep their storage across clears, so a frame that
 // receives the same commands as the one before allocates nothing.
 

@@ -73,8 +73,18 @@ TEST_F(Adapter, TheAccessorCannotBeWritten) {
   makeArmies();
   Agent& a = spawn(*enemy, 0, 0);
   minscript::Parser parser;
-  EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.x = 3")));
+  // A listed name, the adapter and a name the accessor does not know.
+  for (const char* name : {"x", "adapter", "no_such_member"}) {
+    std::string message;
+    try {
+      a.adapter.expressionInterpreter().execute(parser.parseString(std::string("this.") + name + " = 3"));
+    } catch (const value::Thrown& e) {
+      message = e.value().isString() ? e.value().asString() : "not a text";
+    }
+    EXPECT_EQ(message, std::string("Invalid field:") + name);
+  }
   EXPECT_DOUBLE_EQ(a.position.get_x(), 0);
+  EXPECT_EQ(&a.adapter.accessor().get_adapter(), &a.adapter);
   EXPECT_TRUE(a.adapter.accessor().getProperty("no_such_member").isNull());
 }
 
@@ -98,6 +108,20 @@ TEST_F(Adapter, ThePositionIsLiveAndTheAdapterIsItsOwn) {
   EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.adapter = 1")));
   EXPECT_ANY_THROW(a.adapter.expressionInterpreter().execute(parser.parseString("this.position.x = 1")));
   EXPECT_EQ(a.position.get_x(), -3);
+}
+
+// A reset releases the pattern side but not the interpreter's variables.
+TEST_F(Adapter, PatternVariablesOutliveAReset) {
+  buildPatterns("patterns: {p: [{variable: {name: speed_change, value: 7}}, {wait: 10}]}\n");
+  makeArmies();
+  Agent& a = spawn(*enemy, 5, 0, pattern("p"));
+  frame(2);
+  ASSERT_EQ(eval(a, "speed_change"), 7);
+  a.resetContents();
+  EXPECT_EQ(a.adapter.subThreadCount(), 0u);
+  EXPECT_EQ(eval(a, "speed_change"), 7);
+  a.position.setCartesian(-4, 0);
+  EXPECT_EQ(eval(a, "this.x"), -4);
 }
 
 TEST_F(Adapter, AnUnboundShotStartsAtTheGunAndAnUnknownEventIsIgnored) {

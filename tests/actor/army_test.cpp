@@ -247,6 +247,13 @@ TEST_F(Armies, BreakingEndsShotsButSparesHiddenOnesAndBosses) {
   Bullet* hidden = enemy->newBullet();
   hidden->isHidden = true;
   Agent& a = spawn(*enemy, 0, 0);
+  auto made = std::make_unique<BossSprite>();
+  BossSprite* boss = made.get();
+  enemy->addBoss(std::move(made));
+  boss->setMaxHealth(100);
+  boss->heal();
+  boss->revive();
+  boss->set_active(true);
   frame();
   enemy->breakBullets();
   frame();
@@ -260,6 +267,18 @@ TEST_F(Armies, BreakingEndsShotsButSparesHiddenOnesAndBosses) {
   EXPECT_FALSE(a.get_exists());
   EXPECT_EQ(enemy->killsCount, 0) << "breaking is no kill";
   EXPECT_EQ(player->killsCount, 0);
+  frame(3);  // the rest of the breaking
+  EXPECT_TRUE(boss->get_exists());
+  EXPECT_DOUBLE_EQ(boss->health, 100);
+
+  // killAll ends every actor of the side at once, the boss too.
+  Bullet* late = enemy->newBullet();
+  frame();
+  ASSERT_TRUE(late->get_exists());
+  enemy->killAll();
+  EXPECT_FALSE(late->get_exists());
+  EXPECT_FALSE(boss->get_exists());
+  EXPECT_FALSE(boss->get_alive());
 }
 
 TEST_F(Armies, NoticesGoToAPlayStateOnly) {
@@ -288,6 +307,44 @@ patterns:
   play(5);
   EXPECT_TRUE(a.adapter.hasCompletedPattern);
   EXPECT_EQ(log, (std::vector<std::string>{"3: enemy quick", "5: enemy slow"}));
+}
+
+// A pattern started by a sub-thread during the sub-thread pass first runs in
+// the next frame; one the root starts runs in the root's frame.
+TEST_F(Armies, ASubThreadStartedByASubThreadWaitsForTheNextFrame) {
+  buildPatterns(R"(
+patterns:
+  nested:
+    - async: [{async: [{event: inner}]}, {event: outer}]
+)");
+  makeArmies();
+  logEvents({"inner", "outer"});
+  spawn(*enemy, 0, 0, pattern("nested"));
+  play(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"2: enemy outer", "3: enemy inner"}));
+}
+
+// Once the root has finished nothing clears the received commands: the
+// sub-threads of a finished root read them, until the actor is reset.
+TEST_F(Armies, AFinishedRootKeepsItsCommandsForItsSubThreads) {
+  buildPatterns(R"(
+patterns:
+  sender: [{wait: 1}, {command: go}]
+  listener:
+    - async:
+        - loop:
+            count: 4
+            pattern: [{if: {command: go, then: [{event: got}], else: [{event: missed}]}}, {wait: 1}]
+)");
+  makeArmies();
+  logEvents({"got", "missed"});
+  spawn(*enemy, 0, 0, pattern("sender"));
+  Agent& listener = spawn(*enemy, 0, 0, pattern("listener"));
+  play(5);
+  EXPECT_TRUE(listener.adapter.hasCompletedPattern);
+  EXPECT_EQ(log, (std::vector<std::string>{"2: enemy missed", "3: enemy missed", "4: enemy got", "5: enemy got"}));
+  listener.resetContents();
+  EXPECT_FALSE(listener.adapter.hasReceivedCommand("go"));
 }
 
 }  // namespace

@@ -484,13 +484,21 @@ TEST(Commands, ReachEverySideMemberNextFrame) {
   EXPECT_EQ(heard, expected);
 }
 
-TEST(Commands, AreForgottenAfterTheStepEvenWhenTheRootFinished) {
+// Commands count for the root's run of the frame; once the root has finished
+// nothing clears them, and they stay until the reset.
+TEST(Commands, AreForgottenAfterTheRootsRunAndKeptOnceItHasFinished) {
   TestWorld world;
   TestActor& actor = world.spawn();
   actor.start(bloc::Utility::NULL_PATTERN);
   actor.receiveCommand("fire");
-  world.runFrame();
+  world.runFrame();  // the root's last run
   EXPECT_TRUE(actor.receivedCommands().empty());
+  actor.receiveCommand("fire");
+  world.runFrame();
+  world.runFrame();
+  EXPECT_TRUE(actor.hasReceivedCommand("fire"));
+  actor.resetPattern();
+  EXPECT_FALSE(actor.hasReceivedCommand("fire"));
 }
 
 TEST(Branches, ExpressionTruthTable) {
@@ -631,14 +639,15 @@ TEST(Actors, TwoActorsOnOneTreeStayIndependent) {
   EXPECT_DOUBLE_EQ(a.expressionInterpreter().variables.get("n").asNumber(), 1);
 }
 
-TEST(Actors, ResetForgetsPatternVariables) {
+// A reset releases the records, not the interpreter's variables.
+TEST(Actors, ResetKeepsPatternVariables) {
   TestWorld world;
   TestActor& actor = world.spawn();
   actor.start(pattern(seq({variable("n", Op::set_operation, num(4)), waitFor(0)})));
   world.runFrame();
   EXPECT_TRUE(actor.expressionInterpreter().variables.has("n"));
   actor.resetPattern();
-  EXPECT_FALSE(actor.expressionInterpreter().variables.has("n"));
+  EXPECT_DOUBLE_EQ(actor.expressionInterpreter().variables.get("n").asNumber(), 4);
   EXPECT_TRUE(actor.expressionInterpreter().variables.has("this"));
   EXPECT_TRUE(actor.expressionInterpreter().variables.has("math"));
 }

@@ -41,7 +41,9 @@ class Parser {
   // Pattern name -> the named pattern built last for that name.
   static std::unordered_map<std::string, std::shared_ptr<NamedPattern>> patternDictionary;
   // True from the start of a load with new files until the last such load
-  // since the latest reset has completed.
+  // since the latest reset has completed. Overlapping loads are counted and
+  // the flag stays set until the last ends, not the first: a screen waiting
+  // for the flag must not build patterns whose files are still being read.
   static bool isLoading;
   // Every path handed to startLoadingYaml since the last reset.
   static std::set<std::string> registeredFilePathSet;

@@ -50,6 +50,23 @@ TEST_F(HitBox, FadesOutAndHidesAtZero) {
   EXPECT_DOUBLE_EQ(ship->get_alpha(), 1);
 }
 
+// The image is placed when drawn, after every update of the frame: its centre
+// on the centre of the ship's hit box, wherever the ship went.
+TEST_F(HitBox, IsDrawnCentredOnTheShip) {
+  steps({true});
+  gx::GxSprite* box = show->hitBoxSprite;
+  show->hitBoxSprite->setHitbox(6, 10);  // whether or not the image is among this test's assets
+  ship->setCenterPosition(120, -40);
+  show->hitBoxSprite->update(Field::STEP);
+  box->draw();
+  EXPECT_DOUBLE_EQ(box->get_x() + show->hitBoxSprite->halfWidth, 120);
+  EXPECT_DOUBLE_EQ(box->get_y() + show->hitBoxSprite->halfHeight, -40);
+  ship->setCenterPosition(-7.5, 33);
+  box->draw();
+  EXPECT_DOUBLE_EQ(box->get_x() + show->hitBoxSprite->halfWidth, -7.5);
+  EXPECT_DOUBLE_EQ(box->get_y() + show->hitBoxSprite->halfHeight, 33);
+}
+
 TEST_F(HitBox, NeverBrakingNeverShows) {
   EXPECT_EQ(steps({false, false}), "0h 0h ");
   EXPECT_DOUBLE_EQ(ship->get_alpha(), 1);
