@@ -11,11 +11,13 @@ the asset ids that the source code names.
 - what a player sees and hears: the title's light pool is light, bullet halos turn
   with their bullets, explosion smoke stays thin and inside its frames with fire
   in no bullet's colour, highlight glows keep off the frame edges, translations
-  keep menu entries apart, the mix keeps its loudness order and the boss tracks
-  leave their first chord loop.
+  keep menu entries apart, every text picture is set in its language's face and
+  Russian in upright Cyrillic forms, notes fit between their rows and notices
+  read over every background, the mix keeps its loudness order and the
+  boss tracks leave their first chord loop.
 
-Needs NumPy, Pillow and oggdec (Debian's python3-numpy, python3-pil and
-vorbis-tools, installed by scripts/setup). Usage: check_assets.py [repository root]
+Needs NumPy, Pillow, oggdec and the generators' fonts (Debian's python3-numpy,
+python3-pil, vorbis-tools and fonts-*, installed by scripts/setup). Usage: check_assets.py [repository root]
 """
 
 import colorsys
@@ -27,13 +29,14 @@ import sys
 import zlib
 
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageDraw, ImageFilter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import manifest as M  # noqa: E402
 import gen_data  # noqa: E402
 import gen_music  # noqa: E402
+import gen_texts  # noqa: E402
 import loudness  # noqa: E402
 
 ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -366,6 +369,109 @@ def check_text_looks():
                     fail("texts %s and %s both read %r in %s" % (a, b, wa[lang], lang))
 
 
+# Lowercase Cyrillic letters whose cursive (Bulgarian or italic) forms look like
+# these Latin letters; the upright forms that Russian uses do not.
+CURSIVE_LOOKALIKES = [("п", "n"), ("т", "m"), ("и", "u"), ("д", "g")]
+
+
+def glyph_mask(face, size, letter):
+    """The inked pixels of one letter, cropped to its ink and scaled to 48 x 48."""
+    f = gen_texts.font(face, size)
+    img = Image.new("L", (4 * size, 4 * size), 0)
+    ImageDraw.Draw(img).text((size, size), letter, font=f, fill=255)
+    box = img.getbbox()
+    return np.asarray(img.crop(box).resize((48, 48), Image.BILINEAR)) >= 128
+
+
+def check_text_faces():
+    """Every text picture is set in the face its language uses: the picture is as
+    wide as its wording in that face. The Russian face draws the upright forms:
+    its п, т, и and д do not match its own n, m, u and g."""
+    missing = sorted({gen_texts.font_path(lang) for lang in M.LANGUAGES if not os.path.exists(gen_texts.font_path(lang))})
+    if missing:
+        fail("fonts missing (scripts/setup installs them): %s" % ", ".join(missing))
+        return
+    face = gen_texts.font_path("ru")
+    for cyrillic, latin in CURSIVE_LOOKALIKES:
+        a, b = glyph_mask(face, 30, cyrillic), glyph_mask(face, 30, latin)
+        overlap = (a & b).sum() / max(1, (a | b).sum())
+        if overlap > 0.9:
+            fail("%s: Russian %s is drawn like Latin %s (%.0f %% the same): a cursive form"
+                 % (os.path.basename(face), cyrillic, latin, 100 * overlap))
+    for asset_id, name, lang, height, style, words in M.text_files():
+        if name in M.GLYPH_BOXES or not os.path.exists(os.path.join(ROOT, asset_id)):
+            continue
+        size = gen_texts.fitted_size(name, style, height, words, lang)
+        left, _t, right, _b = gen_texts.ink_box(gen_texts.font(gen_texts.font_path(lang), size), words)
+        expected = int(right - left) + 2 * M.TEXT_PAD_X
+        width = png_info(os.path.join(ROOT, asset_id))[0]
+        if abs(width - expected) > 1:
+            fail("%s: %d wide, but %r in %s is %d wide (drawn in another face? run gen_texts.py)"
+                 % (asset_id, width, words, os.path.basename(gen_texts.font_path(lang)), expected))
+
+
+def contrast(l1, l2):
+    """Contrast ratio of two relative luminances in 0..1 (1 to 21)."""
+    return (max(l1, l2) + 0.05) / (min(l1, l2) + 0.05)
+
+
+def relative_luminance(rgb):
+    c = rgb / 255.0
+    c = np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return 0.2126 * c[..., 0] + 0.7152 * c[..., 1] + 0.0722 * c[..., 2]
+
+
+NOTICE_CONTRAST = 4.5
+NOTICE_STEP = 96  # pixels between the places a notice is tried on a background
+
+
+def check_notes_and_notices():
+    """A note keeps within its rows and width; a notice reads wherever it lands:
+    over white (the loading screen), the title and stage backgrounds and the logo,
+    its letters keep a contrast of 4.5 to the pixels around them in both looks."""
+    backgrounds = [("white", np.full((200, 600, 4), 255.0)), ("black", np.dstack([np.zeros((200, 600, 3)),
+                                                                                     np.full((200, 600), 255.0)]))]
+    backgrounds.append(("logotype", rgba_array("assets/images/logotype.png")))
+    for size in M.SCREEN_SIZES:
+        for kind in ("title_background", "background"):
+            rel = "assets/images/%s_%s.png" % (kind, M.size_name(size))
+            backgrounds.append((rel, rgba_array(rel)))
+    for asset_id, name, lang, height, style, words in M.text_files():
+        if style not in ("note", "notice") or not os.path.exists(os.path.join(ROOT, asset_id)):
+            continue
+        a = rgba_array(asset_id)
+        if style == "note":
+            ink = a[:height, :, 3] >= 64
+            rows, cols = np.nonzero(ink.any(axis=1))[0], np.nonzero(ink.any(axis=0))[0]
+            top, bottom = M.NOTE_INK_ROWS
+            if rows.min() < top or rows.max() >= bottom or cols.max() - cols.min() + 1 > M.NOTE_MAX_INK_WIDTH:
+                fail("%s: ink in rows %d..%d, %d wide; a note keeps to rows %d..%d and %d pixels"
+                     % (asset_id, rows.min(), rows.max(), cols.max() - cols.min() + 1, top, bottom - 1,
+                        M.NOTE_MAX_INK_WIDTH))
+            continue
+        letters = np.asarray(gen_texts.letter_mask(name, lang, height, style, words)) >= 160
+        near = np.asarray(Image.fromarray(letters.astype(np.uint8) * 255).filter(ImageFilter.MaxFilter(7))) > 0
+        close = np.asarray(Image.fromarray(letters.astype(np.uint8) * 255).filter(ImageFilter.MaxFilter(3))) > 0
+        ring = near & ~close
+        worst = (99.0, "")
+        h, w = a.shape[0] // 2, a.shape[1]
+        for k in (0, 1):
+            frame = a[k * h:(k + 1) * h]
+            alpha = frame[..., 3:4] / 255
+            for bg_name, bg in backgrounds:
+                for y in range(0, bg.shape[0] - h + 1, NOTICE_STEP):
+                    for x in range(0, bg.shape[1] - w + 1, NOTICE_STEP):
+                        under = bg[y:y + h, x:x + w]
+                        under_rgb = under[..., :3] * (under[..., 3:4] / 255) + 255 * (1 - under[..., 3:4] / 255)
+                        lum = relative_luminance(frame[..., :3] * alpha + under_rgb * (1 - alpha))
+                        c = contrast(float(np.median(lum[letters])), float(np.median(lum[ring])))
+                        if c < worst[0]:
+                            worst = (c, "%s look over %s at %d, %d" % (("normal", "highlighted")[k], bg_name, x, y))
+        if worst[0] < NOTICE_CONTRAST:
+            fail("%s: letters at contrast %.1f to their surroundings (%s); a notice needs %.1f"
+                 % (asset_id, worst[0], worst[1], NOTICE_CONTRAST))
+
+
 # ---------------------------------------------------------------------------
 # Sound
 # ---------------------------------------------------------------------------
@@ -431,7 +537,8 @@ def check_boss_music():
 
 def main():
     for step in (check_data_files, check_pictures, check_texts, check_sounds, check_ids_in_code, check_total_size,
-                 check_title_light, check_bullets, check_explosions, check_text_looks, check_mix, check_boss_music):
+                 check_title_light, check_bullets, check_explosions, check_text_looks, check_text_faces,
+                 check_notes_and_notices, check_mix, check_boss_music):
         step()
     for e in errors:
         print("asset check: " + e)

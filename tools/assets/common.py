@@ -24,6 +24,10 @@ CRIMSON_DARK = (80, 14, 34)
 
 FONT_LATIN = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
 FONT_LATIN_REGULAR = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"
+# Comfortaa draws lowercase Cyrillic in the Bulgarian forms (п like n, т like m);
+# Russian texts use Manrope, whose upright forms sit beside Comfortaa in weight and
+# proportions.
+FONT_RUSSIAN = "/usr/share/fonts/truetype/manrope/Manrope-SemiBold.ttf"
 FONT_JAPANESE = "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf"
 FONT_JAPANESE_REGULAR = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf"
 

@@ -233,7 +233,7 @@ def panel(size):
     ImageDraw.Draw(shadow).rounded_rectangle([34, 40, w - 34, h - 28], 26, fill=(20, 24, 60, 110))
     img.alpha_composite(shadow.filter(ImageFilter.GaussianBlur(10)))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([30, 30, w - 30, h - 30], 24, fill=(250, 250, 252, 242), outline=(190, 194, 214, 255), width=2)
+    d.rounded_rectangle([30, 30, w - 30, h - 30], 24, fill=(250, 250, 252, 255), outline=(190, 194, 214, 255), width=2)
     d.line([(70, 118), (w - 70, 118)], fill=C.rgba((255, 140, 66)), width=3)
     return img, d
 
@@ -266,7 +266,8 @@ CREDITS_2 = [
     ("p", "Comfortaa, (c) 2008-2017 Johan Aakerlund. SIL Open Font License 1.1, Reserved Font Name \"Comfortaa\"."),
     ("gap", "10"),
     ("s", "Lettering of the text pictures"),
-    ("p", "Comfortaa (SIL OFL 1.1) and M+ FONTS, (c) The M+ FONTS Project Authors (SIL OFL 1.1)."),
+    ("p", "Comfortaa (SIL OFL 1.1); Manrope, (c) 2018-2020 Mikhail Sharanda and the Manrope Project Authors "
+          "(SIL OFL 1.1); M+ FONTS, (c) The M+ FONTS Project Authors (SIL OFL 1.1)."),
     ("gap", "10"),
     ("s", "Libraries"),
     ("p", "SDL2 (zlib licence), OpenAL Soft (LGPL 2), libvorbis and libogg (BSD), FreeType (FreeType licence), "

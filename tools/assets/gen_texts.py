@@ -10,6 +10,7 @@ import manifest as M
 # font size in pixels per (frame height, style)
 FONT_SIZE = {
     (M.SMALL, "text"): 23, (M.SMALL, "value"): 23, (M.SMALL, "glyph"): 28, (M.SMALL, "small"): 16,
+    (M.SMALL, "notice"): 16, (M.SMALL, "note"): 14,
     (M.MEDIUM, "text"): 30, (M.LARGE, "text"): 34,
 }
 
@@ -21,6 +22,15 @@ HIGH_GLOW = C.ACCENT
 # the highlight glow fades out over this many pixels at a frame's top and bottom,
 # so descenders never push it against the neighbouring frame
 GLOW_MARGIN = 4
+# A notice's plate: dark and nearly opaque, so that its white text reads on the
+# white loading screen, on the title's logo and on a stage alike; the highlighted
+# look rims it in the accent colour.
+PLATE_FILL = C.rgba(C.INK, 235)
+PLATE_RIM = (255, 255, 255, 150)
+PLATE_INSET = (2, 5)  # pixels between the plate and the frame's sides, top and bottom
+NOTICE_TEXT = C.rgba(C.PAPER)
+# A note's text sits this much above its frame's middle, clear of the row below.
+NOTE_RAISE = 3
 
 _font_cache = {}
 
@@ -33,7 +43,7 @@ def font(path, size):
 
 
 def font_path(lang):
-    return C.FONT_JAPANESE if lang == "ja" else C.FONT_LATIN
+    return {"ja": C.FONT_JAPANESE, "ru": C.FONT_RUSSIAN}.get(lang, C.FONT_LATIN)
 
 
 def ink_box(f, text):
@@ -48,11 +58,24 @@ def centre_line(f, lang):
     return (t + b) / 2
 
 
-def render_look(text, lang, size, width, height, x_text, highlighted):
-    f = font(font_path(lang), size)
+def render_notice(text, f, lang, width, height, x_text, highlighted):
     img = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    y = height / 2 - centre_line(f, lang)
+    dx, dy = PLATE_INSET
+    rim = C.rgba(HIGH_GLOW) if highlighted else PLATE_RIM
+    d.rounded_rectangle([dx, dy, width - 1 - dx, height - 1 - dy], (height - 2 * dy) // 2, fill=PLATE_FILL,
+                        outline=rim, width=2 if highlighted else 1)
+    d.text((x_text, height / 2 - centre_line(f, lang)), text, font=f, fill=NOTICE_TEXT)
+    return img
+
+
+def render_look(text, lang, size, width, height, x_text, highlighted, style="text"):
+    f = font(font_path(lang), size)
+    if style == "notice":
+        return render_notice(text, f, lang, width, height, x_text, highlighted)
+    img = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    y = height / 2 - centre_line(f, lang) - (NOTE_RAISE if style == "note" else 0)
     rim = 2 if size >= 20 else 1.5
     if highlighted:
         d.text((x_text, y), text, font=f, fill=C.rgba(HIGH_FILL), stroke_width=int(round(rim)),
@@ -68,6 +91,8 @@ def fitted_size(name, style, frame_h, text, lang):
     limit = M.VALUE_MAX_TEXT_WIDTH.get(name)
     if name in ("1920x1080", "1728x1080", "1440x1080", "720x960", "720x1280"):
         limit = M.SIZE_VALUE_MAX_TEXT_WIDTH
+    if style == "note":
+        limit = M.NOTE_MAX_INK_WIDTH - 4  # the rim adds two pixels a side
     if limit:
         while size > 12:
             l, _t, r, _b = ink_box(font(font_path(lang), size), text)
@@ -77,18 +102,33 @@ def fitted_size(name, style, frame_h, text, lang):
     return size
 
 
-def make_text(name, lang, frame_h, style, text):
+def layout(name, lang, frame_h, style, text):
+    """Font size, picture width and the x the text is drawn at."""
     size = fitted_size(name, style, frame_h, text, lang)
-    f = font(font_path(lang), size)
-    l, _t, r, _b = ink_box(f, text)
+    l, _t, r, _b = ink_box(font(font_path(lang), size), text)
     if name in M.GLYPH_BOXES:
         width, (g0, g1) = M.GLYPH_BOXES[name]
         x_text = (g0 + g1) / 2 - (l + r) / 2
     else:
         width = int(r - l) + 2 * M.TEXT_PAD_X
         x_text = M.TEXT_PAD_X - l
-    top = render_look(text, lang, size, width, frame_h, x_text, False)
-    bottom = render_look(text, lang, size, width, frame_h, x_text, True)
+    return size, width, x_text
+
+
+def letter_mask(name, lang, frame_h, style, text):
+    """The pixels of one frame that the letters themselves cover (no rim, no glow)."""
+    size, width, x_text = layout(name, lang, frame_h, style, text)
+    f = font(font_path(lang), size)
+    img = Image.new("L", (width, frame_h), 0)
+    y = frame_h / 2 - centre_line(f, lang) - (NOTE_RAISE if style == "note" else 0)
+    ImageDraw.Draw(img).text((x_text, y), text, font=f, fill=255)
+    return img
+
+
+def make_text(name, lang, frame_h, style, text):
+    size, width, x_text = layout(name, lang, frame_h, style, text)
+    top = render_look(text, lang, size, width, frame_h, x_text, False, style)
+    bottom = render_look(text, lang, size, width, frame_h, x_text, True, style)
     img = Image.new("RGBA", (width, 2 * frame_h), (0, 0, 0, 0))
     img.paste(top, (0, 0))
     img.paste(bottom, (0, frame_h))

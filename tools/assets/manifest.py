@@ -25,7 +25,9 @@ PERCENT_WIDTH = 48
 BRACKET_WIDTH = 48
 
 # name -> (frame height, style, {language: wording}).
-# style: "text" (normal UI text), "small" (a small notice line),
+# style: "text" (normal UI text), "small" (a small line of text), "note" (a
+# smaller line squeezed between two rows), "notice" (a small line on its own dark
+# plate, read over any screen),
 # "glyph" (digits and signs with a fixed picture width).
 # Names whose dict has only "en" ship the default picture only; names with
 # "ja" and "ru" but no "de" fall back to English in German, as the game expects.
@@ -67,7 +69,7 @@ TEXTS = {
     "no": (SMALL, "value", {"en": "No", "ja": "いいえ", "ru": "Нет", "de": "Nein"}),
     "overwrite": (SMALL, "text", {"en": "Replace the best record?", "ja": "ベスト記録を更新しますか？", "ru": "Заменить лучший результат?", "de": "Bestleistung ersetzen?"}),
     "quit": (MEDIUM, "text", {"en": "Quit", "ja": "終了", "ru": "Выход", "de": "Beenden"}),
-    "reboot_required": (SMALL, "small", {"en": "Takes effect after a restart", "ja": "再起動後に反映されます", "ru": "Вступит в силу после перезапуска", "de": "Wirkt nach einem Neustart"}),
+    "reboot_required": (SMALL, "note", {"en": "Takes effect after a restart", "ja": "再起動後に反映されます", "ru": "После перезапуска", "de": "Wirkt nach einem Neustart"}),
     "reset_to_default": (SMALL, "text", {"en": "Reset to defaults", "ja": "初期設定に戻す", "ru": "Сбросить настройки", "de": "Standardwerte"}),
     "restart": (MEDIUM, "text", {"en": "Restart", "ja": "やりなおす", "ru": "Заново", "de": "Neustart"}),
     "result": (SMALL, "text", {"en": "Result", "ja": "リザルト", "ru": "Результат", "de": "Ergebnis"}),
@@ -97,8 +99,8 @@ TEXTS = {
     "1440x1080": (SMALL, "value", {"en": "1440 × 1080"}),
     "720x960": (SMALL, "value", {"en": "720 × 960"}),
     "720x1280": (SMALL, "value", {"en": "720 × 1280"}),
-    "changed_fps": (SMALL, "small", {"en": "Frame rate lowered to 30 fps"}),
-    "low_fps": (SMALL, "small", {"en": "Low frame rate"}),
+    "changed_fps": (SMALL, "notice", {"en": "Frame rate lowered to 30 fps"}),
+    "low_fps": (SMALL, "notice", {"en": "Low frame rate"}),
     "ok_narrow": (SMALL, "text", {"en": "OK"}),
     "version": (SMALL, "small", {"en": "Kestrune 1.0.4 demo"}),
 }
@@ -116,6 +118,11 @@ GLYPH_BOXES = {
 # on the settings screen (centred on x 190, brackets at 105/215 or 75/245).
 VALUE_MAX_TEXT_WIDTH = {"language_code": 92, "yes": 92, "no": 92}
 SIZE_VALUE_MAX_TEXT_WIDTH = 144
+# A note sits 25 pixels under the screen size's value and 21 over the frame rate's:
+# its ink (rim included) stays within these rows of its 40-pixel frames, whose
+# middle is row 20, and within this width, between the size value's brackets.
+NOTE_INK_ROWS = (7, 28)
+NOTE_MAX_INK_WIDTH = 190
 
 
 def text_files():
