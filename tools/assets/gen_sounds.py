@@ -167,25 +167,35 @@ def boss_post_appearance_2():
     ring = pluck_partials(partials, length, [0.9, 0.6, 0.45, 0.3, 0.22, 0.15], [1, 0.7, 0.6, 0.45, 0.3, 0.2])
     ring2 = pluck_partials([p * 1.013 for p in partials], length, [0.8, 0.5, 0.4, 0.3, 0.2, 0.12], [0.6, 0.5, 0.4, 0.3, 0.2, 0.1])
     scrape = S.bandpass(S.noise(length, r), 2000, 7000) * S.exp_decay(length, 0.04)
-    return S.fade_edges(0.45 * (ring + ring2) + 0.5 * scrape, fade_in=0.0005)
+    return S.fade_edges(saturate(0.45 * (ring + ring2) + 0.5 * scrape, 4.0), fade_in=0.0005)
 
 
-def glass(take, large=False):
+def crash(take, large=False):
+    """A pane breaking hard, for the cues a player must hear in play (the hit taken,
+    a boss's phase lost, a boss destroyed): the crash holds a moment before it
+    decays and is saturated, so its loud part is dense (little above its own
+    average) and stands over the music and gunfire without peaks that would push
+    the mix to full scale."""
     r = rng("glass%d" % take)
     length = 2.0 if large else 0.9
+    hold_s = 0.2 if large else 0.12
     out = np.zeros(int(length * RATE))
-    shards = 60 if large else 26
-    spread = 0.9 if large else 0.35
-    for k in range(shards):
+    for k in range(70 if large else 34):
         f = r.uniform(1600, 5500)
-        at = spread * r.random() ** 1.8
-        tinkle = pluck_partials([f, f * 2.76, f * 5.4], 0.25, [0.035, 0.02, 0.012], [1, 0.5, 0.25])
-        place(out, tinkle * r.uniform(0.2, 1.0), at)
+        at = (0.8 if large else 0.3) * r.random() ** 2.2
+        tinkle = pluck_partials([f, f * 2.76, f * 5.4], 0.25, [0.04, 0.022, 0.012], [1, 0.5, 0.25])
+        place(out, tinkle * r.uniform(0.3, 1.0), at)
     t = S.t_axis(length)
-    crack = S.bandpass(S.noise(length, r), 1200, 7000) * np.exp(-t / (0.08 if large else 0.04))
-    if large:
-        crack += 0.8 * S.sine(60 + 50 * np.exp(-t / 0.04), length) * np.exp(-t / 0.3)
-    return S.fade_edges(0.45 * out + 0.8 * crack, fade_in=0.0003)
+    hold = np.where(t < hold_s, 1.0, np.exp(-(t - hold_s) / (0.15 if large else 0.07)))
+    crack = S.bandpass(S.noise(length, r), 900, 7000) * hold
+    thump = S.sine((45 if large else 70) + 90 * np.exp(-t / 0.02), length) * np.exp(-t / (0.3 if large else 0.09))
+    x = 0.35 * out / np.max(np.abs(out)) + crack / np.max(np.abs(crack)) + 0.5 * thump
+    return S.fade_edges(saturate(x), fade_in=0.0003, fade_out=0.05)
+
+
+def saturate(x, drive=6.0):
+    """Soft clipping: the loud parts packed close to their peak."""
+    return np.tanh(drive * x / np.max(np.abs(x))) / np.tanh(drive)
 
 
 # --- signals -------------------------------------------------------------------
@@ -300,8 +310,8 @@ SOUNDS = {
     "pop": pop, "hit": hit,
     "boss_pre_appearance": boss_pre_appearance,
     "boss_post_appearance_1": boss_post_appearance_1, "boss_post_appearance_2": boss_post_appearance_2,
-    **{"glass_break_%d" % k: (lambda k=k: glass(k)) for k in range(1, 5)},
-    "glass_break_large": lambda: glass(9, True),
+    **{"glass_break_%d" % k: (lambda k=k: crash(k)) for k in range(1, 5)},
+    "glass_break_large": lambda: crash(9, True),
     "extend": extend, "load_complete": load_complete, "game_start": game_start,
 }
 AMBIENCES = {
@@ -313,26 +323,32 @@ AMBIENCES = {
 
 # How loud a sound id is heard once (the loudest 400 ms, in LUFS, after its volume
 # in sounds.yaml), for the sounds whose level the mix sets. The volumes are fixed by
-# the data files, so the files carry the mix: the title music sits at -18 LUFS, a
-# stream of shots at the fastest allowed rate stays under about -18, and the cues a
-# player must not miss (hit taken, extend, boss events) stand clearly above both.
-# Every other sound keeps its peak at -1 dBFS.
+# the data files, so the files carry the mix: the title music sits at -19.5 LUFS, a
+# stream of shots at the fastest allowed rate stays under about -19.5, and the menu
+# sounds stand above the music. Every other sound keeps its peak at -1 dBFS, or at
+# its CEILING.
 HEARD = {
     "cursor_move_sound": -16.0,
     "decision_sound": -14.0,
-    "weak_shot_sound": -25.5,
-    "windy_shot_sound": -26.0,
+    "weak_shot_sound": -27.0,
+    "windy_shot_sound": -27.5,
     "loud_hit_sound": -27.0,
     "boss_post_appearance_sound_1": -12.0,
-    "boss_post_appearance_sound_2": -12.0,
-    "player_damage_sound": -10.5,
-    "boss_damage_sound_1": -11.5,
-    "boss_damage_sound_2": -11.5,
-    "boss_damage_sound_3": -11.5,
-    "boss_destruction_sound": -11.0,
     "player_extend_sound": -9.0,
 }
 PEAK = 10 ** (-1.0 / 20)
+# Peaks (dBFS) of files kept under -1 dBFS. The cues a player must not miss in play
+# (hit taken, extend, boss events) are saturated crashes and clashes whose loudness
+# comes from density: their peaks leave room for the music and gunfire under them,
+# so the mix stays under -1 dBFS. The shots sit 1.5 dB under full level for the
+# same room. The game-start ping plays together with the load chime over the
+# loading sound.
+CEILING = {
+    "glass_break_1": -2.0, "glass_break_2": -2.0, "glass_break_3": -2.0, "glass_break_4": -2.0,
+    "glass_break_large": -2.0, "boss_post_appearance_2": -2.0,
+    "machinegun_shot": -2.5, "strong_shot": -2.5,
+    "game_start": -7.0, "load_complete": -3.0,
+}
 
 
 def file_targets():
@@ -367,7 +383,7 @@ def main():
     assert wanted == set(SOUNDS) | set(AMBIENCES), sorted(wanted ^ (set(SOUNDS) | set(AMBIENCES)))
     targets = file_targets()
     for name, fn in SOUNDS.items():
-        x = S.normalize(fn(), -1.0)
+        x = S.normalize(fn(), CEILING.get(name, -1.0))
         if name in targets:
             x = fit_loudness(x, targets[name])
         S.write_wav(os.path.join(C.ROOT, "assets/sounds/%s.wav" % name), x)

@@ -59,7 +59,8 @@ CUE_GOALS = {
 # Cues that are listed but have no goal over a bed.
 OTHER_CUES = ["game_start_sound", "load_complete_sound"]
 # A cue is taken as present where the correlation passes this.
-MATCH = 0.35
+MATCH = 0.5
+DECIMATE = 4
 
 CONFIG = """[general]
 drivers = wave
@@ -135,27 +136,34 @@ def cue_templates(rate):
     return out
 
 
-def find(mono, template, rate):
-    """Start samples where the template sounds in the mix: peaks of the normalized
-    cross-correlation over MATCH, at least the template's length apart."""
-    n = len(mono) + len(template)
+def find(mono, template):
+    """(start sample, match, gain) where the template sounds in the mix: peaks of
+    the normalized cross-correlation over MATCH, at least the template's length
+    apart, with the least-squares gain of the template there. The search runs on
+    a quarter of the samples (averages of four); starts are exact to four samples."""
+    q = DECIMATE
+    a = mono[:len(mono) // q * q].reshape(-1, q).mean(axis=1)
+    t = template[:len(template) // q * q].reshape(-1, q).mean(axis=1)
+    n = len(a) + len(t)
     m = 1 << int(math.ceil(math.log2(n)))
-    corr = np.fft.irfft(np.fft.rfft(mono, m) * np.conj(np.fft.rfft(template, m)), m)[:len(mono)]
-    cum = np.concatenate([[0.0], np.cumsum(mono ** 2)])
-    k = len(template)
-    idx = np.arange(len(mono))
-    energy = cum[np.minimum(idx + k, len(mono))] - cum[idx]
-    score = corr / np.sqrt(np.maximum(energy, 1e-12) * np.sum(template ** 2))
+    corr = np.fft.irfft(np.fft.rfft(a, m) * np.conj(np.fft.rfft(t, m)), m)[:len(a)]
+    cum = np.concatenate([[0.0], np.cumsum(a ** 2)])
+    k = len(t)
+    idx = np.arange(len(a))
+    energy = cum[np.minimum(idx + k, len(a))] - cum[idx]
+    t_energy = np.sum(t ** 2)
+    score = corr / np.sqrt(np.maximum(energy, 1e-12) * t_energy)
+    # the best place in every stretch of k samples that is also the best within k of it
+    blocks = len(score) // k
+    if blocks == 0:
+        return []
+    best = np.argmax(score[:blocks * k].reshape(blocks, k), axis=1) + np.arange(blocks) * k
     found = []
-    order = np.argsort(score)[::-1]
-    for i in order:
-        if score[i] < MATCH:
-            break
-        if all(abs(i - j) >= k for j, _s in found):
-            found.append((int(i), float(score[i])))
-        if len(found) > 200:
-            break
-    return sorted(found)
+    for i in best[score[best] >= MATCH]:
+        lo, hi = max(0, i - k), min(len(score), i + k + 1)
+        if score[i] >= score[lo:hi].max():
+            found.append((int(i) * q, float(score[i]), float(corr[i] / t_energy)))
+    return found
 
 
 def measure(x, rate):
@@ -167,26 +175,26 @@ def measure(x, rate):
     hop = int(HOP * rate)
     spans = []
     for cue, template in templates.items():
-        for start, score in find(mono, template, rate):
+        for start, score, gain in find(mono, template):
             # the cue sounds while its own 50-ms level is within 20 dB of its loudest
             own = short_levels(template[:, None], rate)
             audible = np.nonzero(own > own.max() / 100)[0]
             length = (audible[-1] + 1) * hop + int(WINDOW * rate) if len(audible) else len(template)
-            spans.append((start, start + min(length, len(template)), cue, score))
+            spans.append((start, start + min(length, len(template)), cue, score, gain))
     spans.sort()
     rows = []
-    for start, end, cue, score in spans:
+    for start, end, cue, score, gain in spans:
         w0, w1 = start // hop, max(start // hop + 1, (end - int(WINDOW * rate)) // hop)
         level = levels[w0:w1 + 1].max()
         b0 = max(0, start - int(BED_SECONDS * rate)) // hop
         bed_idx = np.arange(b0, max(b0, start // hop - 1))
         keep = np.ones(len(bed_idx), bool)
-        for s2, e2, _c, _s in spans:
+        for s2, e2, *_rest in spans:
             if e2 > b0 * hop and s2 < start:
                 keep &= ~((bed_idx * hop + int(WINDOW * rate) > s2) & (bed_idx * hop < e2))
         bed = levels[bed_idx[keep]] if keep.any() else np.array([1e-20])
         p90, median = np.percentile(bed, 90), np.median(bed)
-        rows.append((start / rate, cue, score, db(level), db(p90), db(median), db(level) - db(p90),
+        rows.append((start / rate, cue, score, gain, db(level), db(p90), db(median), db(level) - db(p90),
                      CUE_GOALS.get(cue)))
     peak = np.max(np.abs(x), axis=1)
     limit = 10 ** (PEAK_LIMIT_DB / 20)
@@ -208,15 +216,16 @@ def report(path):
     levels = short_levels(x, rate)
     print("recording %s: %.1f s, %d Hz, peak %.2f dBFS, 50-ms levels: median %.1f, p90 %.1f dBFS"
           % (path, len(x) / rate, rate, peak, db(np.median(levels)), db(np.percentile(levels, 90))))
-    print("%8s  %-30s %5s %8s %8s %8s %7s  %s" % ("time", "cue", "match", "cue", "bed p90", "bed med", "rise",
-                                                  "goal"))
+    print("%8s  %-30s %5s %5s %8s %8s %8s %7s  %s" % ("time", "cue", "match", "gain", "cue", "bed p90", "bed med",
+                                                      "rise", "goal"))
     failed = 0
-    for t, cue, score, level, p90, median, rise, goal in rows:
+    for t, cue, score, gain, level, p90, median, rise, goal in rows:
         verdict = ""
         if goal is not None:
             verdict = "ok" if rise >= goal else "SHORT (%.0f)" % goal
             failed += rise < goal
-        print("%8.2f  %-30s %5.2f %8.1f %8.1f %8.1f %7.1f  %s" % (t, cue, score, level, p90, median, rise, verdict))
+        print("%8.2f  %-30s %5.2f %5.2f %8.1f %8.1f %8.1f %7.1f  %s"
+              % (t, cue, score, gain, level, p90, median, rise, verdict))
     for t, level in over:
         print("peak %.2f dBFS at %.2f s" % (level, t))
         failed += 1
