@@ -125,13 +125,14 @@ def resample(x, rate_from, rate_to):
     return np.interp(np.arange(n) * rate_from / rate_to, np.arange(len(x)), x)
 
 
-def cue_templates(rate):
-    """Sound id -> (mono samples at the data-file volume, at `rate`)."""
+def cue_templates(rate, root=ROOT):
+    """Sound id -> (mono samples at the data-file volume, at `rate`), from the sound
+    files of the checkout at `root`."""
     out = {}
     for _cat, entries in M.SOUND_CATEGORIES:
         for sound_id, file_name, _alts, _restart, volume, *_ in entries:
             if sound_id in CUE_GOALS or sound_id in OTHER_CUES:
-                x, r = loudness.read_wav(os.path.join(ROOT, "assets/sounds/%s.wav" % file_name))
+                x, r = loudness.read_wav(os.path.join(root, "assets/sounds/%s.wav" % file_name))
                 out[sound_id] = resample(x.mean(axis=1) * volume, r, rate)
     return out
 
@@ -166,12 +167,12 @@ def find(mono, template):
     return found
 
 
-def measure(x, rate):
+def measure(x, rate, root=ROOT):
     """Rows (time, cue id, match, cue level, bed p90, bed median, rise, goal) and the
     list of (time, peak dBFS) at or over the limit, with the whole file's peak."""
     mono = x.mean(axis=1)
     levels = short_levels(x, rate)
-    templates = cue_templates(rate)
+    templates = cue_templates(rate, root)
     hop = int(HOP * rate)
     spans = []
     for cue, template in templates.items():
@@ -210,9 +211,9 @@ def measure(x, rate):
     return rows, over, 20 * math.log10(max(peak.max(), 1e-10))
 
 
-def report(path):
+def report(path, root=ROOT):
     x, rate = read_recording(path)
-    rows, over, peak = measure(x, rate)
+    rows, over, peak = measure(x, rate, root)
     levels = short_levels(x, rate)
     print("recording %s: %.1f s, %d Hz, peak %.2f dBFS, 50-ms levels: median %.1f, p90 %.1f dBFS"
           % (path, len(x) / rate, rate, peak, db(np.median(levels)), db(np.percentile(levels, 90))))
@@ -259,9 +260,11 @@ def main():
     p.add_argument("--script", default=os.path.join(HERE, "mix.play"))
     p.add_argument("--out")
     p.add_argument("--wav", help="measure this recording instead of making one")
+    p.add_argument("--sounds-from", default=ROOT,
+                   help="a checkout whose sound files the program played (default: this one)")
     a = p.parse_args()
     wav = a.wav or record(a.program, a.script, a.out or tempfile.mkdtemp(prefix="kestrune-mix-"))
-    return 1 if report(wav) else 0
+    return 1 if report(wav, a.sounds_from) else 0
 
 
 if __name__ == "__main__":
