@@ -1,5 +1,13 @@
 #include "main/Main.h"
 
+#include <cxxabi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
 #include "actor/BasicSprite.h"
 #include "actor/behavior/BossBehavior.h"
 #include "game/Effects.h"
@@ -10,14 +18,42 @@
 #include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
+#include "gx/GxState.h"
 #include "gx/input/GxMouse.h"
+#include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "gx/system/frontEnds/SoundFrontEnd.h"
+#include "hostkit/memory/GxSlab.h"
+#include "hostkit/system/MemoryLedger.h"
 #include "main/ApplicationMain.h"
 #include "scene/display/DisplayObjectContainer.h"
 #include "scene/events/Event.h"
 
 using game::Settings;
 using gx::GxG;
+
+namespace {
+
+// With KESTRUNE_MEMORY_REPORT set, the program writes what it holds in memory,
+// by owner, on standard error: when a state starts and every 300 frames in it.
+void watchMemory(gx::GxGame& game) {
+  if (std::getenv("KESTRUNE_MEMORY_REPORT") == nullptr || GxG::signals == nullptr) return;
+  GxG::signals->postUpdate.add([&game, frames = 0, shown = static_cast<const gx::GxState*>(nullptr)]() mutable {
+    const gx::GxState* state = game._state;
+    if (state == shown && ++frames % 300 != 0) return;
+    if (state != shown) frames = 0;
+    shown = state;
+    const hostkit::memory::GxSlab::Usage slabs = hostkit::memory::GxSlab::sharedUsage();
+    hostkit::system::MemoryLedger::set(hostkit::system::MemoryLedger::ACTOR_SLABS, std::int64_t(slabs.blockBytes));
+    int status = 0;
+    char* name = state ? abi::__cxa_demangle(typeid(*state).name(), nullptr, nullptr, &status) : nullptr;
+    std::string label = (name != nullptr && status == 0) ? name : "no state";
+    std::free(name);
+    label += frames == 0 ? " start" : " frame " + std::to_string(frames);
+    std::fprintf(stderr, "%s\n", hostkit::system::MemoryLedger::report(label).c_str());
+  });
+}
+
+}  // namespace
 
 Main::~Main() = default;
 
@@ -42,6 +78,7 @@ void Main::createGame() {
       width, height, [] { return std::make_unique<game::InitializeState>(); }, 1.0, 60, Settings::framerate, true,
       fullscreen);
   addChild(game);
+  watchMemory(*game);
 
   // A size given on the command line is kept as it is; the game's own size is fitted onto the display.
   const bool widthGiven = ApplicationMain::windowOptionGiven("width");

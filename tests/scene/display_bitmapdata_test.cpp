@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/display/BitmapData.h"
 #include "scene/display/Graphics.h"
 
@@ -161,6 +163,45 @@ TEST(BitmapData, DecodesPngIntoPremultipliedPixels) {
   const uint8_t junk[] = {1, 2, 3, 4, 5};
   EXPECT_EQ(BitmapData::fromBytes(junk, sizeof junk), nullptr);
   EXPECT_EQ(BitmapData::fromBytes(nullptr, 0), nullptr);
+}
+
+// A bitmap with a pixel source decodes when its pixels are first read, lets them go when asked
+// (a texture holds them) and reads them back the same; once changed, its pixels stay. The
+// memory ledger follows what it holds.
+TEST(BitmapData, PixelsFromASourceComeWhenReadAndGoWhenReleased) {
+  using hostkit::system::MemoryLedger;
+  std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128};
+  auto png = encodePng(2, 1, rgba);
+  int width = 0, height = 0;
+  ASSERT_TRUE(BitmapData::imageSize(png.data(), png.size(), width, height));
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 1);
+  int decoded = 0;
+  const std::int64_t heldBefore = MemoryLedger::bytes(MemoryLedger::IMAGE_PIXELS);
+  auto bd = BitmapData::fromSource(width, height, [&] {
+    ++decoded;
+    int w = 0, h = 0;
+    return BitmapData::decodePremultiplied(png.data(), png.size(), w, h);
+  });
+  EXPECT_EQ(bd->get_width(), 2);
+  EXPECT_EQ(decoded, 0);
+  EXPECT_EQ(MemoryLedger::bytes(MemoryLedger::IMAGE_PIXELS), heldBefore);
+  EXPECT_EQ(bd->getPixel32(1, 0), 0x8000FF00u);
+  EXPECT_EQ(decoded, 1);
+  EXPECT_EQ(MemoryLedger::bytes(MemoryLedger::IMAGE_PIXELS), heldBefore + 8);
+  bd->releasePixels();
+  EXPECT_TRUE(bd->pixelsReleased());
+  EXPECT_EQ(MemoryLedger::bytes(MemoryLedger::IMAGE_PIXELS), heldBefore);
+  EXPECT_EQ(bd->getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(decoded, 2);
+  bd->setPixel32(0, 0, 0xFF0000FF);
+  EXPECT_FALSE(bd->hasPixelSource());
+  bd->releasePixels();
+  EXPECT_FALSE(bd->pixelsReleased());
+  EXPECT_EQ(bd->getPixel32(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(decoded, 2);
+  bd.reset();
+  EXPECT_EQ(MemoryLedger::bytes(MemoryLedger::IMAGE_PIXELS), heldBefore);
 }
 
 TEST(BitmapData, GraphicsDrawnIntoPixelsCoverPixelCentres) {

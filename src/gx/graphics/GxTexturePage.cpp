@@ -95,8 +95,13 @@ std::vector<GxGraphic*> GxTexturePage::build(const std::vector<GxGraphic*>& grap
     GxGraphic* page = GxGraphic::createGraphic(BitmapData::fromPremultiplied(width, height, std::move(pixels)),
                                                cache.getUniqueKey("texture_page"));
     page->persist = false;
-    for (const stbrp_rect& r : rects)
-      if (r.was_packed) waiting[std::size_t(r.id)]->joinPage(page, r.x + BORDER, r.y + BORDER);
+    for (const stbrp_rect& r : rects) {
+      if (!r.was_packed) continue;
+      GxGraphic* member = waiting[std::size_t(r.id)];
+      member->joinPage(page, r.x + BORDER, r.y + BORDER);
+      // The page holds a copy; an image that decodes again lets its own pixels go.
+      member->get_bitmap()->releasePixels();
+    }
     pages.push_back(page);
     waiting = std::move(rest);
   }

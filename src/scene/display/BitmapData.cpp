@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/gl/TextureRelease.h"
 
 #define STB_IMAGE_STATIC
@@ -50,16 +51,26 @@ inline void blendOver(const uint8_t* s, uint8_t* d) {
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
     : _width(std::max(0, width)), _height(std::max(0, height)), _transparent(transparent) {
   _pixels.resize(size_t(_width) * _height * 4);
+  account();
   fillRect(get_rect(), fillColor);
 }
 
-BitmapData::~BitmapData() { gl::releaseTexture(textureName); }
+BitmapData::~BitmapData() {
+  gl::releaseTexture(textureName);
+  hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::IMAGE_PIXELS, _accounted);
+}
 
-std::shared_ptr<BitmapData> BitmapData::fromBytes(const uint8_t* bytes, size_t size) {
-  if (!bytes || size == 0 || size > size_t(INT32_MAX)) return nullptr;
+void BitmapData::account() const {
+  const auto held = std::int64_t(_pixels.capacity());
+  hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::IMAGE_PIXELS, held - _accounted);
+  _accounted = held;
+}
+
+std::vector<uint8_t> BitmapData::decodePremultiplied(const uint8_t* bytes, size_t size, int& width, int& height) {
+  if (!bytes || size == 0 || size > size_t(INT32_MAX)) return {};
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
-  if (!data) return nullptr;
+  if (!data) return {};
   std::vector<uint8_t> rgba(data, data + size_t(w) * h * 4);
   stbi_image_free(data);
   for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -67,6 +78,59 @@ std::shared_ptr<BitmapData> BitmapData::fromBytes(const uint8_t* bytes, size_t s
     if (a == 255) continue;
     for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
   }
+  width = w;
+  height = h;
+  return rgba;
+}
+
+void BitmapData::setPixelSource(PixelSource source) { _source = std::move(source); }
+
+void BitmapData::releasePixels() {
+  if (!_source || _released || _pixels.empty()) return;
+  std::vector<uint8_t>().swap(_pixels);
+  _released = true;
+  account();
+}
+
+std::shared_ptr<BitmapData> BitmapData::fromSource(int width, int height, PixelSource source) {
+  auto bd = std::make_shared<BitmapData>(0, 0, true);
+  bd->_width = std::max(0, width);
+  bd->_height = std::max(0, height);
+  bd->_source = std::move(source);
+  bd->_released = bd->_width > 0 && bd->_height > 0;
+  ++bd->_version;
+  return bd;
+}
+
+bool BitmapData::imageSize(const uint8_t* bytes, size_t size, int& width, int& height) {
+  if (!bytes || size == 0 || size > size_t(INT32_MAX)) return false;
+  int n = 0;
+  return stbi_info_from_memory(bytes, int(size), &width, &height, &n) == 1 && width > 0 && height > 0;
+}
+
+const std::vector<uint8_t>& BitmapData::pixels() const {
+  if (_released) {
+    std::vector<uint8_t> again = _source();
+    again.resize(size_t(_width) * _height * 4);
+    _pixels = std::move(again);
+    _released = false;
+    account();
+  }
+  return _pixels;
+}
+
+std::vector<uint8_t>& BitmapData::mutablePixels() {
+  pixels();
+  // Changed pixels are no longer the source's: they stay.
+  _source = nullptr;
+  ++_version;
+  return _pixels;
+}
+
+std::shared_ptr<BitmapData> BitmapData::fromBytes(const uint8_t* bytes, size_t size) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba = decodePremultiplied(bytes, size, w, h);
+  if (rgba.empty()) return nullptr;
   return fromPremultiplied(w, h, std::move(rgba), true);
 }
 
@@ -77,20 +141,20 @@ std::shared_ptr<BitmapData> BitmapData::fromPremultiplied(int width, int height,
   bd->_height = std::max(0, height);
   rgba.resize(size_t(bd->_width) * bd->_height * 4);
   bd->_pixels = std::move(rgba);
+  bd->account();
   ++bd->_version;
   return bd;
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
-  return unpremultiply(&_pixels[(size_t(y) * _width + x) * 4]);
+  return unpremultiply(&pixels()[(size_t(y) * _width + x) * 4]);
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return;
   if (!_transparent) argb |= 0xFF000000;
-  premultiply(argb, &_pixels[(size_t(y) * _width + x) * 4]);
-  ++_version;
+  premultiply(argb, &mutablePixels()[(size_t(y) * _width + x) * 4]);
 }
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
@@ -117,8 +181,9 @@ void BitmapData::fillRect(const geom::Rectangle& rect, uint32_t argb) {
   premultiply(argb, px);
   int x0, y0, x1, y1;
   clampRect(rect, x0, y0, x1, y1);
+  std::vector<uint8_t>& pixels = mutablePixels();
   for (int y = y0; y < y1; ++y) {
-    uint8_t* row = &_pixels[(size_t(y) * _width) * 4];
+    uint8_t* row = &pixels[(size_t(y) * _width) * 4];
     for (int x = x0; x < x1; ++x) std::memcpy(row + x * 4, px, 4);
   }
   ++_version;
@@ -133,11 +198,12 @@ void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sou
   int dy = int(std::floor(destPoint.y)) + (sy0 - int(std::floor(sourceRect.y)));
   // Work on a copy when source and destination are the same bitmap.
   std::vector<uint8_t> copy;
-  const std::vector<uint8_t>* src = &source._pixels;
+  const std::vector<uint8_t>* src = &source.pixels();
   if (&source == this) {
-    copy = _pixels;
+    copy = source.pixels();
     src = &copy;
   }
+  std::vector<uint8_t>& out = mutablePixels();
   for (int sy = sy0; sy < sy1; ++sy) {
     int ty = dy + (sy - sy0);
     if (ty < 0 || ty >= _height) continue;
@@ -145,7 +211,7 @@ void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sou
       int tx = dx + (sx - sx0);
       if (tx < 0 || tx >= _width) continue;
       const uint8_t* s = &(*src)[(size_t(sy) * source._width + sx) * 4];
-      uint8_t* d = &_pixels[(size_t(ty) * _width + tx) * 4];
+      uint8_t* d = &out[(size_t(ty) * _width + tx) * 4];
       if (mergeAlpha && _transparent) {
         blendOver(s, d);
       } else if (mergeAlpha) {
@@ -174,13 +240,14 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
   geom::Matrix inv = m;
   inv.invert();
   std::vector<uint8_t> copy;
-  const std::vector<uint8_t>* src = &source._pixels;
+  const std::vector<uint8_t>* src = &source.pixels();
   if (&source == this) {
-    copy = _pixels;
+    copy = source.pixels();
     src = &copy;
   }
   const int sw = source._width, sh = source._height;
   auto texel = [&](int x, int y, uint8_t* out) { std::memcpy(out, &(*src)[(size_t(y) * sw + x) * 4], 4); };
+  std::vector<uint8_t>& out = mutablePixels();
   for (int y = y0; y < y1; ++y) {
     double cy = y + 0.5;
     if (clipRect && (cy < clipRect->y || cy >= clipRect->y + clipRect->height)) continue;
@@ -206,7 +273,7 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
         }
         for (int c = 0; c < 4; ++c) s[c] = uint8_t(std::clamp(std::lround(acc[c]), 0L, 255L));
       }
-      uint8_t* d = &_pixels[(size_t(y) * _width + x) * 4];
+      uint8_t* d = &out[(size_t(y) * _width + x) * 4];
       blendOver(s, d);
       if (!_transparent) d[3] = 255;
     }
@@ -217,9 +284,10 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
 void BitmapData::colorTransform(const geom::Rectangle& rect, const geom::ColorTransform& transform) {
   int x0, y0, x1, y1;
   clampRect(rect, x0, y0, x1, y1);
+  std::vector<uint8_t>& out = mutablePixels();
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      uint8_t* p = &_pixels[(size_t(y) * _width + x) * 4];
+      uint8_t* p = &out[(size_t(y) * _width + x) * 4];
       uint32_t c = transform.apply(unpremultiply(p));
       if (!_transparent) c |= 0xFF000000;
       premultiply(c, p);
@@ -229,7 +297,7 @@ void BitmapData::colorTransform(const geom::Rectangle& rect, const geom::ColorTr
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
-  return fromPremultiplied(_width, _height, _pixels, _transparent);
+  return fromPremultiplied(_width, _height, pixels(), _transparent);
 }
 
 void BitmapData::dispose() {
@@ -237,6 +305,9 @@ void BitmapData::dispose() {
   textureName = 0;
   _pixels.clear();
   _pixels.shrink_to_fit();
+  _source = nullptr;
+  _released = false;
+  account();
   _width = _height = 0;
   _disposed = true;
   ++_version;

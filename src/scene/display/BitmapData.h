@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,23 @@ class BitmapData {
 
   // Decodes an encoded image (PNG); null when the bytes are not an image.
   static std::shared_ptr<BitmapData> fromBytes(const uint8_t* bytes, size_t size);
+  // The image's premultiplied RGBA bytes and size; empty when the bytes are not an image.
+  static std::vector<uint8_t> decodePremultiplied(const uint8_t* bytes, size_t size, int& width, int& height);
+
+  // Gives the pixels again after releasePixels, as they were (an image decoded anew).
+  using PixelSource = std::function<std::vector<uint8_t>()>;
+  // A bitmap with a source may let its pixels go while a texture or a page holds a copy of them:
+  // they come back from the source when next read. Changing the pixels forgets the source.
+  void setPixelSource(PixelSource source);
+  bool hasPixelSource() const { return bool(_source); }
+  // Frees the pixels of a bitmap that has a source and was not changed since; else nothing.
+  void releasePixels();
+  // A width x height bitmap whose pixels come from the source when first read: an image that is
+  // never drawn holds none.
+  static std::shared_ptr<BitmapData> fromSource(int width, int height, PixelSource source);
+  // The size an encoded image (PNG) declares; false when the bytes are not an image.
+  static bool imageSize(const uint8_t* bytes, size_t size, int& width, int& height);
+  bool pixelsReleased() const { return _released; }
   // Takes over premultiplied RGBA bytes (width * height * 4 of them).
   static std::shared_ptr<BitmapData> fromPremultiplied(int width, int height, std::vector<uint8_t> rgba,
                                                        bool transparent = true);
@@ -64,13 +82,10 @@ class BitmapData {
   void lock() {}
   void unlock() {}
 
-  // Premultiplied RGBA rows, top row first.
-  const std::vector<uint8_t>& pixels() const { return _pixels; }
-  // Mutable access marks the texture out of date.
-  std::vector<uint8_t>& mutablePixels() {
-    ++_version;
-    return _pixels;
-  }
+  // Premultiplied RGBA rows, top row first (decoded again when they were released).
+  const std::vector<uint8_t>& pixels() const;
+  // Mutable access marks the texture out of date and forgets the pixel source.
+  std::vector<uint8_t>& mutablePixels();
   // Grows with every change of the pixels.
   uint64_t version() const { return _version; }
 
@@ -86,7 +101,12 @@ class BitmapData {
   int _height = 0;
   bool _transparent = true;
   bool _disposed = false;
-  std::vector<uint8_t> _pixels;
+  // Tells the memory ledger how many bytes the pixels hold now.
+  void account() const;
+  mutable std::vector<uint8_t> _pixels;
+  mutable std::int64_t _accounted = 0;
+  mutable bool _released = false;
+  PixelSource _source;
   uint64_t _version = 1;
 };
 

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/display/Shader.h"
 #include "scene/gl/TextureRelease.h"
 
@@ -62,6 +65,20 @@ const char* const kOverlayFragment =
     "  vec3 b = mix(2.0 * sc * dc, 1.0 - 2.0 * (1.0 - sc) * (1.0 - dc), step(0.5, dc));\n"
     "  gl_FragColor = vec4(s.rgb * (1.0 - d.a) + d.rgb * (1.0 - s.a) + b * s.a * d.a, s.a + d.a - s.a * d.a);\n"
     "}\n";
+
+}  // namespace
+
+namespace {
+
+// The bytes of each texture the renderer uploaded, for the memory ledger: the
+// driver's copy of the pixels. Main thread only.
+void noteTextureBytes(unsigned name, std::int64_t bytes) {
+  static std::unordered_map<unsigned, std::int64_t> held;
+  std::int64_t& entry = held[name];
+  hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::TEXTURES, bytes - entry);
+  entry = bytes;
+  if (bytes == 0) held.erase(name);
+}
 
 }  // namespace
 
@@ -251,6 +268,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
     auto& r = releasedTextures();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (!r.names.empty()) {
+      for (unsigned name : r.names) noteTextureBytes(name, 0);
       glDeleteTextures(GLsizei(r.names.size()), r.names.data());
       r.names.clear();
     }
@@ -490,6 +508,9 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bd.get_width(), bd.get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  bd.pixels().data());
     bd.textureVersion = bd.version();
+    noteTextureBytes(bd.textureName, std::int64_t(bd.get_width()) * bd.get_height() * 4);
+    // The texture holds the pixels now; an image that can be decoded again lets its own copy go.
+    bd.releasePixels();
   }
   GLint f = linear ? GL_LINEAR : GL_NEAREST;
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -512,6 +533,7 @@ bool Renderer::ensureLayer() {
     for (GLuint t : {_layerTexture, _backdropTexture}) {
       glBindTexture(GL_TEXTURE_2D, t);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      noteTextureBytes(t, std::int64_t(_width) * _height * 4);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

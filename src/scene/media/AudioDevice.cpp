@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "hostkit/system/MemoryLedger.h"
+
 namespace scene::media {
 namespace {
 
@@ -159,6 +161,8 @@ void AudioDevice::closeOpenAl() {
     alcDestroyContext(_alContext);
     _alContext = nullptr;
   }
+  for (auto& [key, buffer] : _buffers)
+    hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, buffer.bytes);
   _buffers.clear();
   if (_alDevice != nullptr) {
     alcCloseDevice(_alDevice);
@@ -175,6 +179,7 @@ ALuint AudioDevice::bufferFor(const std::shared_ptr<const PcmData>& pcm) {
   if (found != _buffers.end()) {
     if (found->second.pcm.lock() == pcm) return found->second.buffer;
     alDeleteBuffers(1, &found->second.buffer);  // an earlier sound at the same address
+    hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, found->second.bytes);
     _buffers.erase(found);
   }
   alGetError();
@@ -188,7 +193,9 @@ ALuint AudioDevice::bufferFor(const std::shared_ptr<const PcmData>& pcm) {
     alDeleteBuffers(1, &buffer);
     return 0;
   }
-  _buffers[pcm.get()] = Buffer{pcm, buffer};
+  const auto bytes = std::int64_t(pcm->samples.size() * sizeof(int16_t));
+  hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::SOUND_BUFFERS, bytes);
+  _buffers[pcm.get()] = Buffer{pcm, buffer, bytes};
   return buffer;
 }
 
@@ -363,6 +370,7 @@ void AudioDevice::update() {
   for (auto it = _buffers.begin(); it != _buffers.end();) {
     if (it->second.pcm.expired()) {
       alDeleteBuffers(1, &it->second.buffer);
+      hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, it->second.bytes);
       it = _buffers.erase(it);
     } else {
       ++it;

@@ -91,6 +91,7 @@ class AudioDevice {
   struct Buffer {
     std::weak_ptr<const PcmData> pcm;
     ALuint buffer = 0;
+    std::int64_t bytes = 0;  // OpenAL's copy of the samples
   };
 
   AudioDevice(Mode mode, Clock clock);

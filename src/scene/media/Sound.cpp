@@ -3,12 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/media/AudioDevice.h"
 
 namespace scene::media {
 
-Sound::Sound(DecodedSound decoded)
-    : _pcm(std::make_shared<const PcmData>(std::move(decoded.pcm))), _id3(std::move(decoded.id3)) {}
+namespace {
+
+// The samples, their bytes on the memory ledger while they live.
+std::shared_ptr<const PcmData> counted(PcmData pcm) {
+  using hostkit::system::MemoryLedger;
+  const auto bytes = std::int64_t(pcm.samples.capacity() * sizeof(int16_t));
+  MemoryLedger::add(MemoryLedger::SOUND_SAMPLES, bytes);
+  return std::shared_ptr<const PcmData>(new PcmData(std::move(pcm)), [bytes](const PcmData* p) {
+    MemoryLedger::remove(MemoryLedger::SOUND_SAMPLES, bytes);
+    delete p;
+  });
+}
+
+}  // namespace
+
+Sound::Sound(DecodedSound decoded) : _pcm(counted(std::move(decoded.pcm))), _id3(std::move(decoded.id3)) {}
 
 std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
   return std::make_shared<Sound>(decodeSound(bytes));

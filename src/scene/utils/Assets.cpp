@@ -91,7 +91,20 @@ using Bytes = std::span<const unsigned char>;
 display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache) {
   return cachedAsset<display::BitmapDataPtr>(
       id, useCache, AssetType::IMAGE, &AssetCache::getBitmapData, &AssetCache::setBitmapData,
-      [](Bytes bytes) { return display::BitmapData::fromBytes(bytes.data(), bytes.size()); });
+      [&id](Bytes bytes) -> display::BitmapDataPtr {
+        // The image is decoded when its pixels are first read (to be drawn, most often), and its
+        // pixels go again once a texture holds them: they decode anew from the asset if needed.
+        int width = 0, height = 0;
+        if (!display::BitmapData::imageSize(bytes.data(), bytes.size(), width, height)) return nullptr;
+        return display::BitmapData::fromSource(width, height, [id, width, height] {
+          Bytes again = hostkit::utils::Assets::getBytes(id);
+          int w = 0, h = 0;
+          std::vector<uint8_t> rgba = display::BitmapData::decodePremultiplied(again.data(), again.size(), w, h);
+          // An image that no longer decodes as it did reads as transparent.
+          if (w != width || h != height) rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+          return rgba;
+        });
+      });
 }
 
 std::optional<std::string> Assets::getText(const std::string& id) {

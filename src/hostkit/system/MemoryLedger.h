@@ -1,0 +1,56 @@
+#pragma once
+// What the program's large holders keep in memory, by owner: each owner adds
+// the bytes it takes and subtracts those it gives back, from any thread. With
+// the process's own figures (resident set, its peak, the allocator's heap) the
+// ledger tells where the resident memory goes; `report` prints it on one line.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hostkit::system {
+
+class MemoryLedger {
+ public:
+  enum Owner {
+    // Decoded images kept in memory (premultiplied RGBA).
+    IMAGE_PIXELS,
+    // Images uploaded to OpenGL: the driver keeps its own copy (with a
+    // software rasteriser, in this process's memory).
+    TEXTURES,
+    // Decoded sounds and music (16-bit PCM).
+    SOUND_SAMPLES,
+    // Sounds handed to OpenAL, which keeps its own copy of the samples.
+    SOUND_BUFFERS,
+    // The slabs actors and their pattern stores are made in.
+    ACTOR_SLABS,
+    OWNER_COUNT
+  };
+
+  static void add(Owner owner, std::int64_t bytes) { _bytes[owner].fetch_add(bytes, std::memory_order_relaxed); }
+  static void remove(Owner owner, std::int64_t bytes) { _bytes[owner].fetch_sub(bytes, std::memory_order_relaxed); }
+  static void set(Owner owner, std::int64_t bytes) { _bytes[owner].store(bytes, std::memory_order_relaxed); }
+  static std::int64_t bytes(Owner owner) { return _bytes[owner].load(std::memory_order_relaxed); }
+  static std::string_view name(Owner owner);
+
+  // The process as the system sees it, in bytes; 0 where it cannot tell.
+  struct Process {
+    std::int64_t resident = 0;      // VmRSS
+    std::int64_t peakResident = 0;  // VmHWM
+    std::int64_t anonymous = 0;     // RssAnon: the heap, stacks, the drivers' memory
+    std::int64_t fileBacked = 0;    // RssFile: the program, its embedded assets, the libraries
+    std::int64_t heapInUse = 0;     // what the allocator has handed out and not had back
+  };
+  static Process process();
+
+  // One line: "memory <label>: resident 123.4 MB (peak 130.0 MB), ...", each
+  // owner with its megabytes, then what the owners do not account for.
+  static std::string report(std::string_view label);
+
+ private:
+  static inline std::array<std::atomic<std::int64_t>, OWNER_COUNT> _bytes{};
+};
+
+}  // namespace hostkit::system

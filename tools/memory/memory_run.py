@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Measures the real program's memory as a player runs it, and says where it goes.
+
+    tools/memory/memory_run.py [--program PATH] [--weak-boss-program PATH] [--out DIR]
+                               [--endless-minutes N] [--against PATH --against-weak-boss PATH]
+                               [PHASE...]
+
+PHASE is any of "title" (the title screen for 30 s), "stage1" (stage 1 from the title to its
+results, played by sight with the weak-boss build) and "endless" (endless runs played by sight
+for --endless-minutes, 10 by default); all three when none is given. Each phase starts the
+program afresh through tools/play/play.py on a private Xvfb, with KESTRUNE_MEMORY_REPORT set:
+the program then writes its memory by owner on standard error when a state starts and every 300
+frames (image pixels, the GL driver's copies of the textures, sound samples, OpenAL's copies,
+the actors' slabs, the heap, file-backed pages). Meanwhile this tool reads the program's resident
+set from /proc every half second.
+
+Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 and
+endless 256 MB), the resident set at the start and at the end of the phase's last fifth (flat
+over time or not), and the program's last report of each state. With --against, each phase runs
+the other program (the previous build) too, alternating, and both are printed.
+Exit status 0 when every peak is within its limit, 1 otherwise.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+PLAY = os.path.join(ROOT, "tools", "play", "play.py")
+LIMITS = {"title": 128, "stage1": 256, "endless": 256}
+MB = 1024.0 * 1024.0
+
+TITLE = """
+await 800 120 450 65 #236683 0.1 30
+await 940 750 40 40 #F1CEBD 0.1 25
+wait 30s
+"""
+
+STAGE1 = """
+await 800 120 450 65 #236683 0.1 30
+await 940 750 40 40 #F1CEBD 0.1 25
+press Return
+await 1000 755 60 35 #F1CEBD 0.08 25
+wait 20
+press Return
+await-not 1000 755 60 35 #F1CEBD 0.02 25
+wait 20
+press Return
+await 50 100 500 800 #FFFFFF 0.95 6
+hold z
+await 900 1010 180 25 #236683 0.1 40 60
+repeat 600
+  dodge 5s
+  if 50 100 500 800 #FFFFFF 0.95 8 && 830 425 150 45 #F1CEBD 0.1 25 && 830 485 150 45 #303858 0.01 60 then release z ; press Return ; wait 1s ; hold z
+until 770 230 130 40 #303858 0.03 60 && 770 230 130 40 #F1CEBD 0.08 25 && 770 370 160 35 #303858 0.03 60 && 770 370 160 35 #F1CEBD 0.08 25
+release z
+wait 5s
+"""
+
+ENDLESS_START = """
+await 940 750 40 40 #F1CEBD 0.1 25
+press Return
+await 1000 755 60 35 #F1CEBD 0.08 25
+wait 20
+press Down
+wait 10
+press Return
+await 50 100 500 800 #FFFFFF 0.95 6
+hold z
+await 900 1010 180 25 #236683 0.1 40 60
+"""
+
+# A run that has ended shows its result: on to the title, and a new run.
+ENDLESS_AGAIN = ("if 770 230 100 30 #F1CEBD 0.1 25 then release z ; wait 2s ; press z ; "
+                 "await 940 750 40 40 #F1CEBD 0.1 25 ; press Return ; await 1000 755 60 35 #F1CEBD 0.08 25 ; "
+                 "wait 20 ; press Down ; wait 10 ; press Return ; await 50 100 500 800 #FFFFFF 0.95 6 ; hold z ; "
+                 "await 900 1010 180 25 #236683 0.1 40 60")
+
+
+def script(phase, minutes):
+    lines = ["env KESTRUNE_MEMORY_REPORT 1", "start"]
+    if phase == "title":
+        lines.append(TITLE)
+    elif phase == "stage1":
+        lines.append(STAGE1)
+    else:
+        lines.append("await 800 120 450 65 #236683 0.1 30")
+        lines.append(ENDLESS_START)
+        for _ in range(int(minutes * 12)):
+            lines += ["dodge 5s", ENDLESS_AGAIN]
+    lines.append("kill")
+    return "\n".join(lines) + "\n"
+
+
+def status_of(pid):
+    values = {}
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("VmRSS", "VmHWM"):
+                    values[key] = int(rest.split()[0]) * 1024
+    except OSError:
+        pass
+    return values
+
+
+def programs_running(path):
+    real = os.path.realpath(path)
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.path.realpath(f"/proc/{entry}/exe") == real:
+                    found.append(int(entry))
+            except OSError:
+                pass
+    return found
+
+
+def watch(path, before, samples, stop):
+    """Samples the resident set of the program started by play.py (one not running before)."""
+    pid = None
+    while not stop.is_set():
+        if pid is None or not os.path.exists(f"/proc/{pid}"):
+            fresh = [p for p in programs_running(path) if p not in before]
+            pid = fresh[-1] if fresh else None
+        if pid is not None:
+            s = status_of(pid)
+            if s:
+                samples.append((time.monotonic(), s.get("VmRSS", 0), s.get("VmHWM", 0)))
+        stop.wait(0.5)
+
+
+def run_phase(phase, program, out, minutes):
+    os.makedirs(out, exist_ok=True)
+    path = os.path.join(out, phase + ".play")
+    with open(path, "w") as f:
+        f.write(script(phase, minutes))
+    samples, stop = [], threading.Event()
+    watcher = threading.Thread(target=watch, args=(program, set(programs_running(program)), samples, stop))
+    watcher.start()
+    started = time.monotonic()
+    result = subprocess.run([sys.executable, PLAY, path, "--program", program, "--out", out],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    stop.set()
+    watcher.join()
+    reports = {}
+    log = os.path.join(out, "program.log")
+    if os.path.exists(log):
+        for line in open(log, errors="replace"):
+            m = re.match(r"memory (\S+) (start|frame \d+): (.*)", line.strip())
+            if m:
+                reports[m.group(1)] = m.group(3)
+    return {"status": result.returncode, "output": result.stdout, "samples": samples, "reports": reports,
+            "seconds": time.monotonic() - started}
+
+
+def summary(phase, label, run):
+    samples = run["samples"]
+    limit = LIMITS[phase]
+    if not samples:
+        print(f"{phase} [{label}]: no sample of the program (play.py status {run['status']})")
+        print(run["output"][-2000:])
+        return False
+    peak = max(s[2] for s in samples) / MB
+    n = len(samples)
+    tail = samples[n * 4 // 5:]
+    print(f"{phase} [{label}]: peak resident {peak:.1f} MB (limit {limit} MB: {'met' if peak <= limit else 'NOT met'}); "
+          f"resident over the last fifth {tail[0][1] / MB:.1f} -> {tail[-1][1] / MB:.1f} MB; "
+          f"{run['seconds']:.0f} s; play.py status {run['status']}")
+    for state, text in run["reports"].items():
+        print(f"  {state}: {text}")
+    return peak <= limit
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("phases", nargs="*", choices=["title", "stage1", "endless", []], default=[])
+    parser.add_argument("--program", default=os.path.join(ROOT, "build", "release", "kestrune"))
+    parser.add_argument("--weak-boss-program", default=None)
+    parser.add_argument("--against", default=None, help="the previous build, run in alternation")
+    parser.add_argument("--against-weak-boss", default=None)
+    parser.add_argument("--endless-minutes", type=float, default=10)
+    parser.add_argument("--out", default=None)
+    args = parser.parse_args()
+    phases = args.phases or ["title", "stage1", "endless"]
+    weak = args.weak_boss_program or args.program + "_weak_boss"
+    out = args.out or tempfile.mkdtemp(prefix="memory_run_")
+    programs = [("this", args.program, weak)]
+    if args.against:
+        programs.append(("against", args.against, args.against_weak_boss or args.against + "_weak_boss"))
+    ok = True
+    for phase in phases:
+        for label, program, weak_program in programs:
+            run = run_phase(phase, weak_program if phase == "stage1" else program,
+                            os.path.join(out, f"{phase}_{label}"), args.endless_minutes)
+            met = summary(phase, label, run)
+            ok = ok and (met or label != "this")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
