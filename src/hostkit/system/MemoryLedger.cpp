@@ -1,13 +1,11 @@
 #include "hostkit/system/MemoryLedger.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <string>
 
-#if defined(__GLIBC__)
 #include <malloc.h>
-#endif
 
 namespace hostkit::system {
 
@@ -55,10 +53,8 @@ MemoryLedger::Process MemoryLedger::process() {
     if (std::int64_t v = kilobytesAfter(line, "RssAnon:"); v >= 0) p.anonymous = v;
     if (std::int64_t v = kilobytesAfter(line, "RssFile:"); v >= 0) p.fileBacked = v;
   }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
   struct mallinfo2 heap = mallinfo2();
   p.heapInUse = std::int64_t(heap.uordblks + heap.hblkhd);
-#endif
   return p;
 }
 
