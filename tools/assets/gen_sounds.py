@@ -157,7 +157,7 @@ def boss_post_appearance_1():
     t = S.t_axis(length)
     boom = S.sine(40 + 60 * np.exp(-t / 0.05), length) * np.exp(-t / 0.45)
     crash = S.lowpass(S.noise(length, r), 4000) * np.exp(-t / 0.25)
-    return S.fade_edges(boom + 0.7 * crash, fade_in=0.0005)
+    return S.fade_edges(saturate(boom + 0.7 * crash, 3.0), fade_in=0.0005)
 
 
 def boss_post_appearance_2():
@@ -333,19 +333,19 @@ HEARD = {
     "weak_shot_sound": -27.0,
     "windy_shot_sound": -27.5,
     "loud_hit_sound": -27.0,
-    "boss_post_appearance_sound_1": -12.0,
     "player_extend_sound": -9.0,
 }
 PEAK = 10 ** (-1.0 / 20)
 # Peaks (dBFS) of files kept under -1 dBFS. The cues a player must not miss in play
-# (hit taken, extend, boss events) are saturated crashes and clashes whose loudness
-# comes from density: their peaks leave room for the music and gunfire under them,
-# so the mix stays under -1 dBFS. The shots sit 1.5 dB under full level for the
-# same room. The game-start ping plays together with the load chime over the
-# loading sound.
+# (hit taken, extend, boss events) are saturated crashes, impacts and clashes whose
+# loudness comes from density: their peaks leave room for the music and gunfire
+# under them, so the mix stays under -1 dBFS. A boss's lost phase comes with more
+# going on than a hit taken, and its entrance plays the impact and the clash at
+# once: those sit lower. The shots sit 1.5 dB under full level for the same room.
+# The game-start ping plays together with the load chime over the loading sound.
 CEILING = {
-    "glass_break_1": -2.0, "glass_break_2": -2.0, "glass_break_3": -2.0, "glass_break_4": -2.0,
-    "glass_break_large": -2.0, "boss_post_appearance_2": -2.0,
+    "glass_break_1": -2.0, "glass_break_2": -3.5, "glass_break_3": -3.5, "glass_break_4": -3.5,
+    "glass_break_large": -3.5, "boss_post_appearance_1": -7.0, "boss_post_appearance_2": -7.0,
     "machinegun_shot": -2.5, "strong_shot": -2.5,
     "game_start": -7.0, "load_complete": -3.0,
 }
