@@ -71,6 +71,8 @@ void TitleState::startState() {
   sprite->setPosition(-sprite->get_width() / 2, LOGO_CENTRE_Y - sprite->get_height() / 2);
   sprite->set_antialiasing(Settings::antialiasing);
   logo = add(std::move(sprite));
+  // The low frame-rate notice sits on the logo's icon: drawn after it, on top.
+  if (lowFpsSprite != nullptr && remove(lowFpsSprite, true) != nullptr) add(lowFpsSprite);
   initializeMenus(agent, userInput);
   if (GxG::camera != nullptr) GxG::camera->fade(fadeInColor, fadeInDuration, true, nullptr, true);
 }

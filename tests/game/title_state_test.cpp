@@ -3,6 +3,7 @@
 // the main menu, every menu's choices, back and cancel, and the start of play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -157,6 +158,14 @@ TEST_F(TitleTest, WaitsThenStartsTheDemonstrationCentredOnTheScreen) {
   for (game::TextSprite* item : t->menu->spriteArray) EXPECT_EQ(item->animation->get_frameIndex(), 0);
   ASSERT_NE(t->logo, nullptr);
   EXPECT_DOUBLE_EQ(t->logo->get_y() + t->logo->get_height() / 2, -370);
+  // The low frame-rate notice, placed on the logo's icon, is drawn over it.
+  const auto& drawn = t->members;
+  const auto at = [&drawn](gx::GxBasic* member) {
+    return std::find(drawn.begin(), drawn.end(), member) - drawn.begin();
+  };
+  ASSERT_NE(t->lowFpsSprite, nullptr);
+  EXPECT_LT(at(t->logo), at(t->lowFpsSprite));
+  EXPECT_LT(at(t->lowFpsSprite), std::ssize(drawn));
 }
 
 TEST_F(TitleTest, TheWaitLastsWhileEarlierMusicLoads) {
