@@ -9,6 +9,7 @@
 #include "gx/graphics/tile/GxDrawBaseItem.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/PluginFrontEnd.h"
+#include "gx/system/frontEnds/VCRFrontEnd.h"
 #include "scene/display/Graphics.h"
 
 using namespace game_test;
@@ -183,6 +184,37 @@ TEST_F(GameLoop, AnInactiveStateIsNotSteppedButDrawnAndAnInvisibleOneNotDrawn) {
   frameAt(51);
   EXPECT_EQ(count("preDraw"), 0);
   EXPECT_EQ(count("B.update"), 1);
+}
+
+// The pause-and-step switch: while paused, frames run neither step nor draw,
+// except one per requested step and one that carries a requested switch.
+TEST_F(GameLoop, ThePauseSwitchLetsThroughRequestedStepsAndSwitches) {
+  start();
+  frameAt(0);
+  GxG::vcr->paused = true;
+  log.clear();
+  frameAt(17);
+  frameAt(34);
+  EXPECT_EQ(entries({"A.", "B."}), Log{});
+
+  GxG::vcr->stepRequested = true;
+  frameAt(51);
+  EXPECT_EQ(entries({"A.", "B."}), (Log{"A.update", "A.draw"}));
+  EXPECT_FALSE(GxG::vcr->stepRequested);
+  log.clear();
+  frameAt(68);
+  EXPECT_EQ(entries({"A.", "B."}), Log{});
+
+  game->switchTo(std::make_unique<LoggingState>(log, "B"));
+  frameAt(85);
+  EXPECT_EQ(entries({"A.", "B."}), (Log{"A.destroy", "B.create", "B.update", "B.draw"}));
+  log.clear();
+  frameAt(102);
+  EXPECT_EQ(entries({"A.", "B."}), Log{});
+
+  GxG::vcr->paused = false;
+  frameAt(119);
+  EXPECT_EQ(entries({"A.", "B."}), (Log{"B.update", "B.draw"}));
 }
 
 TEST_F(GameLoop, FrameRateSettersSetTheStepAndTheCapAndRefuseRatesBelowOne) {

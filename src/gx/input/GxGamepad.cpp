@@ -7,19 +7,6 @@
 
 namespace gx::input {
 
-namespace {
-
-void pressControl(GxGamepadButton& button) {
-  if (!button.awaitsRelease) button.press();
-}
-
-void releaseControl(GxGamepadButton& button) {
-  button.awaitsRelease = false;
-  button.release();
-}
-
-}  // namespace
-
 // ---- Query lists ----------------------------------------------------------
 
 bool GxBaseGamepadList::get_ANY() const { return gamepad.anyButton(status); }
@@ -122,21 +109,22 @@ void GxGamepad::update() {
     const double magnitude = std::abs(value);
     const double deadZone = get_deadZone();
     if (magnitude < deadZone) {
-      releaseControl(*button);
+      button->release();
     } else if (magnitude > deadZone) {
-      pressControl(*button);
+      button->press();
     }
   }
   for (const auto& button : _buttons)
     if (button != nullptr) button->update();
 }
 
+// A button whose control is still down is pressed again by the next update
+// (just pressed once more); a stick direction changes only when its axis
+// crosses the threshold, so one held through a reset stays released until the
+// stick comes back and crosses again.
 void GxGamepad::reset() {
-  for (const auto& button : _buttons) {
-    if (button == nullptr) continue;
-    button->awaitsRelease = button->hasState(GxInputStatus::PRESSED);
-    button->reset();
-  }
+  for (const auto& button : _buttons)
+    if (button != nullptr) button->reset();
   axis.fill(0);
 }
 
@@ -256,9 +244,9 @@ void GxGamepad::handleAxisMoveSub(const GxGamepadAnalogStick& stick, int rawAxis
   const double a = sign * value;
   const double b = sign * oldValue;
   if (a > threshold && b <= threshold) {
-    pressControl(*getButton(raw));
+    getButton(raw)->press();
   } else if (a <= threshold && b > threshold) {
-    releaseControl(*getButton(raw));
+    getButton(raw)->release();
   }
 }
 

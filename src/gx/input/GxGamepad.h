@@ -28,9 +28,6 @@ class GxGamepadButton : public GxInput {
   using GxInput::GxInput;
   // The control's value as read by the last update.
   double value = 0;
-  // Set by a reset while the button was down: the control must be let go
-  // before it can press the button again.
-  bool awaitsRelease = false;
 };
 
 // The query lists: each holds its gamepad (and a status) and asks it.

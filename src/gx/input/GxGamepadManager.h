@@ -5,8 +5,14 @@
 //
 // A gamepad keeps its id for as long as its device is connected: it is the first
 // id free when the device arrived, and unplugging another controller never
-// renumbers it. Controllers the display kit maps to the standard layout use the
-// XInput mapping; raw devices get the model their name suggests.
+// renumbers it. The id is not the device's index in the platform's list: after
+// an unplug that index can be the id of a gamepad still connected, which the
+// new controller would take over, leaving the other one unread. For the same
+// reason of not losing a connected controller, lastActive falls back to the
+// most recent gamepad still connected when its own goes: the game reads a null
+// lastActive as "no gamepad". Controllers the display kit maps to the standard
+// layout use the XInput mapping whatever their name (the kit reports every such
+// controller in that layout); raw devices get the model their name suggests.
 
 #include <memory>
 #include <optional>

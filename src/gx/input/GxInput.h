@@ -6,7 +6,10 @@
 // between two steps is reported by the step after it: a key that goes down is
 // just pressed for one step and pressed from the step after; going up works the
 // same way. A quick tap, down and up again before the next step, still counts:
-// that step reports it just pressed and the one after just released.
+// that step reports it just pressed and the one after just released. Settling
+// both events at the next step, as the other rules do, would report the tap as
+// released only and lose a press the player made; the release is held back
+// one step instead.
 
 namespace gx::input {
 

@@ -112,7 +112,10 @@ TEST_F(GamepadManagerTest, AHeldButtonIsJustPressedForOneStep) {
   EXPECT_FALSE(manager->anyHasState(ID::GUIDE, GxInputStatus::RELEASED));  // not mapped
 }
 
-TEST_F(GamepadManagerTest, AButtonHeldThroughAResetMustBeLetGoFirst) {
+// A reset (state switch, focus loss) forgets what was down: a button still
+// held is just pressed again at the next update, while a stick direction
+// waits until the stick comes back and crosses the threshold again.
+TEST_F(GamepadManagerTest, AResetPressesAHeldButtonAgainButNotAHeldStick) {
   attach("Virtual Pad");
   GxGamepad* pad = manager->lastActive;
   setButton(pad, SDL_CONTROLLER_BUTTON_A, true);
@@ -123,11 +126,13 @@ TEST_F(GamepadManagerTest, AButtonHeldThroughAResetMustBeLetGoFirst) {
   ASSERT_TRUE(manager->anyHasState(ID::LEFT_STICK_DIGITAL_RIGHT, GxInputStatus::PRESSED));
 
   manager->reset();
+  EXPECT_TRUE(manager->anyHasState(ID::A, GxInputStatus::RELEASED));
   step();
+  EXPECT_TRUE(manager->anyHasState(ID::A, GxInputStatus::JUST_PRESSED));
+  EXPECT_FALSE(manager->anyHasState(ID::LEFT_STICK_DIGITAL_RIGHT, GxInputStatus::JUST_PRESSED));
   step();
-  EXPECT_FALSE(manager->anyHasState(ID::A, GxInputStatus::JUST_PRESSED));
-  EXPECT_FALSE(manager->anyHasState(ID::A, GxInputStatus::PRESSED));
-  EXPECT_FALSE(manager->anyHasState(ID::LEFT_STICK_DIGITAL_RIGHT, GxInputStatus::PRESSED));
+  EXPECT_TRUE(manager->anyHasState(ID::A, GxInputStatus::PRESSED));
+  EXPECT_TRUE(manager->anyHasState(ID::LEFT_STICK_DIGITAL_RIGHT, GxInputStatus::RELEASED));
 
   setButton(pad, SDL_CONTROLLER_BUTTON_A, false);
   setAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);

@@ -148,8 +148,9 @@ void SoundFrontEnd::loadSavedPrefs() {
   if (data == nullptr) return;
   if (data->has("volume")) {
     value::Value v = data->get("volume");
-    // A saved volume that is not a finite number is ignored.
-    if (v.isNumber()) set_volume(v.asNumber());
+    // A value of another kind counts as 0; a number that is not finite
+    // leaves the volume as it is (set_volume ignores it).
+    set_volume(v.isNumber() ? v.asNumber() : 0.0);
   }
   if (data->has("mute")) {
     value::Value m = data->get("mute");

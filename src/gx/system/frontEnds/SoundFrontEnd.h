@@ -20,7 +20,8 @@ class SoundFrontEnd {
  public:
   using KeyList = std::optional<std::vector<int>>;
 
-  // Reads "volume" and "mute" from the data of GxG::save when present.
+  // Reads "volume" and "mute" from the data of GxG::save when present; a
+  // "volume" that is not a number counts as 0.
   SoundFrontEnd();
   virtual ~SoundFrontEnd();
   SoundFrontEnd(const SoundFrontEnd&) = delete;

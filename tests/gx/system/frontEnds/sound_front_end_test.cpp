@@ -222,7 +222,8 @@ TEST_F(SoundFrontEndPrefsTest, SavedVolumeAndMuteAreApplied) {
       {1.7, 2.5, 1, true},
       {-1, 0.4, 0, false},
       {std::numeric_limits<double>::infinity(), "yes", 1, false},
-      {"loud", value::Value(), 1, false},
+      {"loud", value::Value(), 0, false},
+      {true, false, 0, false},
   };
   for (const Case& c : cases) {
     put("volume", c.volume);
