@@ -2,6 +2,7 @@
 // What the pattern runtime requires of an actor. Any object that offers these
 // operations can run patterns; the game's implementation is ActorAdapter.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,20 @@ class Shot;
 
 // What the runtime reaches through an actor without a virtual call: the
 // actor's records, expression interpreter and root shot element (the same
-// objects for the actor's whole life), and the wait that held its root pattern
-// up in the frame being run. An implementation keeps these beside the objects
-// themselves, so that the actor holds one pointer for all of them and a step
-// with little to do reads fewer of the actor's bytes.
+// objects for the actor's whole life), and what held its root pattern up in
+// the walk being run (see the top of element/Element.h). An implementation
+// keeps these beside the objects themselves, so that the actor holds one
+// pointer for all of them and a step with little to do reads fewer of the
+// actor's bytes.
 struct ActorLinks {
   StateManager* states = nullptr;
   minscript::Interp* interpreter = nullptr;
   element::GlobalShot* globalShot = nullptr;
-  state::CountState* heldByWait = nullptr;
+  // The first element that held the frame by itself, and the count record a
+  // wait offered with the wait that offered it.
+  const element::Element* holder = nullptr;
+  const element::Element* idleCountOf = nullptr;
+  state::CountState* idleCount = nullptr;
   // The vectors the actor's get_velocity and get_position give, noted when
   // first asked for through velocityVector and positionVector.
   Vector* velocity = nullptr;
@@ -68,19 +74,13 @@ class Actor {
   // pattern can take one frame without end.
   static constexpr int MAX_PASSES_PER_FRAME = 1000;
 
-  // What held the root pattern up in the frame being run. A wait that returns
-  // "not finished" notes its count record; a parallel left with more than one
-  // unfinished child notes that something else holds it too. A frame held by
-  // one wait alone is followed by frames that only count that wait, which the
-  // actor may then do without walking the tree.
-  void noteHeldByWait(state::CountState& count) {
-    if (_links->heldByWait) {
-      _heldByOther = true;
-    } else {
-      _links->heldByWait = &count;
-    }
+  // A wait that holds the frame offers its count record: if it alone holds
+  // the root pattern up, the frames that would only count the record may be
+  // counted without walking the tree (see the top of element/Element.h).
+  void offerIdleCount(const element::Element& wait, state::CountState& count) {
+    _links->idleCountOf = &wait;
+    _links->idleCount = &count;
   }
-  void noteHeldByOther() { _heldByOther = true; }
 
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
@@ -124,12 +124,39 @@ class Actor {
   // The links must outlive the actor.
   explicit Actor(ActorLinks& links) : _links(&links) {}
 
+  // Starts noting what holds the root pattern up, for a walk of its tree.
+  void beginWalk() {
+    _holds = 0;
+    _links->holder = nullptr;
+    _links->idleCountOf = nullptr;
+  }
+  // After the walk: the record that the following frames would only count,
+  // when one wait alone held the root up and offered it; else null.
+  state::CountState* idleCountAfterWalk() const {
+    return _holds == 1 && _links->idleCountOf == _links->holder ? _links->idleCount : nullptr;
+  }
+
   ActorLinks* _links;
 
  private:
+  friend class element::Element;
+
   // Asks for the vector and notes it in the links.
   Vector& noteVelocity();
   Vector& notePosition();
+
+  // What Element::run notes when the element did not finish; `before` is the
+  // count of holds when it started.
+  void noteHold(const element::Element& element, std::uint8_t before) {
+    if (_holds == before) {
+      // Nothing under it held: it holds by itself.
+      if (_holds == 0) _links->holder = &element;
+      if (_holds < kManyHolds) ++_holds;
+    } else if (!element.relaysHolds()) {
+      _holds = kManyHolds;
+    }
+  }
+  static constexpr std::uint8_t kManyHolds = 2;
 
   // The small members last, so that they and the first small members of a
   // subclass share one eight-byte word.
@@ -138,8 +165,28 @@ class Actor {
   int loopPassesThisFrame = 0;
 
  protected:
-  bool _heldByOther = false;
+  // Elements that held the walk being run up by themselves (kManyHolds: more
+  // than one, or one that something else than a relay passed on).
+  std::uint8_t _holds = 0;
 };
+
+namespace element {
+
+inline bool Element::run(Actor& actor) {
+  const std::uint8_t before = actor._holds;
+  if (runFrame(actor)) return true;
+  actor.noteHold(*this, before);
+  return false;
+}
+
+inline bool Element::restart(Actor& actor) {
+  const std::uint8_t before = actor._holds;
+  if (restartFrame(actor)) return true;
+  actor.noteHold(*this, before);
+  return false;
+}
+
+}  // namespace element
 
 // The gun that elements of the given shot element work on: its own gun, or,
 // for a pattern that outlived it (started by an async element), the actor's

@@ -140,7 +140,7 @@ void ActorCore::addSubThreadPattern(const PatternPtr& pattern) {
 
 void ActorCore::endIdle() {
   if (_idleCounted > 0) {
-    _links->heldByWait->count += _idleCounted;
+    _links->idleCount->countWithoutRun(_idleCounted);
     _idleCounted = 0;
   }
   _idleFrames = 0;
@@ -210,19 +210,16 @@ void ActorCore::stepPattern() {
   loopPassesThisFrame = 0;
   const bool rootFinishedBefore = hasCompletedPattern;
   if (!hasCompletedPattern) {
-    if (_idleFrames > 0 && skipIdleFrames) {
+    if (_idleFrames > 0) {
       // Walking the tree would only count the wait: count it here.
       --_idleFrames;
       ++_idleCounted;
     } else {
       endIdle();
-      _links->heldByWait = nullptr;
-      _heldByOther = false;
+      beginWalk();
       hasCompletedPattern = runRoot();
-      if (!hasCompletedPattern && !_heldByOther && _links->heldByWait) {
-        // The wait's count may go up to one short of its limit without a walk.
-        _idleFrames = std::max(0, _links->heldByWait->maxCount - _links->heldByWait->count - 1);
-      }
+      if (!hasCompletedPattern)
+        if (state::CountState* idle = idleCountAfterWalk()) _idleFrames = idle->framesCountableWithoutRun();
     }
   }
   // Commands count for the root's run of this frame. Once the root has

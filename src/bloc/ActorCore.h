@@ -63,7 +63,12 @@ class ActorCore : public Actor {
   void resetPattern();
   // One frame of patterns: the root (until it finished), then the patterns
   // started by async elements, then the turn rates of the actor and its guns.
+  // A frame that would only count the one wait holding the root up counts it
+  // without walking the tree (see the top of element/Element.h).
   void stepPattern();
+  // Makes the next step walk the tree, whatever it would count without: the
+  // frames counted so far are given to the wait's record at once.
+  void walkNextStep() { endIdle(); }
 
   std::size_t subThreadCount() const { return store().subThreads.size(); }
   std::size_t gunCount() const { return store().guns.size(); }
@@ -75,11 +80,6 @@ class ActorCore : public Actor {
 
   // Below this size (radians per frame) a turn rate turns nothing.
   static constexpr double MIN_TURN_RATE = 1e-7;
-
-  // While true (always, but in tests that compare both ways) a frame that
-  // would only count the one wait holding the root pattern up counts it
-  // without walking the tree.
-  static inline bool skipIdleFrames = true;
 
   // Actors, and the pattern stores they own, are made in slabs: actors made
   // one after another lie side by side, and so do their stores, so that a
@@ -156,10 +156,10 @@ class ActorCore : public Actor {
   // made: they are still 0, and the step need not read them.
   bool _mayTurn : 1 = false;
   // Frames left that only count the wait that alone held the root pattern up
-  // in the last walk of the tree (the links' heldByWait, which stays until the
+  // in the last walk of the tree (the links' idleCount, which stays until the
   // next walk), and frames so counted that its record has yet to be given (it
-  // gets them before anything else reads it: the next walk of the tree, a
-  // reset, a new pattern).
+  // gets them in endIdle, before anything else reads it: the next walk of the
+  // tree, a reset, a new pattern, patterns started by async elements).
   int _idleFrames = 0;
   int _idleCounted = 0;
 };

@@ -32,9 +32,7 @@ state::CountState* StateManager::takeCountState() {
 void StateManager::giveBack(state::CountState* record) {
   for (unsigned i = 0; i < kLocalCounts; ++i)
     if (record == &_localCounts[i]) {
-      record->count = 0;
-      record->isCompleted = false;
-      record->limitPending = false;
+      record->clear();
       _localCountsUsed &= ~(1u << i);
       return;
     }
@@ -60,22 +58,6 @@ void StateManager::addBranchState(const element::Element& e) {
 
 state::ConditionalBranchState& StateManager::getBranchState(const element::Element& e) const {
   return found(_branchStateMap.map.find(e.key), "ConditionalBranchState");
-}
-
-void StateManager::addFloatState(const element::Element& e) {
-  add(_floatStateMap, e.key, state::FloatState::pool().get());
-}
-
-state::FloatState& StateManager::getFloatState(const element::Element& e) const {
-  return found(_floatStateMap.map.find(e.key), "FloatState");
-}
-
-void StateManager::addAngleIntervalState(const element::Element& e) {
-  add(_angleIntervalStateMap, e.key, state::AngleIntervalState::pool().get());
-}
-
-state::AngleIntervalState& StateManager::getAngleIntervalState(const element::Element& e) const {
-  return found(_angleIntervalStateMap.map.find(e.key), "AngleIntervalState");
 }
 
 void StateManager::addVectorState(const element::Element& e) {
@@ -120,17 +102,14 @@ void StateManager::releaseAll() {
   _shadowed.clear();
   _countStateMap.release([this](state::CountState* r) { giveBack(r); });
   _branchStateMap.release();
-  _floatStateMap.release();
-  _angleIntervalStateMap.release();
   _vectorStateMap.release();
   _parallelStateMap.release();
   _variableStateMap.release();
 }
 
 std::size_t StateManager::recordCount() const {
-  return _countStateMap.map.size() + _branchStateMap.map.size() + _floatStateMap.map.size() +
-         _angleIntervalStateMap.map.size() + _vectorStateMap.map.size() + _parallelStateMap.map.size() +
-         _variableStateMap.map.size() + _shadowed.size();
+  return _countStateMap.map.size() + _branchStateMap.map.size() + _vectorStateMap.map.size() +
+         _parallelStateMap.map.size() + _variableStateMap.map.size() + _shadowed.size();
 }
 
 }  // namespace bloc

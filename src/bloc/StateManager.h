@@ -37,12 +37,7 @@ class StateManager {
   // keeping it in place: count 0, not completed, its limit pending until
   // startCountState gives it one.
   void rewindCountState(const element::Element& e) {
-    state::CountState* s = findCountState(e);
-    if (!s) return;
-    s->count = 0;
-    s->isCompleted = false;
-    s->limitPending = true;
-    s->maxCount = 0;  // a wait held up by it is never counted without its run
+    if (state::CountState* s = findCountState(e)) s->rewind();
   }
   // The element's count record for the current start, made on its first run
   // and given its limit again after each rewind; `limit` is read only then.
@@ -59,12 +54,6 @@ class StateManager {
 
   void addBranchState(const element::Element& e);
   state::ConditionalBranchState& getBranchState(const element::Element& e) const;
-
-  void addFloatState(const element::Element& e);
-  state::FloatState& getFloatState(const element::Element& e) const;
-
-  void addAngleIntervalState(const element::Element& e);
-  state::AngleIntervalState& getAngleIntervalState(const element::Element& e) const;
 
   void addVectorState(const element::Element& e);
   state::VectorState& getVectorState(const element::Element& e) const;
@@ -124,8 +113,6 @@ class StateManager {
   }
 
   Table<state::ConditionalBranchState, 2> _branchStateMap;
-  Table<state::FloatState, 4> _floatStateMap;
-  Table<state::AngleIntervalState, 2> _angleIntervalStateMap;
   Table<state::VectorState, 4> _vectorStateMap;
   Table<state::ParallelState, 2> _parallelStateMap;
   Table<state::VariableState, 2> _variableStateMap;

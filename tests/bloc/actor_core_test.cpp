@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "Trees.h"
 #include "bloc/ActorCore.h"
@@ -20,8 +21,9 @@ using N = ElementName;
 
 // One line per frame with every actor's exact numbers and counts, then the
 // world's log: what a run did, as far as anyone can see.
-std::vector<std::string> trace(const PatternPtr& top, bool skipIdleFrames, int frames) {
-  ActorCore::skipIdleFrames = skipIdleFrames;
+// With walkEveryStep, every step walks the tree: the reference the frames
+// counted without a walk must match.
+std::vector<std::string> trace(const PatternPtr& top, bool walkEveryStep, int frames) {
   std::uint32_t seed = 12345;
   BlocMath::setRandomSource([seed]() mutable { return seed = seed * 1664525u + 1013904223u; });
   std::vector<std::string> out;
@@ -33,6 +35,8 @@ std::vector<std::string> trace(const PatternPtr& top, bool skipIdleFrames, int f
     for (int f = 0; f < frames; ++f) {
       if (f % 7 == 3) first.receiveCommand("go");
       if (f % 11 < 4) first.receiveCommand("fire");
+      if (walkEveryStep)
+        for (const auto& a : world.actors()) a->walkNextStep();
       world.runFrame();
       std::string line = std::to_string(world.frame);
       for (const auto& a : world.actors()) {
@@ -47,13 +51,12 @@ std::vector<std::string> trace(const PatternPtr& top, bool skipIdleFrames, int f
     for (const auto& entry : world.log)
       out.push_back(std::to_string(entry.frame) + " #" + std::to_string(entry.actor) + " " + entry.text);
   }
-  ActorCore::skipIdleFrames = true;
   BlocMath::setRandomSource({});
   return out;
 }
 
 void expectSameBothWays(const PatternPtr& top, int frames) {
-  std::vector<std::string> walked = trace(top, false, frames), skipped = trace(top, true, frames);
+  std::vector<std::string> walked = trace(top, true, frames), skipped = trace(top, false, frames);
   ASSERT_EQ(walked.size(), skipped.size());
   for (std::size_t i = 0; i < walked.size(); ++i) ASSERT_EQ(walked[i], skipped[i]) << "line " << i;
 }
@@ -122,8 +125,7 @@ TEST(ActorCoreIdleFrames, CountedFramesReachTheRecordBeforeItIsReadAgain) {
   PatternPtr waiting = pattern(seq({waitFor(10), event("done")}));
   using Change = std::function<void(bloc::testing::TestActor&)>;
   // The frames of the actor's events.
-  auto events = [&](bool skipIdleFrames, const Change& atFrame8) {
-    ActorCore::skipIdleFrames = skipIdleFrames;
+  auto events = [&](bool walkEveryStep, const Change& atFrame8) {
     std::vector<int> frames;
     {
       TestWorld world;
@@ -131,11 +133,11 @@ TEST(ActorCoreIdleFrames, CountedFramesReachTheRecordBeforeItIsReadAgain) {
       actor.start(waiting);
       for (int f = 0; f < 24; ++f) {
         if (f == 8) atFrame8(actor);
+        if (walkEveryStep) actor.walkNextStep();
         world.runFrame();
       }
       for (const auto& entry : world.log) frames.push_back(entry.frame);
     }
-    ActorCore::skipIdleFrames = true;
     return frames;
   };
   struct Case {
@@ -148,10 +150,89 @@ TEST(ActorCoreIdleFrames, CountedFramesReachTheRecordBeforeItIsReadAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<int> walked = events(false, c.atFrame8);
+    std::vector<int> walked = events(true, c.atFrame8);
     EXPECT_EQ(walked.size(), c.eventCount);
-    EXPECT_EQ(events(true, c.atFrame8), walked);
+    EXPECT_EQ(events(false, c.atFrame8), walked);
   }
+}
+
+// The same for every kind of element the parser builds, each in a few
+// surroundings: every keyword (an operand keyword with each operation, at once
+// and over frames), a named pattern and a definition's call. A keyword added
+// to the language fails here until it has samples.
+TEST(ActorCoreIdleFrames, EveryElementKindSameAsWalkingTheTree) {
+  bloc::initRuntime();
+  using bloc::element::ELEMENT_NAME_COUNT;
+  using bloc::element::isOperandName;
+  using bloc::element::isVectorOperandName;
+  using bloc::element::keywordOf;
+  const std::map<std::string, std::vector<std::string>> samples = {
+      {"fire", {"{fire: {pattern: [{wait: 3}, {event: bullet}, {vanish: }]}}", "{fire: }"}},
+      {"wait", {"{wait: 5}", "{wait: 0}", "{wait: '1 + math.randomInt(4)'}"}},
+      {"sequence", {"{sequence: [{wait: 2}, {event: s}, {wait: 1}]}"}},
+      {"parallel",
+       {"{parallel: [{wait: 4}, [{wait: 2}, {event: p}]]}", "{parallel: [{wait: 3}, {speed: [add, 0.5, 5]}]}",
+        "{parallel: [{wait: 6}, {event: q}]}"}},
+      {"async", {"{async: [{wait: 2}, {event: as}, {wait: 9}, {event: as2}]}"}},
+      {"endless", {"{endless: [{wait: 2}, {event: en}]}"}},
+      {"loop",
+       {"{loop: {count: 3, pattern: [{wait: 2}, {event: l}]}}",
+        "{loop: {count: 1500, pattern: [{direction: [add, 0.01]}]}}"}},
+      {"if",
+       {"{if: {command: go, then: [{wait: 3}, {event: yes}], else: [{wait: 5}, {event: no}]}}",
+        "{if: {expression: 'math.random() < 0.5', then: [{wait: 2}], else: [{wait: 7}]}}"}},
+      {"command", {"{command: go}"}},
+      {"vanish", {"[{wait: 20}, {vanish: }]"}},
+      {"variable", {"[{variable: [v, set, 3]}, {wait: v}, {variable: [v, add, 2]}, {wait: v}, {event: var}]"}},
+      {"shot", {"{shot: [{wait: 2}, {fire: }, {shot_direction: [add, 10]}, {wait: 4}, {fire: }]}"}},
+      {"event", {"{event: ev}"}},
+      {"", {"~"}},
+  };
+  std::vector<std::string> items = {"helper", "{twice: {pattern: [{wait: 1}, {event: t}]}}"};
+  for (int n = 0; n < ELEMENT_NAME_COUNT; ++n) {
+    const auto name = bloc::element::ElementName(n);
+    const std::string keyword(keywordOf(name));
+    if (!isOperandName(name)) {
+      auto found = samples.find(keyword);
+      if (found == samples.end()) {
+        ADD_FAILURE() << "no samples for the keyword \"" << keyword << "\"";
+        continue;
+      }
+      items.insert(items.end(), found->second.begin(), found->second.end());
+      continue;
+    }
+    const std::string value = isVectorOperandName(name) ? "2, 'math.random(90)'" : "'1 + math.random()'";
+    for (const char* op : {"set", "add", "subtract"})
+      for (const char* frames : {"0", "6"})
+        items.push_back("{" + keyword + ": [" + op + ", " + value + ", " + frames + "]}");
+  }
+  const char* surroundings[] = {
+      "[X, {wait: 4}, {event: a}]",
+      "[{parallel: [X, [{wait: 6}, {event: b}]]}, {wait: 2}, {event: c}]",
+      "[{endless: [X, {wait: 3}, {event: d}]}]",
+      "[{loop: {count: 3, pattern: [{wait: 5}, X, {event: e}]}}]",
+  };
+  std::string document =
+      "definitions: {twice: [$pattern, {wait: 2}, $pattern]}\n"
+      "patterns:\n  helper: [{wait: 3}, {event: helper}]\n";
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t j = 0; j < std::size(surroundings); ++j) {
+      std::string body = surroundings[j];
+      body.replace(body.find('X'), 1, items[i]);
+      names.push_back("p" + std::to_string(i) + "_" + std::to_string(j));
+      document += "  " + names.back() + ": " + body + "\n";
+    }
+  parsertest::Drops drops;
+  parsertest::buildDocuments({document});
+  EXPECT_TRUE(drops.items.empty()) << ::testing::PrintToString(drops.messages());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(items[k / std::size(surroundings)] + " in " + surroundings[k % std::size(surroundings)]);
+    auto top = parsertest::patternNamed(names[k]);
+    ASSERT_TRUE(top);
+    expectSameBothWays(top, 90);
+  }
+  bloc::parser::Parser::reset();
 }
 
 // The same for every pattern of the game's own files.

@@ -98,37 +98,26 @@ inline std::string kindOf(const Element& e) {
   PARSERTEST_KIND(Variable)
   PARSERTEST_KIND(LocalShot)
   PARSERTEST_KIND(NoWaitVectorElement)
-  PARSERTEST_KIND(DynamicContinuousVectorElement)
-  PARSERTEST_KIND(FixedContinuousVectorElement)
+  PARSERTEST_KIND(ContinuousVectorElement)
   PARSERTEST_KIND(NoWaitLengthElement)
-  PARSERTEST_KIND(DynamicContinuousLengthElement)
-  PARSERTEST_KIND(FixedContinuousLengthElement)
-  PARSERTEST_KIND(NoWaitSetAngleElement)
-  PARSERTEST_KIND(NoWaitChangeAngleElement)
-  PARSERTEST_KIND(DynamicContinuousChangeAngleElement)
-  PARSERTEST_KIND(FixedContinuousChangeAngleElement)
+  PARSERTEST_KIND(ContinuousLengthElement)
+  PARSERTEST_KIND(NoWaitAngleElement)
+  PARSERTEST_KIND(ContinuousAngleElement)
   PARSERTEST_KIND(NoWaitAngularVelocityElement)
-  PARSERTEST_KIND(DynamicContinuousAngularVelocityElement)
-  PARSERTEST_KIND(FixedContinuousAngularVelocityElement)
+  PARSERTEST_KIND(ContinuousAngularVelocityElement)
 #undef PARSERTEST_KIND
   return "other";
 }
 
 // The frame count of an operand element spread over frames, 0 for the others.
 inline int framesOf(const Element& e) {
-  if (auto* v = dynamic_cast<const ContinuousVectorElement*>(&e)) return v->frameCount();
-  if (auto* l = dynamic_cast<const ContinuousLengthElement*>(&e)) return l->frameCount();
-  if (auto* a = dynamic_cast<const ContinuousChangeAngleElement*>(&e)) return a->frameCount();
-  if (auto* w = dynamic_cast<const ContinuousAngularVelocityElement*>(&e)) return w->frameCount();
+  if (auto* o = dynamic_cast<const OverFrames*>(&e)) return o->frameCount();
   return 0;
 }
 
 // The operation of an operand element.
 inline Operation operationOf(const Element& e) {
-  if (auto* v = dynamic_cast<const VectorElement*>(&e)) return v->operation();
-  if (auto* l = dynamic_cast<const LengthElement*>(&e)) return l->operation();
-  if (auto* a = dynamic_cast<const AngleElement*>(&e)) return a->operation();
-  if (auto* w = dynamic_cast<const AngularVelocityElement*>(&e)) return w->operation();
+  if (auto* o = dynamic_cast<const OperandElement*>(&e)) return o->operation();
   ADD_FAILURE() << "not an operand element: " << kindOf(e);
   return Operation::set_operation;
 }

@@ -183,7 +183,6 @@ TEST(PoolBalance, RandomTreesLeaveEveryPoolBalanced) {
   auto poolSizes = [] {
     using namespace bloc::state;
     return std::vector<int>{CountState::pool().length(),    ConditionalBranchState::pool().length(),
-                            FloatState::pool().length(),    AngleIntervalState::pool().length(),
                             VectorState::pool().length(),   ParallelState::pool().length(),
                             VariableState::pool().length(), VariableValue::pool().length(),
                             bloc::Gun::pool().length(),     bloc::Vector::pool().length()};

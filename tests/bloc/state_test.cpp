@@ -22,8 +22,6 @@ TEST_F(StateTest, MissingRecordsFailWithTheirKind) {
   } cases[] = {
       {[&] { manager.getCountState(a); }, "Failed to get state: CountState"},
       {[&] { manager.getBranchState(a); }, "Failed to get state: ConditionalBranchState"},
-      {[&] { manager.getFloatState(a); }, "Failed to get state: FloatState"},
-      {[&] { manager.getAngleIntervalState(a); }, "Failed to get state: AngleIntervalState"},
       {[&] { manager.getVectorState(a); }, "Failed to get state: VectorState"},
       {[&] { manager.getParallelState(a); }, "Failed to get state: ParallelState"},
   };
@@ -69,6 +67,7 @@ TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
   manager.addCountState(a, 7);                      // a second record for the same element
   EXPECT_EQ(manager.getCountState(a).maxCount, 5);  // the first one wins
   manager.getCountState(a).count = 4;
+  manager.getCountState(a).hasStep = true;
   element::VariableName x("x"), y("y");
   auto& vars = manager.getOrCreateVariableState(b);
   EXPECT_EQ(&manager.getOrCreateVariableState(b), &vars);
@@ -88,6 +87,7 @@ TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
   auto* back = countPool.get();
   EXPECT_EQ(back->count, 0);
   EXPECT_FALSE(back->isCompleted);
+  EXPECT_FALSE(back->hasStep);
   countPool.put(back);
   auto* value = valuePool.get();
   EXPECT_EQ(value->value, 0);

@@ -5,7 +5,7 @@
 
 namespace bloc::element {
 
-bool Fire::run(Actor& actor) {
+bool Fire::runFrame(Actor& actor) {
   Shot& shot = localShot ? *belongingShotElement : static_cast<Shot&>(actor.globalElement());
   if (actor.hasGun(shot)) {
     actor.fire(shot, _pattern, _bind, _hide, _category);
@@ -18,17 +18,17 @@ bool Fire::run(Actor& actor) {
   return true;
 }
 
-bool Vanish::run(Actor& actor) {
+bool Vanish::runFrame(Actor& actor) {
   actor.vanish();
   return true;
 }
 
-bool TriggerEvent::run(Actor& actor) {
+bool TriggerEvent::runFrame(Actor& actor) {
   actor.triggerEvent(eventText, stringArguments);
   return true;
 }
 
-bool SendCommand::run(Actor& actor) {
+bool SendCommand::runFrame(Actor& actor) {
   actor.sendCommand(_command);
   return true;
 }

@@ -15,7 +15,7 @@ class Fire final : public Instant<DefaultElement> {
   Fire(PatternPtr pattern, bool bind, bool hide, std::string category)
       : _pattern(std::move(pattern)), _bind(bind), _hide(hide), _category(std::move(category)) {}
   ~Fire() override { releaseChild(*_pattern); }
-  bool run(Actor& actor) override;
+  bool runFrame(Actor& actor) override;
 
   Pattern& pattern() const { return *_pattern; }
   bool bind() const { return _bind; }
@@ -31,7 +31,7 @@ class Fire final : public Instant<DefaultElement> {
 
 class Vanish final : public Instant<DefaultElement> {
  public:
-  bool run(Actor& actor) override;
+  bool runFrame(Actor& actor) override;
 };
 
 class TriggerEvent final : public Instant<DefaultElement> {
@@ -40,13 +40,13 @@ class TriggerEvent final : public Instant<DefaultElement> {
       : eventText(std::move(eventText)), stringArguments(std::move(stringArguments)) {}
   const std::string eventText;
   const std::vector<std::string> stringArguments;
-  bool run(Actor& actor) override;
+  bool runFrame(Actor& actor) override;
 };
 
 class SendCommand final : public Instant<DefaultElement> {
  public:
   explicit SendCommand(std::string commandText) : _command(std::move(commandText)) {}
-  bool run(Actor& actor) override;
+  bool runFrame(Actor& actor) override;
   const Command& command() const { return _command; }
 
  private:

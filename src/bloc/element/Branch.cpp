@@ -8,7 +8,7 @@
 
 namespace bloc::element {
 
-bool ConditionalBranch::run(Actor& actor) {
+bool ConditionalBranch::runFrame(Actor& actor) {
   state::ConditionalBranchState& state = actor.getStateManager().getBranchState(*this);
   Element& branch = state.activeBranch ? *state.activeBranch : setActiveBranch(actor, state);
   if (!branch.run(actor)) return false;

@@ -22,13 +22,12 @@ namespace bloc::element {
 class ConditionalBranch : public DefaultElement {
  public:
   ConditionalBranch(ElementPtr thenElement, ElementPtr elseElement)
-      : _then(std::move(thenElement)), _else(std::move(elseElement)) {}
+      : DefaultElement(true), _then(std::move(thenElement)), _else(std::move(elseElement)) {}
   ~ConditionalBranch() override {
     releaseChild(*_then);
     releaseChild(*_else);
   }
 
-  bool run(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
   bool containsWait() const override;
@@ -40,6 +39,8 @@ class ConditionalBranch : public DefaultElement {
   Element& elseElement() const { return *_else; }
 
  protected:
+  bool runFrame(Actor& actor) override;
+
   const ElementPtr _then;
   const ElementPtr _else;
 };

@@ -14,9 +14,11 @@ int waitLimit(double frames) {
   return static_cast<int>(limit > INT32_MAX ? INT32_MAX : limit);
 }
 
-bool countWait(Actor& actor, state::CountState& count) {
+// The wait's frames only count its record: it offers the record to be
+// counted without its run.
+bool countWait(Actor& actor, const Wait& wait, state::CountState& count) {
   if (count.countUp()) return true;
-  actor.noteHeldByWait(count);
+  actor.offerIdleCount(wait, count);
   return false;
 }
 }  // namespace
@@ -28,7 +30,7 @@ Wait::Wait(NumericalExpressionPtr countExpression)
 
 // A constant limit is given without evaluating; anything else is out of line,
 // so that the usual run calls nothing.
-bool Wait::run(Actor& actor) {
+bool Wait::runFrame(Actor& actor) {
   state::CountState* count = actor.getStateManager().findCountState(*this);
   if (!count || (count->limitPending && !countExpression->hasConstantValue())) [[unlikely]]
     return runWithLimit(actor);
@@ -36,11 +38,11 @@ bool Wait::run(Actor& actor) {
     count->maxCount = _constantLimit;
     count->limitPending = false;
   }
-  return countWait(actor, *count);
+  return countWait(actor, *this, *count);
 }
 
 [[gnu::noinline]] bool Wait::runWithLimit(Actor& actor) {
-  return countWait(actor, actor.getStateManager().startCountState(*this, [&] {
+  return countWait(actor, *this, actor.getStateManager().startCountState(*this, [&] {
     return waitLimit(countExpression->evaluate(actor.expressionInterpreter()));
   }));
 }
@@ -63,17 +65,16 @@ void List::setLocalShotElement(Shot& shot) {
   for (const ElementPtr& child : elements) child->setLocalShotElement(shot);
 }
 
-List::List(std::vector<ElementPtr> elements) : elements(std::move(elements)) {
+List::List(std::vector<ElementPtr> elements) : DefaultElement(true), elements(std::move(elements)) {
   for (const ElementPtr& child : this->elements)
     if (!child->resetsNothing()) _resettable.push_back(child.get());
 }
 
-bool Sequence::run(Actor& actor) { return runOn(actor, actor.getStateManager().getCountState(*this)); }
+bool Sequence::runFrame(Actor& actor) { return runOn(actor, actor.getStateManager().getCountState(*this)); }
 
-bool Sequence::restart(Actor& actor) {
+bool Sequence::restartFrame(Actor& actor) {
   state::CountState& state = actor.getStateManager().getCountState(*this);
-  state.count = 0;
-  state.isCompleted = false;
+  state.restart();
   return runOn(actor, state);
 }
 
@@ -92,13 +93,9 @@ void Sequence::prepareState(StateManager& stateManager) {
   stateManager.addCountState(*this, static_cast<int>(elements.size()));
 }
 
-void Sequence::resetState(Actor& actor) {
-  state::CountState& state = actor.getStateManager().getCountState(*this);
-  state.count = 0;
-  state.isCompleted = false;
-}
+void Sequence::resetState(Actor& actor) { actor.getStateManager().getCountState(*this).restart(); }
 
-bool Parallel::run(Actor& actor) {
+bool Parallel::runFrame(Actor& actor) {
   state::ParallelState& state = actor.getStateManager().getParallelState(*this);
   bool finished = true;
   for (const ElementPtr& child : elements) {
@@ -110,10 +107,7 @@ bool Parallel::run(Actor& actor) {
       finished = false;
     }
   }
-  if (!finished) {
-    if (state.completedCount() + 1 < elements.size()) actor.noteHeldByOther();
-    return false;
-  }
+  if (!finished) return false;
   resetChildrenState(actor);
   return true;
 }
@@ -125,7 +119,7 @@ void Parallel::prepareState(StateManager& stateManager) {
 
 void Parallel::resetState(Actor& actor) { actor.getStateManager().getParallelState(*this).clear(); }
 
-bool Loop::run(Actor& actor) {
+bool Loop::runFrame(Actor& actor) {
   state::CountState& state = actor.getStateManager().startCountState(
       *this, [&] { return toInt32(countExpression->evaluate(actor.expressionInterpreter())); });
   while (!state.isCompleted) {
@@ -141,7 +135,7 @@ bool Loop::run(Actor& actor) {
 
 void Loop::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*this); }
 
-bool Endless::run(Actor& actor) {
+bool Endless::runFrame(Actor& actor) {
   if (!_body->run(actor)) return false;
   for (int pass = 1; pass < Actor::MAX_PASSES_PER_FRAME; ++pass)
     if (!_body->restart(actor)) return false;
@@ -150,7 +144,7 @@ bool Endless::run(Actor& actor) {
   return false;
 }
 
-bool Async::run(Actor& actor) {
+bool Async::runFrame(Actor& actor) {
   _pattern->resetState(actor);
   actor.addSubThreadPattern(_pattern);
   return true;

@@ -18,9 +18,11 @@ class Wait final : public DefaultElement {
   explicit Wait(NumericalExpressionPtr countExpression);
   const NumericalExpressionPtr countExpression;
 
-  bool run(Actor& actor) override;
   void resetState(Actor& actor) override;
   bool containsWait() const override { return true; }
+
+ protected:
+  bool runFrame(Actor& actor) override;
 
  private:
   // The count's limit for a constant count expression, the same at every
@@ -55,11 +57,13 @@ class List : public DefaultElement {
 class Sequence final : public List {
  public:
   explicit Sequence(std::vector<ElementPtr> elements) : List(std::move(elements)) {}
-  bool run(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
+
+ protected:
+  bool runFrame(Actor& actor) override;
   // Looks its record up once for both.
-  bool restart(Actor& actor) override;
+  bool restartFrame(Actor& actor) override;
 
  private:
   bool runOn(Actor& actor, state::CountState& state);
@@ -68,9 +72,11 @@ class Sequence final : public List {
 class Parallel final : public List {
  public:
   explicit Parallel(std::vector<ElementPtr> elements) : List(std::move(elements)) {}
-  bool run(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
+
+ protected:
+  bool runFrame(Actor& actor) override;
 };
 
 class Loop final : public WrapperElement {
@@ -79,8 +85,10 @@ class Loop final : public WrapperElement {
       : WrapperElement(ElementName::loop_element, std::move(pattern)), countExpression(std::move(countExpression)) {}
   const NumericalExpressionPtr countExpression;
 
-  bool run(Actor& actor) override;
   void resetState(Actor& actor) override;
+
+ protected:
+  bool runFrame(Actor& actor) override;
 };
 
 class Endless final : public WrapperElement {
@@ -89,13 +97,17 @@ class Endless final : public WrapperElement {
   // Actor::MAX_PASSES_PER_FRAME times per frame; then the element yields
   // until the next frame.
   explicit Endless(PatternPtr pattern) : WrapperElement(ElementName::endless_element, std::move(pattern)) {}
-  bool run(Actor& actor) override;
+
+ protected:
+  bool runFrame(Actor& actor) override;
 };
 
 class Async final : public WrapperElement {
  public:
   explicit Async(PatternPtr pattern) : WrapperElement(ElementName::async_element, std::move(pattern)) {}
-  bool run(Actor& actor) override;
+
+ protected:
+  bool runFrame(Actor& actor) override;
 };
 
 }  // namespace bloc::element

@@ -17,7 +17,8 @@ int32_t nextItemKey() { return g_keyCounter++; }
 
 namespace element {
 
-Element::Element() : key(nextItemKey()), parentElement(Utility::NULL_ELEMENT.get()) {}
+Element::Element(bool relaysHolds)
+    : key(nextItemKey()), parentElement(Utility::NULL_ELEMENT.get()), _relaysHolds(relaysHolds) {}
 
 std::string Element::toString() const { return "element " + std::to_string(key); }
 
@@ -33,7 +34,8 @@ state::VariableState* Element::searchVariableState(StateManager& stateManager, c
   }
 }
 
-DefaultElement::DefaultElement() : belongingShotElement(Utility::NULL_SHOT_ELEMENT.get()) {}
+DefaultElement::DefaultElement(bool relaysHolds)
+    : Element(relaysHolds), belongingShotElement(Utility::NULL_SHOT_ELEMENT.get()) {}
 
 void DefaultElement::setLocalShotElement(Shot& shot) {
   belongingShotElement = &shot;
@@ -59,7 +61,7 @@ Element* bodyOf(Pattern& pattern) {
 }  // namespace
 
 WrapperElement::WrapperElement(ElementName elementName, std::shared_ptr<Pattern> pattern)
-    : _elementName(elementName), _pattern(std::move(pattern)), _body(bodyOf(*_pattern)) {}
+    : DefaultElement(true), _elementName(elementName), _pattern(std::move(pattern)), _body(bodyOf(*_pattern)) {}
 
 void WrapperElement::replacePattern(std::shared_ptr<Pattern> pattern) {
   _pattern = std::move(pattern);
@@ -82,6 +84,8 @@ void WrapperElement::setLocalShotElement(Shot& shot) {
 element::Shot& Pattern::getShotElement(Actor& actor) { return actor.globalElement(); }
 
 NonNullPattern::NonNullPattern(std::string name, element::ElementPtr topElement)
-    : AbstractPattern(std::move(name)), _topElement(std::move(topElement)) {}
+    : AbstractPattern(std::move(name), true), _topElement(std::move(topElement)) {}
+
+bool NonNullPattern::runFrame(Actor& actor) { return _topElement->run(actor); }
 
 }  // namespace bloc

@@ -3,6 +3,25 @@
 // pattern root. Trees are built once and shared by every actor that runs them;
 // elements keep no per-actor data, everything that changes while a pattern
 // runs lives in the running actor's StateManager under the element's key.
+//
+// Frames held up, and the frames an actor counts without walking its tree.
+// Every run of an element goes through Element::run (and restart), which
+// notes for the actor what held the frame up when the element did not finish:
+//  - an element that did not finish while nothing under it did holds the
+//    frame by itself (a wait, a change over frames, a loop out of passes);
+//  - an element that did not finish because something under it did passes
+//    that hold on when its kind relays holds (the constructor says so: lists,
+//    wrappers, branches, pattern roots, whose frame while a child holds is
+//    only that child's run); any other kind makes the frame one that must be
+//    walked again.
+// A wait that holds offers its count record (Actor::offerIdleCount). When a
+// walk of the root's tree ends with exactly one element holding the frame by
+// itself, reached only through relaying elements, and that element offered
+// its record, the following frames up to one short of the wait's limit would
+// only count that record: the actor counts them without walking the tree
+// (ActorCore::stepPattern) and gives the count to the record before anything
+// else reads it. A kind that holds frames and knows none of this is never
+// counted so: it offers nothing, or relays nothing.
 
 #include <cstdint>
 #include <memory>
@@ -49,8 +68,9 @@ class Element {
   // A back link: it keeps nothing alive.
   Element* parentElement;
 
-  // Runs for the actor for the current frame; true when finished.
-  virtual bool run(Actor& actor) = 0;
+  // Runs for the actor for the current frame; true when finished. Notes what
+  // held the frame up (see the top of this header).
+  inline bool run(Actor& actor);
   // Creates the records that must exist before the first run.
   virtual void prepareState(StateManager& stateManager) = 0;
   // Brings the element's own records back to a fresh start.
@@ -59,10 +79,10 @@ class Element {
   // lists leave such children out when they reset.
   virtual bool resetsNothing() const { return false; }
   // Resets, then runs: what a loop does to its body for each new pass.
-  virtual bool restart(Actor& actor) {
-    resetState(actor);
-    return run(actor);
-  }
+  inline bool restart(Actor& actor);
+  // True for kinds whose frame, while something under them holds it up, is
+  // only that child's run (see the top of this header).
+  bool relaysHolds() const { return _relaysHolds; }
   virtual bool containsWait() const = 0;
   // The nearest enclosing record (starting at the parent) that holds the variable.
   state::VariableState* searchVariableState(StateManager& stateManager, const VariableName& name) const;
@@ -72,13 +92,22 @@ class Element {
   virtual std::string toString() const;
 
  protected:
-  Element();
+  explicit Element(bool relaysHolds = false);
+  // What run and restart do, for the element's kind.
+  virtual bool runFrame(Actor& actor) = 0;
+  virtual bool restartFrame(Actor& actor) {
+    resetState(actor);
+    return runFrame(actor);
+  }
   // Clears the back link of a child that still points here: a child can
   // outlive its holder (the parser's dictionary keeps named patterns that
   // were built inside other trees).
   void releaseChild(Element& child) const {
     if (child.parentElement == this) child.parentElement = nullptr;
   }
+
+ private:
+  const bool _relaysHolds;
 };
 
 using ElementPtr = std::shared_ptr<Element>;
@@ -88,7 +117,6 @@ class DefaultElement : public Element {
   Shot* belongingShotElement;
   bool localShot = false;
 
-  bool run(Actor& actor) override { return true; }
   void prepareState(StateManager& stateManager) override {}
   void resetState(Actor& actor) override {}
   bool containsWait() const override { return false; }
@@ -100,7 +128,8 @@ class DefaultElement : public Element {
   state::VariableValue& getVariableValue(Actor& actor, const VariableName& name) const;
 
  protected:
-  DefaultElement();
+  explicit DefaultElement(bool relaysHolds = false);
+  bool runFrame(Actor&) override { return true; }
 };
 
 // The base of elements that hold one pattern.
@@ -149,28 +178,32 @@ class NullElement final : public DefaultElement {
 class Pattern : public element::Element {
  public:
   element::Shot& getShotElement(Actor& actor) override;
+
+ protected:
+  using Element::Element;
 };
 
 using PatternPtr = std::shared_ptr<Pattern>;
 
 class AbstractPattern : public Pattern {
  public:
-  explicit AbstractPattern(std::string name) : name(std::move(name)) {}
+  explicit AbstractPattern(std::string name, bool relaysHolds = false) : Pattern(relaysHolds), name(std::move(name)) {}
   const std::string name;
 
-  bool run(Actor& actor) override { return true; }
   void prepareState(StateManager& stateManager) override {}
   void resetState(Actor& actor) override {}
   bool containsWait() const override { return false; }
   void setLocalShotElement(element::Shot& shot) override {}
   std::string toString() const override { return name; }
+
+ protected:
+  bool runFrame(Actor&) override { return true; }
 };
 
 class NonNullPattern : public AbstractPattern {
  public:
   NonNullPattern(std::string name, element::ElementPtr topElement);
   ~NonNullPattern() override { releaseChild(*_topElement); }
-  bool run(Actor& actor) override { return _topElement->run(actor); }
   void prepareState(StateManager& stateManager) override { _topElement->prepareState(stateManager); }
   void resetState(Actor& actor) override { _topElement->resetState(actor); }
   bool containsWait() const override { return _topElement->containsWait(); }
@@ -178,6 +211,8 @@ class NonNullPattern : public AbstractPattern {
   element::Element& topElement() const { return *_topElement; }
 
  protected:
+  bool runFrame(Actor& actor) override;
+
   element::ElementPtr _topElement;
 };
 

@@ -7,6 +7,7 @@
 #include "bloc/Gun.h"
 #include "bloc/StateManager.h"
 #include "bloc/element/Shot.h"
+#include "bloc/state/State.h"
 
 namespace bloc::element {
 
@@ -21,14 +22,6 @@ constexpr std::string_view kOperationNames[] = {"set_operation", "add_operation"
 constexpr std::string_view kReferenceNames[] = {"absolute_reference", "relative_reference"};
 constexpr std::string_view kCoordinatesNames[] = {"cartesian_coords", "polar_coords"};
 
-double operand(Actor& actor, const NumericalExpressionPtr& expression) {
-  return expression->evaluate(actor.expressionInterpreter());
-}
-
-// A change over `frames` frames takes frames + 1 steps; the largest frame
-// count stays the largest count.
-int stepCount(int frames) { return frames < std::numeric_limits<int>::max() ? frames + 1 : frames; }
-double stepsOf(int frames) { return static_cast<double>(frames) + 1.0; }
 }  // namespace
 
 std::optional<Operation> operationByName(std::string_view name) { return lookup<Operation>(name, kOperationNames); }
@@ -36,16 +29,6 @@ std::optional<Reference> referenceByName(std::string_view name) { return lookup<
 std::optional<Coordinates> coordinatesByName(std::string_view name) {
   return lookup<Coordinates>(name, kCoordinatesNames);
 }
-
-// ---- getters ------------------------------------------------------------------
-
-const element_utility::PositionGetter VectorGetters::positionGetter{};
-const element_utility::VelocityGetter VectorGetters::velocityGetter{};
-const element_utility::ShotPositionGetter VectorGetters::shotPositionGetter{};
-const element_utility::ShotVelocityGetter VectorGetters::shotVelocityGetter{};
-const element_utility::NullVectorGetter VectorGetters::nullVectorGetter{};
-const element_utility::LengthGetter FloatGetters::lengthGetter{};
-const element_utility::AngleGetter AngleGetters::angleGetter{};
 
 namespace {
 // No firing point at all: changes land on a scratch gun and are dropped.
@@ -66,81 +49,102 @@ Gun& gunOf(Actor& actor, E& element) {
 
 Gun& currentGun(Actor& actor, Element& element) { return gunOf(actor, element); }
 
-namespace element_utility {
-Vector& PositionGetter::get(Actor& actor, Element&) const { return actor.get_position(); }
-Vector& VelocityGetter::get(Actor& actor, Element&) const { return actor.get_velocity(); }
-Vector& ShotPositionGetter::get(Actor& actor, Element& element) const {
-  return currentGun(actor, element).shotPosition;
+double shorterTurn(double current, double target) {
+  double d = std::fmod(target - current, Utility::TWO_PI);
+  if (d < -Utility::PI) {
+    d += Utility::TWO_PI;
+  } else if (d > Utility::PI) {
+    d -= Utility::TWO_PI;
+  }
+  return d;
 }
-Vector& ShotVelocityGetter::get(Actor& actor, Element& element) const {
-  return currentGun(actor, element).shotVelocity;
-}
-Vector& NullVectorGetter::get(Actor&, Element&) const { return dummyVector(); }
-Vector& NullVectorGetter::dummyVector() {
-  static Vector* dummy = new Vector();
-  return *dummy;
-}
-}  // namespace element_utility
 
 namespace {
-// What vectorOf gives for a getter other than the actor's own vectors'.
-[[gnu::noinline]] Vector& otherVectorOf(const AbstractVectorGetter& getter, Actor& actor, DefaultElement& element) {
-  if (&getter == &VectorGetters::shotVelocityGetter) return gunOf(actor, element).shotVelocity;
-  if (&getter == &VectorGetters::shotPositionGetter) return gunOf(actor, element).shotPosition;
-  return getter.get(actor, element);
-}
-
-// What the getter gives; the usual getters without a virtual call.
-inline Vector& vectorOf(const AbstractVectorGetter& getter, Actor& actor, DefaultElement& element) {
-  if (&getter == &VectorGetters::velocityGetter) return actor.velocityVector();
-  if (&getter == &VectorGetters::positionGetter) return actor.positionVector();
-  return otherVectorOf(getter, actor, element);
+// The gun's vector, out of line: the actor's own vectors are the usual ones.
+[[gnu::noinline]] Vector& gunVector(Actor& actor, DefaultElement& element, OperandVector which) {
+  Gun& gun = gunOf(actor, element);
+  return which == OperandVector::shot_position ? gun.shotPosition : gun.shotVelocity;
 }
 }  // namespace
 
-FloatRef& AbstractFloatGetter::get(Vector&) const { return *Utility::NULL_FLOAT_REF; }
-DirectionAngleRef& AbstractAngleGetter::get(Vector&) const { return *Utility::NULL_DIRECTION_ANGLE_REF; }
+Vector& OperandElement::operandVector(Actor& actor) {
+  switch (element::operandVector(_name)) {
+    case OperandVector::velocity: return actor.velocityVector();
+    case OperandVector::position: return actor.positionVector();
+    case OperandVector::shot_position: return gunVector(actor, *this, OperandVector::shot_position);
+    case OperandVector::shot_velocity: return gunVector(actor, *this, OperandVector::shot_velocity);
+  }
+  return actor.velocityVector();
+}
+
+double& OperandElement::operandRate(Actor& actor) {
+  switch (element::operandVector(_name)) {
+    case OperandVector::position: return actor.get_bearingAngularVelocity();
+    case OperandVector::velocity: return actor.get_directionAngularVelocity();
+    case OperandVector::shot_position: return gunOf(actor, *this).shotBearingAngularVelocity;
+    case OperandVector::shot_velocity: return gunOf(actor, *this).shotDirectionAngularVelocity;
+  }
+  return actor.get_directionAngularVelocity();
+}
+
+int OverFrames::stepLimit() const {
+  return _frameCount < std::numeric_limits<int>::max() ? _frameCount + 1 : _frameCount;
+}
 
 // ---- vector family ------------------------------------------------------------
 
-namespace vector_element {
-const SetVector VectorOperators::setVector{};
-const AddVector VectorOperators::addVector{};
-const SubtractVector VectorOperators::subtractVector{};
-const AbsoluteReferenceSetter ReferenceSetters::absoluteReferenceSetter{};
-const RelativeReferenceSetter ReferenceSetters::relativeReferenceSetter{};
-const NullReferenceSetter ReferenceSetters::nullReferenceSetter{};
-}  // namespace vector_element
+void VectorElement::applyReference(Actor& actor, Vector& target) {
+  if (!_reference) return;
+  if (*_reference == Reference::absolute_reference) {
+    target.setAbsolute();
+  } else {
+    // A shot vector follows the actor's own vector of the same kind.
+    target.setRelative(element::operandVector(_name) == OperandVector::shot_position ? actor.get_position()
+                                                                                     : actor.get_velocity());
+  }
+}
 
-bool NoWaitVectorElement::run(Actor& actor) {
-  Vector& target = vectorOf(_operandVectorGetter, actor, *this);
-  _referenceSetter.set(target, _referenceVectorGetter.get(actor, *this));
-  Vector& value = _valueVector->toValue(actor.expressionInterpreter());
-  _vectorOperator.operate(target, value);
+namespace {
+void changeVector(Vector& target, Operation operation, Vector& value) {
+  switch (operation) {
+    case Operation::set_operation: target.set(value); break;
+    case Operation::add_operation: target.add(value); break;
+    case Operation::subtract_operation: target.subtract(value); break;
+  }
+}
+}  // namespace
+
+bool NoWaitVectorElement::runFrame(Actor& actor) {
+  Vector& target = operandVector(actor);
+  applyReference(actor, target);
+  changeVector(target, _operation, _valueVector->toValue(actor.expressionInterpreter()));
   return true;
 }
 
-bool ContinuousVectorElement::run(Actor& actor) {
-  Vector& target = vectorOf(_operandVectorGetter, actor, *this);
+bool ContinuousVectorElement::runFrame(Actor& actor) {
+  Vector& target = operandVector(actor);
   StateManager& states = actor.getStateManager();
   state::VectorState& state = states.getVectorState(*this);
   state::CountState& counter = states.getCountState(*this);
-  if (counter.count == 0) _referenceSetter.set(target, _referenceVectorGetter.get(actor, *this));
-  if (!state.hasValue) setValue(actor, state);
-  _vectorOperator.operate(target, state.value);
+  if (counter.count == 0) applyReference(actor, target);
+  if (!state.hasValue) setStep(actor, target, state);
+  // A set moves by its step as an add does.
+  if (_operation == Operation::subtract_operation) {
+    target.subtract(state.value);
+  } else {
+    target.add(state.value);
+  }
   return counter.countUp();
 }
 
 void ContinuousVectorElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, stepCount(_frameCount));
+  stateManager.addCountState(*this, stepLimit());
   stateManager.addVectorState(*this);
 }
 
 void ContinuousVectorElement::resetState(Actor& actor) {
   StateManager& states = actor.getStateManager();
-  state::CountState& counter = states.getCountState(*this);
-  counter.count = 0;
-  counter.isCompleted = false;
+  states.getCountState(*this).restart();
   state::VectorState& state = states.getVectorState(*this);
   state.value.reset();
   state.hasValue = false;
@@ -165,275 +169,117 @@ class ScratchVector {
 
 }  // namespace
 
-void DynamicContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
-  Vector& current = _operandVectorGetter.get(actor, *this);
+void ContinuousVectorElement::setStep(Actor& actor, Vector& target, state::VectorState& state) {
   ScratchVector scratch;
   scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
-  scratch->subtract(current);
-  scratch->set_length(scratch->get_length() / stepsOf(_frameCount));
+  // A set goes from where the vector stands.
+  if (_operation == Operation::set_operation) scratch->subtract(target);
+  scratch->set_length(scratch->get_length() / steps());
   state.value.set(*scratch);
   state.hasValue = true;
 }
 
-void FixedContinuousVectorElement::setValue(Actor& actor, state::VectorState& state) {
-  ScratchVector scratch;
-  scratch->set(_valueVector->toValue(actor.expressionInterpreter()));
-  scratch->set_length(scratch->get_length() / stepsOf(_frameCount));
-  state.value.set(*scratch);
-  state.hasValue = true;
-}
+// ---- scalar families ------------------------------------------------------------
 
-// ---- length family ------------------------------------------------------------
+double ScalarElement::operand(Actor& actor) { return _expression->evaluate(actor.expressionInterpreter()); }
 
-namespace length_element {
-const SetFloatOperator FloatOperators::setFloat{};
-const AddFloatOperator FloatOperators::addFloat{};
-const SubtractFloatOperator FloatOperators::subtractFloat{};
-}  // namespace length_element
-
-DirectOperation LengthElement::directOperation(const AbstractFloatGetter& floatGetter,
-                                               const length_element::AbstractFloatOperator& scalarOperator) {
-  using length_element::FloatOperators;
-  if (&floatGetter != &FloatGetters::lengthGetter) return DirectOperation::none;
-  if (&scalarOperator == &FloatOperators::setFloat) return DirectOperation::set;
-  if (&scalarOperator == &FloatOperators::addFloat) return DirectOperation::add;
-  if (&scalarOperator == &FloatOperators::subtractFloat) return DirectOperation::subtract;
-  return DirectOperation::none;
-}
-
-namespace {
-void changeLength(Vector& vector, DirectOperation operation, double value) {
-  switch (operation) {
-    case DirectOperation::set: vector.set_length(value); break;
-    case DirectOperation::add: vector.set_length(vector.get_length() + value); break;
-    case DirectOperation::subtract: vector.set_length(vector.get_length() - value); break;
-    case DirectOperation::none: break;
+bool NoWaitLengthElement::runFrame(Actor& actor) {
+  Vector& vector = operandVector(actor);
+  const double value = operand(actor);
+  switch (_operation) {
+    case Operation::set_operation: vector.set_length(value); break;
+    case Operation::add_operation: vector.set_length(vector.get_length() + value); break;
+    case Operation::subtract_operation: vector.set_length(vector.get_length() - value); break;
   }
-}
-}  // namespace
-
-// The usual case, a direct change by a constant, calls nothing that needs
-// the element afterwards; the rest is out of line.
-bool NoWaitLengthElement::run(Actor& actor) {
-  if (_direct == DirectOperation::none || !_expression->hasConstantValue()) [[unlikely]]
-    return runGeneral(actor);
-  changeLength(vectorOf(_vectorGetter, actor, *this), _direct, _expression->constantValue());
   return true;
 }
 
-[[gnu::noinline]] bool NoWaitLengthElement::runGeneral(Actor& actor) {
-  if (_direct == DirectOperation::none) {
-    FloatRef& ref = lengthRef(actor);
-    _scalarOperator.operate(ref, operand(actor, _expression));
-    return true;
+bool NoWaitAngleElement::runFrame(Actor& actor) {
+  Vector& vector = operandVector(actor);
+  const double value = operand(actor);
+  switch (_operation) {
+    case Operation::set_operation: vector.set_angle(patternToRadians(value)); break;
+    case Operation::add_operation: vector.set_angle(vector.get_angle() + value * Utility::TO_RADIANS); break;
+    case Operation::subtract_operation: vector.set_angle(vector.get_angle() - value * Utility::TO_RADIANS); break;
   }
-  Vector& vector = vectorOf(_vectorGetter, actor, *this);
-  changeLength(vector, _direct, operand(actor, _expression));
   return true;
 }
 
-bool ContinuousLengthElement::run(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::FloatState& state = states.getFloatState(*this);
-  double step = state.value ? *state.value : setValue(actor, state);
-  _scalarOperator.operate(lengthRef(actor), step);
-  return states.getCountState(*this).countUp();
+bool NoWaitAngularVelocityElement::runFrame(Actor& actor) {
+  double& rate = operandRate(actor);
+  const double value = operand(actor) * Utility::TO_RADIANS;
+  switch (_operation) {
+    case Operation::set_operation: rate = value; break;
+    case Operation::add_operation: rate = rate + value; break;
+    case Operation::subtract_operation: rate = rate - value; break;
+  }
+  return true;
 }
 
-void ContinuousLengthElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, stepCount(_frameCount));
-  stateManager.addFloatState(*this);
+void ContinuousScalarElement::prepareState(StateManager& stateManager) {
+  stateManager.addCountState(*this, stepLimit());
 }
 
-void ContinuousLengthElement::resetState(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::CountState& counter = states.getCountState(*this);
-  counter.count = 0;
-  counter.isCompleted = false;
-  states.getFloatState(*this).value.reset();
-}
+void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager().getCountState(*this).restart(); }
 
-double DynamicContinuousLengthElement::setValue(Actor& actor, state::FloatState& state) {
-  double current = lengthRef(actor).get_value();
-  double target = operand(actor, _expression);
-  double step = (target - current) / stepsOf(_frameCount);
-  state.value = step;
+[[gnu::noinline]] double ContinuousScalarElement::stepOf(Actor& actor, state::CountState& record) {
+  if (record.hasStep) return record.step;
+  double step = 0;
+  const bool set = _operation == Operation::set_operation;
+  switch (operandFamily(_name)) {
+    case OperandFamily::length:
+      if (set) {
+        const double current = operandVector(actor).get_length();
+        step = (operand(actor) - current) / steps();
+      } else {
+        step = operand(actor) / steps();
+      }
+      break;
+    case OperandFamily::angle:
+      if (set) {
+        const double current = operandVector(actor).get_angle();
+        step = shorterTurn(current, patternToRadians(operand(actor))) / steps();
+      } else {
+        step = operand(actor) * Utility::TO_RADIANS / steps();
+      }
+      break;
+    case OperandFamily::angular_velocity:
+      if (set) {
+        const double current = operandRate(actor);
+        step = (operand(actor) * Utility::TO_RADIANS - current) / steps();
+      } else {
+        step = operand(actor) * Utility::TO_RADIANS / steps();
+      }
+      break;
+    case OperandFamily::vector: break;
+  }
+  record.step = step;
+  record.hasStep = true;
   return step;
 }
 
-double FixedContinuousLengthElement::setValue(Actor& actor, state::FloatState& state) {
-  double step = operand(actor, _expression) / stepsOf(_frameCount);
-  state.value = step;
-  return step;
+bool ContinuousLengthElement::runFrame(Actor& actor) {
+  state::CountState& record = actor.getStateManager().getCountState(*this);
+  const double step = record.hasStep ? record.step : stepOf(actor, record);
+  Vector& vector = operandVector(actor);
+  vector.set_length(stepped(vector.get_length(), step));
+  return record.countUp();
 }
 
-// ---- angle family -------------------------------------------------------------
-
-namespace angle_element {
-const AngleSetter AngleOperators::setAngle{};
-const AddAngleChanger AngleOperators::addAngle{};
-const SubtractAngleChanger AngleOperators::subtractAngle{};
-}  // namespace angle_element
-
-bool NoWaitSetAngleElement::run(Actor& actor) {
-  DirectionAngleRef& ref = angleRef(actor);
-  ref.set_value(patternToRadians(operand(actor, _expression)));
-  return true;
+bool ContinuousAngleElement::runFrame(Actor& actor) {
+  state::CountState& record = actor.getStateManager().getCountState(*this);
+  const double step = record.hasStep ? record.step : stepOf(actor, record);
+  Vector& vector = operandVector(actor);
+  vector.set_angle(stepped(vector.get_angle(), step));
+  return record.countUp();
 }
 
-DirectOperation NoWaitChangeAngleElement::directOperation(const AbstractAngleGetter& angleGetter,
-                                                          const angle_element::AbstractAngleChanger& angleOperator) {
-  using angle_element::AngleOperators;
-  if (&angleGetter != &AngleGetters::angleGetter) return DirectOperation::none;
-  if (&angleOperator == &AngleOperators::addAngle) return DirectOperation::add;
-  if (&angleOperator == &AngleOperators::subtractAngle) return DirectOperation::subtract;
-  return DirectOperation::none;
-}
-
-namespace {
-void turnAngle(Vector& vector, DirectOperation operation, double turn) {
-  vector.set_angle(operation == DirectOperation::add ? vector.get_angle() + turn : vector.get_angle() - turn);
-}
-}  // namespace
-
-// As NoWaitLengthElement::run.
-bool NoWaitChangeAngleElement::run(Actor& actor) {
-  if (_direct == DirectOperation::none || !_expression->hasConstantValue()) [[unlikely]]
-    return runGeneral(actor);
-  turnAngle(vectorOf(_vectorGetter, actor, *this), _direct, _expression->constantValue() * Utility::TO_RADIANS);
-  return true;
-}
-
-[[gnu::noinline]] bool NoWaitChangeAngleElement::runGeneral(Actor& actor) {
-  if (_direct == DirectOperation::none) {
-    DirectionAngleRef& ref = angleRef(actor);
-    _angleOperator.operate(ref, operand(actor, _expression) * Utility::TO_RADIANS);
-    return true;
-  }
-  Vector& vector = vectorOf(_vectorGetter, actor, *this);
-  turnAngle(vector, _direct, operand(actor, _expression) * Utility::TO_RADIANS);
-  return true;
-}
-
-bool ContinuousChangeAngleElement::run(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::AngleIntervalState& state = states.getAngleIntervalState(*this);
-  double turn = state.value ? *state.value : setValue(actor, state);
-  _angleOperator.operate(angleRef(actor), turn);
-  return states.getCountState(*this).countUp();
-}
-
-void ContinuousChangeAngleElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, stepCount(_frameCount));
-  stateManager.addAngleIntervalState(*this);
-}
-
-void ContinuousChangeAngleElement::resetState(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::CountState& counter = states.getCountState(*this);
-  counter.count = 0;
-  counter.isCompleted = false;
-  states.getAngleIntervalState(*this).value.reset();
-}
-
-double shorterTurn(double current, double target) {
-  double d = std::fmod(target - current, Utility::TWO_PI);
-  if (d < -Utility::PI) {
-    d += Utility::TWO_PI;
-  } else if (d > Utility::PI) {
-    d -= Utility::TWO_PI;
-  }
-  return d;
-}
-
-double DynamicContinuousChangeAngleElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double current = angleRef(actor).get_value();
-  double target = operand(actor, _expression);
-  double turn = shorterTurn(current, patternToRadians(target)) / stepsOf(_frameCount);
-  state.value = turn;
-  return turn;
-}
-
-double FixedContinuousChangeAngleElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double turn = operand(actor, _expression) * Utility::TO_RADIANS / stepsOf(_frameCount);
-  state.value = turn;
-  return turn;
-}
-
-// ---- angular-velocity family ----------------------------------------------------
-
-namespace angular_velocity_element {
-const SetAngularVelocity AngularVelocityOperators::setAngularVelocity{};
-const AddAngularVelocity AngularVelocityOperators::addAngularVelocity{};
-const SubtractAngularVelocity AngularVelocityOperators::subtractAngularVelocity{};
-
-const AngularVelocityOperator& AngularVelocityOperators::chooseAngularVelocityOperator(Operation operation) {
-  switch (operation) {
-    case Operation::set_operation: return setAngularVelocity;
-    case Operation::add_operation: return addAngularVelocity;
-    case Operation::subtract_operation: return subtractAngularVelocity;
-  }
-  return setAngularVelocity;
-}
-
-double& BearingAngularVelocityGetter::get(Actor& actor, Element&) const { return actor.get_bearingAngularVelocity(); }
-double& DirectionAngularVelocityGetter::get(Actor& actor, Element&) const {
-  return actor.get_directionAngularVelocity();
-}
-double& ShotBearingAngularVelocityGetter::get(Actor& actor, Element& element) const {
-  return currentGun(actor, element).shotBearingAngularVelocity;
-}
-double& ShotDirectionAngularVelocityGetter::get(Actor& actor, Element& element) const {
-  return currentGun(actor, element).shotDirectionAngularVelocity;
-}
-}  // namespace angular_velocity_element
-
-const angular_velocity_element::BearingAngularVelocityGetter AngularVelocityGetters::bearingAngularVelocityGetter{};
-const angular_velocity_element::DirectionAngularVelocityGetter AngularVelocityGetters::directionAngularVelocityGetter{};
-const angular_velocity_element::ShotBearingAngularVelocityGetter
-    AngularVelocityGetters::shotBearingAngularVelocityGetter{};
-const angular_velocity_element::ShotDirectionAngularVelocityGetter
-    AngularVelocityGetters::shotDirectionAngularVelocityGetter{};
-
-bool NoWaitAngularVelocityElement::run(Actor& actor) {
-  double& cell = _angularVelocityGetter.get(actor, *this);
-  _operator.operate(cell, operand(actor, _expression) * Utility::TO_RADIANS);
-  return true;
-}
-
-bool ContinuousAngularVelocityElement::run(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::AngleIntervalState& state = states.getAngleIntervalState(*this);
-  double step = state.value ? *state.value : setValue(actor, state);
-  _operator.operate(_angularVelocityGetter.get(actor, *this), step);
-  return states.getCountState(*this).countUp();
-}
-
-void ContinuousAngularVelocityElement::prepareState(StateManager& stateManager) {
-  stateManager.addCountState(*this, stepCount(_frameCount));
-  stateManager.addAngleIntervalState(*this);
-}
-
-void ContinuousAngularVelocityElement::resetState(Actor& actor) {
-  StateManager& states = actor.getStateManager();
-  state::CountState& counter = states.getCountState(*this);
-  counter.count = 0;
-  counter.isCompleted = false;
-  states.getAngleIntervalState(*this).value.reset();
-}
-
-double DynamicContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double current = _angularVelocityGetter.get(actor, *this);
-  double target = operand(actor, _expression);
-  double step = (target * Utility::TO_RADIANS - current) / stepsOf(_frameCount);
-  state.value = step;
-  return step;
-}
-
-double FixedContinuousAngularVelocityElement::setValue(Actor& actor, state::AngleIntervalState& state) {
-  double step = operand(actor, _expression) * Utility::TO_RADIANS / stepsOf(_frameCount);
-  state.value = step;
-  return step;
+bool ContinuousAngularVelocityElement::runFrame(Actor& actor) {
+  state::CountState& record = actor.getStateManager().getCountState(*this);
+  const double step = record.hasStep ? record.step : stepOf(actor, record);
+  double& rate = operandRate(actor);
+  rate = stepped(rate, step);
+  return record.countUp();
 }
 
 }  // namespace bloc::element

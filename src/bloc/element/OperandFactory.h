@@ -1,6 +1,6 @@
 #pragma once
-// The rule that picks an operand element's class, operator, getters and
-// reference setter from its keyword, operation and frame count.
+// The rule that picks an operand element's class from its keyword's family
+// and its frame count, and the reference a set of a shot vector follows.
 
 #include "bloc/Expression.h"
 #include "bloc/element/Operand.h"

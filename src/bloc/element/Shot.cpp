@@ -24,7 +24,7 @@ int32_t g_nextShotNo = 0;
 Shot::Shot(std::shared_ptr<Pattern> pattern)
     : WrapperElement(ElementName::shot_element, std::move(pattern)), no(g_nextShotNo++) {}
 
-bool Shot::run(Actor& actor) { return shotRun(actor); }
+bool Shot::runFrame(Actor& actor) { return shotRun(actor); }
 
 GlobalShot::GlobalShot() : Shot(Utility::NULL_PATTERN) {}
 

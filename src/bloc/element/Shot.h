@@ -8,10 +8,10 @@ namespace bloc::element {
 class Shot : public WrapperElement {
  public:
   const int32_t no;
-  bool run(Actor& actor) override;
   void resetState(Actor& actor) override {}
 
  protected:
+  bool runFrame(Actor& actor) override;
   explicit Shot(std::shared_ptr<Pattern> pattern);
   // The run for an actor of type A (bloc/element/ShotRun.h): an actor type
   // whose gun operations are final is asked for them without virtual calls.
@@ -30,13 +30,15 @@ class GlobalShot final : public Shot {
  public:
   GlobalShot();
   bool hasPattern = false;
-  bool run(Actor& actor) override { return runFor(actor); }
   template <typename A>
   bool runFor(A& actor) {
     return hasPattern ? shotRun(actor) : true;
   }
   // Gives the root its pattern (the null pattern for none).
   void setPattern(std::shared_ptr<Pattern> pattern);
+
+ protected:
+  bool runFrame(Actor& actor) override { return runFor(actor); }
 };
 
 // The `shot` keyword: a firing point of its own for its body.
@@ -50,8 +52,10 @@ class LocalShot final : public Shot {
 class NullShot final : public Shot {
  public:
   NullShot();
-  bool run(Actor& actor) override { return true; }
   void prepareState(StateManager& stateManager) override {}
+
+ protected:
+  bool runFrame(Actor&) override { return true; }
 };
 
 }  // namespace bloc::element

@@ -51,7 +51,7 @@ void Variable::prepareState(StateManager& stateManager) {
   state.variableMap.insert(name.key, state::VariableValue::pool().get());
 }
 
-bool Variable::run(Actor& actor) {
+bool Variable::runFrame(Actor& actor) {
   state::VariableValue& vv = getVariableValue(actor, name);
   minscript::Interp& interp = actor.expressionInterpreter();
   op.operate(vv, operandValueExpression->toValue(interp));

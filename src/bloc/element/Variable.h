@@ -51,7 +51,7 @@ class Variable final : public Instant<DefaultElement> {
   const VariableOperator& op;
   const bool forceDeclaration;
 
-  bool run(Actor& actor) override;
+  bool runFrame(Actor& actor) override;
   void prepareState(StateManager& stateManager) override;
 
   // The one name object per text, shared by every variable element.

@@ -22,18 +22,6 @@ std::vector<std::string>& namesBeingBuilt() {
   return names;
 }
 
-class BuildingName {
- public:
-  explicit BuildingName(const std::string& name) {
-    auto& names = namesBeingBuilt();
-    if (std::find(names.begin(), names.end(), name) != names.end()) fail("Pattern cycle: " + name);
-    names.push_back(name);
-  }
-  ~BuildingName() { namesBeingBuilt().pop_back(); }
-  BuildingName(const BuildingName&) = delete;
-  BuildingName& operator=(const BuildingName&) = delete;
-};
-
 }  // namespace
 
 PatternPtr PatternArgument::createPattern() const { return Utility::NULL_PATTERN; }
@@ -68,7 +56,7 @@ bool NamedPatternArgument::isEmpty() const { return _topElementArgument == Parse
 PatternPtr NamedPatternArgument::createPattern() const {
   TreeBuild build;
   TreeLevel level;
-  BuildingName guard(_patternName);
+  CycleGuard guard(namesBeingBuilt(), _patternName);
   element::ElementPtr top = _topElementArgument->createElement();
   if (top == Utility::NULL_ELEMENT) return Utility::NULL_PATTERN;
   auto pattern = std::make_shared<NamedPattern>(_patternName, top);

@@ -19,18 +19,6 @@ std::vector<std::string>& definitionsBeingExpanded() {
   return names;
 }
 
-class ExpandingDefinition {
- public:
-  explicit ExpandingDefinition(const std::string& name) {
-    auto& names = definitionsBeingExpanded();
-    if (std::find(names.begin(), names.end(), name) != names.end()) fail("Pattern cycle: " + name);
-    names.push_back(name);
-  }
-  ~ExpandingDefinition() { definitionsBeingExpanded().pop_back(); }
-  ExpandingDefinition(const ExpandingDefinition&) = delete;
-  ExpandingDefinition& operator=(const ExpandingDefinition&) = delete;
-};
-
 std::string escapeLiterally(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
@@ -190,7 +178,7 @@ value::Value PatternDefinitionParser::validatePatternValueMap(const value::Value
 
 PatternArgumentPtr PatternDefinitionParser::expandCall(const std::string& name, const value::Value& content) {
   TreeLevel level;
-  ExpandingDefinition guard(name);
+  CycleGuard guard(definitionsBeingExpanded(), name);
   std::shared_ptr<const PatternDefinition> definition = getOrParseDefinition(name);
   return definition->createPatternArgument(validatePatternValueMap(content));
 }

@@ -1,5 +1,9 @@
 #include "bloc/parser/TreeBounds.h"
 
+#include <algorithm>
+
+#include "bloc/parser/ParserUtility.h"
+
 namespace bloc::parser {
 
 namespace {
@@ -37,5 +41,10 @@ TreeLevel::TreeLevel() {
 }
 
 TreeLevel::~TreeLevel() { --progress().depth; }
+
+CycleGuard::CycleGuard(std::vector<std::string>& chain, const std::string& name) : _chain(chain) {
+  if (std::find(chain.begin(), chain.end(), name) != chain.end()) fail("Pattern cycle: " + name);
+  chain.push_back(name);
+}
 
 }  // namespace bloc::parser

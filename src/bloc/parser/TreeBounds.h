@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace bloc::parser {
 
@@ -35,6 +36,21 @@ class TreeBuild {
 
   // Counts one more node of the tree being built.
   static void count();
+};
+
+// A pattern or definition name entered while it lives, in the chain of the
+// names of its kind being built: entering a name the chain holds (a name built
+// inside its own building, directly or through others) raises
+// "Pattern cycle: <name>".
+class CycleGuard {
+ public:
+  CycleGuard(std::vector<std::string>& chain, const std::string& name);
+  ~CycleGuard() { _chain.pop_back(); }
+  CycleGuard(const CycleGuard&) = delete;
+  CycleGuard& operator=(const CycleGuard&) = delete;
+
+ private:
+  std::vector<std::string>& _chain;
 };
 
 // One level of nesting while it lives.

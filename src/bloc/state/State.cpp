@@ -17,32 +17,18 @@ hostkit::memory::GxPool<CountState>& CountState::pool() { return poolOf<CountSta
 hostkit::memory::GxPool<ConditionalBranchState>& ConditionalBranchState::pool() {
   return poolOf<ConditionalBranchState>(256);
 }
-hostkit::memory::GxPool<FloatState>& FloatState::pool() { return poolOf<FloatState>(1024); }
-hostkit::memory::GxPool<AngleIntervalState>& AngleIntervalState::pool() { return poolOf<AngleIntervalState>(1024); }
 hostkit::memory::GxPool<VectorState>& VectorState::pool() { return poolOf<VectorState>(1024); }
 hostkit::memory::GxPool<ParallelState>& ParallelState::pool() { return poolOf<ParallelState>(256); }
 hostkit::memory::GxPool<VariableValue>& VariableValue::pool() { return poolOf<VariableValue>(1024); }
 hostkit::memory::GxPool<VariableState>& VariableState::pool() { return poolOf<VariableState>(1024); }
 
 void CountState::put() {
-  count = 0;
-  isCompleted = false;
-  limitPending = false;
+  clear();
   pool().putUnsafe(this);
 }
 
 void ConditionalBranchState::put() {
   activeBranch = nullptr;
-  pool().putUnsafe(this);
-}
-
-void FloatState::put() {
-  value.reset();
-  pool().putUnsafe(this);
-}
-
-void AngleIntervalState::put() {
-  value.reset();
   pool().putUnsafe(this);
 }
 
@@ -79,8 +65,6 @@ void VariableState::put() {
 void initPools() {
   CountState::pool();
   ConditionalBranchState::pool();
-  FloatState::pool();
-  AngleIntervalState::pool();
   VectorState::pool();
   ParallelState::pool();
   VariableValue::pool();

@@ -5,7 +5,6 @@
 // Records come from pools filled at start-up and go back there when the actor
 // is reused.
 
-#include <optional>
 #include <vector>
 
 #include "bloc/IntMap.h"
@@ -26,14 +25,19 @@ class State {
   virtual void put() = 0;
 };
 
+// How far an element has counted: a wait's frames, a sequence's children, a
+// loop's passes, the steps of a change spread over frames (whose record also
+// keeps the change of each step, worked out at the first).
 class CountState final : public State {
  public:
   int count = 0;
   bool isCompleted = false;
-  // Rewound for a fresh start whose limit is not read yet (see
-  // StateManager::rewindCountState); maxCount is 0 meanwhile.
+  // Rewound for a fresh start whose limit is not read yet: the element gives
+  // it again on its next run (StateManager::startCountState).
   bool limitPending = false;
+  bool hasStep = false;
   int maxCount = 0;
+  double step = 0;
 
   // One step: true once count has reached maxCount.
   bool countUp() {
@@ -41,6 +45,30 @@ class CountState final : public State {
     if (count >= maxCount) isCompleted = true;
     return isCompleted;
   }
+  // A fresh start with the same limit; a change's step is worked out again.
+  void restart() {
+    count = 0;
+    isCompleted = false;
+    hasStep = false;
+  }
+  // A fresh start whose limit is read again before the next count.
+  void rewind() {
+    restart();
+    limitPending = true;
+  }
+  // Back to a record no element holds.
+  void clear() {
+    restart();
+    limitPending = false;
+  }
+  // Steps that may be counted without the element's run: up to one short of
+  // the limit, so that the run that completes the count is a run; none while
+  // the limit is pending.
+  int framesCountableWithoutRun() const {
+    if (limitPending || count >= maxCount - 1) return 0;
+    return maxCount - count - 1;
+  }
+  void countWithoutRun(int frames) { count += frames; }
   void put() override;
   static hostkit::memory::GxPool<CountState>& pool();
 };
@@ -50,20 +78,6 @@ class ConditionalBranchState final : public State {
   element::Element* activeBranch = nullptr;
   void put() override;
   static hostkit::memory::GxPool<ConditionalBranchState>& pool();
-};
-
-class FloatState final : public State {
- public:
-  std::optional<double> value;
-  void put() override;
-  static hostkit::memory::GxPool<FloatState>& pool();
-};
-
-class AngleIntervalState final : public State {
- public:
-  std::optional<double> value;
-  void put() override;
-  static hostkit::memory::GxPool<AngleIntervalState>& pool();
 };
 
 class VectorState final : public State {

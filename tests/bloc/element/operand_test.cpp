@@ -1,123 +1,154 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../Trees.h"
-#include "bloc/BlocMath.h"
 #include "bloc/Gun.h"
+#include "bloc/StateManager.h"
 #include "bloc/testing/TestActor.h"
 
 namespace {
 
 using namespace trees;
-using bloc::BlocMath;
 using bloc::Gun;
 using bloc::testing::TestActor;
-using bloc::testing::TestWorld;
 
-// A getter the operand elements do not know: it hands on to the usual one,
-// so that an element holding it takes the general path, through the virtual
-// call, to the same vector.
-class HandingOn final : public AbstractVectorGetter {
- public:
-  explicit HandingOn(const AbstractVectorGetter& getter) : _getter(getter) {}
-  Vector& get(bloc::Actor& actor, Element& element) const override { return _getter.get(actor, element); }
-
- private:
-  const AbstractVectorGetter& _getter;
+// Everything an operand element may change: the actor's and its root gun's
+// vectors (stored numbers) and turn rates.
+struct Quantities {
+  double vectors[4][2];  // in the order of OperandVector
+  double rates[4];       // bearing, direction, shot bearing, shot direction
 };
 
-std::string numbers(Vector& v) {
-  char text[100];
-  std::snprintf(text, sizeof text, " (%a %a)", v.get_x(), v.get_y());
-  return text;
-}
-
-// Every frame, the exact numbers of the actor's vectors and of the gun its
-// shot elements use, then the world's log (the fired bullets' start).
-std::vector<std::string> trace(const PatternPtr& top, int frames) {
-  std::uint32_t seed = 777;
-  BlocMath::setRandomSource([seed]() mutable { return seed = seed * 1664525u + 1013904223u; });
-  std::vector<std::string> out;
-  {
-    TestWorld world;
-    TestActor& actor = world.spawn();
-    actor.position.setCartesian(3, -2);
-    actor.velocity.setPolar(1.5, 0.4);
-    actor.start(top);
-    for (int f = 0; f < frames; ++f) {
-      world.runFrame();
-      Gun& gun = bloc::element::currentGun(actor, actor.globalElement());
-      out.push_back(std::to_string(f) + numbers(actor.position) + numbers(actor.velocity) + numbers(gun.shotPosition) +
-                    numbers(gun.shotVelocity));
-    }
-    for (const auto& entry : world.log)
-      out.push_back(std::to_string(entry.frame) + " #" + std::to_string(entry.actor) + " " + entry.text);
+Vector& vectorOf(TestActor& actor, OperandVector which) {
+  Gun& gun = currentGun(actor, actor.globalElement());
+  switch (which) {
+    case OperandVector::position: return actor.position;
+    case OperandVector::velocity: return actor.velocity;
+    case OperandVector::shot_position: return gun.shotPosition;
+    case OperandVector::shot_velocity: return gun.shotVelocity;
   }
-  BlocMath::setRandomSource({});
-  return out;
+  return actor.velocity;
 }
 
-// The usual getters are read without their virtual call; whatever vector and
-// change, the run must be exactly the one through the call.
-TEST(OperandElements, UsualGettersGiveWhatTheirCallGives) {
+double& rateOf(TestActor& actor, OperandVector which) {
+  Gun& gun = currentGun(actor, actor.globalElement());
+  switch (which) {
+    case OperandVector::position: return actor.get_bearingAngularVelocity();
+    case OperandVector::velocity: return actor.get_directionAngularVelocity();
+    case OperandVector::shot_position: return gun.shotBearingAngularVelocity;
+    case OperandVector::shot_velocity: return gun.shotDirectionAngularVelocity;
+  }
+  return actor.get_directionAngularVelocity();
+}
+
+Quantities read(TestActor& actor) {
+  Quantities q{};
+  for (int i = 0; i < 4; ++i) {
+    Vector& v = vectorOf(actor, OperandVector(i));
+    q.vectors[i][0] = v.get_x();
+    q.vectors[i][1] = v.get_y();
+    q.rates[i] = rateOf(actor, OperandVector(i));
+  }
+  return q;
+}
+
+// The angle difference brought into (-pi, pi].
+double angleDifference(double a, double b) { return std::remainder(a - b, 2 * bloc::Utility::PI); }
+
+// Every operand keyword, with each operation, at once and over frames: the
+// quantity it names goes in equal steps from where it stood to where the
+// operation puts it (a set to the value, an add or subtract by it; an angle
+// set by the shorter turn), the element finishes with the last step, and
+// nothing else changes.
+TEST(OperandElements, EveryKeywordChangesWhatItNamesAndNothingElse) {
   bloc::initRuntime();
-  using namespace bloc::element::length_element;
-  using namespace bloc::element::angle_element;
-  using namespace bloc::element::vector_element;
-  struct Getter {
-    const char* what;
-    const AbstractVectorGetter& getter;
-  } getters[] = {
-      {"position", VectorGetters::positionGetter},
-      {"velocity", VectorGetters::velocityGetter},
-      {"shot position", VectorGetters::shotPositionGetter},
-      {"shot velocity", VectorGetters::shotVelocityGetter},
-  };
-  struct Change {
-    const char* what;
-    std::function<E(const AbstractVectorGetter&)> make;
-  } changes[] = {
-      {"length added",
-       [](const AbstractVectorGetter& g) {
-         return std::make_shared<NoWaitLengthElement>(ElementName::speed_element, Operation::add_operation,
-                                                      expr("0.25 + math.random(0.5)"), g, FloatGetters::lengthGetter,
-                                                      FloatOperators::addFloat);
-       }},
-      {"length set",
-       [](const AbstractVectorGetter& g) {
-         return std::make_shared<NoWaitLengthElement>(ElementName::speed_element, Operation::set_operation, num(2.5), g,
-                                                      FloatGetters::lengthGetter, FloatOperators::setFloat);
-       }},
-      {"angle subtracted",
-       [](const AbstractVectorGetter& g) {
-         return std::make_shared<NoWaitChangeAngleElement>(ElementName::direction_element,
-                                                           Operation::subtract_operation, num(13), g,
-                                                           AngleGetters::angleGetter, AngleOperators::subtractAngle);
-       }},
-      {"vector added",
-       [](const AbstractVectorGetter& g) {
-         return std::make_shared<NoWaitVectorElement>(
-             ElementName::velocity_element, cartesian(0.3, -0.2), Operation::add_operation, g,
-             VectorOperators::addVector, ReferenceSetters::nullReferenceSetter, VectorGetters::nullVectorGetter);
-       }},
-  };
-  for (const Getter& g : getters) {
-    HandingOn handingOn(g.getter);
-    for (const Change& c : changes) {
-      // In the root and in a shot element of its own, among a turn rate and fire.
-      auto tree = [&](const AbstractVectorGetter& getter) {
-        return pattern(seq({rate(ElementName::direction_angular_velocity_element, Operation::set_operation, num(3)),
-                            c.make(getter), shot(seq({loop(4, seq({c.make(getter), fire(), waitFor(2)})), fire()})),
-                            endless(seq({c.make(getter), fire(), waitFor(3)}))}));
-      };
-      std::vector<std::string> usual = trace(tree(g.getter), 30), general = trace(tree(handingOn), 30);
-      ASSERT_EQ(usual.size(), general.size()) << g.what << ", " << c.what;
-      for (std::size_t i = 0; i < usual.size(); ++i)
-        ASSERT_EQ(usual[i], general[i]) << g.what << ", " << c.what << ": line " << i;
+  const double kLength = 0.25, kDegrees = 7.5, kRate = 1.5, kX = 0.7, kY = -1.3;
+  for (int n = 0; n < 16; ++n) {
+    const ElementName name = ElementName(n);
+    const OperandFamily family = operandFamily(name);
+    const OperandVector which = operandVector(name);
+    for (Operation op : {Operation::set_operation, Operation::add_operation, Operation::subtract_operation}) {
+      for (int frames : {0, 3}) {
+        SCOPED_TRACE(std::string(keywordOf(name)) + " op " + std::to_string(int(op)) + " frames " +
+                     std::to_string(frames));
+        E e;
+        switch (family) {
+          case OperandFamily::vector: e = vec(name, op, cartesian(kX, kY), frames); break;
+          case OperandFamily::length: e = length(name, op, num(kLength), frames); break;
+          case OperandFamily::angle: e = angle(name, op, num(kDegrees), frames); break;
+          case OperandFamily::angular_velocity: e = rate(name, op, num(kRate), frames); break;
+        }
+        TestActor actor;
+        actor.start(pattern(waitFor(1)));
+        actor.position.setCartesian(3, -2);
+        actor.velocity.setPolar(1.5, 0.4);
+        vectorOf(actor, OperandVector::shot_position).setCartesian(0.5, 1);
+        vectorOf(actor, OperandVector::shot_velocity).setPolar(2, -1);
+        for (int i = 0; i < 4; ++i) rateOf(actor, OperandVector(i)) = 0.01 * (i + 1);
+        e->prepareState(actor.getStateManager());
+
+        const Quantities before = read(actor);
+        Vector& target = vectorOf(actor, which);
+        const double sign = op == Operation::subtract_operation ? -1 : 1;
+        // Where the quantity stands before and where it ends: (x, y), a
+        // length, an angle or a rate.
+        double start[2] = {}, end[2] = {};
+        switch (family) {
+          case OperandFamily::vector:
+            start[0] = target.get_x(), start[1] = target.get_y();
+            end[0] = op == Operation::set_operation ? kX : start[0] + sign * kX;
+            end[1] = op == Operation::set_operation ? kY : start[1] + sign * kY;
+            break;
+          case OperandFamily::length:
+            start[0] = target.get_length();
+            end[0] = op == Operation::set_operation ? kLength : start[0] + sign * kLength;
+            break;
+          case OperandFamily::angle:
+            start[0] = target.get_angle();
+            end[0] = op == Operation::set_operation
+                         ? start[0] + angleDifference(bloc::patternToRadians(kDegrees), start[0])
+                         : start[0] + sign * kDegrees * bloc::Utility::TO_RADIANS;
+            break;
+          case OperandFamily::angular_velocity:
+            start[0] = rateOf(actor, which);
+            end[0] = op == Operation::set_operation ? kRate * bloc::Utility::TO_RADIANS
+                                                    : start[0] + sign * kRate * bloc::Utility::TO_RADIANS;
+            break;
+        }
+        const int steps = frames + 1;
+        for (int k = 1; k <= steps; ++k) {
+          ASSERT_EQ(e->run(actor), k == steps) << "step " << k;
+          const double part = double(k) / steps;
+          const double want0 = start[0] + part * (end[0] - start[0]), want1 = start[1] + part * (end[1] - start[1]);
+          switch (family) {
+            case OperandFamily::vector:
+              EXPECT_NEAR(target.get_x(), want0, 1e-9) << "step " << k;
+              EXPECT_NEAR(target.get_y(), want1, 1e-9) << "step " << k;
+              break;
+            case OperandFamily::length: EXPECT_NEAR(target.get_length(), want0, 1e-9) << "step " << k; break;
+            case OperandFamily::angle:
+              EXPECT_NEAR(angleDifference(target.get_angle(), want0), 0, 1e-9) << "step " << k;
+              break;
+            case OperandFamily::angular_velocity:
+              EXPECT_NEAR(rateOf(actor, which), want0, 1e-12) << "step " << k;
+              break;
+          }
+        }
+        const Quantities after = read(actor);
+        for (int i = 0; i < 4; ++i) {
+          const bool named = OperandVector(i) == which;
+          if (!(named && family != OperandFamily::angular_velocity)) {
+            EXPECT_EQ(after.vectors[i][0], before.vectors[i][0]) << "vector " << i;
+            EXPECT_EQ(after.vectors[i][1], before.vectors[i][1]) << "vector " << i;
+          }
+          if (!(named && family == OperandFamily::angular_velocity)) {
+            EXPECT_EQ(after.rates[i], before.rates[i]) << "rate " << i;
+          }
+        }
+      }
     }
   }
 }
