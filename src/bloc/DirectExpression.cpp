@@ -99,6 +99,7 @@ Value DirectExpression::evaluate(const Node& node) {
     case Node::call: {
       const std::size_t count = node.operands.size();
       // The function is called on `math`, as the interpreter calls it.
+      if (count == 0) return node.function(BlocMath::classValue(), {});
       if (count == 1) {
         Value room;
         return node.function(BlocMath::classValue(), std::span<const Value>(&operand(node.operands[0], room), 1));

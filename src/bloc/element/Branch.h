@@ -31,6 +31,7 @@ class ConditionalBranch : public DefaultElement {
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
   bool containsWait() const override;
+  bool mayBindShot() const override { return _then->mayBindShot() || _else->mayBindShot(); }
   void setLocalShotElement(Shot& shot) override;
   // Makes the choice, records it and returns the chosen branch.
   virtual Element& setActiveBranch(Actor& actor, state::ConditionalBranchState& state);

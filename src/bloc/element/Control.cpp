@@ -60,6 +60,12 @@ bool List::containsWait() const {
   return false;
 }
 
+bool List::mayBindShot() const {
+  for (const ElementPtr& child : elements)
+    if (child->mayBindShot()) return true;
+  return false;
+}
+
 void List::setLocalShotElement(Shot& shot) {
   DefaultElement::setLocalShotElement(shot);
   for (const ElementPtr& child : elements) child->setLocalShotElement(shot);
@@ -95,14 +101,20 @@ void Sequence::prepareState(StateManager& stateManager) {
 
 void Sequence::resetState(Actor& actor) { actor.getStateManager().getCountState(*this).restart(); }
 
+Parallel::Parallel(std::vector<ElementPtr> elements) : List(std::move(elements)) {
+  for (const ElementPtr& child : this->elements) _childMayBindShot.push_back(child->mayBindShot());
+}
+
 bool Parallel::runFrame(Actor& actor) {
   state::ParallelState& state = actor.getStateManager().getParallelState(*this);
   bool finished = true;
-  for (const ElementPtr& child : elements) {
-    if (state.isCompleted(child.get())) continue;
-    actor.updateInterpreter(*this);
-    if (child->run(actor)) {
-      state.markCompleted(child.get());
+  bool bind = true;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (state.isCompleted(i)) continue;
+    if (bind) actor.updateInterpreter(*this);
+    bind = _childMayBindShot[i];
+    if (elements[i]->run(actor)) {
+      state.markCompleted(i);
     } else {
       finished = false;
     }

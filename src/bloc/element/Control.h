@@ -38,6 +38,7 @@ class List : public DefaultElement {
 
   void prepareState(StateManager& stateManager) override;
   bool containsWait() const override;
+  bool mayBindShot() const override;
   void setLocalShotElement(Shot& shot) override;
   // Resets the children, in order, but those whose reset does nothing.
   void resetChildrenState(Actor& actor) {
@@ -71,12 +72,17 @@ class Sequence final : public List {
 
 class Parallel final : public List {
  public:
-  explicit Parallel(std::vector<ElementPtr> elements) : List(std::move(elements)) {}
+  explicit Parallel(std::vector<ElementPtr> elements);
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
 
  protected:
   bool runFrame(Actor& actor) override;
+
+ private:
+  // Each child sees `shot` bound to the parallel's gun: it is bound again
+  // before a child only when one run before it may have bound it elsewhere.
+  std::vector<char> _childMayBindShot;
 };
 
 class Loop final : public WrapperElement {
@@ -105,6 +111,8 @@ class Endless final : public WrapperElement {
 class Async final : public WrapperElement {
  public:
   explicit Async(PatternPtr pattern) : WrapperElement(ElementName::async_element, std::move(pattern)) {}
+  // Its pattern runs apart, after the tree.
+  bool mayBindShot() const override { return false; }
 
  protected:
   bool runFrame(Actor& actor) override;

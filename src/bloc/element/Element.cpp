@@ -74,6 +74,8 @@ void WrapperElement::prepareState(StateManager& stateManager) { _pattern->prepar
 
 bool WrapperElement::containsWait() const { return _pattern->containsWait(); }
 
+bool WrapperElement::mayBindShot() const { return _pattern->mayBindShot(); }
+
 void WrapperElement::setLocalShotElement(Shot& shot) {
   DefaultElement::setLocalShotElement(shot);
   _pattern->setLocalShotElement(shot);

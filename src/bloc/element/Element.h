@@ -84,6 +84,9 @@ class Element {
   // only that child's run (see the top of this header).
   bool relaysHolds() const { return _relaysHolds; }
   virtual bool containsWait() const = 0;
+  // True when running it may bind the expression variable `shot` to another
+  // gun: it holds a shot element.
+  virtual bool mayBindShot() const { return false; }
   // The nearest enclosing record (starting at the parent) that holds the variable.
   state::VariableState* searchVariableState(StateManager& stateManager, const VariableName& name) const;
   virtual void setLocalShotElement(Shot& shot) = 0;
@@ -139,6 +142,7 @@ class WrapperElement : public DefaultElement {
   ~WrapperElement() override;
   void prepareState(StateManager& stateManager) override;
   bool containsWait() const override;
+  bool mayBindShot() const override;
   void setLocalShotElement(Shot& shot) override;
 
   ElementName elementName() const { return _elementName; }
@@ -207,6 +211,7 @@ class NonNullPattern : public AbstractPattern {
   void prepareState(StateManager& stateManager) override { _topElement->prepareState(stateManager); }
   void resetState(Actor& actor) override { _topElement->resetState(actor); }
   bool containsWait() const override { return _topElement->containsWait(); }
+  bool mayBindShot() const override { return _topElement->mayBindShot(); }
   void setLocalShotElement(element::Shot& shot) override { _topElement->setLocalShotElement(shot); }
   element::Element& topElement() const { return *_topElement; }
 

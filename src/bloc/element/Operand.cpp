@@ -181,7 +181,12 @@ void ContinuousVectorElement::setStep(Actor& actor, Vector& target, state::Vecto
 
 // ---- scalar families ------------------------------------------------------------
 
-double ScalarElement::operand(Actor& actor) { return _expression->evaluate(actor.expressionInterpreter()); }
+// A constant is read without the interpreter.
+double ScalarElement::operand(Actor& actor) {
+  NumericalExpression& expression = *_expression;
+  if (expression.hasConstantValue()) return expression.constantValue();
+  return expression.toValue(actor.expressionInterpreter());
+}
 
 bool NoWaitLengthElement::runFrame(Actor& actor) {
   Vector& vector = operandVector(actor);

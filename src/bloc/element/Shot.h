@@ -9,6 +9,7 @@ class Shot : public WrapperElement {
  public:
   const int32_t no;
   void resetState(Actor& actor) override {}
+  bool mayBindShot() const override { return true; }
 
  protected:
   bool runFrame(Actor& actor) override;

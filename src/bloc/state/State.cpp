@@ -38,16 +38,16 @@ void VectorState::put() {
   pool().putUnsafe(this);
 }
 
-bool ParallelState::isCompleted(const element::Element* e) const {
-  return std::find(_completedElements.begin(), _completedElements.end(), e) != _completedElements.end();
+bool ParallelState::isCompletedBeyondBits(std::size_t child) const {
+  return std::find(_more.begin(), _more.end(), child) != _more.end();
 }
 
-void ParallelState::markCompleted(const element::Element* e) {
-  if (!isCompleted(e)) _completedElements.push_back(e);
+void ParallelState::markCompletedBeyondBits(std::size_t child) {
+  if (!isCompletedBeyondBits(child)) _more.push_back(child);
 }
 
 void ParallelState::put() {
-  _completedElements.clear();
+  clear();
   pool().putUnsafe(this);
 }
 

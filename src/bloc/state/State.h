@@ -5,6 +5,7 @@
 // Records come from pools filled at start-up and go back there when the actor
 // is reused.
 
+#include <cstdint>
 #include <vector>
 
 #include "bloc/IntMap.h"
@@ -88,19 +89,34 @@ class VectorState final : public State {
   static hostkit::memory::GxPool<VectorState>& pool();
 };
 
+// Which children of a parallel have finished, by their place in it.
 class ParallelState final : public State {
  public:
-  ParallelState() { _completedElements.reserve(8); }
-  bool isCompleted(const element::Element* e) const;
-  void markCompleted(const element::Element* e);
-  std::size_t completedCount() const { return _completedElements.size(); }
-  void clear() { _completedElements.clear(); }
+  bool isCompleted(std::size_t child) const {
+    if (child < kBits) return (_completed >> child) & 1u;
+    return isCompletedBeyondBits(child);
+  }
+  void markCompleted(std::size_t child) {
+    if (child < kBits) {
+      _completed |= std::uint64_t(1) << child;
+    } else {
+      markCompletedBeyondBits(child);
+    }
+  }
+  void clear() {
+    _completed = 0;
+    _more.clear();
+  }
   void put() override;
   static hostkit::memory::GxPool<ParallelState>& pool();
 
  private:
-  // A parallel has few children: a small array is the fastest set.
-  std::vector<const element::Element*> _completedElements;
+  // The first 64 children by bit; a parallel seldom has more, which are listed.
+  static constexpr std::size_t kBits = 64;
+  bool isCompletedBeyondBits(std::size_t child) const;
+  void markCompletedBeyondBits(std::size_t child);
+  std::uint64_t _completed = 0;
+  std::vector<std::size_t> _more;
 };
 
 class VariableValue final : public State {
