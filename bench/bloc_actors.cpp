@@ -1,14 +1,19 @@
-// Cost of one actor's pattern step, for three patterns at 512, 2,048 and 8,192
+// Cost of one actor's pattern step, for four patterns at 512, 2,048 and 8,192
 // actors, each run for 600 frames:
 //   fire_and_turn: a turning velocity, a shot direction that sweeps, a shot and
 //                  a one-frame wait in an endless loop;
 //   turn_and_speed: the direction turned and the speed raised every frame;
-//   wait_only: an endless loop around a long wait.
+//   wait_only: an endless loop around a long wait;
+//   change_over_frames: the commonest motion of the game's bullets, written
+//                  as a pattern file writes it: in an endless loop, the
+//                  direction turned by a random amount and the speed set to a
+//                  random value, both spread over 9 frames, side by side.
 // Beside each runs a plain loop doing the same arithmetic as the pattern step
 // on a struct array (the velocity kept as length and angle, turned and sped up
 // by adding to them, its cartesian form computed once per move; the shot
-// direction summed with the same random draw; the wait counted down), and the
-// final positions of both must agree. Reported: ns per actor step (minimum of
+// direction summed with the same random draw; the wait counted down; a change
+// over frames split into its steps when it starts, with the same random
+// draws), and the final positions of both must agree. Reported: ns per actor step (minimum of
 // the repetitions, by the wall clock and by the thread's processor time), its
 // ratio to the plain loop, bytes held per actor (pooled guns included) and
 // allocations per step after the first frame. The actors are made one by one
@@ -17,8 +22,9 @@
 // Also reported: the processor time per step over the same pattern's at 512
 // actors (growth_from_512).
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
-// wait_only <= 15 ns; the cost at 8,192 at most 1.2 times the cost at 512;
-// at most 2 KB per actor; no allocation per step.
+// wait_only <= 15 ns, change_over_frames <= 55 ns (also at 8,192); the cost
+// at 8,192 at most 1.2 times the cost at 512; at most 2 KB per actor; no
+// allocation per step.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -36,9 +42,11 @@
 #include "bloc/element/Action.h"
 #include "bloc/element/Control.h"
 #include "bloc/element/OperandFactory.h"
+#include "bloc/parser/ElementArgument.h"
 #include "bloc/testing/TestActor.h"
 #include "hostkit/memory/GxSlab.h"
 #include "minscript/Parser.h"
+#include "value/Yaml.h"
 
 #include "CountingNew.h"
 
@@ -70,7 +78,13 @@ ElementPtr endless(std::vector<ElementPtr> body) {
 
 NumericalExpressionPtr num(double v) { return std::make_shared<ConstantExpression>(v); }
 
-enum Kind { kFireAndTurn, kTurnAndSpeed, kWaitOnly };
+enum Kind { kFireAndTurn, kTurnAndSpeed, kWaitOnly, kChangeOverFrames };
+constexpr int kKinds = 4;
+
+// The change over frames as a pattern file gives it.
+constexpr const char* kChangeOverFramesText = R"yaml({endless: [{parallel: [
+    {direction: [add, "5 + math.random() * 10", 9]},
+    {speed: [set, "1 + math.random()", 9]}]}]})yaml";
 
 PatternPtr makePattern(Kind kind) {
   minscript::Parser parser;
@@ -95,6 +109,9 @@ PatternPtr makePattern(Kind kind) {
           std::make_shared<Wait>(num(1)),
       }));
     case kWaitOnly: return wrapPattern(endless({std::make_shared<Wait>(num(1000))}));
+    case kChangeOverFrames:
+      return wrapPattern(
+          parser::ElementArgumentBuilder::build(value::Yaml::parse(kChangeOverFramesText))->createElement());
   }
   return nullptr;
 }
@@ -105,7 +122,13 @@ PatternPtr makePattern(Kind kind) {
 struct Plain {
   double x = 0, y = 0, length = 2, angle = 0, vx = 2, vy = 0, shotDirection = 0;
   int wait = 0;
+  // The change over frames: its steps of turn and of speed, and the steps taken.
+  double turnStep = 0, speedStep = 0;
+  int steps = 0;
 };
+
+// The change over 9 frames takes 10 steps.
+constexpr int kChangeSteps = 10;
 
 void move(Plain& a) {
   a.vx = a.length * std::cos(a.angle);
@@ -132,6 +155,21 @@ void plainFrame(Kind kind, std::vector<Plain>& actors) {
         if (--a.wait <= 0) a.wait = 1000;
         a.x += a.vx;
         a.y += a.vy;
+        break;
+      case kChangeOverFrames:
+        // The step that ends one change is followed in the same frame by the
+        // first step of the next.
+        for (;;) {
+          if (a.steps == 0) {
+            a.turnStep = (5 + BlocMath::draw() * 10) * Utility::TO_RADIANS / kChangeSteps;
+            a.speedStep = (1 + BlocMath::draw() - a.length) / kChangeSteps;
+          }
+          a.angle += a.turnStep;
+          a.length += a.speedStep;
+          if (++a.steps < kChangeSteps) break;
+          a.steps = 0;
+        }
+        move(a);
         break;
     }
   }
@@ -161,8 +199,13 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   std::vector<Plain> plain(std::size_t(count), Plain{});
   double best = 1e300, bestCpu = 1e300, bestPlain = 1e300, bytesPerActor = 0;
   long allocs = 0, steps = 0;
+  // Both sides draw the same random numbers in the same order.
+  auto seedRandom = [] {
+    BlocMath::setRandomSource([seed = std::uint32_t(2024)]() mutable { return seed = seed * 1664525u + 1013904223u; });
+  };
   for (auto _ : state) {
     actors.clear();
+    seedRandom();
     long before = liveBytes();
     for (int i = 0; i < count; ++i) {
       actors.push_back(std::make_unique<testing::TestActor>());
@@ -186,6 +229,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     best = std::min(best, elapsed);
 
     std::fill(plain.begin(), plain.end(), Plain{});
+    seedRandom();
     plainFrame(kind, plain);
     auto plainStart = Clock::now();
     for (int f = 1; f < kFrames; ++f) plainFrame(kind, plain);
@@ -203,7 +247,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   const double stepsPerRun = double(count) * (kFrames - 1);
   // The growth of the cost per step with the number of actors: this run's
   // processor time per step over the same pattern's at 512 actors.
-  static double cpuAt512[3] = {0, 0, 0};
+  static double cpuAt512[kKinds] = {};
   const double cpuPerStep = bestCpu * 1e9 / stepsPerRun;
   if (count == 512) cpuAt512[kind] = cpuPerStep;
   if (cpuAt512[kind] > 0) state.counters["growth_from_512"] = cpuPerStep / cpuAt512[kind];
@@ -225,3 +269,4 @@ void args(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(BM_ActorStep, fire_and_turn, kFireAndTurn)->Apply(args);
 BENCHMARK_CAPTURE(BM_ActorStep, turn_and_speed, kTurnAndSpeed)->Apply(args);
 BENCHMARK_CAPTURE(BM_ActorStep, wait_only, kWaitOnly)->Apply(args);
+BENCHMARK_CAPTURE(BM_ActorStep, change_over_frames, kChangeOverFrames)->Apply(args);
