@@ -7,6 +7,7 @@
 #include "bloc/Utility.h"
 #include "bloc/element/ShotRun.h"
 #include "hostkit/memory/GxSlab.h"
+#include "hostkit/memory/Layout.h"
 
 namespace bloc {
 
@@ -61,6 +62,13 @@ ActorCore::Store::Store() {
   interpreter = &interp;
   globalShot = &globalElement;
 }
+
+KESTRUNE_LAYOUT_CHECKS_BEGIN
+static_assert(offsetof(Actor, loopPassesThisFrame) / 8 == (sizeof(Actor) - 1) / 8,
+              "Actor's small members share the last eight-byte word of its members");
+static_assert(offsetof(ActorCore, hasCompletedPattern) < sizeof(Actor),
+              "what a step reads starts in the last eight-byte word of Actor's members");
+KESTRUNE_LAYOUT_CHECKS_END
 
 ActorCore::ActorCore() : Actor(*new Store) {}
 

@@ -87,6 +87,10 @@ struct Vector::Extras {
   }
 };
 
+// Its numbers and flags only: the reference and the component references
+// live apart, in the extras.
+static_assert(sizeof(Vector) == 48, "a vector without its extras takes 48 bytes");
+
 Vector::Vector() = default;
 
 Vector::~Vector() { delete _extras; }

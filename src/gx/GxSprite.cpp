@@ -13,6 +13,7 @@
 #include "gx/graphics/frames/GxTileFrames.h"
 #include "gx/util/GxColorTransformUtil.h"
 #include "gx/util/GxPropertyTable.h"
+#include "hostkit/memory/Layout.h"
 
 namespace gx {
 
@@ -30,6 +31,20 @@ using math::GxPoint;
 using math::GxRect;
 
 GxSprite::GxSprite(double x, double y, std::optional<GraphicSource> simpleGraphic) : GxObject(x, y, 0, 0) {
+  // frameFieldsEnd() ends the frame fields, animation through _blend; code
+  // that fetches the lines up to it ahead relies on these.
+  KESTRUNE_LAYOUT_CHECKS_BEGIN
+#define GX_FRAME_FIELD(field) KESTRUNE_FIELD_WITHIN(GxSprite, field, animation, _blend)
+  static_assert(GX_FRAME_FIELD(dirty) && GX_FRAME_FIELD(frameWidth) && GX_FRAME_FIELD(frameHeight) &&
+                    GX_FRAME_FIELD(numFrames) && GX_FRAME_FIELD(_frame) && GX_FRAME_FIELD(_copyFrameWhenDrawn) &&
+                    GX_FRAME_FIELD(_frameCopyDue) && GX_FRAME_FIELD(_frameGraphic) && GX_FRAME_FIELD(scale) &&
+                    GX_FRAME_FIELD(_halfSize) && GX_FRAME_FIELD(_frameRef) && GX_FRAME_FIELD(_frames) &&
+                    GX_FRAME_FIELD(_clipRect) && GX_FRAME_FIELD(_alpha) && GX_FRAME_FIELD(_color),
+                "the frame fields lie between animation and _blend");
+#undef GX_FRAME_FIELD
+  static_assert(offsetof(GxSprite, framePixels) >= KESTRUNE_FIELD_END(GxSprite, _blend),
+                "the fields that only drawing reads come after the frame fields");
+  KESTRUNE_LAYOUT_CHECKS_END
   initSpriteVars();
   set_useFramePixels(GxRenderMode::renderBlit());
   if (simpleGraphic.has_value()) loadGraphic(*simpleGraphic);

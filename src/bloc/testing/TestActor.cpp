@@ -5,6 +5,7 @@
 
 #include "bloc/Command.h"
 #include "bloc/Utility.h"
+#include "hostkit/memory/Layout.h"
 #include "value/Dynamic.h"
 
 namespace bloc::testing {
@@ -71,6 +72,12 @@ Actor& standByActor() {
   }();
   return *standBy;
 }
+
+KESTRUNE_LAYOUT_CHECKS_BEGIN
+static_assert(offsetof(TestActor, frameCount) == sizeof(ActorCore),
+              "the members a step writes come right after the pattern side's");
+static_assert(sizeof(TestActor) == 3 * 64, "a test actor fills three cache lines");
+KESTRUNE_LAYOUT_CHECKS_END
 
 TestActor::TestActor(TestWorld* world) : _apart(std::make_unique<Apart>()) {
   _apart->world = world;

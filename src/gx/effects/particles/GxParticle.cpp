@@ -8,6 +8,7 @@
 #include "gx/animation/GxAnimationController.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/math/GxPoint.h"
+#include "hostkit/memory/Layout.h"
 
 namespace gx::effects::particles {
 
@@ -174,7 +175,18 @@ void GxParticle::prefetch(int stage) const {
   };
   if (stage == 0) {
     // What a launch writes: the object, the sprite up to its frame fields,
-    // this class from the age to the last range point.
+    // this class from the lifespan to the last range point.
+    KESTRUNE_LAYOUT_CHECKS_BEGIN
+#define GX_LAUNCH_FIELD(field) KESTRUNE_FIELD_WITHIN(GxParticle, field, lifespan, _rangePoints)
+    static_assert(GX_LAUNCH_FIELD(age) && GX_LAUNCH_FIELD(percent) && GX_LAUNCH_FIELD(_delta) &&
+                      GX_LAUNCH_FIELD(_existsCell) && GX_LAUNCH_FIELD(velocityRange) &&
+                      GX_LAUNCH_FIELD(angularVelocityRange) && GX_LAUNCH_FIELD(alphaRange) &&
+                      GX_LAUNCH_FIELD(colorRange) && GX_LAUNCH_FIELD(dragRange) && GX_LAUNCH_FIELD(accelerationRange) &&
+                      GX_LAUNCH_FIELD(elasticityRange) && GX_LAUNCH_FIELD(scaleRange) &&
+                      GX_LAUNCH_FIELD(_velocityRangePoints) && GX_LAUNCH_FIELD(_motionPoints),
+                  "what a launch writes lies between lifespan and the range points");
+#undef GX_LAUNCH_FIELD
+    KESTRUNE_LAYOUT_CHECKS_END
     prefetchBetween(this, frameFieldsEnd());
     prefetchBetween(&lifespan, &_rangePoints.back() + 1);
   } else if (stage == 1) {
@@ -188,9 +200,24 @@ void GxParticle::prefetch(int stage) const {
 
 void GxParticle::prefetchStep() const {
   // The object's life flags, motion values, position and animation pointer;
-  // the age, the ranges, the velocity range's points and the motion points.
+  // the age, the ranges, the velocity range's points and the motion points
+  // up to last (the sixth, scale, is not fetched ahead).
+  KESTRUNE_LAYOUT_CHECKS_BEGIN
+#define GX_STEP_FIELD(field) KESTRUNE_FIELD_WITHIN(GxParticle, field, lifespan, _motionPoints)
+  static_assert(GX_STEP_FIELD(age) && GX_STEP_FIELD(percent) && GX_STEP_FIELD(_delta) && GX_STEP_FIELD(velocityRange) &&
+                    GX_STEP_FIELD(angularVelocityRange) && GX_STEP_FIELD(alphaRange) && GX_STEP_FIELD(colorRange) &&
+                    GX_STEP_FIELD(dragRange) && GX_STEP_FIELD(accelerationRange) && GX_STEP_FIELD(elasticityRange) &&
+                    GX_STEP_FIELD(scaleRange) && GX_STEP_FIELD(_velocityRangePoints),
+                "what an update reads lies between lifespan and the motion points");
+#undef GX_STEP_FIELD
+  static_assert(offsetof(GxParticle, _rangePoints) >= KESTRUNE_FIELD_END(GxParticle, _motionPoints),
+                "the points only a launch writes come after the motion points");
+  static_assert(KESTRUNE_FIELD_END(GxParticle, _drawingPoints) <= offsetof(GxParticle, lifespan) &&
+                    offsetof(GxParticle, _drawingPoints) / 64 == (sizeof(GxSprite) - 1) / 64,
+                "the points only drawing reads come before the age, in the line the sprite's part ends in");
+  KESTRUNE_LAYOUT_CHECKS_END
   prefetchBetween(this, &animation + 1);
-  prefetchBetween(&lifespan, &_motionPoints[5]);
+  prefetchBetween(&lifespan, &_motionPoints[4] + 1);
 }
 
 void GxParticle::reset(double x, double y) {
