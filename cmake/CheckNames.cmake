@@ -1,13 +1,14 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks that no C++ file names an identifier that the language reserves: one
 # that starts with an underscore and a capital letter, or that holds two
-# underscores in a row. Names the platform defines (_WIN32, __declspec, ...)
-# are written only where the platform's own are used and are listed below.
+# underscores in a row. Names the platform or the language defines (_WIN32,
+# __declspec, _Pragma, ...) are written only where theirs are meant and are
+# listed below.
 # Usage: cmake -DSOURCE=<repo> -P CheckNames.cmake
 set(platform _WIN32 _WIN64 _MSC_VER __declspec __cxa_demangle __func__ __FILE__ __LINE__ __has_include
     __attribute__ __GNUC__ __clang__ __cplusplus __linux__ __APPLE__ __FreeBSD__ __has_feature __SANITIZE_ADDRESS__
     __lsan_ignore_object __lsan_do_leak_check __asan_default_options __lsan_default_options
-    __ubsan_default_options __lsan_default_suppressions __builtin_expect __restrict __x86_64__ __i386__)
+    __ubsan_default_options __lsan_default_suppressions __builtin_expect __restrict __x86_64__ __i386__ _Pragma)
 set(files "")
 foreach(dir src tests tools bench)
   file(GLOB_RECURSE found ${SOURCE}/${dir}/*.h ${SOURCE}/${dir}/*.hpp ${SOURCE}/${dir}/*.cpp ${SOURCE}/${dir}/*.c)
