@@ -69,14 +69,17 @@ ExistsCells& existsCells() {
 GxParticle::GxParticle()
     : GxSprite(0, 0),
       _existsCell(existsCells().take()),
-      velocityRange(&_velocityRangePoints[0], &_velocityRangePoints[1]),
+      velocityRange(nullptr),
       angularVelocityRange(0.0),
       alphaRange(1.0),
       colorRange(0xFFFFFFFFu),
-      dragRange(&_rangePoints[2], &_rangePoints[3]),
-      accelerationRange(&_rangePoints[4], &_rangePoints[5]),
+      dragRange(nullptr),
+      accelerationRange(nullptr),
       elasticityRange(0.0),
-      scaleRange(&_rangePoints[0], &_rangePoints[1]) {
+      scaleRange(nullptr) {
+  // The point ranges point into the point arrays only now that every member
+  // is made: the arrays come after the ranges.
+  usePointsInRanges();
   *_existsCell = get_exists() ? 1 : 0;
   usePointsInside();
   // Particles change frames every few updates and are drawn at most once a frame.
@@ -84,6 +87,17 @@ GxParticle::GxParticle()
   scaleRange.start->set(1, 1);
   scaleRange.end->set(1, 1);
   set_exists(false);
+}
+
+void GxParticle::usePointsInRanges() {
+  velocityRange.start = &_velocityRangePoints[0];
+  velocityRange.end = &_velocityRangePoints[1];
+  scaleRange.start = &_rangePoints[0];
+  scaleRange.end = &_rangePoints[1];
+  dragRange.start = &_rangePoints[2];
+  dragRange.end = &_rangePoints[3];
+  accelerationRange.start = &_rangePoints[4];
+  accelerationRange.end = &_rangePoints[5];
 }
 
 void GxParticle::usePointsInside() {

@@ -109,6 +109,10 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   static std::uint64_t vanishings() { return _vanishings; }
 
  private:
+  // Points the point ranges at the range points. Called from the
+  // constructor's body: the ranges precede the points they point to, so an
+  // initializer taking the points' addresses would run before the points exist.
+  void usePointsInRanges();
   // Moves the pooled points the bases took into the own points.
   void usePointsInside();
 
