@@ -62,6 +62,11 @@ value::Value field(const value::Value& data, std::string_view key) {
   return {};
 }
 
+// The slot is a file outside the program's control, so what it gives is
+// checked rather than used as it stands: volumes are held to 0..1, speeds to
+// 1..15 and button ids to the bindable ones (another id falls back to the
+// default), so that an edited or damaged file cannot make a screen show or
+// apply a value the settings screen could never set.
 double volumeOf(const value::Value& v) {
   double d = readFloat(v);
   if (std::isnan(d)) return 1;

@@ -108,7 +108,6 @@ SettingsSubState* SettingsSubState::setUserInput(UserInput* input) {
 void SettingsSubState::create() {
   musicVolumeValue = percentOf(Settings::musicVolume);
   soundEffectVolumeValue = percentOf(Settings::soundEffectVolume);
-  _openingLanguage = Settings::languageCode;
   addMainMenu();
   addCamera();
   closeCallback = [this] { removeCamera(); };
@@ -443,9 +442,9 @@ void SettingsSubState::saveAndExit() {
 
 void SettingsSubState::exitWithoutSaving() {
   const std::string shown = Settings::languageCode;
+  // The saved language comes back only when the slot holds one; otherwise
+  // the language chosen here stays for the run.
   Settings::load();
-  // The language the screen opened with, also when the slot holds none.
-  Settings::languageCode = _openingLanguage;
   if (Settings::languageCode != shown) resetTextSprites();
   GxG::set_fullscreen(Settings::fullscreen);
   GxG::set_drawFramerate(Settings::framerate);

@@ -158,8 +158,6 @@ class SettingsSubState : public gx::GxSubState {
   std::array<ValueRow, static_cast<std::size_t>(SettingsItem::Other)> _rows{};
   std::array<NumberSprite*, 4> _buttonSprites{};
   std::unique_ptr<gx::GxCamera> _camera;
-  // The language shown when the screen opened; leaving without saving returns to it.
-  std::string _openingLanguage;
 };
 
 }  // namespace game

@@ -53,12 +53,6 @@ void AbstractSoundAsset::fadeSound(GxSound* sound, double duration) {
   options.onComplete = [this](gx::tweens::GxTween*) { stopSound(); };
   sound->fadeTween =
       gx::tweens::GxTween::num(sound->get_volume(), 0, duration, options, [sound](double v) { sound->volumeTween(v); });
-  _faded = true;
-}
-
-void AbstractSoundAsset::restoreIfFaded() {
-  // A fade still running goes on; one that has ended left the volume at 0.
-  if (_faded) applyGlobalVolume();
 }
 
 // --- SoundAsset ---
@@ -79,7 +73,6 @@ void SoundAsset::update(double) { playingFrameCount = playing(sound) ? playingFr
 void SoundAsset::play() {
   if (sound == nullptr) return;
   if (forceRestart && playing(sound) && playingFrameCount < restartableFrameCount) return;
-  if (_faded && !sound->fadeTween) restoreIfFaded();
   sound->play(forceRestart);
   playingFrameCount = 0;
 }
@@ -91,7 +84,6 @@ void SoundAsset::stop() {
 void SoundAsset::fadeOut(double duration) { fadeSound(sound, duration); }
 
 void SoundAsset::applyGlobalVolume() {
-  _faded = false;
   if (sound != nullptr) sound->set_volume(effectVolume());
 }
 
@@ -134,7 +126,6 @@ void ParallelSoundAsset::play() {
     }
   }
   if (chosen == nullptr) return;
-  if (_faded && !chosen->fadeTween) restoreIfFaded();
   chosen->play(forceRestart);
   playingFrameCount = 0;
 }
@@ -149,7 +140,6 @@ void ParallelSoundAsset::fadeOut(double duration) {
 }
 
 void ParallelSoundAsset::applyGlobalVolume() {
-  _faded = false;
   for (GxSound* voice : sound)
     if (voice != nullptr) voice->set_volume(effectVolume());
 }

@@ -8,9 +8,11 @@
 // has several voices and starts a further idle voice at most once per that many
 // frames while any voice sounds.
 //
-// Volumes are the effect volume setting times the asset's own volume. A fade
-// lowers the sound's volume to 0 and stops it; a later accepted play of the
-// faded effect gives it its volume back.
+// Volumes are the effect volume setting times the asset's own volume, set when
+// the asset is built and by applyGlobalVolume, never by a play. A fade lowers
+// the sound's volume to 0 and stops it; a play or a stop during the fade does
+// not end it, and a faded effect stays silent until the volumes are applied
+// again.
 
 #include <memory>
 #include <string>
@@ -53,9 +55,6 @@ class AbstractSoundAsset : public gx::GxBasic {
   double effectVolume() const;
   // Fades one sound to 0, then runs stopSound.
   void fadeSound(gx::system::GxSound* sound, double duration);
-  // After a fade has ended, the next accepted play restores the volume.
-  void restoreIfFaded();
-  bool _faded = false;
 };
 
 class SoundAsset : public AbstractSoundAsset {

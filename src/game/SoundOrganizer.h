@@ -6,7 +6,10 @@
 // count their frames. Music plays on into the next state; effects do not.
 //
 // Utility::loadingMusic is true while any music load is still running: loads
-// that overlap are counted, and the flag clears after the last. A load always
+// that overlap are counted, and the flag clears after the last, not at the
+// first completion. Screens wait for the flag before they play a track, so a
+// flag cleared by an earlier, shorter load would let a screen play a track
+// whose own load is still running (a race between the workers). A load always
 // completes, also when an id is missing from music.yaml or a track does not
 // decode (that entry then has no track); an organizer gone before its load
 // completes only misses the entries.

@@ -115,6 +115,24 @@ TEST_F(GameStateTest, NoticeFadesInWhileTheRateIsLowAndStaysHiddenWhileIgnored) 
   EXPECT_TRUE(notice->get_visible());
 }
 
+// The members update before the notice: a member that asks to ignore the low
+// rate in a step keeps the notice from rising in that same step.
+TEST_F(GameStateTest, MembersUpdateBeforeTheNotice) {
+  struct Ignoring : gx::GxBasic {
+    void update(double) override { GameState::temporarilyIgnoreLowFps(); }
+  };
+  game::TextSprite* notice = screen->lowFpsSprite;
+  notice->set_alpha(0);
+  notice->set_visible(false);
+  Utility::framerateCounter->fpsRate = 0.5;
+  Ignoring* member = screen->add(std::make_unique<Ignoring>());
+  screen->update(1.0 / 60);
+  EXPECT_FALSE(notice->get_visible());
+  EXPECT_EQ(notice->get_alpha(), 0);
+  EXPECT_EQ(GameState::ignoreLowFpsRemainingFrameCount, 119);
+  member->kill();
+}
+
 TEST_F(GameStateTest, SwitchFadesOutWaitsThenSwitches) {
   EXPECT_FALSE(game->switchTo(std::make_unique<Screen>(1)));
   EXPECT_TRUE(screen->isFadingOut);

@@ -129,6 +129,14 @@ TEST_F(MenuTest, ReadsInputFromTheFourthUpdateAfterActivation) {
   menu.deactivate();
   for (int i = 0; i < 5; ++i) step(menu, {DECIDE});
   EXPECT_EQ(log.size(), 2u);
+
+  // activate(0) during a countdown stops it and leaves the menu idle.
+  menu.activate();
+  step(menu);
+  menu.activate(0);
+  for (int i = 0; i < 5; ++i) step(menu, {DECIDE});
+  EXPECT_FALSE(menu.isWaitingInput);
+  EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(MenuTest, OneInputWinsPerStep) {
@@ -202,6 +210,12 @@ TEST_F(MenuTest, SetIndexOutsideTheItemsShowsEveryItemNormal) {
   EXPECT_EQ(menu.currentIndex, 1);
   EXPECT_EQ(frame(menu.spriteArray[0]), 0);
   EXPECT_EQ(frame(menu.spriteArray[1]), 0);
+
+  // The current index again: its objects are switched off, then on.
+  log.clear();
+  menu.setIndex(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"b-", "b+"}));
+  EXPECT_EQ(frame(menu.spriteArray[1]), 1);
 }
 
 TEST_F(MenuTest, AMenuWithoutItemsOrCallbackIgnoresWhatItCannotDo) {

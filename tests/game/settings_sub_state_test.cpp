@@ -382,20 +382,26 @@ TEST_F(SettingsScreenTest, LeavingWithoutSavingPutsTheSavedValuesBack) {
   EXPECT_DOUBLE_EQ(Settings::musicVolume, 0.5);
   EXPECT_EQ(Settings::fullscreen, fullscreen);
   EXPECT_EQ(stage->get_displayState() == scene::display::StageDisplayState::FULL_SCREEN, fullscreen);
-  // The language the screen opened with, though the slot holds the language too.
+  // The saved language.
   EXPECT_EQ(Settings::languageCode, "en");
   EXPECT_EQ(host->textResets, resets + 1);
   EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
 }
 
-TEST_F(SettingsScreenTest, LeavingWithoutSavingKeepsTheOpeningLanguageWhenNothingWasSaved) {
+// A slot that holds no language gives none back: the new one stays for the
+// run, while the other settings return to their defaults.
+TEST_F(SettingsScreenTest, LeavingWithoutSavingKeepsTheNewLanguageWhenNothingWasSaved) {
   ASSERT_FALSE(std::filesystem::exists(slotFile()));
+  frames(3);
   press(GxKey::RIGHT, 1);
   ASSERT_EQ(Settings::languageCode, "ja");
-  toRow(11);
-  press(GxKey::Z, 1);
+  press(GxKey::DOWN);
+  press(GxKey::LEFT, 3, 1);  // music 70 %
+  ASSERT_LT(Settings::musicVolume, 1);
+  press(GxKey::X, 1);  // cancel: exit without saving
   EXPECT_EQ(host->subState, nullptr);
-  EXPECT_EQ(Settings::languageCode, "en");
+  EXPECT_EQ(Settings::languageCode, "ja");
+  EXPECT_DOUBLE_EQ(Settings::musicVolume, 1);
 }
 
 TEST_F(SettingsScreenTest, ClosingRemovesItsOwnCameraNotTheLastOne) {

@@ -19,6 +19,7 @@
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
+#include "scene/media/SoundChannel.h"
 
 using game::AbstractSoundAsset;
 using game::ParallelSoundAsset;
@@ -128,7 +129,7 @@ TEST_F(SoundTest, VolumesAreTheSettingTimesTheAssetsOwn) {
   missing.play();  // silent, and no failure
 }
 
-TEST_F(SoundTest, AFadedEffectStopsAndGetsItsVolumeBackWhenPlayedAgain) {
+TEST_F(SoundTest, AFadedEffectStopsAndStaysSilentUntilTheVolumesAreApplied) {
   SoundAsset asset(game::soundPath("loading_drone"), false, 1, 0.5, true);
   asset.play();
   asset.fadeOut(1.5);
@@ -143,7 +144,30 @@ TEST_F(SoundTest, AFadedEffectStopsAndGetsItsVolumeBackWhenPlayedAgain) {
 
   asset.play();
   EXPECT_TRUE(asset.sound->get_playing());
+  EXPECT_EQ(asset.sound->get_volume(), 0);
+  asset.applyGlobalVolume();
   EXPECT_DOUBLE_EQ(asset.sound->get_volume(), 0.5);
+}
+
+// A play or a stop during a fade leaves the fade running: the volume goes on
+// falling and the effect stops when the fade ends.
+TEST_F(SoundTest, PlayAndStopDuringAFadeDoNotCancelIt) {
+  SoundAsset asset(game::soundPath("loading_drone"), false, 1, 1.0, true);
+  asset.play();
+  asset.fadeOut(0.5);  // 30 frames
+  for (int f = 0; f < 10; ++f) frame(asset, false);
+  asset.stop();
+  EXPECT_FALSE(asset.sound->get_playing());
+  frame(asset, false);
+  const double afterStop = asset.sound->get_volume();
+  EXPECT_NEAR(afterStop, 1 - 11.0 / 30, 0.02);
+  asset.play();
+  EXPECT_TRUE(asset.sound->get_playing());
+  frame(asset, false);
+  EXPECT_LT(asset.sound->get_volume(), afterStop);
+  for (int f = 0; f < 20; ++f) frame(asset, false);
+  EXPECT_FALSE(asset.sound->get_playing());
+  EXPECT_EQ(asset.sound->get_volume(), 0);
 }
 
 TEST_F(SoundTest, CategoriesBuildTheirEffectsInDocumentOrder) {
@@ -213,6 +237,13 @@ TEST_F(SoundTest, MusicIsLoadedOnAWorkerAndPlayedByItsId) {
   EXPECT_DOUBLE_EQ(gx::GxG::sound->music->get_volume(), 0.5);
   EXPECT_EQ(organizer.playingMusic, organizer.musicMap.at("title_bgm"));
 
+  // The track that plays, played again, starts again from its beginning.
+  for (int f = 0; f < 30; ++f) advance(kFrame);
+  ASSERT_GT(gx::GxG::sound->music->channel()->get_position(), 400);
+  organizer.playMusic("title_bgm");
+  EXPECT_TRUE(gx::GxG::sound->music->get_playing());
+  EXPECT_LT(gx::GxG::sound->music->channel()->get_position(), 20);
+
   organizer.playMusic("stage_9_bgm");  // never loaded: nothing changes
   EXPECT_TRUE(gx::GxG::sound->music->get_playing());
   EXPECT_EQ(organizer.playingMusic, organizer.musicMap.at("title_bgm"));
@@ -263,6 +294,18 @@ TEST_F(SoundTest, OverlappingLoadsClearTheFlagAfterTheLast) {
   EXPECT_FALSE(Utility::loadingMusic);
   EXPECT_EQ(first.musicMap.size(), 1u);
   EXPECT_EQ(second.musicMap.size(), 2u);
+}
+
+// An empty list still runs a worker that reads music.yaml: the flag is raised
+// and cleared at its completion, and nothing is added.
+TEST_F(SoundTest, AnEmptyLoadRaisesTheFlagUntilItCompletes) {
+  SoundOrganizer organizer;
+  organizer.startLoadingMusic({});
+  EXPECT_TRUE(Utility::loadingMusic);
+  EXPECT_EQ(SoundOrganizer::pendingMusicLoads(), 1);
+  pumpUntil([] { return !Utility::loadingMusic; });
+  EXPECT_FALSE(Utility::loadingMusic);
+  EXPECT_TRUE(organizer.musicMap.empty());
 }
 
 TEST_F(SoundTest, AnOrganizerGoneBeforeItsLoadCompletes) {

@@ -132,6 +132,19 @@ TEST_F(TextSpriteTest, AFadeInDuringAFadeOutKeepsTheTextVisible) {
   EXPECT_NEAR(text.get_alpha(), 0, 1e-9);
 }
 
+// The fade starts from the alpha the text has: at 1 nothing visible changes.
+TEST_F(TextSpriteTest, AFadeInOfAShownTextChangesNothing) {
+  TextSprite text("start");
+  ASSERT_TRUE(text.get_visible());
+  ASSERT_EQ(text.get_alpha(), 1);
+  text.fadeIn();
+  for (int i = 0; i < 20; ++i) {
+    step(1.0 / 60);
+    EXPECT_EQ(text.get_alpha(), 1) << "step " << i;
+    EXPECT_TRUE(text.get_visible());
+  }
+}
+
 TEST_F(TextSpriteTest, ASlideStartedDuringASlideEndsAtTheNewPlace) {
   TextSprite text("start");
   text.move(100);

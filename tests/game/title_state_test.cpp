@@ -360,6 +360,25 @@ TEST_F(TitleTest, BackAndCancelReturnOneMenu) {
   }
 }
 
+// Quit fades the title to black in a quarter second before it asks the
+// application to end (the whole run is in tests/main); without an
+// application the title simply stays.
+TEST_F(TitleTest, QuitFadesToBlackFirst) {
+  reachMainMenu();
+  press(GxKey::UP);  // wraps to "quit"
+  ASSERT_EQ(title()->menu->currentIndex, 3);
+  press(GxKey::ENTER);
+  gx::GxCamera* camera = gx::GxG::camera;
+  EXPECT_EQ(camera->_fxFadeColor, 0xFF000000u);
+  EXPECT_FALSE(camera->_fxFadeIn);
+  EXPECT_DOUBLE_EQ(camera->_fxFadeDuration, 0.25);
+  EXPECT_FALSE(camera->_fxFadeCompleted);
+  frames(16);
+  EXPECT_TRUE(camera->_fxFadeCompleted);
+  EXPECT_NE(title(), nullptr);
+  EXPECT_FALSE(title()->menu->isWaitingInput);
+}
+
 TEST_F(TitleTest, SettingsOpenOverTheFrozenTitleAndHandBackTheMenu) {
   reachMainMenu();
   press(GxKey::DOWN);
@@ -378,10 +397,10 @@ TEST_F(TitleTest, SettingsOpenOverTheFrozenTitleAndHandBackTheMenu) {
   ASSERT_EQ(game::Settings::languageCode, "de");
   EXPECT_EQ(text(*title()->menu->spriteArray[0]), "assets/images/texts/start_de.png");
   EXPECT_EQ(text(*title()->modeTextSprite), "assets/images/texts/mode_de.png");
-  // Leaving without saving puts the language back.
+  // Leaving without saving keeps it: nothing was ever saved, so no language comes back.
   press(GxKey::X);
   EXPECT_EQ(title()->subState, nullptr);
-  EXPECT_EQ(text(*title()->menu->spriteArray[0]), "assets/images/texts/start.png");
+  EXPECT_EQ(text(*title()->menu->spriteArray[0]), "assets/images/texts/start_de.png");
   frames(2);
   EXPECT_TRUE(title()->menu->isWaitingInput);
   EXPECT_EQ(title()->menu->currentIndex, 1);
