@@ -33,6 +33,12 @@ class ActorSprite : public game::BasicSprite {
   // Run before and after the pattern in every step; shared between actors.
   behavior::BehaviorList _behaviorList;
   behavior::BehaviorList _postBehaviorList;
+  // Appends to the behaviours run before the pattern in every step.
+  void addBehavior(std::shared_ptr<behavior::Behavior> behavior) { _behaviorList.push_back(std::move(behavior)); }
+  // Appends to the behaviours run after the pattern in every step.
+  void addPostBehavior(std::shared_ptr<behavior::Behavior> behavior) {
+    _postBehaviorList.push_back(std::move(behavior));
+  }
   double maxHealth = 1;
   double attack = 1;
   Effect* explosionEffect;

@@ -64,14 +64,14 @@ void BulletHellDemonstrationState::initializeActorSystem() {
   auto agentFactory = [rotateByMove] {
     auto made = std::make_unique<actor::Agent>();
     made->loadGraphic(AGENT_IMAGE, true, AGENT_FRAME_SIZE, AGENT_FRAME_SIZE);
-    made->_postBehaviorList.push_back(rotateByMove);
+    made->addPostBehavior(rotateByMove);
     return made;
   };
   auto bulletFactory = [fadeOut, rotateByMoveDirection] {
     auto made = std::make_unique<actor::Bullet>();
     made->loadGraphic(BULLET_IMAGE, true, BULLET_FRAME_SIZE, BULLET_FRAME_SIZE);
-    made->_behaviorList.push_back(fadeOut);
-    made->_postBehaviorList.push_back(rotateByMoveDirection);
+    made->addBehavior(fadeOut);
+    made->addPostBehavior(rotateByMoveDirection);
     return made;
   };
   _eventManager = std::make_unique<EventManager>(soundOrganizer.get());

@@ -263,10 +263,10 @@ void EventManager::addBoss(actor::ActorArmy& army, const std::vector<std::string
     };
 
   auto boss = std::make_unique<actor::BossSprite>();
-  boss->_behaviorList.push_back(std::make_shared<actor::behavior::SetAnyAsTarget>());
+  boss->addBehavior(std::make_shared<actor::behavior::SetAnyAsTarget>());
   boss->loadGraphic(setup->image, true, setup->frameSize, setup->frameSize);
-  boss->_behaviorList.push_back(behavior);
-  boss->_postBehaviorList.push_back(std::make_shared<actor::behavior::RotateByMove>(
+  boss->addBehavior(behavior);
+  boss->addPostBehavior(std::make_shared<actor::behavior::RotateByMove>(
       setup->standardSpeed, setup->standardAngularVelocity, setup->baseAngularVelocity));
   boss->setHitbox(setup->hitbox, setup->hitbox);
 

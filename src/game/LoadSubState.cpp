@@ -105,7 +105,7 @@ void LoadSubState::beginLoading() {
   auto byMoveDirection = std::make_shared<actor::behavior::RotateByMoveDirection>();
   for (int i = 0; i < SPRITE_COUNT; ++i) {
     auto sprite = std::make_unique<LoadAnimationActor>(i);
-    sprite->_postBehaviorList.push_back(byMoveDirection);
+    sprite->addPostBehavior(byMoveDirection);
     group->add(std::move(sprite));
   }
   loadAnimationActors = add(std::move(group));

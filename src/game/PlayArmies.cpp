@@ -32,26 +32,26 @@ void dressActor(actor::ActorSprite& actor, const char* image, int frameSize, dou
 std::unique_ptr<actor::Bullet> makePlayerBullet(const ArmyBehaviors& behaviors) {
   auto bullet =
       makeActor<actor::Bullet>("assets/images/player_bullet.png", 46, 16, Effects::bulletDestructionEffect, 0.1);
-  bullet->_behaviorList.push_back(behaviors.setAnyAsTarget);
-  bullet->_postBehaviorList.push_back(behaviors.playerBulletsOut);
-  bullet->_postBehaviorList.push_back(behaviors.byVelocity);
+  bullet->addBehavior(behaviors.setAnyAsTarget);
+  bullet->addPostBehavior(behaviors.playerBulletsOut);
+  bullet->addPostBehavior(behaviors.byVelocity);
   return bullet;
 }
 
 std::unique_ptr<actor::Agent> makeEnemyAgent(const ArmyBehaviors& behaviors) {
   auto agent = makeActor<actor::Agent>("assets/images/enemy.png", 72, 32, Effects::smallEnemyDestructionEffect, 8);
-  agent->_behaviorList.push_back(behaviors.setAnyAsTarget);
-  agent->_postBehaviorList.push_back(behaviors.enemyAgentsOut);
-  agent->_postBehaviorList.push_back(behaviors.enemyRotation);
+  agent->addBehavior(behaviors.setAnyAsTarget);
+  agent->addPostBehavior(behaviors.enemyAgentsOut);
+  agent->addPostBehavior(behaviors.enemyRotation);
   return agent;
 }
 
 std::unique_ptr<actor::Bullet> makeEnemyBullet(const ArmyBehaviors& behaviors) {
   auto bullet =
       makeActor<actor::Bullet>("assets/images/enemy_bullet.png", 46, 2, Effects::bulletDestructionEffect, 0.1);
-  bullet->_behaviorList.push_back(behaviors.setAnyAsTarget);
-  bullet->_postBehaviorList.push_back(behaviors.enemyBulletsOut);
-  bullet->_postBehaviorList.push_back(behaviors.byMoveDirection);
+  bullet->addBehavior(behaviors.setAnyAsTarget);
+  bullet->addPostBehavior(behaviors.enemyBulletsOut);
+  bullet->addPostBehavior(behaviors.byMoveDirection);
   return bullet;
 }
 

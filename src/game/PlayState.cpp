@@ -151,12 +151,11 @@ void PlayState::initializeActorSystem(EventManager* events) {
     ship->onDied = [this] {
       if (gameRecord != nullptr) ++gameRecord->killDeath().deaths;
     };
-    ship->_behaviorList.push_back(
-        std::make_shared<behavior::ManualMove>(*userInput, Settings::highSpeed, Settings::lowSpeed, 48));
-    ship->_behaviorList.push_back(std::make_shared<behavior::ManualShot>(*userInput));
-    ship->_behaviorList.push_back(shared.setAnyAsTarget);
-    ship->_postBehaviorList.push_back(shared.playerRotation);
-    ship->_postBehaviorList.push_back(std::make_shared<behavior::ShowHitBox>(*this, *userInput));
+    ship->addBehavior(std::make_shared<behavior::ManualMove>(*userInput, Settings::highSpeed, Settings::lowSpeed, 48));
+    ship->addBehavior(std::make_shared<behavior::ManualShot>(*userInput));
+    ship->addBehavior(shared.setAnyAsTarget);
+    ship->addPostBehavior(shared.playerRotation);
+    ship->addPostBehavior(std::make_shared<behavior::ShowHitBox>(*this, *userInput));
     return ship;
   };
   auto playerBulletFactory = [=] { return makePlayerBullet(shared); };

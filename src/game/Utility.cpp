@@ -20,7 +20,7 @@ double nowSeconds() { return GxG::game != nullptr ? GxG::game->ticks / 1000.0 : 
 
 }  // namespace
 
-FramerateCounter::FramerateCounter(bool trace) {
+FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) {
   traceFps = [] {};
   set_active(false);
 }

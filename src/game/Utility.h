@@ -28,6 +28,9 @@ class TextSprite;
 // draw() while it is visible.
 class FramerateCounter : public gx::GxBasic {
  public:
+  // `trace` would choose the report hook traceFps starts with, a tracing one
+  // or a silent one; both do nothing, so the flag changes nothing (and no
+  // caller gives it). A hook set later reports.
   explicit FramerateCounter(bool trace = false);
 
   // Starts measuring from a full second at the draw rate.

@@ -4,10 +4,7 @@
 
 #include "gx/math/GxVelocity.h"
 #include "gx/tile/GxBaseTilemap.h"
-#if __has_include("gx/util/GxPath.h")
 #include "gx/util/GxPath.h"
-#define GX_OBJECT_HAS_PATH 1
-#endif
 
 namespace gx {
 
@@ -109,9 +106,7 @@ void GxObject::destroy() {
 
 void GxObject::update(double elapsed) {
   last->set(_x, _y);
-#ifdef GX_OBJECT_HAS_PATH
   if (path != nullptr && path->active) path->update(elapsed);
-#endif
   if (_moves) updateMotion(elapsed);
   wasTouching = touching;
   touching = NONE;

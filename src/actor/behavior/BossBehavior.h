@@ -47,8 +47,8 @@ class TimeLimitedBossAction : public BossAction {
   int32_t duration;
 };
 
-// A minute of warning before the last phase: effects and a flash; the
-// running pattern goes on.
+// A second (60 steps) of warning before the last phase: effects and a flash;
+// the running pattern goes on.
 class LastSpellNoticeBossAction final : public TimeLimitedBossAction {
  public:
   LastSpellNoticeBossAction() : TimeLimitedBossAction(60) {}
@@ -58,7 +58,8 @@ class LastSpellNoticeBossAction final : public TimeLimitedBossAction {
 };
 
 // A pause between phases: the boss cannot be shot down, its side's bullets
-// and agents break, and the player may get lives 30 steps in.
+// and agents break, and the player may get lives 30 steps in. `defeated`:
+// the boss counts as beaten when the pause starts (its army reports it).
 class IntervalBossAction : public TimeLimitedBossAction {
  public:
   IntervalBossAction(int32_t duration, bloc::PatternPtr pattern, int32_t extendValue, bool defeated = false);
@@ -72,11 +73,14 @@ class IntervalBossAction : public TimeLimitedBossAction {
   bool defeated;
 };
 
-// The end: the boss stops attacking for 60 steps; with zenza the music stops
-// and the player gets 2 lives.
+// The end: the boss stops attacking for 60 steps. `zenza` (Japanese for an
+// opening act) marks a boss whose end is not the end of the stage: a greater
+// boss comes on after it, so its end stops the music and gives the player 2
+// lives for what follows. Both flags are given by BossBehavior::addDyingAction,
+// which holds their defaults.
 class DyingBossAction final : public IntervalBossAction {
  public:
-  explicit DyingBossAction(bool defeated = false, bool zenza = false);
+  DyingBossAction(bool defeated, bool zenza);
   void apply(ActorSprite& boss) override;
   bool zenza;
 };
@@ -108,6 +112,8 @@ class BossBehavior final : public Behavior {
   // A null pattern is the null pattern.
   BossBehavior& addInterval(int32_t duration, bloc::PatternPtr pattern, int32_t extendValue, bool defeated = false);
   BossBehavior& addNotice();
+  // The fight's end; without arguments a beaten boss (the usual end of a
+  // stage) that is no opening act.
   BossBehavior& addDyingAction(bool defeated = true, bool zenza = false);
 
   // What the end of the fight does instead of the clear-stage notice.

@@ -39,7 +39,6 @@ bool GxSave::flush(int minFileSize, std::function<void(bool)> onComplete) {
 bool GxSave::onDone(GxSaveStatus status) {
   bool success = status == GxSaveStatus::SUCCESS;
   if (_onComplete) _onComplete(success);
-  if (_closeRequested) destroy();
   return success;
 }
 
@@ -48,7 +47,6 @@ void GxSave::destroy() {
   name.clear();
   data = value::Value();
   _onComplete = nullptr;
-  _closeRequested = false;
 }
 
 }  // namespace gx::util

@@ -29,7 +29,7 @@ class GxSave {
   bool flush(int minFileSize = 0, std::function<void(bool)> onComplete = nullptr);
   // Why the last flush returned false; empty after one that returned true.
   const std::string& failure() const { return _failure; }
-  // Forgets slot, name, data, callback and close request; writes nothing.
+  // Forgets slot, name, data and callback; writes nothing.
   // The slot stays open and is still written at exit.
   void destroy();
   bool checkBinding() const { return _sharedObject != nullptr; }
@@ -45,7 +45,6 @@ class GxSave {
   save::SharedObject* _sharedObject = nullptr;
   std::function<void(bool)> _onComplete;
   std::string _failure;
-  bool _closeRequested = false;
 };
 
 }  // namespace gx::util
