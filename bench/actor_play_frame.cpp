@@ -3,7 +3,10 @@
 // player's ship firing, with every actor's behaviours, patterns, motion, the
 // overlap tests and the frame's deaths and births. 600 frames per repetition
 // after a warm-up. Goal: at most 1 ms per frame on one core and no allocation
-// per frame in the steady state (allocs_per_frame must read 0).
+// per frame in the steady state: allocs_per_frame is the mean over a
+// repetition's frames, and its _mean row, the mean over all frames of all
+// repetitions, must read 0 (a frame that allocates once in a thousand reads 0
+// in the _min row when one repetition misses it).
 
 #include <benchmark/benchmark.h>
 

@@ -9,11 +9,15 @@
 // each frame runs in two parts, timed by two benchmarks: the update (one fixed
 // step of the game) and the draw (the game's draw into its cameras' batches,
 // then the display tree rendered into an offscreen GL context). The wait for
-// the GL to finish each frame is not timed; it is reported (a software GL
-// here). Goals, one core: update under 1.5 ms, fewer than 20 GL draw calls per
+// the GL to finish each frame is not in the timed draw; it is reported
+// (gl_finish_us), with the whole frame waited for (frame_with_finish_us: update,
+// draw and glFinish) and the draw waited for (draw_with_finish_us; a software
+// GL here). Goals, one core: update under 1.5 ms, fewer than 20 GL draw calls per
 // frame (gl_draw_calls; camera_batches counts the cameras' batches, also per
-// camera). The sparks' and explosions' images share texture pages; after the
-// draw repetitions one frame is drawn with and without the pages and compared.
+// camera), and no allocation per frame: allocs_per_frame counts every
+// allocation of the update and the draw, and its _mean row is the mean over
+// all frames of all repetitions (the goal reads there, not in the _min row). The sparks' and explosions' images share
+// texture pages; after the draw repetitions one frame is drawn with and without the pages and compared.
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -291,7 +295,7 @@ void measure(benchmark::State& state, int part) {
   }
   long allocated = 0, bullets = 0, frames = 0, glCalls = 0, gxCalls = 0;
   std::vector<long> cameraBatches(gx::GxG::cameras->list.size(), 0);
-  double glWait = 0;
+  double glWait = 0, drawWaited = 0, frameWaited = 0;
   for (auto _ : state) {
     w.holdPhase();
     const long before = allocations.load();
@@ -305,6 +309,8 @@ void measure(benchmark::State& state, int part) {
     allocated += allocations.load() - before;
     state.SetIterationTime(part == 0 ? seconds(t0, t1) : seconds(t1, t2));
     glWait += seconds(t2, t3);
+    drawWaited += seconds(t1, t3);
+    frameWaited += seconds(t0, t3);
     bullets += w.living(*w.play()->_enemyArmy);
     glCalls += w.renderer.drawCalls();
     gxCalls += gx::graphics::tile::GxDrawBaseItem::drawCalls;
@@ -323,6 +329,8 @@ void measure(benchmark::State& state, int part) {
     state.counters["camera_" + std::to_string(c) + "_batches"] =
         Counter(double(cameraBatches[c]), Counter::kAvgIterations);
   state.counters["gl_finish_us"] = Counter(glWait * 1e6, Counter::kAvgIterations);
+  state.counters["draw_with_finish_us"] = Counter(drawWaited * 1e6, Counter::kAvgIterations);
+  state.counters["frame_with_finish_us"] = Counter(frameWaited * 1e6, Counter::kAvgIterations);
   state.counters["allocs_per_frame"] = Counter(double(allocated), Counter::kAvgIterations);
   // What the frames computed: the boss stays in its last phase with its rings
   // filling the field, and the picture took draw calls.

@@ -2,13 +2,15 @@
 // with every tenth sprite tinted, collected into a camera's draw stack and cleared again.
 // Goal: at most 1.5 times a plain batcher writing the same numbers into flat arrays (ratio_to_plain), and no
 // allocation per frame once the items and their lists are warm (allocs_after_first must read 0). A second case adds
-// rendering the items into a canvas (the display kit's part included).
+// rendering the items into a canvas (the display kit's part included); it checks that the canvas holds every quad
+// and counts its allocations after the first frame too.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -138,17 +140,46 @@ BENCHMARK(BM_CollectBatches)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMicrosecond);
 
+// Collected and rendered into a canvas: the canvas must hold every quad where its matrix puts it
+// (its bounds are those of the 4,000 transformed frames), with no allocation after the first frame.
 void BM_CollectAndRender(benchmark::State& state) {
   Scene scene;
   GxDrawStack stack;
   scene::display::Graphics canvas;
   GxDrawTarget camera{&canvas, false};
+  long frames = 0, allocated = 0;
   for (auto _ : state) {
+    long before = allocations.load();
     canvas.clear();
     scene.collect(stack);
     stack.render(camera);
+    if (frames > 0) allocated += allocations.load() - before;  // the first frame fills the free lists
+    ++frames;
   }
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (std::size_t i = 0; i < scene.frames.size(); ++i) {
+    const auto* r = scene.frames[i]->get_frame();
+    const scene::geom::Matrix& m = scene.matrices[i];
+    for (double cx : {0.0, r->width})
+      for (double cy : {0.0, r->height}) {
+        const double x = m.a * cx + m.c * cy + m.tx, y = m.b * cx + m.d * cy + m.ty;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+  }
+  const scene::geom::Rectangle drawn = canvas.bounds();
+  const double eps = 1e-6;
+  if (std::abs(drawn.x - minX) > eps || std::abs(drawn.y - minY) > eps ||
+      std::abs(drawn.x + drawn.width - maxX) > eps || std::abs(drawn.y + drawn.height - maxY) > eps)
+    state.SkipWithError("the canvas does not hold the collected quads");
+  state.counters["allocs_after_first"] = double(allocated);
 }
-BENCHMARK(BM_CollectAndRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectAndRender)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // 2.8 s, a dozen new ones every frame), each frame emits, steps and draws them into the main camera.
 // Goal: emission and stepping under 0.5 ms per frame on one core (Release), nothing allocated per
 // frame, and one draw call for the emitter's particles (draw_calls must read 1). A plain loop doing
-// the same arithmetic on bare structs runs beside it for comparison.
+// the same arithmetic on bare structs runs beside it for comparison. Each case checks its steady
+// count of living particles; the emitter's also where its particles are and that its one batch
+// holds a quad for each.
 
 #include <benchmark/benchmark.h>
 
@@ -90,10 +92,32 @@ struct Effect {
   }
 };
 
+// What the frames computed: the emitter holds its steady count of living particles (a dozen
+// born and a dozen dying a frame), each where its motion can have taken it, and its draw is one
+// batch of one quad per living particle.
 void report(benchmark::State& state, Effect& effect, long allocated, long frames) {
-  state.counters["live"] = effect.emitter->countLiving();
+  const int live = effect.emitter->countLiving();
+  state.counters["live"] = live;
   state.counters["allocs_per_frame"] = double(allocated) / double(std::max(frames, 1L));
-  state.counters["draw_calls"] = effect.drawCalls();
+  const int calls = effect.drawCalls();
+  state.counters["draw_calls"] = calls;
+  if (live < kParticles - 2 * kPerFrame || live > kParticles) state.SkipWithError("the emitter lost its steady count");
+  // Speeds are at most 100 px/s for a life under 3 s: no particle is farther than 300 px away.
+  double checksum = 0;
+  for (const auto& member : effect.emitter->members) {
+    if (member == nullptr || !member->get_exists()) continue;
+    const double dx = member->get_x() - 360, dy = member->get_y() - 330;
+    if (!(dx * dx + dy * dy <= 300.0 * 300)) state.SkipWithError("a particle moved farther than its speed allows");
+    checksum += member->get_x() + member->get_y();
+  }
+  state.counters["position_sum"] = checksum;
+  GxG::cameras->lock();
+  effect.emitter->draw();
+  std::size_t quads = 0;
+  for (auto* item = GxG::camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next)
+    quads += static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item)->rects.size() / 4;
+  GxG::cameras->unlock();
+  if (calls != 1 || quads != std::size_t(live)) state.SkipWithError("the draw is not one batch of every particle");
 }
 
 void BM_EmitAndStep(benchmark::State& state) {
@@ -180,7 +204,10 @@ void BM_PlainLoop(benchmark::State& state) {
     frame();
     benchmark::DoNotOptimize(ps.data());
   }
-  state.counters["live"] = double(std::count_if(ps.begin(), ps.end(), [](const Bare& p) { return p.alive; }));
+  const auto live = std::count_if(ps.begin(), ps.end(), [](const Bare& p) { return p.alive; });
+  state.counters["live"] = double(live);
+  if (live < kParticles - 2 * kPerFrame || live > kParticles)
+    state.SkipWithError("the plain loop lost its steady count");
 }
 
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }

@@ -138,8 +138,10 @@ void internKeys(lua_State* L) {
   lua_setfield(L, LUA_REGISTRYINDEX, "actor keys");
 }
 
+// Only the Actor metatable has this __index, so its first argument is always an actor: read as it
+// is, without luaL_checkudata's look-up of the metatable by name on every access.
 int actorIndex(lua_State* L) {
-  auto* actor = *static_cast<Actor**>(luaL_checkudata(L, 1, "Actor"));
+  auto* actor = *static_cast<Actor**>(lua_touserdata(L, 1));
   if (lua_type(L, 2) == LUA_TSTRING) {
     const char* key = lua_tostring(L, 2);
     for (const auto& [name, get] : internedGetters())

@@ -418,7 +418,7 @@ void Graphics::render(const gl::RenderContext& ctx) {
   if (!ctx.renderer) return;
   std::vector<Item> open;
   for (auto& poly : _pending) fillPolygon(poly, open);
-  std::vector<float> xy;
+  std::vector<float>& xy = _renderVertices;
   for (const std::vector<Item>* list : {&_items, &open}) {
     for (const Item& it : *list) {
       switch (it.kind) {

@@ -94,6 +94,8 @@ class Graphics {
     std::vector<geom::Point> triangles, points;
     std::vector<size_t> indices;
   } _scratch;
+  // The vertices of an item in stage pixels while it is rendered (kept to spare an allocation per frame).
+  std::vector<float> _renderVertices;
   FillKind _fill = FillKind::NONE;
   uint32_t _fillColor = 0;
   BitmapDataPtr _fillBitmap;

@@ -116,6 +116,7 @@ void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
     _frozenFragment = std::make_shared<const std::string>(glFragmentSource);
   s.vertexSource = _frozenVertex;
   s.fragmentSource = _frozenFragment;
+  s.plainTexture = plainTexture;
   s.params.resize(_params.size());
   for (size_t i = 0; i < _params.size(); ++i) {
     const auto& p = _params[i];

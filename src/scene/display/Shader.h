@@ -73,6 +73,9 @@ class Shader {
   std::string glVertexSource;
   std::string glFragmentSource;
   bool isGenerated = false;
+  // For the values set now, at full alpha and without a colour transform, the program writes the
+  // texel of its "bitmap" input as it is (see gl::ShaderSnapshot). Handed down with each snapshot.
+  bool plainTexture = false;
 
   // Creates the parameter objects from the current texts (again when the texts changed).
   void initGL();

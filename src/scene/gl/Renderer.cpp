@@ -45,6 +45,24 @@ const char* const kSolidFragment =
     "  gl_FragColor = scene_Colorv;\n"
     "}\n";
 
+// Texels as they are: what the kit's and the engine's programs draw at full alpha without a
+// colour transform, with less work per pixel.
+const char* const kPlainVertex =
+    "attribute vec4 scene_Position;\n"
+    "attribute vec2 scene_TextureCoord;\n"
+    "uniform mat4 scene_Matrix;\n"
+    "varying vec2 scene_TextureCoordv;\n"
+    "void main(void) {\n"
+    "  scene_TextureCoordv = scene_TextureCoord;\n"
+    "  gl_Position = scene_Matrix * scene_Position;\n"
+    "}\n";
+const char* const kPlainFragment =
+    "uniform sampler2D bitmap;\n"
+    "varying vec2 scene_TextureCoordv;\n"
+    "void main(void) {\n"
+    "  gl_FragColor = texture2D(bitmap, scene_TextureCoordv);\n"
+    "}\n";
+
 // Lays a layer over a copy of the frame by the overlay rule, on premultiplied colours.
 const char* const kOverlayVertex =
     "attribute vec4 scene_Position;\n"
@@ -65,6 +83,33 @@ const char* const kOverlayFragment =
     "  vec3 b = mix(2.0 * sc * dc, 1.0 - 2.0 * (1.0 - sc) * (1.0 - dc), step(0.5, dc));\n"
     "  gl_FragColor = vec4(s.rgb * (1.0 - d.a) + d.rgb * (1.0 - s.a) + b * s.a * d.a, s.a + d.a - s.a * d.a);\n"
     "}\n";
+
+// How a uniform is set: glUniform{n}i, glUniform{n}fv, or an n x n matrix.
+enum class UniformKind : uint8_t { Int, Float, Matrix };
+
+// A GLSL type by its name: the floats it takes, how a uniform of it is set, and whether it is one.
+struct GlslType {
+  int components = 1;
+  UniformKind kind = UniformKind::Float;
+  int count = 1;
+  bool known = false;
+};
+GlslType glslType(const std::string& name) {
+  using K = UniformKind;
+  struct Entry {
+    const char* name;
+    GlslType type;
+  };
+  static const Entry kTypes[] = {
+      {"float", {1, K::Float, 1, true}}, {"vec2", {2, K::Float, 2, true}},  {"vec3", {3, K::Float, 3, true}},
+      {"vec4", {4, K::Float, 4, true}},  {"bool", {1, K::Int, 1, true}},    {"int", {1, K::Int, 1, true}},
+      {"bvec2", {2, K::Int, 2, true}},   {"bvec3", {3, K::Int, 3, true}},   {"bvec4", {4, K::Int, 4, true}},
+      {"ivec2", {2, K::Int, 2, true}},   {"ivec3", {3, K::Int, 3, true}},   {"ivec4", {4, K::Int, 4, true}},
+      {"mat2", {4, K::Matrix, 2, true}}, {"mat3", {9, K::Matrix, 3, true}}, {"mat4", {16, K::Matrix, 4, true}}};
+  for (const Entry& e : kTypes)
+    if (name == e.name) return e.type;
+  return {};
+}
 
 }  // namespace
 
@@ -134,10 +179,12 @@ struct Renderer::Op {
     float v[4];
   };
   std::vector<ConstAttrib> consts;
+  // A uniform's value, held in the op itself.
   struct Uniform {
     GLint location;
-    std::string type;
-    std::vector<float> values;
+    UniformKind kind;
+    int count;
+    float values[16];
   };
   std::vector<Uniform> uniforms;
   struct Tex {
@@ -147,6 +194,9 @@ struct Renderer::Op {
   };
   std::vector<Tex> textures;
   bool hasColorTransform = false;
+  // Every fragment is fully opaque and drawn with normal blending: drawn without blending instead
+  // (the same pixels; the rasteriser reads no destination and may drop what the op covers).
+  bool opaque = false;
   size_t overlayFirstFloat = 0;  // the full-frame quad of an overlay op
   display::BlendMode blend = display::BlendMode::NORMAL;
   Clip clip;
@@ -244,6 +294,8 @@ Renderer::Program* Renderer::builtin(int which) {
       _builtins[0] = compile(kSolidVertex, kSolidFragment);
     else if (which == 2)
       _builtins[2] = compile(kOverlayVertex, kOverlayFragment);
+    else if (which == 3)
+      _builtins[3] = compile(kPlainVertex, kPlainFragment);
     else
       _builtins[1] =
           compile(display::GraphicsShader::standardVertexSource(), display::GraphicsShader::standardFragmentSource());
@@ -253,7 +305,14 @@ Renderer::Program* Renderer::builtin(int which) {
 
 Renderer::Program* Renderer::programFor(const ShaderSnapshot& s) {
   if (!s.vertexSource || !s.fragmentSource) return builtin(1);
-  return compile(*s.vertexSource, *s.fragmentSource);
+  // A shader hands down the same texts (the same strings) every frame: found by their addresses,
+  // without joining them into a key. The entries hold the texts, so an address is never reused.
+  for (const ProgramTexts& t : _programTexts)
+    if (t.vertex == s.vertexSource && t.fragment == s.fragmentSource) return t.program;
+  Program* program = compile(*s.vertexSource, *s.fragmentSource);
+  if (_programTexts.size() >= kProgramTexts) _programTexts.erase(_programTexts.begin());
+  _programTexts.push_back({s.vertexSource, s.fragmentSource, program});
+  return program;
 }
 
 void Renderer::beginFrame(int width, int height, std::optional<uint32_t> background) {
@@ -301,6 +360,7 @@ Renderer::Op Renderer::takeOp() {
   o.vertexCount = 0;
   o.quads = 0;
   o.hasColorTransform = false;
+  o.opaque = false;
   o.overlayFirstFloat = 0;
   o.blend = display::BlendMode::NORMAL;
   o.clip = Clip();
@@ -331,9 +391,11 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
     o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
     o.blend = ctx.blend;
     o.clip = ctx.clip;
+    o.opaque = ctx.blend == display::BlendMode::NORMAL;
     _ops.push_back(std::move(o));
     op = &_ops.back();
   }
+  if (a < 1) op->opaque = false;
   size_t n = xy.size() / 2;
   _stream.reserve(_stream.size() + n * 6);
   for (size_t i = 0; i < n; ++i)
@@ -355,7 +417,8 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
   if (!merge) {
     Op o = takeOp();
     o.kind = Op::Kind::Bitmap;
-    Program* p = o.program = builtin(1);
+    const bool plain = alpha >= 1 && ctx.colorTransform.isIdentity();
+    Program* p = o.program = builtin(plain ? 3 : 1);
     o.firstFloat = _stream.size();
     o.stride = 4;
     o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
@@ -372,6 +435,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
     o.colorTransform = ct;
     o.blend = ctx.blend;
     o.clip = ctx.clip;
+    o.opaque = plain && ctx.blend == display::BlendMode::NORMAL && bitmap->isOpaque();
     _ops.push_back(std::move(o));
     op = &_ops.back();
   }
@@ -394,27 +458,23 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
     tw = main->bitmap->get_width();
     th = main->bitmap->get_height();
   }
+  // Texels as they are: the renderer's plain program draws the same pixels.
+  const bool plain = shader.plainTexture && main != nullptr && main->name == "bitmap" && main->bitmap &&
+                     ctx.alpha >= 1 && ctx.colorTransform.isIdentity();
   Op o = takeOp();
   o.kind = Op::Kind::ShaderQuads;
-  Program* p = o.program = programFor(shader);
+  Program* p = o.program = plain ? builtin(3) : programFor(shader);
   o.firstFloat = _stream.size();
   o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
   int stride = 4;
   // Per-vertex shader attributes follow position and texture coordinate.
-  struct VertexParam {
-    const ParamSnapshot* param;
-    int components;
-    int offset;
-  };
-  std::vector<VertexParam> perVertex;
+  std::vector<VertexParam>& perVertex = _perVertex;
+  perVertex.clear();
   for (auto& ps : shader.params) {
     auto it = p->params.find(ps.name);
     if (it == p->params.end() || it->second.location < 0) continue;
-    int comps = 1;
-    static const std::unordered_map<std::string, int> sizes = {
-        {"float", 1}, {"vec2", 2},  {"vec3", 3},  {"vec4", 4},  {"bool", 1}, {"int", 1},  {"bvec2", 2}, {"bvec3", 3},
-        {"bvec4", 4}, {"ivec2", 2}, {"ivec3", 3}, {"ivec4", 4}, {"mat2", 4}, {"mat3", 9}, {"mat4", 16}};
-    if (auto s = sizes.find(ps.glslType); s != sizes.end()) comps = s->second;
+    const GlslType type = glslType(ps.glslType);
+    const int comps = type.components;
     if (ps.attribute) {
       size_t needed = quads * 4 * size_t(comps);
       if (comps <= 4 && ps.values.size() >= needed) {
@@ -427,10 +487,10 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
         for (int k = 0; k < std::min(comps, 4) && size_t(k) < ps.values.size(); ++k) c.v[k] = ps.values[k];
         o.consts.push_back(c);
       }
-    } else {
-      Op::Uniform u{it->second.location, ps.glslType, ps.values};
-      u.values.resize(size_t(comps), 0.0f);
-      o.uniforms.push_back(std::move(u));
+    } else if (type.known) {
+      Op::Uniform u{it->second.location, type.kind, type.count, {}};
+      std::copy_n(ps.values.begin(), std::min(ps.values.size(), size_t(comps)), u.values);
+      o.uniforms.push_back(u);
     }
   }
   for (auto& t : shader.textures) {
@@ -449,6 +509,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
       {p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}});
   o.blend = ctx.blend;
   o.clip = ctx.clip;
+  o.opaque = plain && ctx.blend == display::BlendMode::NORMAL && main->bitmap->isOpaque();
   o.quads = int(quads);
   o.vertexCount = int(quads * 4);
 
@@ -573,6 +634,11 @@ void Renderer::endFrame() {
   if (maxQuads) ensureQuadIndices(maxQuads);
 
   bool enabled[kMaxAttribs] = {false};
+  const bool counting = _countCoverage;
+  if (counting) {
+    if (!_coverageQuery) glGenQueries(1, &_coverageQuery);
+    glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
+  }
   for (auto& op : _ops) {
     if (op.vertexCount == 0) continue;
     if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
@@ -614,6 +680,7 @@ void Renderer::endFrame() {
     glEnable(GL_BLEND);
     ++_drawCalls;
   }
+  if (counting) countCoverage(enabled);
   for (int i = 0; i < kMaxAttribs; ++i)
     if (enabled[i]) glDisableVertexAttribArray(GLuint(i));
   glDisable(GL_SCISSOR_TEST);
@@ -624,6 +691,33 @@ void Renderer::endFrame() {
     _spareOps.push_back(std::move(op));
   }
   _ops.clear();
+}
+
+void Renderer::countCoverage(bool enabled[]) {
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint fragments = 0;
+  glGetQueryObjectuiv(_coverageQuery, GL_QUERY_RESULT, &fragments);
+  _coverage.fragments = long(fragments);
+  _coverage.pixels = -1;
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  if (stencilBits <= 0) return;
+  // The frame's geometry again, into the stencil only: a pixel passes the first time it is covered.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_SCISSOR_TEST);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, 0, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
+  for (auto& op : _ops)
+    if (op.vertexCount > 0 && !(op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0))) drawOp(op, enabled);
+  glEndQuery(GL_SAMPLES_PASSED);
+  glGetQueryObjectuiv(_coverageQuery, GL_QUERY_RESULT, &fragments);
+  _coverage.pixels = long(fragments);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void Renderer::drawOp(Op& op, bool enabled[]) {
@@ -647,30 +741,37 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
   // Uniform parameters.
   for (auto& u : op.uniforms) {
     if (u.location < 0) continue;
-    const float* v = u.values.data();
-    const std::string& t = u.type;
-    if (t == "bool" || t == "int")
-      glUniform1i(u.location, GLint(v[0]));
-    else if (t == "bvec2" || t == "ivec2")
-      glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
-    else if (t == "bvec3" || t == "ivec3")
-      glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
-    else if (t == "bvec4" || t == "ivec4")
-      glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
-    else if (t == "float")
-      glUniform1f(u.location, v[0]);
-    else if (t == "vec2")
-      glUniform2fv(u.location, 1, v);
-    else if (t == "vec3")
-      glUniform3fv(u.location, 1, v);
-    else if (t == "vec4")
-      glUniform4fv(u.location, 1, v);
-    else if (t == "mat2")
-      glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
-    else if (t == "mat3")
-      glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
-    else if (t == "mat4")
-      glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
+    const float* v = u.values;
+    switch (u.kind) {
+      case UniformKind::Int:
+        if (u.count == 1)
+          glUniform1i(u.location, GLint(v[0]));
+        else if (u.count == 2)
+          glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
+        else if (u.count == 3)
+          glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
+        else
+          glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
+        break;
+      case UniformKind::Float:
+        if (u.count == 1)
+          glUniform1f(u.location, v[0]);
+        else if (u.count == 2)
+          glUniform2fv(u.location, 1, v);
+        else if (u.count == 3)
+          glUniform3fv(u.location, 1, v);
+        else
+          glUniform4fv(u.location, 1, v);
+        break;
+      case UniformKind::Matrix:
+        if (u.count == 2)
+          glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
+        else if (u.count == 3)
+          glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
+        else
+          glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
+        break;
+    }
   }
   // Attributes: arrays from the stream, constants for the rest.
   bool want[kMaxAttribs] = {false};
@@ -688,6 +789,10 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
   for (auto& c : op.consts)
     if (c.location >= 0 && c.location < kMaxAttribs && !want[c.location]) glVertexAttrib4fv(GLuint(c.location), c.v);
   // Blending: colours are premultiplied.
+  if (op.opaque)
+    glDisable(GL_BLEND);
+  else
+    glEnable(GL_BLEND);
   if (op.blend == display::BlendMode::SCREEN)
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   else

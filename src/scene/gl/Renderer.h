@@ -45,6 +45,10 @@ struct ShaderSnapshot {
   std::shared_ptr<const std::string> fragmentSource;
   std::vector<ParamSnapshot> params;
   std::vector<TextureSnapshot> textures;
+  // At full alpha and without a colour transform, the program writes the texel of its "bitmap"
+  // texture as it is: the renderer may draw the quads with its own plain texture program instead
+  // (the same pixels, less work per pixel), and without blending where the texture is opaque.
+  bool plainTexture = false;
 };
 
 // What the display tree hands down while it is drawn.
@@ -90,6 +94,16 @@ class Renderer {
 
   // GL draw calls made by the last endFrame().
   int drawCalls() const { return _drawCalls; }
+
+  // What the last frame's draws rasterised, counted when asked for (measuring tools): every fragment,
+  // and the pixels they cover each counted once (-1 without a stencil buffer). The count draws the
+  // frame's geometry a second time into the stencil buffer only; the picture stays as drawn.
+  struct Coverage {
+    long fragments = 0;
+    long pixels = 0;
+  };
+  void setCountCoverage(bool count) { _countCoverage = count; }
+  const Coverage& coverage() const { return _coverage; }
   int width() const { return _width; }
   int height() const { return _height; }
 
@@ -106,13 +120,28 @@ class Renderer {
   void ensureQuadIndices(size_t quads);
   bool ensureLayer();
   void drawOp(Op& op, bool enabled[]);
+  void countCoverage(bool enabled[]);
 
   std::vector<float> _stream;
   std::vector<Op> _ops;
   std::vector<Op> _spareOps;
   Op takeOp();
   std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
-  Program* _builtins[3] = {nullptr, nullptr, nullptr};
+  // The programs of the shader texts met lately, by the texts' addresses.
+  struct ProgramTexts {
+    std::shared_ptr<const std::string> vertex, fragment;
+    Program* program;
+  };
+  static constexpr size_t kProgramTexts = 32;
+  std::vector<ProgramTexts> _programTexts;
+  // Per-vertex shader parameters of the quads being recorded (kept to spare an allocation per call).
+  struct VertexParam {
+    const ParamSnapshot* param;
+    int components;
+    int offset;
+  };
+  std::vector<VertexParam> _perVertex;
+  Program* _builtins[4] = {nullptr, nullptr, nullptr, nullptr};
   // Overlay blending: the object is drawn into a layer, then laid over a copy of the frame.
   unsigned _layerFbo = 0, _layerTexture = 0, _backdropTexture = 0;
   int _layerWidth = 0, _layerHeight = 0;
@@ -122,6 +151,9 @@ class Renderer {
   int _width = 0, _height = 0;
   int _drawCalls = 0;
   bool _inFrame = false;
+  bool _countCoverage = false;
+  Coverage _coverage;
+  unsigned _coverageQuery = 0;
 };
 
 }  // namespace scene::gl

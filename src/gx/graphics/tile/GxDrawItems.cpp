@@ -20,58 +20,25 @@ void GxDrawBaseItem::reset() {
 
 void GxDrawBaseItem::render(const GxDrawTarget&) { ++drawCalls; }
 
-namespace {
-
-// Appends the numbers straight into the vector's storage: an initializer list
-// would first be written to the stack and then copied.
-template <class... Numbers>
-void append(std::vector<double>& to, Numbers... numbers) {
-  const std::size_t at = to.size();
-  to.resize(at + sizeof...(numbers));
-  double* out = to.data() + at;
-  ((*out++ = numbers), ...);
-}
-
-}  // namespace
-
-void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
-                              const scene::geom::ColorTransform* transform) {
-  const math::GxRect* r = frame->get_frame();
-  double x = r->x, y = r->y;
-  // A frame of a graphic on this batch's texture page lies at the graphic's place on the page.
-  if (const GxGraphic* owner = frame->parent; owner != graphics && owner != nullptr && owner->get_page() == graphics) {
-    x += owner->get_pageX();
-    y += owner->get_pageY();
-  }
-  append(rects, x, y, r->width, r->height);
-  append(transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
-  const double alpha = transform ? transform->alphaMultiplier : 1.0;
-  append(alphas, alpha, alpha, alpha, alpha);
-  if (colored) {
-    if (!colorMultipliers) colorMultipliers = std::make_unique<std::vector<double>>();
-    const double red = transform ? transform->redMultiplier : 1.0;
-    const double green = transform ? transform->greenMultiplier : 1.0;
-    const double blue = transform ? transform->blueMultiplier : 1.0;
-    for (int i = 0; i < 4; ++i) append(*colorMultipliers, red, green, blue, 1.0);
-  }
-  if (hasColorOffsets) {
-    if (!colorOffsets) colorOffsets = std::make_unique<std::vector<double>>();
-    const double red = transform ? transform->redOffset : 0.0;
-    const double green = transform ? transform->greenOffset : 0.0;
-    const double blue = transform ? transform->blueOffset : 0.0;
-    const double alphaOffset = transform ? transform->alphaOffset : 0.0;
-    for (int i = 0; i < 4; ++i) append(*colorOffsets, red, green, blue, alphaOffset);
-  }
-}
-
 void GxDrawQuadsItem::reset() {
   GxDrawBaseItem::reset();
   rects.clear();
   transforms.clear();
   alphas.clear();
+  fullAlpha = true;
   if (colorMultipliers) colorMultipliers->clear();
   if (colorOffsets) colorOffsets->clear();
 }
+
+namespace {
+
+// Values for every vertex, written into the parameter's own storage.
+void neutral(std::optional<std::vector<double>>& values, size_t count, double value) {
+  if (!values) values.emplace();
+  values->assign(count, value);
+}
+
+}  // namespace
 
 void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
   if (rects.empty() || graphics == nullptr || camera.graphics == nullptr) return;
@@ -90,14 +57,14 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
     if (colored && colorMultipliers) {
       s->colorMultiplier->value = *colorMultipliers;
     } else if (hasColorOffsets) {
-      s->colorMultiplier->value = std::vector<double>(perVertex4, 1.0);
+      neutral(s->colorMultiplier->value, perVertex4, 1.0);
     }
   }
   if (s->colorOffset) {
     if (hasColorOffsets && colorOffsets) {
       s->colorOffset->value = *colorOffsets;
     } else if (colored) {
-      s->colorOffset->value = std::vector<double>(perVertex4, 0.0);
+      neutral(s->colorOffset->value, perVertex4, 0.0);
     }
   }
   if (s->hasTransform) {
@@ -110,6 +77,8 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
     if (s->hasColorTransform->value->empty()) s->hasColorTransform->value->resize(1);
     (*s->hasColorTransform->value)[0] = colored || hasColorOffsets;
   }
+  // At full alpha and without a colour transform the engine's program shows the texels as they are.
+  s->plainTexture = fullAlpha && !colored && !hasColorOffsets;
   camera.graphics->beginShaderFill(s, nullptr);
   camera.graphics->drawQuads(rects, nullptr, &transforms);
   GxDrawBaseItem::render(camera);

@@ -32,6 +32,8 @@ class GxDrawQuadsItem : public GxDrawBaseItem {
   std::unique_ptr<std::vector<double>> colorMultipliers;
   // Per quad, for each vertex: red, green, blue and alpha offsets. Made when first needed.
   std::unique_ptr<std::vector<double>> colorOffsets;
+  // Every quad so far has an alpha multiplier of 1.
+  bool fullAlpha = true;
 
   int numQuads() const { return int(rects.size() / 4); }
 

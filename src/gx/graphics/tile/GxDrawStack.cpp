@@ -6,6 +6,52 @@
 
 namespace gx::graphics::tile {
 
+namespace {
+
+// Appends the numbers straight into the vector's storage: an initializer list
+// would first be written to the stack and then copied.
+template <class... Numbers>
+void append(std::vector<double>& to, Numbers... numbers) {
+  const std::size_t at = to.size();
+  to.resize(at + sizeof...(numbers));
+  double* out = to.data() + at;
+  ((*out++ = numbers), ...);
+}
+
+}  // namespace
+
+// Beside the batching that calls it, so that a quad's way into its batch is one call.
+void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
+                              const scene::geom::ColorTransform* transform) {
+  const math::GxRect* r = frame->get_frame();
+  double x = r->x, y = r->y;
+  // A frame of a graphic on this batch's texture page lies at the graphic's place on the page.
+  if (const GxGraphic* owner = frame->parent; owner != graphics && owner != nullptr && owner->get_page() == graphics) {
+    x += owner->get_pageX();
+    y += owner->get_pageY();
+  }
+  append(rects, x, y, r->width, r->height);
+  append(transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
+  const double alpha = transform ? transform->alphaMultiplier : 1.0;
+  append(alphas, alpha, alpha, alpha, alpha);
+  if (alpha != 1.0) fullAlpha = false;
+  if (colored) {
+    if (!colorMultipliers) colorMultipliers = std::make_unique<std::vector<double>>();
+    const double red = transform ? transform->redMultiplier : 1.0;
+    const double green = transform ? transform->greenMultiplier : 1.0;
+    const double blue = transform ? transform->blueMultiplier : 1.0;
+    for (int i = 0; i < 4; ++i) append(*colorMultipliers, red, green, blue, 1.0);
+  }
+  if (hasColorOffsets) {
+    if (!colorOffsets) colorOffsets = std::make_unique<std::vector<double>>();
+    const double red = transform ? transform->redOffset : 0.0;
+    const double green = transform ? transform->greenOffset : 0.0;
+    const double blue = transform ? transform->blueOffset : 0.0;
+    const double alphaOffset = transform ? transform->alphaOffset : 0.0;
+    for (int i = 0; i < 4; ++i) append(*colorOffsets, red, green, blue, alphaOffset);
+  }
+}
+
 GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets,
                                              std::optional<scene::display::BlendMode> blend, bool smooth,
                                              GxGraphicsShader* shader) {

@@ -1,0 +1,375 @@
+// What the game's pictures cost in pixels at 1920x1080 on Mesa's software GL with two rasteriser
+// threads (LIBGL_ALWAYS_SOFTWARE=1, LP_NUM_THREADS=2 unless set otherwise in the environment), each
+// frame drawn and waited for with glFinish:
+//   BM_TitleFrame: the title screen after its fade-in, the ship previewing its patterns;
+//   BM_StageOneBossFrame: stage 1 at its peak: the boss's busiest phase, its last, held (its health
+//   topped up) from the moment it has 400 bullets on the field (it keeps 250 to 460; the stage's
+//   waves rest), the ship firing into it and hit now and then (explosions, sparks).
+// The game reached as the program reaches it: the title from the program's first state, the stage
+// from the title. Each frame is the game's draw into its cameras, the display tree rendered and
+// glFinish; the iteration time is that frame. Counters: update_ms (the game's step, not in the
+// frame time), cpu_ms (the processor time of the frame's drawing, every thread; on a busy machine
+// it moves less than the frame time), overdraw (fragments rasterised / screen pixels), covered (pixels covered at least
+// once / screen pixels), limit_ms (the same number of covered pixels drawn once, as one opaque
+// textured quad of the frame's own picture: what no drawing of this frame can beat), gl_draw_calls
+// and allocs_per_frame (mean over every measured frame). Goals: frame time <= 14 ms, overdraw <= 2.5.
+// Each case checks what it drew: the title its logo and the stage its boss and bullets (150 or
+// more on average over the frames), and both a picture that is not the clear colour alone.
+// KESTRUNE_PIXELS_DUMP=DIR writes each case's last frame there as a PPM picture (before/after
+// comparisons of a change in drawing).
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CountingNew.h"
+#include "actor/ActorArmy.h"
+#include "actor/PlayerAgent.h"
+#include "actor/behavior/BossBehavior.h"
+#include "bloc/Utility.h"
+#include "bloc/parser/Parser.h"
+#include "game/EventManager.h"
+#include "game/GameRecord.h"
+#include "game/InitializeState.h"
+#include "game/PlayState.h"
+#include "game/Settings.h"
+#include "game/Stages.h"
+#include "game/TitleState.h"
+#include "game/Utility.h"
+#include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "gx/GxSprite.h"
+#include "hostkit/app/MainThread.h"
+#include "save/SharedObject.h"
+#include "scene/Lib.h"
+#include "scene/display/BitmapData.h"
+#include "scene/display/Stage.h"
+#include "scene/gl/Renderer.h"
+#include "scene/ui/KeyTable.h"
+#include "support/embedded_assets.h"
+
+using bench::allocations;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace behavior = actor::behavior;
+
+constexpr int Z = 90;  // the decision and fire key
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kFrames = 60;
+// The first boss's busiest phase (its last) keeps some 250 to 460 bullets on the field; measuring
+// starts once it holds this many.
+constexpr int kPeakBullets = 400;
+// The phase sends its bullets in waves: over a repetition's frames the field holds at least this many.
+constexpr int kMeanBullets = 150;
+
+double milliseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Processor time of the whole program (every thread: the rasteriser's too), in milliseconds.
+double processorMilliseconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// A hidden window with a GL context and a stencil buffer (the count of covered pixels uses it).
+struct GlContext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  GlContext(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window != nullptr) gl = SDL_GL_CreateContext(window);
+  }
+};
+
+struct World {
+  std::filesystem::path storage;
+  std::shared_ptr<scene::display::Stage> stage;
+  std::shared_ptr<gx::GxGame> game;
+  std::unique_ptr<GlContext> context;
+  scene::gl::Renderer renderer;
+  double now = 0;
+  std::string failure;
+  actor::BossSprite* boss = nullptr;
+  actor::PlayerAgent* ship = nullptr;
+  bool inStage = false;
+
+  World() {
+    storage = std::filesystem::temp_directory_path() / ("kestrune_bench_pixels_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+    test_support::useEmbeddedAssets();
+    gx::GxG::initStatics();
+    bloc::initRuntime();
+    game::Settings::initialize();
+    game::Settings::playMusic = false;  // the music is decoded once, not per frame
+    game::Utility::initialize();
+    game::Stages::initialize();
+    game::GameRecord::registerClasses();
+    behavior::BulletHellBossAction::weakBossSetting = &game::Settings::weakBoss;
+    if (game::Settings::screenWidth != kWidth || game::Settings::screenHeight != kHeight) {
+      failure = "the game's size is not 1920x1080";
+      return;
+    }
+    context = std::make_unique<GlContext>(kWidth, kHeight);
+    if (context->gl == nullptr) {
+      failure = "no GL context";
+      return;
+    }
+    stage = std::make_shared<scene::display::Stage>(kWidth, kHeight, 0xEEEEF0);
+    scene::Lib::attach(stage);
+    game = std::make_shared<gx::GxGame>(
+        kWidth, kHeight, [] { return std::make_unique<game::InitializeState>(); }, 1.0, 60, 60, true);
+    game->getTimer = [this] { return static_cast<int>(now); };
+    scene::Lib::get_current()->addChild(game);
+    gx::GxG::worldDivisions = 4;
+    gx::GxG::random->resetSeed(7);
+    // The title, its loading over (the music is not played) and its fade-in done.
+    for (int i = 0; i < 600; ++i) {
+      hostkit::app::MainThread::pump();
+      frame(i >= 590);
+    }
+    if (title() == nullptr || title()->logo == nullptr) failure = "the title screen was not reached";
+  }
+
+  game::TitleState* title() const { return dynamic_cast<game::TitleState*>(game->_state); }
+  game::PlayState* play() const { return dynamic_cast<game::PlayState*>(game->_state); }
+
+  void key(bool down) {
+    stage->dispatchKey(down, scene::ui::KeyCodes{.charCode = Z + 32, .keyCode = Z, .altKey = false});
+  }
+
+  void update() {
+    now += 1000.0 / 60;
+    game->step();
+  }
+
+  // One frame: the step, then (when asked) the draw rendered and waited for.
+  void frame(bool render) {
+    update();
+    if (render) draw();
+  }
+
+  void draw() {
+    game->draw();
+    SDL_GL_MakeCurrent(context->window, context->gl);
+    stage->render(renderer);
+    glFinish();
+  }
+
+  // From the title into stage 1 as the menu does, through its loading, then to the boss's phase
+  // with the most bullets.
+  void enterStageOne() {
+    inStage = true;
+    auto next = std::make_unique<game::PlayState>();
+    next->setStage("stage_1");
+    if (title() != nullptr) title()->transitionWaitDuration = 0;  // as the menu's choice of a stage does
+    game->switchTo(std::move(next));
+    // The title fades out, the loading screen runs, then the decision key starts the stage.
+    for (int i = 0; i < 3000 && (play() == nullptr || play()->subState != nullptr); ++i) {
+      hostkit::app::MainThread::pump();
+      if (play() != nullptr) key(i % 20 < 10);
+      frame(false);
+      if (i % 50 == 49) SDL_Delay(1);
+    }
+    key(false);
+    if (play() == nullptr || play()->subState != nullptr) {
+      failure = "stage 1 never started";
+      return;
+    }
+    gx::GxG::random->resetSeed(7);
+    for (actor::Bullet* b : play()->_enemyArmy->bullets.members)
+      if (b != nullptr && b->get_exists() && b->isHidden) b->adapter.setBlocPattern(bloc::Utility::NULL_PATTERN);
+    play()->eventManager->triggerEvent("boss", {"1"}, *play()->_enemyArmy);
+    for (actor::BossSprite* b : play()->_enemyArmy->bosses.members)
+      if (b != nullptr && b->get_exists()) boss = b;
+    for (actor::Agent* a : play()->_playerArmy->agents.members)
+      if (auto* s = dynamic_cast<actor::PlayerAgent*>(a)) ship = s;
+    behavior::BossBehavior* script = nullptr;
+    if (boss != nullptr)
+      for (std::size_t i = 0; i < boss->_behaviorList.size(); ++i)
+        if (auto* s = dynamic_cast<behavior::BossBehavior*>(&boss->_behaviorList[i])) script = s;
+    const char* busiest = std::getenv("KESTRUNE_PIXELS_PHASE");
+    const auto phase = bloc::parser::Parser::patternDictionary.find(busiest != nullptr ? busiest : "1_boss_5");
+    if (script == nullptr || ship == nullptr || phase == bloc::parser::Parser::patternDictionary.end()) {
+      failure = "no first boss or no ship";
+      return;
+    }
+    auto isPhase = [&](const std::unique_ptr<behavior::BossAction>& action) {
+      auto* p = dynamic_cast<behavior::BulletHellBossAction*>(action.get());
+      return p != nullptr && p->pattern == phase->second;
+    };
+    while (script->actionQueue.size() > 1 && !isPhase(script->actionQueue[1])) script->actionQueue.pop_front();
+    // The phase fills the field; the GL draws now and then (the images are uploaded then).
+    for (int i = 0; i < 1800 && living() < kPeakBullets; ++i) {
+      holdPhase();
+      frame(i % 100 == 99);
+    }
+    if (living() < kPeakBullets) failure = "the boss's last phase never filled the field";
+  }
+
+  void holdPhase() {
+    if (boss != nullptr) boss->heal();
+    if (ship != nullptr) ship->lifeStock = std::max(ship->lifeStock, 3);
+  }
+
+  int living() const { return play() != nullptr ? std::max(play()->_enemyArmy->bullets.countLiving(), 0) : 0; }
+
+  std::vector<uint8_t> picture() { return renderer.readPixels(0, 0, kWidth, kHeight)->pixels(); }
+};
+
+World& world() {
+  static World* w = new World();  // kept across benchmarks: the title first, then the stage
+  return *w;
+}
+
+// The same number of pixels drawn once, as one opaque quad textured with the frame's own picture.
+double limitMilliseconds(World& w, long pixels, const std::vector<uint8_t>& frame) {
+  auto image = scene::display::BitmapData::fromPremultiplied(kWidth, kHeight, std::vector<uint8_t>(frame), false);
+  const float rows = float(std::min<long>(pixels, long(kWidth) * kHeight)) / kWidth;
+  const std::vector<float> quad = {0,      0,    0, 0,
+                                   kWidth, 0,    1, 0,
+                                   0,      rows, 0, rows / kHeight,
+                                   kWidth, 0,    1, 0,
+                                   kWidth, rows, 1, rows / kHeight,
+                                   0,      rows, 0, rows / kHeight};
+  double best = 1e9;
+  for (int i = 0; i < 7; ++i) {
+    const auto t0 = Clock::now();
+    w.renderer.beginFrame(kWidth, kHeight, 0);
+    scene::gl::RenderContext ctx;
+    ctx.renderer = &w.renderer;
+    w.renderer.bitmapTriangles(quad, image, false, false, ctx);
+    w.renderer.endFrame();
+    glFinish();
+    if (i > 0) best = std::min(best, milliseconds(t0, Clock::now()));  // the first uploads the texture
+  }
+  return best;
+}
+
+void dump(const std::vector<uint8_t>& rgba, const char* name) {
+  const char* dir = std::getenv("KESTRUNE_PIXELS_DUMP");
+  if (dir == nullptr) return;
+  FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
+  if (f == nullptr) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::fwrite(&rgba[i], 1, 3, f);
+  std::fclose(f);
+}
+
+// Frames of the current screen; `checkDrawn` says whether the picture shows what it must.
+template <class Check>
+void measure(benchmark::State& state, World& w, const char* name, Check checkDrawn) {
+  long allocated = 0, frames = 0, calls = 0, bullets = 0;
+  double updateMs = 0, processorMs = 0;
+  for (auto _ : state) {
+    w.holdPhase();
+    const auto t0 = Clock::now();
+    w.update();
+    const auto t1 = Clock::now();
+    const long before = allocations.load();
+    const double processorBefore = processorMilliseconds();
+    w.draw();
+    const auto t2 = Clock::now();
+    processorMs += processorMilliseconds() - processorBefore;
+    allocated += allocations.load() - before;
+    state.SetIterationTime(milliseconds(t1, t2) / 1000);
+    updateMs += milliseconds(t0, t1);
+    calls += w.renderer.drawCalls();
+    bullets += w.living();
+    ++frames;
+  }
+  // The last frame drawn again with its fragments and covered pixels counted.
+  const std::vector<uint8_t> shown = w.picture();
+  w.renderer.setCountCoverage(true);
+  w.stage->render(w.renderer);
+  w.renderer.setCountCoverage(false);
+  const scene::gl::Renderer::Coverage coverage = w.renderer.coverage();
+  const double screen = double(kWidth) * kHeight;
+  using benchmark::Counter;
+  state.counters["update_ms"] = updateMs / double(std::max(frames, 1L));
+  state.counters["cpu_ms"] = processorMs / double(std::max(frames, 1L));
+  state.counters["overdraw"] = double(coverage.fragments) / screen;
+  state.counters["covered"] = double(coverage.pixels) / screen;
+  state.counters["limit_ms"] = limitMilliseconds(w, coverage.pixels, shown);
+  state.counters["gl_draw_calls"] = double(calls) / double(std::max(frames, 1L));
+  state.counters["allocs_per_frame"] = double(allocated) / double(std::max(frames, 1L));
+  if (w.inStage) state.counters["enemy_bullets"] = double(bullets) / double(std::max(frames, 1L));
+  dump(shown, name);
+  if (coverage.pixels < 0) state.SkipWithError("no stencil buffer to count covered pixels");
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + 3 < shown.size(); i += 4)
+    if (shown[i] != 0xEE || shown[i + 1] != 0xEE || shown[i + 2] != 0xF0) ++differing;
+  if (differing < shown.size() / 8) state.SkipWithError("the frame shows little besides the clear colour");
+  if (!checkDrawn(double(bullets) / double(std::max(frames, 1L))))
+    state.SkipWithError("the frames do not show what they must");
+}
+
+void BM_TitleFrame(benchmark::State& state) {
+  World& w = world();
+  if (!w.failure.empty() || w.inStage) {
+    state.SkipWithError(w.failure.empty() ? "the title was left" : w.failure.c_str());
+    return;
+  }
+  measure(state, w, "title", [&](double) { return w.title()->logo->get_visible(); });
+}
+
+void BM_StageOneBossFrame(benchmark::State& state) {
+  World& w = world();
+  if (w.failure.empty() && !w.inStage) w.enterStageOne();
+  if (!w.failure.empty()) {
+    state.SkipWithError(w.failure.c_str());
+    return;
+  }
+  measure(state, w, "stage_1_boss", [&](double bullets) {
+    return bullets >= kMeanBullets && w.boss->get_exists() && w.play()->ending == game::PlayState::Ending::NONE;
+  });
+}
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+}  // namespace
+
+BENCHMARK(BM_TitleFrame)
+    ->Iterations(kFrames)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageOneBossFrame)
+    ->Iterations(kFrames)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
