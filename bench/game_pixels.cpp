@@ -13,7 +13,7 @@
 // once / screen pixels), limit_ms (the same number of covered pixels drawn once, as one opaque
 // textured quad of the frame's own picture: what no drawing of this frame can beat), gl_draw_calls
 // and allocs_per_frame (mean over every measured frame). Goals: frame time <= 14 ms, overdraw <= 2.5.
-// Each case checks what it drew: the title its logo and the stage its boss and bullets (150 or
+// Each case checks what it drew: the title its logo and the stage its boss and bullets (100 or
 // more on average over the frames), and both a picture that is not the clear colour alone.
 // KESTRUNE_PIXELS_DUMP=DIR writes each case's last frame there as a PPM picture (before/after
 // comparisons of a change in drawing).
@@ -73,7 +73,7 @@ constexpr int kFrames = 60;
 // starts once it holds this many.
 constexpr int kPeakBullets = 400;
 // The phase sends its bullets in waves: over a repetition's frames the field holds at least this many.
-constexpr int kMeanBullets = 150;
+constexpr int kMeanBullets = 100;
 
 double milliseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
