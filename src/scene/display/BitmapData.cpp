@@ -146,19 +146,6 @@ std::shared_ptr<BitmapData> BitmapData::fromPremultiplied(int width, int height,
   return bd;
 }
 
-bool BitmapData::isOpaque() const {
-  if (_opaqueVersion != _version) {
-    _opaqueVersion = _version;
-    _opaque = !_pixels.empty() && _pixels.size() == size_t(_width) * _height * 4;
-    if (_opaque && _transparent) {
-      uint8_t all = 0xFF;
-      for (size_t i = 3; i < _pixels.size(); i += 4) all &= _pixels[i];
-      _opaque = all == 0xFF;
-    }
-  }
-  return _opaque;
-}
-
 uint32_t BitmapData::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
   return unpremultiply(&pixels()[(size_t(y) * _width + x) * 4]);

@@ -88,12 +88,12 @@ class BitmapData {
   std::vector<uint8_t>& mutablePixels();
   // Grows with every change of the pixels.
   uint64_t version() const { return _version; }
-  // Whether every pixel is fully opaque (an empty bitmap is not); looked at once per version of the pixels.
-  bool isOpaque() const;
 
-  // Renderer bookkeeping: the GL texture name and the pixel version it holds.
+  // Renderer bookkeeping: the GL texture name and the pixel version it holds, and whether every
+  // pixel of that version is fully opaque (found when it was uploaded).
   unsigned textureName = 0;
   uint64_t textureVersion = 0;
+  bool textureOpaque = false;
   int textureFilter = -1;
 
  private:
@@ -110,8 +110,6 @@ class BitmapData {
   mutable bool _released = false;
   PixelSource _source;
   uint64_t _version = 1;
-  mutable uint64_t _opaqueVersion = 0;  // the version _opaque was found for
-  mutable bool _opaque = false;
 };
 
 using BitmapDataPtr = std::shared_ptr<BitmapData>;

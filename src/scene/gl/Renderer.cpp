@@ -125,6 +125,12 @@ void noteTextureBytes(unsigned name, std::int64_t bytes) {
   if (bytes == 0) held.erase(name);
 }
 
+// Whether the bitmap's texture, up to date, holds only fully opaque pixels (not known before the
+// first upload: such a draw blends, which gives the same pixels).
+bool opaqueTexture(const display::BitmapData& bitmap) {
+  return bitmap.textureOpaque && bitmap.textureName != 0 && bitmap.textureVersion == bitmap.version();
+}
+
 }  // namespace
 
 void releaseTexture(unsigned name) {
@@ -435,7 +441,7 @@ void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::Bi
     o.colorTransform = ct;
     o.blend = ctx.blend;
     o.clip = ctx.clip;
-    o.opaque = plain && ctx.blend == display::BlendMode::NORMAL && bitmap->isOpaque();
+    o.opaque = plain && ctx.blend == display::BlendMode::NORMAL && opaqueTexture(*bitmap);
     _ops.push_back(std::move(o));
     op = &_ops.back();
   }
@@ -509,7 +515,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
       {p->aColorOffset, {float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset), float(ct.alphaOffset)}});
   o.blend = ctx.blend;
   o.clip = ctx.clip;
-  o.opaque = plain && ctx.blend == display::BlendMode::NORMAL && main->bitmap->isOpaque();
+  o.opaque = plain && ctx.blend == display::BlendMode::NORMAL && opaqueTexture(*main->bitmap);
   o.quads = int(quads);
   o.vertexCount = int(quads * 4);
 
@@ -566,9 +572,14 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
   glBindTexture(GL_TEXTURE_2D, bd.textureName);
   if (bd.textureVersion != bd.version()) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t>& pixels = bd.pixels();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bd.get_width(), bd.get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bd.pixels().data());
+                 pixels.data());
     bd.textureVersion = bd.version();
+    uint8_t alpha = 0xFF;
+    if (bd.get_transparent())
+      for (size_t i = 3; i < pixels.size(); i += 4) alpha &= pixels[i];
+    bd.textureOpaque = alpha == 0xFF && !pixels.empty();
     noteTextureBytes(bd.textureName, std::int64_t(bd.get_width()) * bd.get_height() * 4);
     // The texture holds the pixels now; an image that can be decoded again lets its own copy go.
     bd.releasePixels();
