@@ -124,11 +124,13 @@ Graphics::Item Graphics::takeItem(Item::Kind kind) {
 }
 
 void Graphics::clear() {
-  // Keep the items' storage for the next drawing: a canvas is cleared and redrawn every frame.
-  for (auto& it : _items) {
-    it.bitmap.reset();
-    for (auto& t : it.shader.textures) t.bitmap.reset();
-    _spare.push_back(std::move(it));
+  // Keep the items' storage for the next drawing: a canvas is cleared and redrawn every frame. The
+  // spare list is taken from its back, so the items go onto it last first: the next drawing gets
+  // them in the same order, each with the storage that its place needed the frame before.
+  for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
+    it->bitmap.reset();
+    for (auto& t : it->shader.textures) t.bitmap.reset();
+    _spare.push_back(std::move(*it));
   }
   _items.clear();
   dropPending();
