@@ -33,16 +33,18 @@ namespace {
 
 struct Running {
   std::unique_ptr<scene::display::Application> application;
-  WindowAttributes attributes;
-  std::set<std::string> explicitOptions;
+  OpenedWindow window;
   std::shared_ptr<DocumentClass> document;
   bool assets = false;
   bool statics = false;
   bool runtime = false;
 };
 
+// Never destroyed: when the process ends without the shut-down (exit() called from deep inside
+// a library), the game would otherwise be torn down among the static objects it uses, after
+// some of them are gone. The shut-down empties it.
 Running& running() {
-  static Running r;
+  static Running& r = *new Running;
   return r;
 }
 
@@ -125,11 +127,6 @@ WindowAttributes ApplicationMain::windowAttributes() {
   return window;
 }
 
-const WindowAttributes& ApplicationMain::openedAttributes() { return running().attributes; }
-const std::set<std::string>& ApplicationMain::explicitWindowOptions() { return running().explicitOptions; }
-bool ApplicationMain::windowOptionGiven(std::string_view name) {
-  return running().explicitOptions.count(std::string(name)) != 0;
-}
 scene::display::Application* ApplicationMain::application() { return running().application.get(); }
 
 int ApplicationMain::main(const std::vector<std::string>& args) { return create(args); }
@@ -142,10 +139,11 @@ scene::display::Application& ApplicationMain::startUp(const std::vector<std::str
 
   r.application = std::make_unique<scene::display::Application>();
   for (const auto& [key, value] : metaValues()) r.application->setMeta(key, value);
-  r.attributes = windowAttributes();
-  System::parseArguments(r.attributes, args);
-  r.explicitOptions = windowOptions(args);
-  r.application->createWindow(r.attributes);
+  r.window.attributes = windowAttributes();
+  for (const std::string& refused : System::parseArguments(r.window.attributes, args))
+    std::fprintf(stderr, "%s\n", refused.c_str());
+  r.window.given = windowOptions(args);
+  r.application->createWindow(r.window.attributes);
   step("application");
 
   gx::GxG::initStatics();
@@ -162,7 +160,7 @@ scene::display::Application& ApplicationMain::startUp(const std::vector<std::str
 void ApplicationMain::start(scene::display::Stage& stage) {
   try {
     Running& r = running();
-    r.document = DocumentClass::create(stage);
+    r.document = DocumentClass::create(stage, r.window);
     step("game");
     scene::events::Event resize(scene::events::Event::RESIZE);
     stage.dispatchEvent(resize);
@@ -207,7 +205,7 @@ void ApplicationMain::shutDown() {
       r.assets = false;
       step("-assets");
     }
-    r.explicitOptions.clear();
+    r.window = {};
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Shut-down: %s\n", e.what());
   } catch (...) {

@@ -9,10 +9,10 @@
 //   start:    once loading is done, the document class builds the game object on the stage;
 //   shutDown: the game and the game's class-wide values, the pattern runtime, the engine's state,
 //             the application and its window, the assets, in that order.
-// Tests and tools use the same calls.
+// The document gets the window the start-up opened (its attributes after the command line, and
+// the options the command line named). Tests and tools use the same calls.
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +48,6 @@ class ApplicationMain {
   // The window and render-context attributes the program opens its window with, before the
   // command line overrides them.
   static hostkit::app::WindowAttributes windowAttributes();
-  // The attributes the window was opened with (after the command line).
-  static const hostkit::app::WindowAttributes& openedAttributes();
-  // The window options the command line gave, by the name after "--window-".
-  static const std::set<std::string>& explicitWindowOptions();
-  static bool windowOptionGiven(std::string_view name);
   // The application's meta values in the order they are stored.
   static const std::vector<std::pair<std::string, std::string>>& metaValues();
 

@@ -8,14 +8,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "actor/BasicSprite.h"
-#include "actor/behavior/BossBehavior.h"
-#include "game/Effects.h"
-#include "game/GameRecord.h"
 #include "game/InitializeState.h"
 #include "game/Settings.h"
-#include "game/Stages.h"
-#include "game/Utility.h"
+#include "game/StartUp.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/GxState.h"
@@ -24,7 +19,6 @@
 #include "gx/system/frontEnds/SoundFrontEnd.h"
 #include "hostkit/memory/GxSlab.h"
 #include "hostkit/system/MemoryLedger.h"
-#include "main/ApplicationMain.h"
 #include "scene/display/DisplayObjectContainer.h"
 #include "scene/events/Event.h"
 
@@ -58,12 +52,7 @@ void watchMemory(gx::GxGame& game) {
 Main::~Main() = default;
 
 void Main::initialize() {
-  game::GameRecord::registerClasses();
-  Settings::initialize();
-  game::BasicSprite::antialiasingSetting = &Settings::antialiasing;
-  actor::behavior::BulletHellBossAction::weakBossSetting = &Settings::weakBoss;
-  game::Stages::initialize();
-  game::Utility::initialize();
+  game::startUp();
   createGame();
 }
 
@@ -71,8 +60,8 @@ void Main::createGame() {
   const bool demo = Settings::demo;
   const int width = demo ? 640 : Settings::screenWidth;
   const int height = demo ? 930 : Settings::screenHeight;
-  const hostkit::app::WindowAttributes& window = ApplicationMain::openedAttributes();
-  const bool fullscreen = ApplicationMain::windowOptionGiven("fullscreen") ? window.fullscreen : Settings::fullscreen;
+  const hostkit::app::WindowAttributes& window = _window.attributes;
+  const bool fullscreen = _window.isGiven("fullscreen") ? window.fullscreen : Settings::fullscreen;
 
   game = std::make_shared<gx::GxGame>(
       width, height, [] { return std::make_unique<game::InitializeState>(); }, 1.0, 60, Settings::framerate, true,
@@ -81,8 +70,8 @@ void Main::createGame() {
   watchMemory(*game);
 
   // A size given on the command line is kept as it is; the game's own size is fitted onto the display.
-  const bool widthGiven = ApplicationMain::windowOptionGiven("width");
-  const bool heightGiven = ApplicationMain::windowOptionGiven("height");
+  const bool widthGiven = _window.isGiven("width");
+  const bool heightGiven = _window.isGiven("height");
   if (!widthGiven || !heightGiven)
     GxG::resizeWindow(widthGiven ? window.width : width, heightGiven ? window.height : height);
   GxG::worldDivisions = 4;
@@ -103,16 +92,11 @@ void Main::destroyGame() {
     if (game->get_parent() != nullptr) removeChild(game.get());
     game.reset();
   }
-  game::Effects::release();
-  game::Utility::release();
-  game::Stages::stageMap.clear();
-  if (actor::behavior::BulletHellBossAction::weakBossSetting == &Settings::weakBoss)
-    actor::behavior::BulletHellBossAction::weakBossSetting = nullptr;
-  if (game::BasicSprite::antialiasingSetting == &Settings::antialiasing)
-    game::BasicSprite::antialiasingSetting = nullptr;
+  game::shutDown();
 }
 
-std::shared_ptr<DocumentClass> DocumentClass::create(scene::display::DisplayObjectContainer& stage) {
+std::shared_ptr<DocumentClass> DocumentClass::create(scene::display::DisplayObjectContainer& stage,
+                                                     const OpenedWindow& window) {
   std::shared_ptr<scene::display::DisplayObjectContainer> container;
   if (stage.get_numChildren() > 0)
     container = std::dynamic_pointer_cast<scene::display::DisplayObjectContainer>(stage.getChildAt(0));
@@ -121,6 +105,7 @@ std::shared_ptr<DocumentClass> DocumentClass::create(scene::display::DisplayObje
     stage.addChild(container);
   }
   auto document = std::make_shared<DocumentClass>();
+  document->_window = window;
   container->addChild(document);
   document->initialize();
   scene::events::Event added(scene::events::Event::ADDED_TO_STAGE);

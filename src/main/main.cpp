@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/app/Application.h"
 #include "hostkit/system/FatalError.h"
 #include "main/ApplicationMain.h"
 
@@ -18,5 +19,7 @@ __attribute__((visibility("default"), used)) int AmdPowerXpressRequestHighPerfor
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
+  const int code = hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
+  hostkit::app::Application::endPlatform();
+  return code;
 }

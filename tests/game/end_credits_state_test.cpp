@@ -22,6 +22,7 @@
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/BackgroundWorker.h"
 #include "settings_screen_support.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ class EndCreditsTest : public game_test::GameWorld {
   }
   void TearDown() override {
     // No load of this test may complete in the next one.
-    for (int i = 0; i < 2000 && hostkit::system::BackgroundWorker::active() != 0; ++i)
-      MainThread::waitAndPump(std::chrono::milliseconds(5));
+    test_support::pumpUntil([] { return hostkit::system::BackgroundWorker::active() == 0; });
     MainThread::pump();
     Parser::reset();
     GameWorld::TearDown();

@@ -1,8 +1,8 @@
 #pragma once
-// The game layer's class-wide state as the program starts it (engine statics,
-// pattern runtime, embedded assets, settings from an empty slot in a folder of
-// the test's own, the shared game values), a stage, and a game object driven
-// frame by frame with a clock the test sets.
+// The game layer's class-wide state as the program starts it (embedded assets,
+// engine statics, pattern runtime, then the game's own start-up, game::startUp,
+// with its settings read from an empty slot in a folder of the test's own), a
+// stage, and a game object driven frame by frame with a clock the test sets.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,21 +12,20 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "bloc/Utility.h"
-#include "game/Settings.h"
-#include "game/Stages.h"
-#include "game/Utility.h"
+#include "game/StartUp.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/GxState.h"
 #include "hostkit/app/MainThread.h"
+#include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
 #include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/ui/KeyTable.h"
+#include "support/pump_until.h"
 
 namespace game_test {
 
@@ -53,8 +52,7 @@ class GameWorld : public ::testing::Test {
     bloc::initRuntime();
     stage = std::make_shared<scene::display::Stage>(640, 480);
     scene::Lib::attach(stage);
-    game::Settings::initialize();
-    game::Utility::initialize();
+    game::startUp();
   }
 
   void TearDown() override {
@@ -62,7 +60,7 @@ class GameWorld : public ::testing::Test {
       if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
       game.reset();
     }
-    game::Utility::release();
+    game::shutDown();
     gx::GxG::releaseStatics();
     bloc::releaseRuntime();
     scene::Lib::detach();
@@ -89,14 +87,24 @@ class GameWorld : public ::testing::Test {
     for (int i = 0; i < count; ++i) frame(ms);
   }
 
-  // Frames (with the worker completions that arrived) until done() holds;
-  // false after ten seconds of real time.
-  bool until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      hostkit::app::MainThread::pump();
+  // Frames, each after the worker completions and timers that are due, until
+  // done() holds. While work is out on a worker or a timer is set (a load, a
+  // screen's delay) the frames go on and count for nothing: such work ends by
+  // itself, however long a busy machine takes (test_support::kHung ends a wait
+  // on work that hung). Otherwise only frames can bring done() about: false
+  // after `frameLimit` of them.
+  bool until(const std::function<bool()>& done, int frameLimit = 20000) {
+    const auto hung = std::chrono::steady_clock::now() + test_support::kHung;
+    for (int counted = 0; !done();) {
+      const bool awaiting =
+          hostkit::system::BackgroundWorker::active() > 0 || hostkit::app::MainThread::pendingTimers() > 0;
+      if (awaiting) {
+        if (std::chrono::steady_clock::now() > hung) return false;
+        hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(1));
+      } else {
+        if (++counted > frameLimit) return false;
+        hostkit::app::MainThread::pump();
+      }
       frame();
     }
     return true;

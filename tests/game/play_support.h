@@ -23,6 +23,7 @@
 #include "gx/input/GxKey.h"
 #include "hostkit/app/MainThread.h"
 #include "scene/utils/Assets.h"
+#include "support/pump_until.h"
 
 namespace play_test {
 
@@ -75,13 +76,8 @@ class PlayWorld : public game_test::GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     // Music loads of earlier tests end first: their completion clears the loading flag.
-    for (int i = 0; i < 500 && game::SoundOrganizer::pendingMusicLoads() > 0; ++i) {
-      hostkit::app::MainThread::pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::pumpUntil([] { return game::SoundOrganizer::pendingMusicLoads() == 0; });
     game::Utility::loadingMusic = false;
-    game::GameRecord::registerClasses();
-    actor::behavior::BulletHellBossAction::weakBossSetting = &game::Settings::weakBoss;
     game::Settings::playMusic = false;
     game::Settings::endlessBlocPatternsCountMap = {{"endless_calmness", 1}};
     game::Stages::initializeFrom(STAGES);
@@ -90,7 +86,6 @@ class PlayWorld : public game_test::GameWorld {
   void TearDown() override {
     game::Settings::weakBoss = false;
     game::Settings::demo = false;
-    actor::behavior::BulletHellBossAction::weakBossSetting = nullptr;
     GameWorld::TearDown();
     bloc::parser::Parser::reset();
     game::Stages::stageMap.clear();

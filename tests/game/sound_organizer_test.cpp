@@ -20,6 +20,7 @@
 #include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/media/SoundChannel.h"
+#include "support/pump_until.h"
 
 using game::AbstractSoundAsset;
 using game::ParallelSoundAsset;
@@ -49,9 +50,7 @@ class SoundTest : public game_test::GameTest {
     advance(kFrame);
   }
 
-  static void pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(5));
-  }
+  static void pumpUntil(const std::function<bool()>& done) { test_support::pumpUntil(done); }
   static void waitForWorkers() {
     pumpUntil([] { return hostkit::system::BackgroundWorker::active() == 0; });
   }

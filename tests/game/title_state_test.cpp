@@ -33,6 +33,7 @@
 #include "gx/input/GxKey.h"
 #include "gx/math/GxPoint.h"
 #include "hostkit/app/MainThread.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -72,12 +73,8 @@ class TitleTest : public game_test::GameWorld {
 
   // Both background loads of the title are over; no frame runs meanwhile.
   void awaitLoads() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((Parser::isLoading || Utility::loadingMusic || game::SoundOrganizer::pendingMusicLoads() > 0) &&
-           std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      MainThread::pump();
-    }
+    test_support::pumpUntil(
+        [] { return !Parser::isLoading && !Utility::loadingMusic && game::SoundOrganizer::pendingMusicLoads() == 0; });
   }
   // The title up to its live main menu, with its sounds logged.
   void reachMainMenu() {

@@ -108,7 +108,37 @@ TEST(CommandLine, AppliesArgumentsToWindowAttributes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     WindowAttributes attributes = programDefaults();
-    System::parseArguments(attributes, c.args);
+    (void)System::parseArguments(attributes, c.args);
     c.check(attributes);
+  }
+}
+
+// A window option the program cannot use is named, with its value and what the option takes,
+// in one line each; options and values it uses, and other keys, give none.
+TEST(CommandLine, NamesEachIgnoredWindowOption) {
+  struct Refusal {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const Refusal cases[] = {
+      {{"--window-width=640", "--window-fullscreen=yes", "--window-x=-20", "--window-background=null", "lang=ja",
+        "--window-renderer=opengles", "--window-width"},
+       {}},
+      {{"--window-height=-5"}, {"Ignored --window-height=-5: --window-height takes a whole number from 1"}},
+      {{"--window-width=abc", "--window-antialiasing=-1"},
+       {"Ignored --window-width=abc: --window-width takes a whole number from 1",
+        "Ignored --window-antialiasing=-1: --window-antialiasing takes a whole number from 0"}},
+      {{"--window-colour=red"}, {"Ignored --window-colour=red: there is no window option \"colour\""}},
+      {{"--window-x=left", "--window-background=0x1000000", "--window-colorDepth=0"},
+       {"Ignored --window-x=left: --window-x takes a whole number",
+        "Ignored --window-background=0x1000000: --window-background takes a colour from 0 to 0xFFFFFF, or null",
+        "Ignored --window-colorDepth=0: --window-colorDepth takes a whole number from 1"}},
+      {{"--window-height=99999999999"},
+       {"Ignored --window-height=99999999999: --window-height takes a whole number from 1"}},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    WindowAttributes attributes = programDefaults();
+    EXPECT_EQ(System::parseArguments(attributes, c.args), c.lines);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostkit/app/MainThread.h"
+#include "support/pump_until.h"
 
 using hostkit::app::MainThread;
 using hostkit::system::BackgroundWorker;
@@ -15,13 +16,7 @@ using hostkit::system::WorkerResult;
 
 namespace {
 
-// Pumps the main thread until `done` holds; gives up after a generous while so a lost
-// completion fails the test instead of hanging it.
-template <typename Done>
-bool pumpUntil(Done done) {
-  for (int i = 0; i < 1000 && !done(); ++i) MainThread::waitAndPump(std::chrono::milliseconds(20));
-  return done();
-}
+using test_support::pumpUntil;
 
 struct MyError {
   int code;

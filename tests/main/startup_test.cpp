@@ -276,6 +276,21 @@ TEST_F(StartupTest, ErrorInTheEventLoopEndsTheProgramWithMinusOne) {
   EXPECT_EQ(GxG::signals, nullptr);  // the shut-down ran on the way out
 }
 
+// A library that ends the process from inside the event loop (Xlib does so when the display
+// goes away and nobody took its place) skips the shut-down: the static objects' destructors then
+// run while the game still stands, and must neither reach into it nor into what went before it.
+TEST_F(StartupTest, AnExitFromInsideTheEventLoopEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ApplicationMain::onStep = [](std::string_view name) {
+          if (name == "game") hostkit::app::MainThread::post([] { std::exit(7); });
+        };
+        ApplicationMain::main({"--window-hidden=true"});
+      },
+      testing::ExitedWithCode(7), "");
+}
+
 // The loudest 16-bit sample of a wave file written by OpenAL's wave backend
 // (its header is skipped generously; a file too short gives 0).
 int loudestSample(const fs::path& wave) {

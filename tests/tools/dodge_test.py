@@ -93,6 +93,23 @@ class DodgeTest(unittest.TestCase):
         dodger.look(Window().dump())  # the ship hidden for a moment
         self.assertAlmostEqual(dodger.ship_x, 1100, delta=4)
 
+    def test_a_look_at_the_watched_part_alone_sees_what_a_look_at_the_window_sees(self):
+        for extra_rows, ship, bullets in ((0, 960, [(955, 860)]), (100, 700, [(690, 800), (720, 880)]),
+                                          (0, 1200, [(1230, 700), (1180, 890)])):
+            window = Window(extra_rows=extra_rows)
+            ship_at(window, ship)
+            for x, y in bullets:
+                window.paint(x, y, 12, 16, BULLET)
+            window.paint(1000, 100, 12, 16, BULLET)  # above the watched part
+            whole, part = dodge.Dodger(), dodge.Dodger()
+            x, y, w, h = part.watched(window.width, window.height)
+            self.assertLess(w * h, window.width * window.height / 3)
+            rows = b"".join(bytes(window.pixels[((y + r) * window.width + x) * 4:((y + r) * window.width + x + w) * 4])
+                            for r in range(h))
+            seen = dodge.Picture(rows, part.game_size, (window.width, window.height, w * 4, 0, True), (x, y, w, h))
+            self.assertEqual(part.look(seen), whole.look(window.dump()))
+            self.assertEqual(part.ship_x, whole.ship_x)
+
 
 if __name__ == "__main__":
     unittest.main()

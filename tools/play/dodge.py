@@ -8,8 +8,15 @@ program.
 What it knows of the game is what shows on the screen at 1920 x 1080 game
 pixels: the play field's rectangle, the ship's teal colours, and the enemies'
 bullets, the only magenta things on the field.
+
+A look reads only the part of the field it needs, straight from the X server
+(XCapture, by Xlib's XGetImage): no process is started for it, so the ship
+keeps being steered many times a second also on a busy machine, where a
+screenshot of the whole window by xwd takes a second or more.
 """
 
+import ctypes
+import ctypes.util
 import struct
 
 # The play field in game pixels: left, top, width, height.
@@ -44,11 +51,16 @@ def parse_xwd(data):
 
 
 class Picture:
-    """One look at the window: its pixels, and the game's place on it."""
+    """One look at the window: its pixels, and the game's place on it. The
+    pixels cover the whole window (an xwd dump), or, with `region`, only the
+    rectangle (x, y, width, height) of it that was read; `layout` then gives
+    the window's width and height and the pixels' row length, offset and
+    order as parse_xwd does."""
 
-    def __init__(self, data, game_size=(1920, 1080)):
+    def __init__(self, data, game_size=(1920, 1080), layout=None, region=None):
         self.data = data
-        self.width, self.height, self.row, self.start, self.lsb = parse_xwd(data)
+        self.width, self.height, self.row, self.start, self.lsb = layout or parse_xwd(data)
+        self.region = region or (0, 0, self.width, self.height)
         gw, gh = game_size
         self.scale = min(self.width / gw, self.height / gh)
         self.ox = (self.width - gw * self.scale) / 2
@@ -71,11 +83,13 @@ class Picture:
         whose colour passes test(r, g, b); with every = n, of every n-th pixel
         of every n-th row."""
         data, row, start = self.data, self.row, self.start
-        wx0, wx1 = max(0, self.window_x(x0)), min(self.width, self.window_x(x1))
-        wy0, wy1 = max(0, self.window_y(y0)), min(self.height, self.window_y(y1))
+        rx, ry, rw, rh = self.region
+        wx0, wx1 = max(rx, self.window_x(x0)), min(rx + rw, self.window_x(x1))
+        wy0, wy1 = max(ry, self.window_y(y0)), min(ry + rh, self.window_y(y1))
         found = []
         for wy in range(wy0, wy1, every):
-            line = data[start + wy * row + wx0 * 4:start + wy * row + wx1 * 4]
+            at = start + (wy - ry) * row
+            line = data[at + (wx0 - rx) * 4:at + (wx1 - rx) * 4]
             for i in range(0, len(line), 4 * every):
                 if self.lsb:
                     b, g, r = line[i], line[i + 1], line[i + 2]
@@ -160,9 +174,22 @@ class Dodger:
         self.ship_x = FIELD[0] + FIELD[2] / 2
         self.move = 0
 
+    def watched(self, width, height):
+        """The rectangle of a window of this size that a look needs (x, y,
+        width, height in window pixels): the field's width, from the highest
+        bullet watched down to the bottom of the ship's band."""
+        picture = Picture(b"", self.game_size, (width, height, 0, 0, True))
+        left, top, field_width, _ = FIELD
+        ship_y = (SHIP_BAND[0] + SHIP_BAND[1]) / 2
+        x0, y0 = max(0, picture.window_x(left)), max(0, picture.window_y(max(top, ship_y - WATCH_ABOVE)))
+        x1 = min(width, picture.window_x(left + field_width) + 1)
+        y1 = min(height, picture.window_y(SHIP_BAND[1]) + 1)
+        return x0, y0, max(0, x1 - x0), max(0, y1 - y0)
+
     def look(self, data):
-        """One look at an xwd dump of the window; returns the move to make."""
-        picture = Picture(data, self.game_size)
+        """One look at the window (an xwd dump, or a Picture); returns the
+        move to make."""
+        picture = data if isinstance(data, Picture) else Picture(data, self.game_size)
         seen = find_ship(picture)
         if seen is not None:
             self.ship_x = seen
@@ -172,3 +199,121 @@ class Dodger:
                                  min(left + width, self.ship_x + WATCH_SIDE), SHIP_BAND[1], is_bullet, 2)
         self.move = choose(bullets, self.ship_x, ship_y, self.move)
         return self.move
+
+
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as a look reads it."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class XCapture:
+    """Reads rectangles of a window from the X server through Xlib, in this
+    process. Raises OSError where Xlib or the display is missing (the caller
+    then looks by xwd)."""
+
+    Z_PIXMAP = 2
+    ALL_PLANES = ctypes.c_ulong(-1).value
+
+    def __init__(self, display_name):
+        name = ctypes.util.find_library("X11")
+        if name is None:
+            raise OSError("no Xlib")
+        x = ctypes.CDLL(name)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+        self.x = x
+        self.failed = False
+
+        def on_error(display, event):
+            # A window that went away: that look fails, the player goes on.
+            self.failed = True
+            return 0
+
+        self.on_error = ERROR_HANDLER(on_error)  # kept alive: Xlib calls it
+        x.XSetErrorHandler(self.on_error)
+        self.display = x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise OSError("cannot open display %s" % display_name)
+
+    def size(self, window):
+        """The window's width and height, or None."""
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        self.failed = False
+        ok = self.x.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                 ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+        self.x.XSync(self.display, 0)
+        if not ok or self.failed:
+            return None
+        return w.value, h.value
+
+    def grab(self, window, rectangle):
+        """The pixels of the rectangle (x, y, width, height) of the window:
+        (bytes, bytes a row, whether they run B G R), or None."""
+        rx, ry, rw, rh = rectangle
+        if rw <= 0 or rh <= 0:
+            return None
+        self.failed = False
+        image = self.x.XGetImage(self.display, window, rx, ry, rw, rh, self.ALL_PLANES, self.Z_PIXMAP)
+        self.x.XSync(self.display, 0)
+        if not image or self.failed:
+            return None
+        try:
+            head = image.contents
+            if head.bits_per_pixel != 32:
+                return None
+            return ctypes.string_at(head.data, head.bytes_per_line * head.height), head.bytes_per_line, \
+                head.byte_order == 0
+        finally:
+            self.x.XDestroyImage(image)
+
+    def rgb(self, window):
+        """The whole window as (width, height, rows of R G B bytes), or None."""
+        size = self.size(window)
+        if size is None:
+            return None
+        width, height = size
+        grabbed = self.grab(window, (0, 0, width, height))
+        if grabbed is None:
+            return None
+        data, row, lsb = grabbed
+        if row != width * 4:
+            return None
+        pixels = bytearray(width * height * 3)
+        first, last = (2, 0) if lsb else (1, 3)
+        pixels[0::3] = data[first::4]
+        pixels[1::3] = data[(1 if lsb else 2)::4]
+        pixels[2::3] = data[last::4]
+        return width, height, bytes(pixels)
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+    def look(self, dodger, window):
+        """A Picture of what the dodger needs to see of the window, or None."""
+        size = self.size(window)
+        if size is None:
+            return None
+        region = dodger.watched(*size)
+        grabbed = self.grab(window, region)
+        if grabbed is None:
+            return None
+        data, row, lsb = grabbed
+        return Picture(data, dodger.game_size, (size[0], size[1], row, 0, lsb), region)

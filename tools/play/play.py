@@ -46,8 +46,17 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     dodge N / dodge Ns      for N frames (or seconds), hold Down and steer the ship along the
                             bottom of the play field away from the enemies' bullets, by Left
                             and Right, looking at the window many times a second (dodge.py)
-    exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE
+    exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE;
+                            the time it took is printed
     kill                    end the program (when a script leaves it running, it is killed)
+    signal NAME             send the program the signal (TERM, INT, KILL, ...)
+    end-display             end the X server the program runs on (the private Xvfb); only
+                            exit, expect-log and no-window lines make sense after it
+    expect-log TEXT [COUNT] the program's error output since it last started holds TEXT
+                            (exactly COUNT times, when given; 0: not at all)
+    no-window TITLE [SECONDS]
+                            no top-level window of this title shows within SECONDS (default
+                            10): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
     expect-file PATH / expect-no-file PATH
@@ -61,12 +70,15 @@ Pad buttons cannot be sent through X; a "pad" line is refused.
 
 The saved slots go to a fresh folder (--storage) unless given; the program's
 standard error is written to OUT/program.log; when a line fails, the window
-is saved as OUT/failure.png. Exit status: 0 when every line
+is saved as OUT/failure.png, the last two pictures a line looked at as
+OUT/last-1.png (the latest) and OUT/last-2.png, and the end of the program's
+log is printed with where these files are. Exit status: 0 when every line
 held, 1 when an expectation failed (the message names the line), 2 for a bad
 script or no program, 77 when Xvfb or an X tool is missing (a test runner may skip).
 """
 
 import argparse
+import collections
 import os
 import re
 import shlex
@@ -187,8 +199,12 @@ class Player:
         self.log = None
         self.log_start = 0
         self.dodger = None
+        self.capture = None
         self.held = set()
         self.extra_env = {}
+        self.end_display = None
+        # The last pictures looked at (xwd dumps), kept to show after a failure.
+        self.looks = collections.deque(maxlen=2)
 
     def save_path(self, relative):
         return os.path.normpath(os.path.join(self.storage, SAVE_FOLDER, relative))
@@ -216,6 +232,18 @@ class Player:
         self.log_start = self.log.tell()
         self.process = subprocess.Popen([self.program] + args, env=self.env(), stdout=self.log, stderr=self.log)
         self.window = None
+        self.looks.clear()
+
+    # What the program wrote since it last started.
+    def log_text(self):
+        if self.log is not None:
+            self.log.flush()
+        try:
+            with open(os.path.join(self.out, "program.log"), errors="replace") as log:
+                log.seek(self.log_start)
+                return log.read()
+        except OSError:
+            return ""
 
     # The program said it found no display although its display answers a
     # client: a start that lost a race on a loaded machine, not the program's
@@ -311,6 +339,18 @@ class Player:
             raise Failure("xwd: %s" % xwd.stderr.decode(errors="replace").strip())
         return xwd.stdout
 
+    # Xlib in this process, to read the window without starting a process:
+    # a look then takes milliseconds, where xwd and convert take a second or
+    # more on a busy machine, and a screen that shows for half a second is
+    # seen. False where it cannot be had.
+    def xlib(self):
+        if self.capture is None:
+            try:
+                self.capture = dodge.XCapture(self.display)
+            except OSError:
+                self.capture = False
+        return self.capture
+
     # The game's picture on the window: its offset and scale.
     def fit(self, width, height):
         gw, gh = self.game_size
@@ -329,11 +369,16 @@ class Player:
 
     # The window's picture as rows of RGB bytes, with its size.
     def picture(self):
-        raw = subprocess.run(["convert", "xwd:-", "-depth", "8", "-format", "%w %h\\n", "-write", "info:-", "rgb:-"],
-                             input=self._xwd(), capture_output=True, check=True).stdout
-        head, _, pixels = raw.partition(b"\n")
-        width, height = (int(v) for v in head.split())
-        return width, height, pixels
+        self.need_running()
+        seen = self.xlib() and self.capture.rgb(int(self.window, 0))
+        if not seen:
+            raw = subprocess.run(["convert", "xwd:-", "-depth", "8", "-format", "%w %h\\n", "-write", "info:-",
+                                  "rgb:-"], input=self._xwd(), capture_output=True, check=True).stdout
+            head, _, pixels = raw.partition(b"\n")
+            width, height = (int(v) for v in head.split())
+            seen = width, height, pixels
+        self.looks.append(seen)
+        return seen
 
     # The share of the rectangle's pixels near the colour. The rectangle is in
     # the game's coordinates (top left of the game area, game pixels); it is
@@ -357,6 +402,15 @@ class Player:
                     close += 1
         return close / max(1, total)
 
+    # One look for the dodger: the part of the field it watches, read in this
+    # process; a whole screenshot where that cannot be done.
+    def dodge_look(self):
+        if self.xlib():
+            picture = self.capture.look(self.dodger, int(self.window, 0))
+            if picture is not None:
+                return picture
+        return self._xwd()
+
     def dodge(self, seconds):
         if self.dodger is None:
             self.dodger = dodge.Dodger(self.game_size)
@@ -370,7 +424,8 @@ class Player:
         self.x("keydown", "Down")
         try:
             while time.time() < deadline:
-                move = self.dodger.look(self._xwd())
+                self.need_running()
+                move = self.dodger.look(self.dodge_look())
                 if move != held:
                     # One call of xdotool for the change: every call costs time the ship does not have.
                     change = (["keyup", keys[held]] if held else []) + (["keydown", keys[move]] if move else [])
@@ -380,22 +435,56 @@ class Player:
             if self.running():
                 self.x("keyup", *([keys[held], "Down"] if held else ["Down"]), check=False)
 
-    # The window as it was when a line failed, to see why.
+    # The window as it was when a line failed, the last pictures looked at,
+    # and the end of the program's log: printed, so that a test runner's
+    # output shows why.
     def save_failure(self):
-        if self.window is None or not self.running():
-            return
+        saved = []
+        for number, (width, height, pixels) in enumerate(reversed(self.looks), 1):
+            path = os.path.join(self.out, "last-%d.png" % number)
+            if subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", "rgb:-", path],
+                              input=pixels, capture_output=True).returncode == 0:
+                saved.append(path)
+        if self.window is not None and self.running():
+            try:
+                self.screenshot("failure")
+                saved.insert(0, os.path.join(self.out, "failure.png"))
+            except (Failure, subprocess.CalledProcessError, OSError):
+                pass
+        lines = self.log_text().splitlines()
+        print("play: the program's log (%s), its last %d lines:" % (os.path.join(self.out, "program.log"),
+                                                                  min(len(lines), 60)), file=sys.stderr)
+        for line in lines[-60:]:
+            print("  | " + line, file=sys.stderr)
+        for path in saved:
+            print("play: saved %s" % path, file=sys.stderr)
+
+    def send_signal(self, name):
+        if self.process is None:
+            raise Failure("the program was never started")
         try:
-            self.screenshot("failure")
-        except (Failure, subprocess.CalledProcessError, OSError):
-            pass
+            number = signal.Signals["SIG" + name.upper().removeprefix("SIG")]
+        except KeyError:
+            raise ScriptError("no signal %s" % name)
+        if self.process.poll() is None:
+            os.kill(self.process.pid, number)
+
+    def no_window(self, title, seconds):
+        deadline = time.time() + seconds
+        while self.find_window(title) is not None:
+            if time.time() >= deadline:
+                raise Failure("the window \"%s\" still shows after %g s" % (title, seconds))
+            time.sleep(0.1)
 
     def wait_exit(self, code, seconds):
         if self.process is None:
             raise Failure("the program was never started")
+        began = time.time()
         try:
             actual = self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end within %g s" % seconds)
+        print("play: the program ended with code %d after %.1f s" % (actual, time.time() - began), file=sys.stderr)
         if actual != code and actual != code - 256:
             raise Failure("the program ended with code %d, not %d" % (actual, code))
 
@@ -560,6 +649,29 @@ def run_line(player, words):
             raise Failure("%s %s" % (command, args[0]))
     elif command == "kill":
         player.kill()
+    elif command == "signal":
+        if len(args) != 1:
+            raise ScriptError("signal takes a name")
+        player.send_signal(args[0])
+    elif command == "end-display":
+        if args:
+            raise ScriptError("end-display takes nothing")
+        if player.end_display is None:
+            raise ScriptError("end-display needs the tool's own Xvfb (no --display)")
+        if player.capture:
+            player.capture.close()
+        player.capture = False
+        player.end_display()
+    elif command == "expect-log":
+        if len(args) not in (1, 2):
+            raise ScriptError("expect-log takes a text and an optional count")
+        found = player.log_text().count(args[0])
+        if (found == 0) if len(args) == 1 else (found != int(args[1])):
+            raise Failure("the program's log holds \"%s\" %d times" % (args[0], found))
+    elif command == "no-window":
+        if len(args) not in (1, 2):
+            raise ScriptError("no-window takes a title and an optional count of seconds")
+        player.no_window(args[0], float(args[1]) if len(args) > 1 else 10.0)
     elif command == "pad":
         raise ScriptError("pad buttons cannot be sent through X")
     else:
@@ -676,6 +788,8 @@ def main():
             return SKIP
         display = xvfb.display
     player = Player(program, options.out, storage, display, options.verbose, game_size)
+    if options.display is None:
+        player.end_display = xvfb.stop
     status = 0
     try:
         script.run(player, options.verbose)
@@ -695,5 +809,9 @@ def main():
 
 
 if __name__ == "__main__":
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    # A test runner's time-out: the line running fails, and what it saw is reported.
+    def ended(*_):
+        raise Failure("the play tool was told to end (SIGTERM)")
+
+    signal.signal(signal.SIGTERM, ended)
     sys.exit(main())

@@ -40,6 +40,12 @@ class Application {
 
   static Application* current();
 
+  // Ends what the platform keeps running between applications (SDL, the OpenGL library and the
+  // driver's threads), once the last application is gone: a program calls it before it ends, so
+  // that no thread of the driver is alive when the process exits. No application may be made
+  // after it.
+  static void endPlatform();
+
   // Meta values ("company", "file", "name", "version", ...) in the order they were first set.
   void setMeta(const std::string& key, const std::string& value);
   std::string meta(const std::string& key) const;  // "" when absent

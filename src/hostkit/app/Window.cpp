@@ -89,7 +89,9 @@ Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
       SDL_DestroyWindow(_window);
       _window = nullptr;
     }
-    errors += std::string(errors.empty() ? "" : "; ") + SDL_GetError();
+    // The requests often fail for one reason: each reason is told once.
+    const std::string error = SDL_GetError();
+    if (errors.find(error) == std::string::npos) errors += (errors.empty() ? "" : "; ") + error;
   }
   if (!_window) throw std::runtime_error("Cannot create the window: " + errors);
 

@@ -1,14 +1,20 @@
 #pragma once
 // The program's last line of defence: an error that nothing handled ends the program with a
 // message box captioned "Error" showing the message (on stderr as well), exit code -1.
+//
+// The box is a process of its own (the platform's message box forks). It ends with the program:
+// when the program is killed the box goes with it, and SIGTERM or SIGINT sent to either closes
+// the box and lets the program end. A lost display connection takes the same path without a box
+// and without running anything more: see endForLostDisplay.
 #include <functional>
 #include <string>
 
 namespace hostkit::system {
 
 // Writes the message to stderr and, when there is a display, shows it in a message box
-// captioned "Error". Without a display (SDL_VIDEODRIVER "offscreen" or "dummy", or no display
-// server) only stderr gets it.
+// captioned "Error" until it is closed, or until the program is asked to end (SIGTERM, SIGINT).
+// Without a display (SDL_VIDEODRIVER "offscreen" or "dummy", no display server, or a display
+// whose connection was lost) only stderr gets it.
 void reportFatalError(const std::string& message);
 
 // Runs `body` and returns its result; an exception that leaves it is reported with
@@ -17,5 +23,10 @@ int runGuarded(const std::function<int()>& body);
 
 // Whether a message box could be shown.
 bool hasDisplay();
+
+// The display's connection is gone: reports the message as reportFatalError does (stderr only)
+// and ends the process at once with code 255. Nothing else runs on the way out, so nothing
+// waits on the dead connection: no destructor, no exit handler. Safe on any thread.
+[[noreturn]] void endForLostDisplay(const std::string& message);
 
 }  // namespace hostkit::system

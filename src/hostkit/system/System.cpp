@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 namespace hostkit::system {
 
@@ -45,54 +46,81 @@ std::optional<int> parseIntIn(std::string_view text, long long min, long long ma
 constexpr long long kIntMax = 0x7FFFFFFF;
 constexpr long long kIntMin = -kIntMax - 1;
 
-using Setter = std::function<void(app::WindowAttributes&, std::string_view)>;
+// Sets an attribute from an option's value; false when the value does not fit the option
+// (the attribute is then left as it was).
+using Setter = std::function<bool(app::WindowAttributes&, std::string_view)>;
 
-Setter flag(bool app::WindowAttributes::*field) {
-  return [field](app::WindowAttributes& a, std::string_view v) { a.*field = v == "true"; };
+// An option: what sets it, and what values it takes (for the message about one it refused).
+struct Option {
+  Setter set;
+  const char* takes = "";
+};
+
+Option flag(bool app::WindowAttributes::*field) {
+  return {[field](app::WindowAttributes& a, std::string_view v) {
+    a.*field = v == "true";
+    return true;
+  }};
 }
-Setter contextFlag(bool app::RenderContextAttributes::*field) {
-  return [field](app::WindowAttributes& a, std::string_view v) { a.context.*field = v == "true"; };
+Option contextFlag(bool app::RenderContextAttributes::*field) {
+  return {[field](app::WindowAttributes& a, std::string_view v) {
+    a.context.*field = v == "true";
+    return true;
+  }};
 }
-Setter integer(int app::WindowAttributes::*field, long long min) {
-  return [field, min](app::WindowAttributes& a, std::string_view v) {
-    if (auto n = parseIntIn(v, min, kIntMax)) a.*field = *n;
-  };
+// A whole number from `min` up, into an int field of the window or of its render context.
+template <class Target>
+Option integer(int Target::*field, long long min, const char* takes) {
+  return {[field, min](app::WindowAttributes& a, std::string_view v) {
+            auto n = parseIntIn(v, min, kIntMax);
+            if (!n) return false;
+            if constexpr (std::is_same_v<Target, app::WindowAttributes>)
+              a.*field = *n;
+            else
+              a.context.*field = *n;
+            return true;
+          },
+          takes};
 }
-Setter position(std::optional<int> app::WindowAttributes::*field) {
-  return [field](app::WindowAttributes& a, std::string_view v) {
-    if (auto n = parseIntIn(v, kIntMin, kIntMax)) a.*field = *n;
-  };
+Option position(std::optional<int> app::WindowAttributes::*field) {
+  return {[field](app::WindowAttributes& a, std::string_view v) {
+            auto n = parseIntIn(v, kIntMin, kIntMax);
+            if (n) a.*field = *n;
+            return n.has_value();
+          },
+          "a whole number"};
 }
-Setter contextText(std::optional<std::string> app::RenderContextAttributes::*field) {
-  return [field](app::WindowAttributes& a, std::string_view v) { a.context.*field = std::string(v); };
+Option contextText(std::optional<std::string> app::RenderContextAttributes::*field) {
+  return {[field](app::WindowAttributes& a, std::string_view v) {
+    a.context.*field = std::string(v);
+    return true;
+  }};
 }
 
-const std::map<std::string, Setter, std::less<>>& windowOptions() {
-  static const std::map<std::string, Setter, std::less<>> options = {
+const std::map<std::string, Option, std::less<>>& windowOptions() {
+  static const std::map<std::string, Option, std::less<>> options = {
       {"allow-high-dpi", flag(&app::WindowAttributes::allowHighDPI)},
       {"always-on-top", flag(&app::WindowAttributes::alwaysOnTop)},
-      {"antialiasing",
-       [](app::WindowAttributes& a, std::string_view v) {
-         if (auto n = parseIntIn(v, 0, kIntMax)) a.context.antialiasing = *n;
-       }},
+      {"antialiasing", integer(&app::RenderContextAttributes::antialiasing, 0, "a whole number from 0")},
       {"background",
-       [](app::WindowAttributes& a, std::string_view v) {
-         if (v == "null") {
-           a.context.background.reset();
-         } else if (auto n = parseIntIn(v, 0, 0xFFFFFF)) {
-           a.context.background = *n;
-         }
-       }},
+       {[](app::WindowAttributes& a, std::string_view v) {
+          if (v == "null") {
+            a.context.background.reset();
+          } else if (auto n = parseIntIn(v, 0, 0xFFFFFF)) {
+            a.context.background = *n;
+          } else {
+            return false;
+          }
+          return true;
+        },
+        "a colour from 0 to 0xFFFFFF, or null"}},
       {"borderless", flag(&app::WindowAttributes::borderless)},
-      {"colorDepth",
-       [](app::WindowAttributes& a, std::string_view v) {
-         if (auto n = parseIntIn(v, 1, kIntMax)) a.context.colorDepth = *n;
-       }},
+      {"colorDepth", integer(&app::RenderContextAttributes::colorDepth, 1, "a whole number from 1")},
       {"depth", contextFlag(&app::RenderContextAttributes::depth)},
       {"depth-buffer", contextFlag(&app::RenderContextAttributes::depth)},
       {"fullscreen", flag(&app::WindowAttributes::fullscreen)},
       {"hardware", contextFlag(&app::RenderContextAttributes::hardware)},
-      {"height", integer(&app::WindowAttributes::height, 1)},
+      {"height", integer(&app::WindowAttributes::height, 1, "a whole number from 1")},
       {"hidden", flag(&app::WindowAttributes::hidden)},
       {"maximized", flag(&app::WindowAttributes::maximized)},
       {"minimized", flag(&app::WindowAttributes::minimized)},
@@ -104,7 +132,7 @@ const std::map<std::string, Setter, std::less<>>& windowOptions() {
       {"stencil", contextFlag(&app::RenderContextAttributes::stencil)},
       {"stencil-buffer", contextFlag(&app::RenderContextAttributes::stencil)},
       {"vsync", contextFlag(&app::RenderContextAttributes::vsync)},
-      {"width", integer(&app::WindowAttributes::width, 1)},
+      {"width", integer(&app::WindowAttributes::width, 1, "a whole number from 1")},
       {"x", position(&app::WindowAttributes::x)},
       {"y", position(&app::WindowAttributes::y)},
   };
@@ -123,8 +151,10 @@ double System::getTimerPrecise() {
   return elapsed.count();
 }
 
-void System::parseArguments(app::WindowAttributes& attributes, const std::vector<std::string>& args) {
+std::vector<std::string> System::parseArguments(app::WindowAttributes& attributes,
+                                                const std::vector<std::string>& args) {
   constexpr std::string_view kWindowPrefix = "--window-";
+  std::vector<std::string> refused;
   for (const std::string& arg : args) {
     auto equals = arg.find('=');
     if (equals == std::string::npos || equals == 0) continue;
@@ -134,11 +164,16 @@ void System::parseArguments(app::WindowAttributes& attributes, const std::vector
       value = value.substr(1, value.size() - 2);
     if (key.starts_with(kWindowPrefix)) {
       auto& options = windowOptions();
-      if (auto it = options.find(key.substr(kWindowPrefix.size())); it != options.end()) it->second(attributes, value);
+      const std::string_view name = key.substr(kWindowPrefix.size());
+      if (auto it = options.find(name); it == options.end())
+        refused.push_back("Ignored " + arg + ": there is no window option \"" + std::string(name) + "\"");
+      else if (!it->second.set(attributes, value))
+        refused.push_back("Ignored " + arg + ": " + std::string(key) + " takes " + it->second.takes);
     } else {
       attributes.parameters.emplace(std::string(key), std::string(value));
     }
   }
+  return refused;
 }
 
 std::string System::applicationStorageDirectory(const std::string& company, const std::string& file) {

@@ -20,8 +20,11 @@ class System {
   // "--window-<name>=<value>" sets a window or render-context attribute, any other key goes
   // into `parameters` unless it is already there. Arguments without "=", or starting with
   // "=", are ignored; so are unknown window options and values that do not fit the option
-  // (a size that is not a positive integer, a number that is not an integer).
-  static void parseArguments(app::WindowAttributes& attributes, const std::vector<std::string>& args);
+  // (a size that is not a positive integer, a number that is not an integer): the attribute
+  // keeps the value it had. Returns a line for each window option so ignored, naming the
+  // argument and why.
+  [[nodiscard]] static std::vector<std::string> parseArguments(app::WindowAttributes& attributes,
+                                                               const std::vector<std::string>& args);
 
   // The per-user storage directory of an application (created when missing), ending with a
   // directory separator. Asked of the platform once per (company, file) and kept. Throws

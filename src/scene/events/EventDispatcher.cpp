@@ -16,8 +16,10 @@ struct BroadcastRegistry {
   std::unordered_set<EventDispatcher*> alive;
 };
 
+// Never destroyed: dispatchers held by other static objects may outlive any static registry,
+// and each leaves it as it goes.
 BroadcastRegistry& registry() {
-  static BroadcastRegistry r;
+  static BroadcastRegistry& r = *new BroadcastRegistry;
   return r;
 }
 
