@@ -46,7 +46,7 @@ enum class Choice { Value, Gamepad, Reset, Save, Leave };
 // above, what left and right change there (Other for a row that is chosen),
 // what it shows and where its brackets stand, and what choosing it does (a
 // value row takes input again).
-struct RowSpec {
+struct RowLayout {
   const char* name;
   double dy;
   SettingsItem item;
@@ -57,7 +57,7 @@ struct RowSpec {
 };
 
 // The gap above "moving_speed_high" leaves room for the gamepad buttons.
-const RowSpec ROWS[] = {
+const RowLayout ROWS[] = {
     {"language", 0, SettingsItem::Language, Shown::Word},
     {"music_volume", 66, SettingsItem::MusicVolume, Shown::Percent, Choice::Value, 108, 218},
     {"sound_effect_volume", 46, SettingsItem::SoundEffectVolume, Shown::Percent, Choice::Value, 108, 218},
@@ -153,29 +153,29 @@ void SettingsSubState::addMainMenu() {
   };
 
   double y = FIRST_ROW_Y - ROWS[0].dy;
-  for (const RowSpec& spec : ROWS) {
-    y += spec.dy;
-    const bool first = &spec == &ROWS[0];
+  for (const RowLayout& layout : ROWS) {
+    y += layout.dy;
+    const bool first = &layout == &ROWS[0];
     Objects connected;
-    if (spec.shown != Shown::Nothing) {
-      ValueRow& r = row(spec.item);
-      if (spec.shown == Shown::Word) {
-        r.text = text(wordOf(spec.item), VALUE_X, y, first);
+    if (layout.shown != Shown::Nothing) {
+      ValueRow& r = row(layout.item);
+      if (layout.shown == Shown::Word) {
+        r.text = text(wordOf(layout.item), VALUE_X, y, first);
         connected.push_back(r.text);
       } else {
         r.number = number(y);
         connected.push_back(r.number);
       }
-      r.bracketLeft = bracket("less_than", spec.bracketLeftX, y, first);
-      r.bracketRight = bracket("more_than", spec.bracketRightX, y, first);
+      r.bracketLeft = bracket("less_than", layout.bracketLeftX, y, first);
+      r.bracketRight = bracket("more_than", layout.bracketRightX, y, first);
       connected.insert(connected.end(), {r.bracketLeft, r.bracketRight});
     }
-    if (spec.item == SettingsItem::ScreenSize) {
+    if (layout.item == SettingsItem::ScreenSize) {
       screenSizeRequiresRestartSprite = text("reboot_required", VALUE_X, y + 25, false);
       connected.push_back(screenSizeRequiresRestartSprite);
     }
     Menu::Action chosen;
-    switch (spec.choice) {
+    switch (layout.choice) {
       case Choice::Value: chosen = reactivate; break;
       case Choice::Gamepad: chosen = [this] { enterGamepadAssignment(); }; break;
       case Choice::Reset: chosen = [this] { resetToDefault(); }; break;
@@ -186,9 +186,9 @@ void SettingsSubState::addMainMenu() {
         break;
       case Choice::Leave: chosen = [this] { exitWithoutSaving(); }; break;
     }
-    const SettingsItem item = spec.item;
+    const SettingsItem item = layout.item;
     menu->addOption(
-        spec.name, spec.dy, chosen, [this, item] { currentItem = item; },
+        layout.name, layout.dy, chosen, [this, item] { currentItem = item; },
         connected.empty() ? Menu::Objects() : Menu::Objects(connected));
   }
   menu->addResumeAction([this] { exitWithoutSaving(); });
