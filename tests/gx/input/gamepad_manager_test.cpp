@@ -23,6 +23,10 @@ constexpr int kButtonA = 6;
 class GamepadManagerTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Other tests of this program keep a hidden GL window for the whole run;
+    // while a window exists and none has the focus, SDL drops controller input
+    // unless told otherwise.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     pump();  // drop events of devices this machine may have
     input = std::make_unique<scene::ui::GameInput>();
@@ -33,6 +37,7 @@ class GamepadManagerTest : public testing::Test {
     manager.reset();
     input.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
   }
 
   // Attaches a virtual device and lets the game input see it; returns its SDL device index.
