@@ -8,11 +8,31 @@
 // repetitions, must read 0 (a frame that allocates once in a thousand reads 0
 // in the _min row when one repetition misses it).
 
+// Beside it, the step of the game's own bullets, made by game/PlayArmies as
+// stage play makes them (look, hit box, behaviours), 2,048 of them in an
+// army's pool, running bullet patterns shipped with the game, and beside them
+// test actors (bloc/testing) running the same patterns from the same places
+// with the same random draws: the final positions must agree. A game bullet's
+// step is what a frame does for it: its group's update (the sprite placed and
+// moved), then its army's step (behaviours, pattern, displacement). Reported:
+// ns per step for both (minimum over 5 repetitions, thread processor time),
+// their ratio, and the bytes of per-actor state a step touches in an idle frame
+// (the pattern finished) and in a moving frame (the velocity turned by the
+// pattern's turn rate): cache lines covered by the fields the step reads or
+// writes, listed below by their place in the layout. Goals: at most 256 bytes
+// touched in either frame, and a game bullet's step within 1.5 times the test
+// actor's.
+
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "CountingNew.h"
@@ -22,11 +42,19 @@
 #include "actor/PlayerAgent.h"
 #include "actor/UserInputState.h"
 #include "actor/behavior/Behaviors.h"
+#include "bloc/BlocMath.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
+#include "bloc/testing/TestActor.h"
+#include "game/PlayArmies.h"
 #include "gx/GxG.h"
 #include "gx/GxState.h"
+#include "gx/animation/GxAnimationController.h"
+#include "hostkit/memory/Layout.h"
+#include "hostkit/utils/Assets.h"
+#include "support/embedded_assets.h"
 #include "support/play_field.h"
+#include "value/Yaml.h"
 
 using bench::allocations;
 
@@ -164,6 +192,266 @@ void BM_PlayFrame(benchmark::State& state) {
   state.counters["player_bullets"] = double(std::max(world->player->bullets.countLiving(), 0));
 }
 
+// --- The game's own bullets beside the test actor ---
+
+// Bullet patterns of the shipped stages: a plain shot (the null pattern: every
+// frame idle), a shot curving by a turn rate it sets once (every frame turns
+// the velocity), and a shot that slows to a stop, waits, aims beside the
+// player and speeds off again (changes spread over 40 frames).
+enum BulletPattern { kPlainShot, kCurve, kStopAndAim };
+constexpr const char* kBulletPatternNames[] = {"", "1_boss_3_curve_left", "1_boss_4_stop_and_aim"};
+constexpr int kBullets = game::ArmySizes::ENEMY_BULLETS;
+// Short enough that every bullet stays on the field (the slowest pattern's
+// whole course), long enough to hold thousands of steps per actor kind.
+constexpr int kBulletFrames = 110;
+constexpr double kStep = 1.0 / 60;
+
+// A field line of the per-actor state: the bytes [from, from + size) of one
+// object. The lines a step touches are those these bytes cover.
+struct Bytes {
+  const void* object;
+  std::size_t from, size;
+};
+constexpr std::size_t kLine = 64;
+
+std::size_t linesCovered(const std::vector<Bytes>& ranges) {
+  std::set<std::uintptr_t> lines;
+  for (const Bytes& r : ranges) {
+    auto first = (reinterpret_cast<std::uintptr_t>(r.object) + r.from) / kLine;
+    auto last = (reinterpret_cast<std::uintptr_t>(r.object) + r.from + r.size - 1) / kLine;
+    for (auto l = first; l <= last; ++l) lines.insert(l);
+  }
+  return lines.size();
+}
+
+KESTRUNE_LAYOUT_CHECKS_BEGIN
+// The store an actor's pattern side reaches through its links: found from the
+// record manager it holds.
+const bloc::ActorCore::Store& storeOf(bloc::ActorCore& core) {
+  return *reinterpret_cast<const bloc::ActorCore::Store*>(reinterpret_cast<const char*>(&core.getStateManager()) -
+                                                          offsetof(bloc::ActorCore::Store, stateManager));
+}
+
+// What a turn reads in the store: the links to the actor's vectors and the
+// turn rates.
+void addStoreTurn(std::vector<Bytes>& out, bloc::ActorCore& core) {
+  using Store = bloc::ActorCore::Store;
+  const Store& store = storeOf(core);
+  out.push_back({&store, offsetof(Store, velocity), KESTRUNE_FIELD_END(Store, position) - offsetof(Store, velocity)});
+  out.push_back({&store, offsetof(Store, directionAngularVelocity),
+                 KESTRUNE_FIELD_END(Store, bearingAngularVelocity) - offsetof(Store, directionAngularVelocity)});
+}
+
+// The per-actor state a game bullet's step reads or writes, by field, in the
+// order the step meets them (sprite update, then the army's step). Private
+// members are counted by the span from the last public member to the end of
+// their class, which holds them.
+std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
+  using actor::ActorSprite;
+  using gx::GxBasic;
+  using gx::GxObject;
+  const std::size_t basicPrivate = KESTRUNE_FIELD_END(GxBasic, _cameras);
+  const std::size_t objectPrivate = KESTRUNE_FIELD_END(GxObject, _rect);
+  std::vector<Bytes> s = {
+      {&b, 0, sizeof(void*)},                              // the virtual update
+      {&b, basicPrivate, sizeof(GxBasic) - basicPrivate},  // life flags
+      {&b, offsetof(ActorSprite, velocity), KESTRUNE_FIELD_END(ActorSprite, last) - offsetof(ActorSprite, velocity)},
+      {&b, offsetof(ActorSprite, angularVelocity),
+       KESTRUNE_FIELD_END(ActorSprite, maxAngular) - offsetof(ActorSprite, angularVelocity)},
+      {&b, offsetof(ActorSprite, touching),
+       KESTRUNE_FIELD_END(ActorSprite, wasTouching) - offsetof(ActorSprite, touching)},
+      {&b, offsetof(ActorSprite, path), sizeof(b.path)},
+      {&b, objectPrivate, sizeof(GxObject) - objectPrivate},  // box, angle, moves
+      {&b, offsetof(ActorSprite, animation), sizeof(b.animation)},
+      {&b, offsetof(ActorSprite, halfWidth),
+       KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) - offsetof(ActorSprite, halfWidth)},
+      {&b, offsetof(ActorSprite, army), sizeof(b.army)},
+      {&b, offsetof(ActorSprite, _behaviorList), sizeof(b._behaviorList)},
+      {&b, offsetof(ActorSprite, _postBehaviorList), sizeof(b._postBehaviorList)},
+      {&b, offsetof(ActorSprite, position), sizeof(b.position)},
+      {&b, offsetof(ActorSprite, motionVelocity), sizeof(b.motionVelocity)},
+      {&b, offsetof(ActorSprite, previousPosition), sizeof(b.previousPosition)},
+      {&b, offsetof(ActorSprite, displacement), sizeof(b.displacement)},
+      {&b, offsetof(ActorSprite, adapter), sizeof(bloc::ActorCore)},  // the step's counters and flags
+      {&b, offsetof(ActorSprite, adapter) + offsetof(actor::ActorAdapter, hasTarget), sizeof(bool)},
+      {&b, offsetof(ActorSprite, rotationAngle), sizeof(b.rotationAngle)},
+      {&b, offsetof(ActorSprite, properFrameCount), sizeof(b.properFrameCount)},
+      {&b, offsetof(ActorSprite, _isBinded), sizeof(b._isBinded)},
+  };
+  // The engine's motion points, pooled apart from the sprite.
+  for (const gx::math::GxPoint* p : {b.velocity, b.acceleration, b.drag, b.maxVelocity, b.last})
+    s.push_back({p, 0, sizeof(gx::math::GxPoint)});
+  if (b.animation) {
+    using gx::animation::GxAnimationController;
+    s.push_back({b.animation.get(), offsetof(GxAnimationController, _curAnim),
+                 offsetof(GxAnimationController, callback) - offsetof(GxAnimationController, _curAnim)});
+  }
+  if (turning) addStoreTurn(s, b.adapter);
+  return s;
+}
+
+std::vector<Bytes> testActorState(bloc::testing::TestActor& a, bool turning) {
+  using bloc::testing::TestActor;
+  std::vector<Bytes> s = {
+      {&a, 0, sizeof(bloc::ActorCore)},
+      {&a, offsetof(TestActor, frameCount),
+       KESTRUNE_FIELD_END(TestActor, lastDisplacement) - offsetof(TestActor, frameCount)},
+  };
+  if (turning) addStoreTurn(s, a);
+  return s;
+}
+KESTRUNE_LAYOUT_CHECKS_END
+
+// The patterns of the shipped files a boss stage loads.
+void loadShippedPatterns() {
+  test_support::preparePlayField();
+  test_support::useEmbeddedAssets();
+  for (const char* file : {"assets/data/bloc_common.yaml", "assets/data/bloc_boss_1.yaml"})
+    bloc::parser::Parser::loadedYamlDataArray.push_back(
+        bloc::parser::LoadedYamlData{file, value::Yaml::parse(hostkit::utils::Assets::getText(file))});
+  bloc::parser::Parser::parseLoadedBloc();
+}
+
+bloc::PatternPtr bulletPattern(BulletPattern kind) {
+  if (kind == kPlainShot) return bloc::Utility::NULL_PATTERN;
+  return bloc::parser::Parser::patternDictionary.at(kBulletPatternNames[kind]);
+}
+
+// Where bullet i starts and how it moves: a ring around the field's upper
+// middle, each leaving outwards at 2 pixels per frame.
+void startOf(int i, double& x, double& y, double& angle) {
+  angle = 2 * M_PI * i / kBullets;
+  const double r = 40 + (i % 7) * 10;
+  x = r * std::cos(angle);
+  y = -150 + r * std::sin(angle);
+}
+
+struct BulletField {
+  gx::GxState state;
+  ActorObserver observer;
+  EventManager events;
+  game::ArmyBehaviors behaviors;
+  std::unique_ptr<ActorArmy> army;
+  // Made afresh for each pattern: a test actor's reset keeps its turn rates.
+  std::vector<std::unique_ptr<bloc::testing::TestActor>> testActors;
+
+  BulletField() {
+    loadShippedPatterns();
+    army = std::make_unique<ActorArmy>(
+        &state, &observer, &events, game::ArmySizes::ENEMY_AGENTS, kBullets,
+        [this] { return game::makeEnemyAgent(behaviors); }, [this] { return game::makeEnemyBullet(behaviors); });
+  }
+  void makeTestActors() {
+    testActors.clear();
+    for (int i = 0; i < kBullets; ++i) testActors.push_back(std::make_unique<bloc::testing::TestActor>());
+  }
+
+  // Every bullet of the pool fired with the pattern, as a gun fires: its
+  // place, velocity and previous place set, then born at the frame's end.
+  void fireAll(const bloc::PatternPtr& pattern) {
+    army->killAll();
+    for (int i = 0; i < kBullets; ++i) {
+      double x, y, angle;
+      startOf(i, x, y, angle);
+      Bullet* b = army->newBullet();
+      b->position.setCartesian(x, y);
+      b->motionVelocity.setPolar(2, angle);
+      b->previousPosition.set(b->position);
+      b->previousPosition.subtract(b->motionVelocity);
+      b->adapter.setBlocPattern(pattern);
+    }
+    observer.update(kStep);
+  }
+  // The test actors on the same pattern. A game bullet's frame moves it
+  // before its pattern step, a test actor's after: each test actor starts one
+  // move ahead, so that both steps see the same places.
+  void startTestActors(const bloc::PatternPtr& pattern) {
+    for (int i = 0; i < kBullets; ++i) {
+      double x, y, angle;
+      startOf(i, x, y, angle);
+      auto& a = *testActors[std::size_t(i)];
+      a.start(pattern);
+      a.velocity.setPolar(2, angle);
+      a.position.setCartesian(x, y);
+      a.position.add(a.velocity);
+    }
+  }
+  // One frame of the game for the bullets: their group's update, then the
+  // army's step of each (no opponent: no collision test).
+  void gameFrame() {
+    army->bullets.update(kStep);
+    for (Bullet* b : army->bullets.members) army->stepActor(*b);
+  }
+};
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
+  static BulletField* field = new BulletField();
+  const bloc::PatternPtr pattern = bulletPattern(kind);
+  field->makeTestActors();
+  auto seedRandom = [] {
+    bloc::BlocMath::setRandomSource(
+        [seed = std::uint32_t(2024)]() mutable { return seed = seed * 1664525u + 1013904223u; });
+  };
+  double bestGame = 1e300, bestTest = 1e300;
+  long allocs = 0;
+  for (auto _ : state) {
+    seedRandom();
+    field->fireAll(pattern);
+    long allocsBefore = allocations.load();
+    double start = threadSeconds();
+    for (int f = 0; f < kBulletFrames; ++f) field->gameFrame();
+    double game = threadSeconds() - start;
+    allocs += allocations.load() - allocsBefore;
+    field->army->bullets.update(kStep);  // the move the test actors made first
+
+    seedRandom();
+    field->startTestActors(pattern);
+    start = threadSeconds();
+    for (int f = 0; f < kBulletFrames; ++f)
+      for (auto& a : field->testActors) a->step();
+    double test = threadSeconds() - start;
+    state.SetIterationTime(game);
+    bestGame = std::min(bestGame, game);
+    bestTest = std::min(bestTest, test);
+
+    // Both kinds computed the same courses, and no bullet left the field.
+    double sum = 0, testSum = 0;
+    for (Bullet* b : field->army->bullets.members) sum += b->position.get_x() + 2 * b->position.get_y();
+    for (auto& a : field->testActors) testSum += a->position.get_x() + 2 * a->position.get_y();
+    if (field->army->bullets.countLiving() != kBullets ||
+        !(std::fabs(sum - testSum) <= 1e-6 * std::max(1.0, std::fabs(testSum)))) {
+      state.SkipWithError("the game's bullets and the test actors went different ways");
+      return;
+    }
+  }
+  const double steps = double(kBullets) * kBulletFrames;
+  state.counters["game_ns_per_step"] = bestGame * 1e9 / steps;
+  state.counters["test_actor_ns_per_step"] = bestTest * 1e9 / steps;
+  state.counters["ratio_to_test_actor"] = bestGame / bestTest;
+  state.counters["allocs_per_step"] = double(allocs) / (steps * double(state.iterations()));
+  // Bytes of per-actor state a step touches: cache lines covered, averaged
+  // over the pool, in an idle frame and in a frame that turns the velocity.
+  double idle = 0, turning = 0, testIdle = 0, testTurning = 0;
+  for (std::size_t i = 0; i < std::size_t(kBullets); ++i) {
+    Bullet& b = *field->army->bullets.members[i];
+    idle += double(linesCovered(gameBulletState(b, false)));
+    turning += double(linesCovered(gameBulletState(b, true)));
+    testIdle += double(linesCovered(testActorState(*field->testActors[i], false)));
+    testTurning += double(linesCovered(testActorState(*field->testActors[i], true)));
+  }
+  state.counters["idle_bytes_touched"] = idle * kLine / kBullets;
+  state.counters["moving_bytes_touched"] = turning * kLine / kBullets;
+  state.counters["test_actor_idle_bytes"] = testIdle * kLine / kBullets;
+  state.counters["test_actor_moving_bytes"] = testTurning * kLine / kBullets;
+  state.counters["sprite_bytes"] = double(sizeof(Bullet));
+}
+
 }  // namespace
 
 // The machine may be shared: the minimum over repetitions is the figure to
@@ -174,3 +462,14 @@ BENCHMARK(BM_PlayFrame)
     ->Repetitions(5)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMicrosecond);
+
+// Each runs 5 repetitions and reports the fastest of them in its counters.
+BENCHMARK_CAPTURE(BM_GameBulletStep, plain_shot, kPlainShot)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameBulletStep, curve, kCurve)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameBulletStep, stop_and_aim, kStopAndAim)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
