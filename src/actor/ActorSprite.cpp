@@ -8,12 +8,33 @@
 #include "bloc/Utility.h"
 #include "gx/math/GxPoint.h"
 #include "hostkit/memory/GxSlab.h"
+#include "hostkit/memory/Layout.h"
 
 namespace actor {
 
 namespace {
 constexpr double FRAMES_PER_SECOND = 60;
 }
+
+KESTRUNE_LAYOUT_CHECKS_BEGIN
+// The members a step reads or writes lie side by side, from the sprite's half
+// sizes (the last members of BasicSprite) through isHidden.
+static_assert(offsetof(ActorSprite, army) == sizeof(game::BasicSprite), "the step's members come first");
+static_assert(KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) == sizeof(game::BasicSprite),
+              "the half sizes end BasicSprite, right before the step's members");
+static_assert(KESTRUNE_FIELD_WITHIN(ActorSprite, adapter, army, isHidden) &&
+                  KESTRUNE_FIELD_WITHIN(ActorSprite, displacement, army, isHidden) &&
+                  KESTRUNE_FIELD_WITHIN(ActorSprite, rotationAngle, army, isHidden) &&
+                  KESTRUNE_FIELD_WITHIN(ActorSprite, properFrameCount, army, isHidden) &&
+                  KESTRUNE_FIELD_WITHIN(ActorSprite, _isBinded, army, isHidden),
+              "what a step reads lies within army..isHidden");
+static_assert(KESTRUNE_FIELD_END(ActorSprite, isHidden) - offsetof(ActorSprite, halfWidth) <= 424,
+              "the step's members and the half sizes span 424 bytes at most");
+static_assert(offsetof(ActorSprite, key) >= KESTRUNE_FIELD_END(ActorSprite, isHidden) &&
+                  offsetof(ActorSprite, maxHealth) > offsetof(ActorSprite, key) &&
+                  offsetof(ActorSprite, lastCollidedSprite) > offsetof(ActorSprite, key),
+              "what a step does not read follows the step's members");
+KESTRUNE_LAYOUT_CHECKS_END
 
 bloc::Vector& ActorSprite::temporalVector() {
   static bloc::Vector* v = new bloc::Vector();
@@ -29,9 +50,9 @@ void ActorSprite::operator delete(void* p, std::size_t size) noexcept {
 }
 
 ActorSprite::ActorSprite()
-    : key(bloc::nextItemKey()),
+    : adapter(*this),
+      key(bloc::nextItemKey()),
       explosionEffect(&Effects::nullEffect),
-      adapter(*this),
       bearingAngularVelocity(adapter.get_bearingAngularVelocity()),
       directionAngularVelocity(adapter.get_directionAngularVelocity()),
       _positionBindingReferenceActor(this) {

@@ -25,24 +25,16 @@ class ActorSprite : public game::BasicSprite {
   ActorSprite();
   ~ActorSprite() override;
 
-  // Identity in hash tables (the observer's referers).
-  const int32_t key;
+  // What a step reads or writes (the army's step and the sprite's update),
+  // first and side by side, right after the sprite's half sizes: a frame over
+  // many actors reads these few cache lines of each. What only firing,
+  // collisions, deaths and set-up read follows them.
+
   // The side the actor belongs to; null for the shared spare actors.
   ActorArmy* army = nullptr;
-  bool isBoss = false;
   // Run before and after the pattern in every step; shared between actors.
   behavior::BehaviorList _behaviorList;
   behavior::BehaviorList _postBehaviorList;
-  // Appends to the behaviours run before the pattern in every step.
-  void addBehavior(std::shared_ptr<behavior::Behavior> behavior) { _behaviorList.push_back(std::move(behavior)); }
-  // Appends to the behaviours run after the pattern in every step.
-  void addPostBehavior(std::shared_ptr<behavior::Behavior> behavior) {
-    _postBehaviorList.push_back(std::move(behavior));
-  }
-  double maxHealth = 1;
-  double attack = 1;
-  Effect* explosionEffect;
-
   // Centre in play-field pixels (origin at the field's centre, y down); while
   // bound, relative to the binding parent's position.
   bloc::Vector position;
@@ -54,29 +46,41 @@ class ActorSprite : public game::BasicSprite {
   bloc::Vector displacement;
   // Declared after the vectors it reads.
   ActorAdapter adapter;
-  // Radians per frame turning position and motionVelocity; cells shared with
-  // the pattern elements.
-  double& bearingAngularVelocity;
-  double& directionAngularVelocity;
-
   // Orientation of the graphic in vector radians (0 right, -pi/2 up).
   double rotationAngle = 0;
   // Pattern steps since the last reset.
   int32_t properFrameCount = 0;
+  bool _isBinded = false;
   // Not shown at birth; a hidden bullet hits nothing.
   bool isHidden = false;
+
+  // Identity in hash tables (the observer's referers).
+  const int32_t key;
+  bool isBoss = false;
   bool isInvincible = false;
   // Damage killed the actor: its death plays the explosion effect.
   bool isToExplode = false;
-  // A bullet's properFrameCount at its last hit on an agent, and that agent.
-  int32_t lastCollisionFrameCount = -1;
-  ActorSprite* lastCollidedSprite = nullptr;
-  bool _isBinded = false;
-  ActorSprite* _positionBindingReferenceActor;
-  // Slot in the army's agents or bullets group; -1 for others.
-  int32_t poolIndex = -1;
   // Scratch mark of the observer while it compacts a referers list.
   bool _refererMark = false;
+  // Appends to the behaviours run before the pattern in every step.
+  void addBehavior(std::shared_ptr<behavior::Behavior> behavior) { _behaviorList.push_back(std::move(behavior)); }
+  // Appends to the behaviours run after the pattern in every step.
+  void addPostBehavior(std::shared_ptr<behavior::Behavior> behavior) {
+    _postBehaviorList.push_back(std::move(behavior));
+  }
+  double maxHealth = 1;
+  double attack = 1;
+  Effect* explosionEffect;
+  // Radians per frame turning position and motionVelocity; cells shared with
+  // the pattern elements.
+  double& bearingAngularVelocity;
+  double& directionAngularVelocity;
+  // A bullet's properFrameCount at its last hit on an agent, and that agent.
+  int32_t lastCollisionFrameCount = -1;
+  // Slot in the army's agents or bullets group; -1 for others.
+  int32_t poolIndex = -1;
+  ActorSprite* lastCollidedSprite = nullptr;
+  ActorSprite* _positionBindingReferenceActor;
 
   double healthRatio() const { return health / maxHealth; }
 
