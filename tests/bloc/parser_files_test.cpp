@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "hostkit/app/MainThread.h"
 #include "hostkit/utils/Assets.h"
 #include "parser_support.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -37,9 +36,7 @@ TEST(ParserFiles, EveryPatternFileBuildsWithoutDrops) {
   Drops drops;
   Parser::reset();
   Parser::startLoadingYaml(paths);
-  for (int i = 0; i < 2000 && Parser::isLoading; ++i)
-    hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(5));
-  ASSERT_FALSE(Parser::isLoading);
+  ASSERT_TRUE(test_support::pumpUntil([] { return !Parser::isLoading; })) << "the pattern files never loaded";
   ASSERT_EQ(Parser::loadedYamlDataArray.size(), paths.size());
   Parser::parseLoadedBloc();
   for (const auto& item : drops.items) ADD_FAILURE() << item.file << ": " << item.pattern << ": " << item.message;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
 #include "parser_support.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -40,10 +40,9 @@ class ParserLoader : public ::testing::Test {
     Assets::unregisterLibrary("parsertest");
   }
 
-  // Pumps the main thread until `done` holds or every worker has completed.
-  static void pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) MainThread::waitAndPump(std::chrono::milliseconds(5));
-  }
+  // Pumps the main thread until `done` holds (a wait on the event; only a hung load meets
+  // test_support::kHung).
+  static void pumpUntil(const std::function<bool()>& done) { EXPECT_TRUE(test_support::pumpUntil(done)); }
   static void waitForWorkers() {
     pumpUntil([] { return BackgroundWorker::active() == 0; });
   }

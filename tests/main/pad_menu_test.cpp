@@ -68,8 +68,9 @@ class PadMenuTest : public program_test::ProgramRun, public ::testing::WithParam
       padIndex = attachVirtualPad("Virtual test pad");
       pad = padIndex >= 0 ? SDL_JoystickOpen(padIndex) : nullptr;
       if (pad == nullptr) return app->quit(2);
-      app->host().onRender.add([this, app, move] {
-        if (++frames >= 4000) app->quit(1);
+      app->host().onRender.add([this, app, move, limit = program_test::FrameLimit(4000)]() mutable {
+        ++frames;
+        if (limit.reached()) app->quit(1);
         auto* title = dynamic_cast<TitleState*>(GxG::game->_state);
         if (title == nullptr || title->menu == nullptr || !title->menu->isWaitingInput) return;
         scene::ui::GameInput* devices = scene::ui::GameInput::current();

@@ -53,8 +53,9 @@ class PadUnplugTest : public program_test::ProgramRun {
       scene::display::Application* app = ApplicationMain::application();
       app->stage()->set_frameRate(1000);
       plugged = plugIn();
-      app->host().onRender.add([this, app] {
-        if (++frames >= 4000) app->quit(1);
+      app->host().onRender.add([this, app, limit = program_test::FrameLimit(4000)]() mutable {
+        ++frames;
+        if (limit.reached()) app->quit(1);
         auto* title = dynamic_cast<TitleState*>(GxG::game->_state);
         if (title == nullptr || title->menu == nullptr || !title->menu->isWaitingInput) return;
         scene::ui::GameInput* devices = scene::ui::GameInput::current();
@@ -62,7 +63,7 @@ class PadUnplugTest : public program_test::ProgramRun {
           case 0:  // the pad is listed; out it goes
             if (!plugged) return app->quit(2);
             if (devices == nullptr || devices->get_numDevices() == 0) {
-              if (frames > 600) app->quit(3);
+              if (limit.counted() > 600) app->quit(3);
               return;
             }
             padSeen = true;

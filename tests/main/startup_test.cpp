@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 
 #include <SDL.h>
 #include "bloc/Utility.h"
+#include "game/Menu.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
 #include "game/TitleState.h"
@@ -29,6 +32,7 @@
 #include "gx/GxSprite.h"
 #include "gx/GxState.h"
 #include "gx/math/GxPoint.h"
+#include "hostkit/app/Application.h"
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
 #include "hostkit/utils/Assets.h"
@@ -37,6 +41,7 @@
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
 #include "scene/display/BitmapData.h"
+#include "support/pump_until.h"
 
 extern char** environ;
 
@@ -50,7 +55,8 @@ class StartupTest : public program_test::ProgramRun {
   StartupTest() : ProgramRun("startup") {}
 
   // Runs the program's own create() until the title stand-in has drawn a
-  // frame (then quits with code 0), or until `maxFrames` frames have passed.
+  // frame (then quits with code 0), or until `maxFrames` frames have passed
+  // (program_test::FrameLimit: frames while a load is out do not count).
   // With `settle`, it marks the game area (see markGameArea), runs on until
   // the title has started and its fade in has ended, and keeps that frame's
   // pixels in `titlePixels`.
@@ -62,8 +68,9 @@ class StartupTest : public program_test::ProgramRun {
       scene::display::Application* app = ApplicationMain::application();
       app->stage()->set_frameRate(1000);  // no pacing in the test
       const int frameLimit = settle ? maxFrames * 10 : maxFrames;
-      app->host().onRender.add([this, app, frameLimit, settle] {
-        if (++frames >= frameLimit) app->quit(1);
+      app->host().onRender.add([this, app, limit = program_test::FrameLimit(frameLimit), settle]() mutable {
+        ++frames;
+        if (limit.reached()) app->quit(1);
         auto* title = GxG::game ? dynamic_cast<game::TitleState*>(GxG::game->_state) : nullptr;
         if (title == nullptr) return;
         ++titleFrames;
@@ -291,6 +298,55 @@ TEST_F(StartupTest, AnExitFromInsideTheEventLoopEndsCleanly) {
       testing::ExitedWithCode(7), "");
 }
 
+// The names of this process's threads, the main thread's first.
+std::vector<std::string> threadNames() {
+  std::vector<std::string> names;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(task.path().filename() == std::to_string(::getpid()) ? "main" : name);
+  }
+  std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n == "main"; });
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+  return text;
+}
+
+// The program's ending leaves only the main thread: at the title the sound mixer's thread and
+// the OpenGL rasteriser's run (and a load's worker has come and gone); after the shut-down and
+// Application::endPlatform, as main() ends, none of them is left, so nothing runs beside the
+// exit handlers (a leak checker's tracer, which stops every thread, may crash on one that is
+// ending). Runs in a child process of its own, which starts with the main thread alone.
+TEST_F(StartupTest, TheEndingLeavesOnlyTheMainThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::vector<std::string> atTitle;
+        ApplicationMain::onStep = [&](std::string_view name) {
+          if (name != "game") return;
+          scene::display::Application* app = ApplicationMain::application();
+          app->host().onRender.add([app, &atTitle] {
+            auto* title = GxG::game ? dynamic_cast<game::TitleState*>(GxG::game->_state) : nullptr;
+            if (title == nullptr || title->menu == nullptr || !title->menu->isWaitingInput || !atTitle.empty()) return;
+            atTitle = threadNames();
+            app->quit(0);
+          });
+        };
+        const int code = ApplicationMain::main({"--window-hidden=true"});
+        hostkit::app::Application::endPlatform();
+        const std::vector<std::string> left = threadNames();
+        std::fprintf(stderr, "at the title: %zu threads: %s\nafter the ending: %zu: %s\n", atTitle.size(),
+                     joined(atTitle).c_str(), left.size(), joined(left).c_str());
+        std::_Exit(code == 0 && atTitle.size() > 1 && left.size() == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "after the ending: 1: main\n");
+}
+
 // The loudest 16-bit sample of a wave file written by OpenAL's wave backend
 // (its header is skipped generously; a file too short gives 0).
 int loudestSample(const fs::path& wave) {
@@ -331,8 +387,11 @@ TEST_F(StartupTest, ProgramReachesTheTitleHeadlessAndQuitsWithZero) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
+  // Waits for the music itself, however long a busy machine takes to start the sanitized
+  // program; only a program that hung meets test_support::kHung.
   int status = 0, loudest = 0;
-  for (int waited = 0; waited < 30000 && loudest < 1000; waited += 250) {
+  const auto hung = std::chrono::steady_clock::now() + test_support::kHung;
+  while (loudest < 1000 && std::chrono::steady_clock::now() < hung) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
     loudest = loudestSample(wave);

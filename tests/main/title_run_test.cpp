@@ -55,15 +55,17 @@ class TitleRunTest : public program_test::ProgramRun {
 
   // Runs the program, pressing the keys one after the other, each once its
   // menu reads input; the test ends the run once a stage was started, or
-  // with exit code 1 after `maxFrames` frames. The program's exit code.
+  // with exit code 1 after `maxFrames` frames (program_test::FrameLimit: frames
+  // while a load is out do not count). The program's exit code.
   int run(std::vector<Press> keys, int maxFrames = 3000) {
     script = std::move(keys);
     ApplicationMain::onStep = [this, maxFrames](std::string_view name) {
       if (name != "game") return;
       scene::display::Application* app = ApplicationMain::application();
       app->stage()->set_frameRate(1000);  // no pacing in the test
-      app->host().onRender.add([this, app, maxFrames] {
-        if (++frames >= maxFrames) app->quit(1);
+      app->host().onRender.add([this, app, limit = program_test::FrameLimit(maxFrames)]() mutable {
+        if (limit.reached()) app->quit(1);
+        frames = limit.counted();
         // A key stays down for a few of the game's steps.
         if (held) {
           if (SDL_GetTicks() - pressedAt < 70) return;

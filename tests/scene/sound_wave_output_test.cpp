@@ -20,6 +20,7 @@
 #include "scene/media/Sound.h"
 #include "scene/media/SoundDecoding.h"
 #include "sound_test_support.h"
+#include "support/pump_until.h"
 
 extern char** environ;
 
@@ -45,9 +46,10 @@ TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
   });
 
   // The engine's frames: update, then wait a little. The wave backend mixes in
-  // real time, so this ends after about 300 ms (the limit is only a safety net).
+  // real time, so this ends after about 300 ms; the end is the completion itself,
+  // and only a mixer that hung meets test_support::kHung.
   std::vector<double> positions;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
   while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
     positions.push_back(channel->get_position());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -75,7 +77,7 @@ TEST(SoundWaveChild, RunsSilentWithoutOutput) {
   ASSERT_NE(channel, nullptr);
   int completions = 0;
   channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
   while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device.update();

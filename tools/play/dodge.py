@@ -17,6 +17,7 @@ screenshot of the whole window by xwd takes a second or more.
 
 import ctypes
 import ctypes.util
+import select
 import struct
 
 # The play field in game pixels: left, top, width, height.
@@ -317,3 +318,74 @@ class XCapture:
             return None
         data, row, lsb = grabbed
         return Picture(data, dodger.game_size, (size[0], size[1], row, 0, lsb), region)
+
+
+class XFrames:
+    """Counts the frames a window shows, by the X server's DAMAGE extension: each frame the
+    program draws is put into its window, and the server tells every such change. The play
+    tool's waits count these frames, so a wait of N frames lasts N of the game's frames however
+    slowly a busy machine runs the game. Raises OSError where Xlib, the extension or the window
+    is missing (the caller then waits by the clock)."""
+
+    REPORT_RAW_RECTANGLES = 0
+    # Where a DamageNotify event keeps its "more rectangles follow" flag (64-bit Xlib).
+    MORE_AT = 52
+
+    def __init__(self, display_name, window):
+        names = ctypes.util.find_library("X11"), ctypes.util.find_library("Xdamage")
+        if None in names:
+            raise OSError("no Xlib or no libXdamage")
+        x, damage = ctypes.CDLL(names[0]), ctypes.CDLL(names[1])
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"):
+            getattr(x, name).argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+        damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+        damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        damage.XDamageCreate.restype = ctypes.c_ulong
+        self.x = x
+        self.failed = False
+
+        def on_error(display, event):
+            self.failed = True
+            return 0
+
+        self.on_error = ERROR_HANDLER(on_error)  # kept alive: Xlib calls it
+        x.XSetErrorHandler(self.on_error)
+        self.display = x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise OSError("cannot open display %s" % display_name)
+        base, errors = ctypes.c_int(), ctypes.c_int()
+        if not damage.XDamageQueryExtension(self.display, ctypes.byref(base), ctypes.byref(errors)):
+            self.close()
+            raise OSError("the X server has no DAMAGE extension")
+        self.notify = base.value
+        damage.XDamageCreate(self.display, window, self.REPORT_RAW_RECTANGLES)
+        x.XSync(self.display, 0)
+        if self.failed:
+            self.close()
+            raise OSError("no window %#x" % window)
+        self.event = ctypes.create_string_buffer(192)  # an XEvent
+        self.count = 0
+
+    def poll(self, seconds=0.0):
+        """Takes in the frames shown so far, waiting up to `seconds` for one when none is
+        waiting; returns how many have been counted since the counter began."""
+        x = self.x
+        if self.display and x.XPending(self.display) == 0 and seconds > 0:
+            select.select([x.XConnectionNumber(self.display)], [], [], seconds)
+        while self.display and x.XPending(self.display):
+            x.XNextEvent(self.display, self.event)
+            kind, more = struct.unpack_from("=i", self.event, 0)[0], struct.unpack_from("=i", self.event, self.MORE_AT)[0]
+            if kind & 0x7F == self.notify and not more:
+                self.count += 1
+        return self.count
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None

@@ -3,7 +3,7 @@
 Xvfb, sends keys through the X server (XTest, by xdotool) the way a keyboard
 would, and takes screenshots of the game's window.
 
-    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR] [--display :N]
+    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR] [--display :N] [--time-limit SECONDS]
 
 One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
 
@@ -14,9 +14,11 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             show no more than a message box)
     await-window TITLE [SECONDS]
                             a top-level window of this title shows within SECONDS
-                            (default 30); keys and screenshots go to it from then on
-    wait N                  wait N frames (N / 60 s of wall time)
-    wait Ns                 wait N seconds (N may have a fraction: 0.5s)
+                            (default 300); keys and screenshots go to it from then on
+    wait N                  wait N frames: the game's own, counted as it puts them into its
+                            window (by the X server's DAMAGE extension), so a wait lasts as
+                            long in the game however slowly a busy machine runs it
+    wait Ns                 wait N seconds of the game: N x 60 frames (N may have a fraction: 0.5s)
     press KEY [FRAMES]      press and release a key, held FRAMES frames (default 0: a tap)
     hold KEY / release KEY  press a key and keep it down / let it go
     screenshot NAME [game]  save the window as OUT/NAME.png; with "game", only the game's picture
@@ -29,7 +31,7 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     expect-not X Y W H COLOUR [SHARE] [TOLERANCE]
                             less than SHARE of them do
     await X Y W H COLOUR [SHARE] [TOLERANCE] [SECONDS]
-                            as expect, but looks again until it holds or SECONDS (default 30)
+                            as expect, but looks again until it holds or SECONDS (default 300)
                             have passed: a slow machine's screens come when they come
     await-not X Y W H COLOUR [SHARE] [TOLERANCE] [SECONDS]
                             as expect-not, looking again until it holds
@@ -42,11 +44,12 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     repeat SECONDS          run the lines up to the matching "until" again and again
     until X Y W H COLOUR [SHARE] [TOLERANCE] [&& ...]
                             ... until, after a pass, the rectangles hold as for expect;
-                            fails when they do not once SECONDS have passed since "repeat"
-    dodge N / dodge Ns      for N frames (or seconds), hold Down and steer the ship along the
+                            fails when they do not once SECONDS of the game (SECONDS x 60
+                            of its frames) have passed since "repeat"
+    dodge N / dodge Ns      for N frames (or seconds of the game), hold Down and steer the ship along the
                             bottom of the play field away from the enemies' bullets, by Left
                             and Right, looking at the window many times a second (dodge.py)
-    exit CODE [SECONDS]     the program ends by itself within SECONDS (default 10) with CODE;
+    exit CODE [SECONDS]     the program ends by itself within SECONDS (default 120) with CODE;
                             the time it took is printed
     kill                    end the program (when a script leaves it running, it is killed)
     signal NAME             send the program the signal (TERM, INT, KILL, ...)
@@ -56,7 +59,7 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             (exactly COUNT times, when given; 0: not at all)
     no-window TITLE [SECONDS]
                             no top-level window of this title shows within SECONDS (default
-                            10): one that shows now must go
+                            60): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
     expect-file PATH / expect-no-file PATH
@@ -67,6 +70,11 @@ STORAGE/Brenhollow/kestrune; "." is the folder itself.
 
 Keys are X key names: Return, Escape, Up, Down, Left, Right, z, x, Shift_L, F11, alt+F11, ...
 Pad buttons cannot be sent through X; a "pad" line is refused.
+
+Every limit in seconds guards against a program that hung, not against a slow one: the
+waits count the game's frames or wait for what the line names, and the limits are wide
+enough for the sanitized program on a machine whose every core is busy. Where the X server
+cannot count frames (no DAMAGE extension) a frame is a 60th of a second of the clock.
 
 The saved slots go to a fresh folder (--storage) unless given; the program's
 standard error is written to OUT/program.log; when a line fails, the window
@@ -95,13 +103,22 @@ FRAME_SECONDS = 1.0 / 60
 SKIP = 77
 # A comment: a line starting with "#", or "# " after a blank (a colour is #RRGGBB).
 COMMENT = re.compile(r"(^\s*#.*|\s#(\s.*)?$)")
-AWAIT_SECONDS = 30.0
-# How long a start may take before the window shows (a loaded machine, a sanitized build).
-START_SECONDS = 90
+# The limits below only end a run whose program hung: a line waits for its event (a screen, a
+# window, the program's end) and these are minutes, so that the sanitized program on a machine
+# whose every core is busy (its screens, its start and its shut-down take many times longer
+# there) never meets them. A test runner's own time-out ends a run that hangs before that.
+AWAIT_SECONDS = 300.0
+# How long a start may take before the window shows.
+START_SECONDS = 300
+# How long the program may take to end by itself ("exit") and a window to go ("no-window").
+EXIT_SECONDS = 120.0
+NO_WINDOW_SECONDS = 60.0
+# A program that shows no frame for this long while a line counts its frames has hung.
+NO_FRAME_SECONDS = 120.0
 # What the program says when it cannot open a window on its display.
 NO_DISPLAY = "no display can be reached"
 # How long a fresh Xvfb may take to answer its first client.
-XVFB_READY_SECONDS = 60
+XVFB_READY_SECONDS = 120
 # Where the program keeps its save slots, below its storage folder.
 SAVE_FOLDER = "Brenhollow/kestrune"
 
@@ -200,6 +217,8 @@ class Player:
         self.log_start = 0
         self.dodger = None
         self.capture = None
+        self.counter = None
+        self.counter_window = None
         self.held = set()
         self.extra_env = {}
         self.end_display = None
@@ -232,6 +251,10 @@ class Player:
         self.log_start = self.log.tell()
         self.process = subprocess.Popen([self.program] + args, env=self.env(), stdout=self.log, stderr=self.log)
         self.window = None
+        # A new client's window may get the id of an old one: the frames are counted anew.
+        if self.counter:
+            self.counter.close()
+        self.counter = self.counter_window = None
         self.looks.clear()
 
     # What the program wrote since it last started.
@@ -351,6 +374,48 @@ class Player:
                 self.capture = False
         return self.capture
 
+    # The counter of the frames the window shows (dodge.XFrames), or None where the X server
+    # cannot count them.
+    def frame_counter(self):
+        if self.window is None or self.end_display is False:
+            return None
+        if self.counter_window != self.window:
+            if self.counter:
+                self.counter.close()
+            try:
+                self.counter = dodge.XFrames(self.display, int(self.window, 0))
+            except OSError:
+                self.counter = False
+            self.counter_window = self.window
+        return self.counter or None
+
+    # A test, asked again and again, that holds once `frames` of the game's frames have been
+    # shown since this call (where they cannot be counted: a 60th of a second each). It fails
+    # when the running program shows no frame for NO_FRAME_SECONDS: it hung.
+    def frame_clock(self, frames):
+        counter = self.frame_counter()
+        if counter is None:
+            end = time.time() + frames * FRAME_SECONDS
+            return lambda wait=0.0: time.sleep(min(wait, max(0.0, end - time.time()))) or time.time() >= end
+        end = counter.poll() + frames
+        seen = {"count": counter.count, "at": time.time()}
+
+        def passed(wait=0.0):
+            count = counter.poll(wait)
+            if count != seen["count"]:
+                seen.update(count=count, at=time.time())
+            elif time.time() - seen["at"] > NO_FRAME_SECONDS and self.running():
+                raise Failure("the program showed no frame for %g s" % NO_FRAME_SECONDS)
+            return count >= end
+
+        return passed
+
+    def wait_frames(self, frames):
+        passed = self.frame_clock(frames)
+        while not passed(0.1):
+            if not self.running():
+                return  # no frame will come; the next line says what that means
+
     # The game's picture on the window: its offset and scale.
     def fit(self, width, height):
         gw, gh = self.game_size
@@ -411,19 +476,19 @@ class Player:
                 return picture
         return self._xwd()
 
-    def dodge(self, seconds):
+    def dodge(self, frames):
         if self.dodger is None:
             self.dodger = dodge.Dodger(self.game_size)
         keys = {-1: "Left", 1: "Right"}
         held = 0
-        deadline = time.time() + seconds
         self.need_running()
+        passed = self.frame_clock(frames)
         self.focus()
         # Down is held all along: the ship stays at the bottom, also when it starts again after a
         # lost life or a restart, and Left and Right move it along the bottom.
         self.x("keydown", "Down")
         try:
-            while time.time() < deadline:
+            while not passed():
                 self.need_running()
                 move = self.dodger.look(self.dodge_look())
                 if move != held:
@@ -506,10 +571,11 @@ def parse_colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
 
-def frames_to_seconds(text):
+def frame_count(text):
+    """A count of frames: N, or Ns for N seconds of the game (60 frames each)."""
     if text.endswith("s"):
-        return float(text[:-1])
-    return int(text) * FRAME_SECONDS
+        return round(float(text[:-1]) / FRAME_SECONDS)
+    return int(text)
 
 
 def parse_conditions(command, args, extra=0):
@@ -587,13 +653,13 @@ def run_line(player, words):
     elif command == "wait":
         if len(args) != 1:
             raise ScriptError("wait takes one count")
-        time.sleep(frames_to_seconds(args[0]))
+        player.wait_frames(frame_count(args[0]))
     elif command == "press":
         if len(args) == 1:
             player.key("key", args[0])
         elif len(args) == 2:
             player.key("keydown", args[0])
-            time.sleep(frames_to_seconds(args[1]))
+            player.wait_frames(frame_count(args[1]))
             player.key("keyup", args[0])
         else:
             raise ScriptError("press takes a key and an optional frame count")
@@ -625,9 +691,9 @@ def run_line(player, words):
     elif command == "dodge":
         if len(args) != 1:
             raise ScriptError("dodge takes a count of frames or seconds")
-        player.dodge(frames_to_seconds(args[0]))
+        player.dodge(frame_count(args[0]))
     elif command == "exit":
-        player.wait_exit(int(args[0]), float(args[1]) if len(args) > 1 else 10.0)
+        player.wait_exit(int(args[0]), float(args[1]) if len(args) > 1 else EXIT_SECONDS)
     elif command == "env":
         if len(args) == 1:
             player.extra_env.pop(args[0], None)
@@ -656,12 +722,15 @@ def run_line(player, words):
     elif command == "end-display":
         if args:
             raise ScriptError("end-display takes nothing")
-        if player.end_display is None:
-            raise ScriptError("end-display needs the tool's own Xvfb (no --display)")
-        if player.capture:
-            player.capture.close()
-        player.capture = False
+        if not player.end_display:
+            raise ScriptError("end-display needs the tool's own Xvfb (no --display), once")
+        # Xlib ends a process whose display went away: our own connections go first.
+        for connection in (player.capture, player.counter):
+            if connection:
+                connection.close()
+        player.capture = player.counter = False
         player.end_display()
+        player.end_display = False
     elif command == "expect-log":
         if len(args) not in (1, 2):
             raise ScriptError("expect-log takes a text and an optional count")
@@ -671,7 +740,7 @@ def run_line(player, words):
     elif command == "no-window":
         if len(args) not in (1, 2):
             raise ScriptError("no-window takes a title and an optional count of seconds")
-        player.no_window(args[0], float(args[1]) if len(args) > 1 else 10.0)
+        player.no_window(args[0], float(args[1]) if len(args) > 1 else NO_WINDOW_SECONDS)
     elif command == "pad":
         raise ScriptError("pad buttons cannot be sent through X")
     else:
@@ -726,12 +795,12 @@ class Script:
             if verbose:
                 print("play: %d: %s" % (self.number, " ".join(words)), flush=True)
             if words[0] == "repeat":
-                deadlines[index] = time.time() + float(words[1])
+                deadlines[index] = player.frame_clock(frame_count(words[1] + "s"))
             elif words[0] == "until":
                 start = self.partner[index]
                 failed = unmet(player, parse_conditions("until", words[1:])[0])
                 if failed is not None:
-                    if time.time() >= deadlines[start]:
+                    if deadlines[start]():
                         raise Failure("until: %s after %s s" % (failed, self.steps[start][1][1]))
                     index = start + 1
                     continue
@@ -752,6 +821,9 @@ def main():
     parser.add_argument("--storage", default=None, help="folder for the saved slots (default: a fresh one)")
     parser.add_argument("--display", default=None, help="use this X display instead of a private Xvfb")
     parser.add_argument("--game-size", default="1920x1080", help="the game's size in the settings (WIDTHxHEIGHT)")
+    parser.add_argument("--time-limit", type=int, default=0,
+                        help="fail the line running after this many seconds, with the report of a failure "
+                             "(a test runner's time-out ends the tool at once, and nothing is told)")
     parser.add_argument("-v", "--verbose", action="store_true", help="print each line as it runs")
     options = parser.parse_args()
 
@@ -791,6 +863,12 @@ def main():
     if options.display is None:
         player.end_display = xvfb.stop
     status = 0
+    if options.time_limit > 0:
+        def out_of_time(*_):
+            raise Failure("the script ran past its time limit of %d s" % options.time_limit)
+
+        signal.signal(signal.SIGALRM, out_of_time)
+        signal.alarm(options.time_limit)
     try:
         script.run(player, options.verbose)
     except ScriptError as e:
@@ -801,6 +879,7 @@ def main():
         status = 1
         player.save_failure()
     finally:
+        signal.alarm(0)
         player.kill()
         xvfb.stop()
         if options.storage is None:
