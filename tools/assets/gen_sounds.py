@@ -148,7 +148,9 @@ def boss_pre_appearance():
     tone = S.sine(f * warble, length) + 0.4 * S.sine(f * 1.5 * warble, length)
     whoosh = S.bandpass(S.noise(length, r), 800, 6000) * (t / length) ** 2
     env = np.clip(t / 0.2, 0, 1) * np.clip((length - t) / 0.15, 0, 1)
-    return S.fade_edges((0.6 * tone + 0.5 * whoosh) * env)
+    # Its data-file volume is low and the stage music is fading out under it:
+    # squared off, the sweep is dense enough to rise over the music's last bars.
+    return S.fade_edges(saturate(0.6 * tone + 0.5 * whoosh, 8.0) * env)
 
 
 def boss_post_appearance_1():

@@ -14,12 +14,13 @@ output is 32-bit float with the limiter off, so a mix that would pass full scale
 shows as such instead of being squeezed.
 
 The cues are found in the recording by their own waveforms (a normalized
-cross-correlation with each cue file at its data-file volume). For each
-occurrence the table gives the loudest 50-ms level of the mix while the cue
-sounds, the bed under it (the 90th percentile and the median of the 50-ms levels
-in the 3 s before it, other cues left out) and the rise of the first over the
-bed. Peaks at or above -1 dBFS are listed with the time they happen. Levels are
-RMS over both channels, in dB relative to full scale. Needs NumPy.
+cross-correlation with the first 0.6 s of each cue file at its data-file volume).
+For each occurrence the table gives the loudest 50-ms level of the mix while the
+cue sounds and no later cue has started, the bed under it (the 90th percentile
+and the median of the 50-ms levels in the 3 s before it, other cues left out)
+and the rise of the first over the bed. Peaks at or above -1 dBFS are listed
+with the time they happen. Levels are RMS over both channels, in dB relative to
+full scale. Needs NumPy.
 """
 
 import argparse
@@ -61,6 +62,11 @@ OTHER_CUES = ["game_start_sound", "load_complete_sound"]
 # A cue is taken as present where the correlation passes this.
 MATCH = 0.5
 DECIMATE = 4
+# A cue is looked for by its first part only: a later cue that starts while it still
+# sounds (the boss's entrance cuts into the sweep before it) changes the rest.
+HEAD_SECONDS = 0.6
+# A cue's level is taken until another cue starts at least this long after it.
+LATER_CUE_SECONDS = 0.05
 
 CONFIG = """[general]
 drivers = wave
@@ -137,11 +143,12 @@ def cue_templates(rate, root=ROOT):
     return out
 
 
-def find(mono, template):
+def find(mono, template, spacing=0):
     """(start sample, match, gain) where the template sounds in the mix: peaks of
     the normalized cross-correlation over MATCH, at least the template's length
-    apart, with the least-squares gain of the template there. The search runs on
-    a quarter of the samples (averages of four); starts are exact to four samples."""
+    (or `spacing` samples, when longer) apart, with the least-squares gain of the
+    template there. The search runs on a quarter of the samples (averages of
+    four); starts are exact to four samples."""
     q = DECIMATE
     a = mono[:len(mono) // q * q].reshape(-1, q).mean(axis=1)
     t = template[:len(template) // q * q].reshape(-1, q).mean(axis=1)
@@ -162,7 +169,7 @@ def find(mono, template):
     found = []
     for i in best[score[best] >= MATCH]:
         lo, hi = max(0, i - k), min(len(score), i + k + 1)
-        if score[i] >= score[lo:hi].max():
+        if score[i] >= score[lo:hi].max() and (not found or i * q - found[-1][0] >= spacing):
             found.append((int(i) * q, float(score[i]), float(corr[i] / t_energy)))
     return found
 
@@ -176,13 +183,16 @@ def measure(x, rate, root=ROOT):
     hop = int(HOP * rate)
     spans = []
     for cue, template in templates.items():
-        for start, score, gain in find(mono, template):
+        for start, score, gain in find(mono, template[:int(HEAD_SECONDS * rate)], len(template)):
             # the cue sounds while its own 50-ms level is within 20 dB of its loudest
             own = short_levels(template[:, None], rate)
             audible = np.nonzero(own > own.max() / 100)[0]
             length = (audible[-1] + 1) * hop + int(WINDOW * rate) if len(audible) else len(template)
             spans.append((start, start + min(length, len(template)), cue, score, gain))
     spans.sort()
+    later = int(LATER_CUE_SECONDS * rate)
+    spans = [(start, min([end] + [s2 for s2, *_r in spans if s2 > start + later]), cue, score, gain)
+             for start, end, cue, score, gain in spans]
     rows = []
     for start, end, cue, score, gain in spans:
         w0, w1 = start // hop, max(start // hop + 1, (end - int(WINDOW * rate)) // hop)
