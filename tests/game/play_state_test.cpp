@@ -14,7 +14,10 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "actor/ActorArmy.h"
 #include "actor/BasicSprite.h"
@@ -23,6 +26,7 @@
 #include "bloc/BlocMath.h"
 #include "bloc/Vector.h"
 #include "bloc/parser/Report.h"
+#include "game/Effect.h"
 #include "game/Effects.h"
 #include "game/EndCreditsState.h"
 #include "game/EnemyGenerator.h"
@@ -34,6 +38,9 @@
 #include "game/TitleState.h"
 #include "game/UserInput.h"
 #include "game/Utility.h"
+#include "gx/graphics/GxGraphic.h"
+#include "gx/graphics/frames/GxFrame.h"
+#include "gx/math/GxRect.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "play_support.h"
 
@@ -71,6 +78,58 @@ TEST(PlayCameraTest, ThePlayFieldCameraForEveryScreenSizeAndThePresentationMode)
 }
 
 class PlayStateTest : public play_test::PlayWorld {};
+
+// What the ring round the ship shows now: the number of living particles
+// whose picture's name holds `picture` ("player_life_": the ring of spare
+// ships) and the solid cyan diamonds in the frames they show, counted as
+// 8-connected areas of pixels.
+struct Ring {
+  int rings = 0;
+  int diamonds = 0;
+};
+Ring ringShown(std::string_view picture) {
+  Ring shown;
+  for (const auto& effect : game::Effects::all()) {
+    auto* emitter = dynamic_cast<game::effect_detail::EmitterEffect*>(effect.get());
+    if (emitter == nullptr) continue;
+    for (gx::effects::particles::GxParticle* particle : emitter->emitter->members) {
+      if (particle == nullptr || !particle->get_exists() || !particle->get_alive()) continue;
+      gx::graphics::frames::GxFrame* frame = particle->get_frame();
+      if (frame == nullptr || frame->parent == nullptr || !frame->parent->key ||
+          frame->parent->key->find(picture) == std::string::npos)
+        continue;
+      ++shown.rings;
+      const auto& bitmap = *frame->parent->get_bitmap();
+      const gx::math::GxRect& r = *frame->get_frame();
+      const int x0 = int(r.x), y0 = int(r.y), w = int(r.width), h = int(r.height);
+      auto cyan = [&](int x, int y) {
+        const uint32_t p = bitmap.getPixel32(x0 + x, y0 + y);
+        const uint32_t a = p >> 24, red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        return a > 200 && red < 96 && green > 128 && blue > 144;
+      };
+      std::vector<bool> seen(size_t(w * h), false);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (seen[size_t(y * w + x)] || !cyan(x, y)) continue;
+          ++shown.diamonds;
+          std::vector<std::pair<int, int>> todo{{x, y}};
+          seen[size_t(y * w + x)] = true;
+          while (!todo.empty()) {
+            auto [cx, cy] = todo.back();
+            todo.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+              for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = cx + dx, ny = cy + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[size_t(ny * w + nx)] || !cyan(nx, ny)) continue;
+                seen[size_t(ny * w + nx)] = true;
+                todo.emplace_back(nx, ny);
+              }
+          }
+        }
+    }
+  }
+  return shown;
+}
 
 TEST_F(PlayStateTest, LoadingTakes32UpdatesThenWaitsForTheDecisionKey) {
   game::Utility::loadingMusic = true;  // an earlier music load still runs
@@ -656,10 +715,71 @@ TEST_F(EndlessPlayTest, PauseShowsKillsAndTimeAndTheLastLifeLeadsToTheResults) {
   EXPECT_EQ(play()->randomEnemyGenerator->maxAgentCount, 3);
 }
 
+// Endless starts with five spare ships and gives none for enemies shot down.
+TEST_F(EndlessPlayTest, FiveSpareShipsAndNoExtraShips) {
+  startPlay("endless_calmness");
+  loadAndStart();
+  step(2);
+  auto* ship = dynamic_cast<actor::PlayerAgent*>(play()->getPlayer());
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(ship->lifeStock, 5);
+  ASSERT_FALSE(ship->receiveDamage(1));
+  step(actor::PlayerAgent::INVINCIBILITY_FRAMES);
+  play()->_playerArmy->killsCount = 30;
+  step(15 + 20);  // as long as a ring gaining a diamond would take to show
+  EXPECT_EQ(ship->lifeStock, 4);
+  EXPECT_EQ(ringShown("player_extend_").rings, 0);
+}
+
 // The stage's effects go with the play state that built them: their members
 // are destroyed with the state's own, then the set is freed, once, however
 // often the state is destroyed. A next stage still waiting behind the fade,
 // destroyed before it ever loaded, leaves them alone.
+// A game starts with three spare ships. After a hit the ring round the ship
+// shows the spare ships left, one diamond each; after the third hit it is
+// empty (the next hit ends the game). Thirty enemies shot down add a ship and
+// so do a boss's two, each shown by the ring with one diamond more.
+TEST_F(PlayStateTest, AfterAHitTheRingShowsTheSpareShipsLeftAndExtraShipsAddToIt) {
+  startPlay("stage_1");
+  loadAndStart();
+  step(2);
+  auto* ship = dynamic_cast<actor::PlayerAgent*>(play()->getPlayer());
+  ASSERT_NE(ship, nullptr);
+  ASSERT_EQ(ship->lifeStock, 3);
+  EXPECT_EQ(ringShown("player_").rings, 0);
+  for (int left : {2, 1, 0}) {
+    ASSERT_FALSE(ship->receiveDamage(1));
+    EXPECT_EQ(ship->lifeStock, left);
+    step(30 + 20);  // the ring losing a diamond, well into its animation
+    const Ring losing = ringShown("player_lost_");
+    EXPECT_EQ(losing.rings, 1) << left;
+    EXPECT_EQ(losing.diamonds, left) << "the diamond lost is no longer cyan";
+    step(40 + 20);  // the ring of what is left
+    const Ring life = ringShown("player_life_");
+    EXPECT_EQ(life.rings, left == 0 ? 0 : 1) << left;
+    EXPECT_EQ(life.diamonds, left);
+    step(actor::PlayerAgent::INVINCIBILITY_FRAMES);
+  }
+  EXPECT_EQ(ringShown("player_").rings, 0);
+
+  struct Gain {
+    const char* how;
+    std::function<void()> give;
+    int ships;
+  };
+  for (const Gain& gain : {Gain{"thirty enemies shot down", [&] { play()->_playerArmy->killsCount = 30; }, 1},
+                           Gain{"a boss phase", [&] { ship->extend(2); }, 3}}) {
+    gain.give();
+    step();
+    EXPECT_EQ(ship->lifeStock, gain.ships) << gain.how;
+    step(15 + 60 + 20);  // the ring gaining a diamond, then the ring of spare ships
+    const Ring life = ringShown("player_life_");
+    EXPECT_EQ(life.rings, 1) << gain.how;
+    EXPECT_EQ(life.diamonds, gain.ships) << gain.how;
+    step(200);
+  }
+}
+
 TEST_F(PlayStateTest, TheEffectsGoWithThePlayStateThatBuiltThem) {
   startPlay("stage_1");
   loadAndStart();
@@ -712,11 +832,16 @@ class RealStageOneTest : public play_test::PlayWorld {
     int kills = 0;
     int deaths = 0;
     int bossTime = 0;
+    // With spare lives: the steps in which the ship gained one ship, and two.
+    int gainsOfOne = 0;
+    int gainsOfTwo = 0;
     bool operator==(const Run&) const = default;
   };
 
   // Plays until the run ends; with `spareLives` the ship never runs out of
-  // lives (it still loses them), so the run lasts until the boss is defeated.
+  // lives (it still loses them), so the run lasts until the boss is defeated:
+  // it is given one spare ship before every step, so that what a step adds
+  // shows.
   Run play(bool spareLives) {
     std::mt19937 random(20261216);
     bloc::BlocMath::setRandomSource([&random] { return static_cast<std::uint32_t>(random()); });
@@ -728,9 +853,11 @@ class RealStageOneTest : public play_test::PlayWorld {
       return run;
     }
     for (int frames = 0; play()->ending == PlayState::Ending::NONE && frames < 30000; ++frames) {
-      if (auto* ship = dynamic_cast<actor::PlayerAgent*>(play()->getPlayer()); spareLives && ship != nullptr)
-        ship->lifeStock = std::max(ship->lifeStock, 1);
+      auto* ship = spareLives ? dynamic_cast<actor::PlayerAgent*>(play()->getPlayer()) : nullptr;
+      if (ship != nullptr) ship->lifeStock = 1;
       step();
+      if (ship != nullptr && ship->lifeStock == 2) ++run.gainsOfOne;
+      if (ship != nullptr && ship->lifeStock == 3) ++run.gainsOfTwo;
     }
     bloc::BlocMath::setRandomSource({});
     if (play()->ending != PlayState::Ending::NONE)
@@ -778,6 +905,10 @@ TEST_F(RealStageOneTest, AShipThatKeepsItsLastLifeDefeatsTheBossAndItsRecordIsSt
   ASSERT_EQ(run.ending, "cleared") << "after " << run.frame << " frames, boss time " << run.bossTime;
   EXPECT_GT(run.bossTime, 0);
   EXPECT_GT(run.kills, 0);
+  // One extra ship for every 30 enemies shot down; two after each of the
+  // boss's phases but the last (it has five).
+  EXPECT_EQ(run.gainsOfOne, run.kills / 30) << run.kills << " kills";
+  EXPECT_EQ(run.gainsOfTwo, 4);
   // The results run to their end: no best record was stored, so none is shown and no question asked.
   ASSERT_TRUE(until([this] { return play()->readyToEnd; }));
   EXPECT_EQ(play()->subState, nullptr);
