@@ -326,11 +326,7 @@ TEST_F(PlayStateTest, ARestartFromThePauseMenuResetsTheRun) {
   tap(GxKey::DOWN);  // resume -> restart
   step();
   tap(GxKey::Z);
-  for (int i = 0; i < 300 && play()->subState != nullptr; ++i) {
-    sleepMs(10);
-    step();
-  }
-  ASSERT_EQ(play()->subState, nullptr);
+  ASSERT_TRUE(until([this] { return play()->subState == nullptr; }));  // the fade and the restart's delay
   EXPECT_EQ(GxG::cameras->list.size(), 3u);
   EXPECT_EQ(play()->gameRecord->killDeath().kills, 0);
   EXPECT_EQ(play()->gameRecordWrapper->gameRecord, play()->gameRecord);
