@@ -67,6 +67,7 @@ namespace behavior = actor::behavior;
 
 constexpr int Z = 90;  // the decision and fire key
 constexpr int WARM_UP_FRAMES = 900;
+constexpr int GL_WARM_UP_FRAMES = 240;
 
 double seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -170,11 +171,13 @@ struct Play {
       return;
     }
     // The GL draws only the last frames of the warm-up (the images are
-    // uploaded then); it has no part in the state of the play.
+    // uploaded then); it has no part in the state of the play. They are
+    // enough frames for the software GL to have compiled its programs for
+    // every state the phase draws with (it allocates while it compiles).
     for (int i = 0; i < WARM_UP_FRAMES; ++i) {
       holdPhase();
       update();
-      if (i < WARM_UP_FRAMES - 10) {
+      if (i < WARM_UP_FRAMES - GL_WARM_UP_FRAMES) {
         game->draw();
       } else {
         draw(true);

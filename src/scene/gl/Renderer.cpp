@@ -409,7 +409,7 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   op->vertexCount += int(n);
 }
 
-void Renderer::bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth,
+void Renderer::bitmapTriangles(std::span<const float> xyuv, const display::BitmapDataPtr& bitmap, bool smooth,
                                bool repeat, const RenderContext& ctx) {
   if (!bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0 || xyuv.size() < 12) return;
   float alpha = float(std::clamp(ctx.alpha, 0.0, 1.0));

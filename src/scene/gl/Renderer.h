@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,7 +82,7 @@ class Renderer {
   // A colour with no opacity left draws nothing.
   void fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx);
   // Triangles sampling a bitmap with the kit's standard program: 4 floats per vertex (x, y, u, v).
-  void bitmapTriangles(const std::vector<float>& xyuv, const display::BitmapDataPtr& bitmap, bool smooth, bool repeat,
+  void bitmapTriangles(std::span<const float> xyuv, const display::BitmapDataPtr& bitmap, bool smooth, bool repeat,
                        const RenderContext& ctx);
   // Quads through a shader: quad i takes the source rectangle rects[4i..4i+3] of the shader's
   // texture (pixels) through matrices[6i..6i+5] and then the context matrix. Vertices per quad are

@@ -301,8 +301,15 @@ void TextField::renderContent(gl::RenderContext& ctx) {
   geom::Point c[4] = {ctx.matrix.transformPoint({0, 0}), ctx.matrix.transformPoint({w, 0}),
                       ctx.matrix.transformPoint({0, h}), ctx.matrix.transformPoint({w, h})};
   const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  std::vector<float> xyuv;
-  for (int k : {0, 1, 2, 1, 3, 2}) xyuv.insert(xyuv.end(), {float(c[k].x), float(c[k].y), uv[k][0], uv[k][1]});
+  // Two triangles, 4 floats per vertex, on the stack: a frame draws many.
+  float xyuv[24];
+  float* out = xyuv;
+  for (int k : {0, 1, 2, 1, 3, 2}) {
+    *out++ = float(c[k].x);
+    *out++ = float(c[k].y);
+    *out++ = uv[k][0];
+    *out++ = uv[k][1];
+  }
   ctx.renderer->bitmapTriangles(xyuv, _image, false, false, ctx);
 }
 
