@@ -76,9 +76,17 @@ hold z
 await 900 1010 180 25 #236683 0.1 40 60
 """
 
-# A run that has ended shows its result: on to the title, and a new run.
-ENDLESS_AGAIN = ("if 770 230 100 30 #F1CEBD 0.1 25 then release z ; wait 2s ; press z ; "
-                 "await 940 750 40 40 #F1CEBD 0.1 25 ; press Return ; await 1000 755 60 35 #F1CEBD 0.08 25 ; "
+# A run that has ended shows its result: the heading and "Result" in dark letters with a light
+# glow (both colours, both lines, so that bullets passing there are not taken for it).
+ENDLESS_RESULTS = ("770 230 100 30 #F1CEBD 0.1 25 && 770 230 100 30 #303858 0.03 60 && "
+                   "790 145 150 30 #303858 0.03 60")
+# On from the result: once a best record is stored, the result ends on the question whether to
+# replace it, whose first answer (yes) the fire key takes; the first run stores its record and
+# waits for the same key. The question comes some seconds after "Result" (each line waits its
+# frames); a second press a little later answers it if the first came before it, and falls in
+# the fade-out otherwise, where nothing takes it. Then the title, and a new run.
+ENDLESS_AGAIN = ("if " + ENDLESS_RESULTS + " then release z ; wait 12s ; press z ; wait 2s ; press z ; "
+                 "await 940 750 40 40 #F1CEBD 0.1 25 60 ; press Return ; await 1000 755 60 35 #F1CEBD 0.08 25 ; "
                  "wait 20 ; press Down ; wait 10 ; press Return ; await 50 100 500 800 #FFFFFF 0.95 6 ; hold z ; "
                  "await 900 1010 180 25 #236683 0.1 40 60")
 
