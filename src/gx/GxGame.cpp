@@ -13,6 +13,7 @@
 #include "gx/system/frontEnds/SoundFrontEnd.h"
 #include "gx/system/frontEnds/VCRFrontEnd.h"
 #include "gx/util/GxArrayUtil.h"
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/utils/Assets.h"
@@ -215,6 +216,8 @@ void GxGame::switchState() {
   }
   old.reset();
   system::links::bitmapReleaseDestroyed();
+  // What the old screen held is free now; the allocator keeps it unless told.
+  hostkit::system::MemoryLedger::returnFreeMemory();
 }
 
 void GxGame::resetGame() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "render_support.h"
 #include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
@@ -242,4 +243,65 @@ TEST(RenderDisplay, BitmapFillTrianglesAndLines) {
   EXPECT_TRUE(near(px(*frame, 12, 8), {0, 0, 255, 255}));
   EXPECT_TRUE(near(px(*frame, 20, 15), {0, 255, 0, 255}));
   EXPECT_TRUE(near(px(*frame, 23, 15), {0, 0, 0, 255}));
+}
+
+TEST(RenderDisplay, LargeTextureOfAnImageGoesWhenNotDrawnAndComesBackTheSame) {
+  REQUIRE_GL();
+  using hostkit::system::MemoryLedger;
+  using scene::gl::Renderer;
+  // An image just large enough to be let go: a red top half over a blue bottom half.
+  const int width = 1024, height = int(Renderer::IDLE_TEXTURE_BYTES / (4 * 1024));
+  int decodes = 0;
+  auto image = BitmapData::fromSource(width, height, [&] {
+    ++decodes;
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        premultiply(y < height / 2 ? 0xFFFF0000 : 0xFF0000FF, &rgba[(size_t(y) * width + x) * 4]);
+    return rgba;
+  });
+  // A small image that can be decoded again keeps its texture however long it waits.
+  auto small = BitmapData::fromSource(4, 4, [] { return std::vector<uint8_t>(64, 0xFF); });
+  auto stage = std::make_shared<Stage>(64, 64, 0x000000);
+  auto shown = std::make_shared<Bitmap>(image);
+  shown->set_scaleX(64.0 / width);
+  shown->set_scaleY(64.0 / height);
+  stage->addChild(shown);
+  auto corner = std::make_shared<Bitmap>(small);
+  stage->addChild(corner);
+  Renderer renderer;
+  const std::int64_t texturesBefore = MemoryLedger::bytes(MemoryLedger::TEXTURES);
+  auto frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 32, 16), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(*frame, 32, 48), {0, 0, 255, 255}));
+  EXPECT_EQ(decodes, 1);
+  EXPECT_TRUE(image->pixelsReleased());
+  EXPECT_GE(MemoryLedger::bytes(MemoryLedger::TEXTURES), texturesBefore + Renderer::IDLE_TEXTURE_BYTES);
+  const unsigned smallTexture = small->textureName;
+
+  // Not drawn: the texture stays for its frames, then goes.
+  shown->set_visible(false);
+  std::uint64_t frames = 0;
+  for (; frames + 1 < Renderer::IDLE_TEXTURE_FRAMES; ++frames) stage->render(renderer);
+  EXPECT_NE(image->textureName, 0u);
+  for (; frames < Renderer::IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++frames) stage->render(renderer);
+  EXPECT_EQ(image->textureName, 0u);
+  EXPECT_LT(MemoryLedger::bytes(MemoryLedger::TEXTURES), texturesBefore + Renderer::IDLE_TEXTURE_BYTES);
+  EXPECT_EQ(small->textureName, smallTexture);
+
+  // Drawn again: decoded anew, the same picture.
+  shown->set_visible(true);
+  frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 32, 16), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(px(*frame, 32, 48), {0, 0, 255, 255}));
+  EXPECT_EQ(decodes, 2);
+  EXPECT_NE(image->textureName, 0u);
+
+  // A bitmap that goes while listed leaves nothing behind for the next check to touch.
+  shown->set_visible(false);
+  stage->removeChild(shown);
+  shown.reset();
+  image.reset();
+  for (frames = 0; frames < Renderer::IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++frames)
+    stage->render(renderer);
 }

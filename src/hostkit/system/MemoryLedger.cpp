@@ -58,6 +58,8 @@ MemoryLedger::Process MemoryLedger::process() {
   return p;
 }
 
+void MemoryLedger::returnFreeMemory() { malloc_trim(0); }
+
 std::string MemoryLedger::report(std::string_view label) {
   Process p = process();
   std::string out = "memory ";

@@ -49,6 +49,13 @@ class MemoryLedger {
   // owner with its megabytes, then what the owners do not account for.
   static std::string report(std::string_view label);
 
+  // Hands the heap's free pages back to the system. The C library keeps what
+  // the program frees for later allocations; after a screen's images, sounds
+  // and textures go, that can be many megabytes the next screen never uses.
+  // Costs a walk over the free lists: call it where a pause does not show
+  // (a screen change, after large frees), not every frame.
+  static void returnFreeMemory();
+
  private:
   static inline std::array<std::atomic<std::int64_t>, OWNER_COUNT> _bytes{};
 };

@@ -56,6 +56,7 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
 }
 
 BitmapData::~BitmapData() {
+  gl::forgetIdleTexture(this);
   gl::releaseTexture(textureName);
   hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::IMAGE_PIXELS, _accounted);
 }
@@ -301,6 +302,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 }
 
 void BitmapData::dispose() {
+  gl::forgetIdleTexture(this);
   gl::releaseTexture(textureName);
   textureName = 0;
   _pixels.clear();

@@ -95,6 +95,10 @@ class BitmapData {
   uint64_t textureVersion = 0;
   bool textureOpaque = false;
   int textureFilter = -1;
+  // The renderer's frame that last drew the texture, and whether the renderer lists it among the
+  // textures it lets go when they are not drawn for a while (large ones of images decoded again).
+  uint64_t textureDrawnFrame = 0;
+  bool textureMayGo = false;
 
  private:
   void clampRect(const geom::Rectangle& r, int& x0, int& y0, int& x1, int& y1) const;

@@ -26,6 +26,19 @@ Released& releasedTextures() {
   return r;
 }
 
+// Large textures of images that can be decoded again: deleted when not drawn for a while. A bitmap
+// takes itself off the list when it goes (from any thread), hence the lock.
+struct IdleTextures {
+  std::mutex mutex;
+  std::vector<display::BitmapData*> bitmaps;
+};
+IdleTextures& idleTextures() {
+  static IdleTextures t;
+  return t;
+}
+// Frames started by any renderer: the clock of the idle textures.
+std::uint64_t g_frames = 0;
+
 Renderer* g_active = nullptr;
 
 constexpr int kMaxAttribs = 16;
@@ -132,6 +145,13 @@ bool opaqueTexture(const display::BitmapData& bitmap) {
 }
 
 }  // namespace
+
+void forgetIdleTexture(const display::BitmapData* bitmap) {
+  if (!bitmap->textureMayGo) return;
+  auto& t = idleTextures();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  std::erase(t.bitmaps, bitmap);
+}
 
 void releaseTexture(unsigned name) {
   if (!name) return;
@@ -338,6 +358,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
       r.names.clear();
     }
   }
+  if (++g_frames % IDLE_CHECK_FRAMES == 0) deleteIdleTextures();
   glViewport(0, 0, _width, _height);
   glDisable(GL_SCISSOR_TEST);
   if (background) {
@@ -580,16 +601,49 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
     if (bd.get_transparent())
       for (size_t i = 3; i < pixels.size(); i += 4) alpha &= pixels[i];
     bd.textureOpaque = alpha == 0xFF && !pixels.empty();
-    noteTextureBytes(bd.textureName, std::int64_t(bd.get_width()) * bd.get_height() * 4);
+    const std::int64_t bytes = std::int64_t(bd.get_width()) * bd.get_height() * 4;
+    noteTextureBytes(bd.textureName, bytes);
     // The texture holds the pixels now; an image that can be decoded again lets its own copy go.
     bd.releasePixels();
+    if (bd.pixelsReleased() && bytes >= IDLE_TEXTURE_BYTES && !bd.textureMayGo) {
+      auto& t = idleTextures();
+      std::lock_guard<std::mutex> lock(t.mutex);
+      t.bitmaps.push_back(&bd);
+      bd.textureMayGo = true;
+    }
   }
+  bd.textureDrawnFrame = g_frames;
   GLint f = linear ? GL_LINEAR : GL_NEAREST;
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void Renderer::deleteIdleTextures() {
+  bool deleted = false;
+  {
+    auto& t = idleTextures();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::erase_if(t.bitmaps, [&deleted](display::BitmapData* bd) {
+      // A bitmap whose pixels came back or changed keeps its texture: nothing would give them again.
+      const bool mayGo = bd->textureName != 0 && bd->hasPixelSource() && bd->pixelsReleased();
+      if (mayGo && g_frames - bd->textureDrawnFrame < IDLE_TEXTURE_FRAMES) return false;
+      if (mayGo) {
+        noteTextureBytes(bd->textureName, 0);
+        glDeleteTextures(1, &bd->textureName);
+        bd->textureName = 0;
+        bd->textureVersion = 0;
+        bd->textureFilter = -1;
+        deleted = true;
+      }
+      bd->textureMayGo = false;
+      return true;
+    });
+  }
+  // The driver frees the texture's storage into the heap; hand it back to the system.
+  if (deleted) hostkit::system::MemoryLedger::returnFreeMemory();
 }
 
 bool Renderer::ensureLayer() {

@@ -111,6 +111,16 @@ class Renderer {
   // The renderer that is drawing now, if any.
   static Renderer* active();
 
+  // A texture of at least IDLE_TEXTURE_BYTES whose image can be decoded again (the bitmap let its
+  // pixels go after the upload) is deleted once IDLE_TEXTURE_FRAMES frames have started without
+  // drawing it, and uploaded again, from the image decoded anew, when next drawn. The large effect
+  // sheets (an extra life, a lost life, a boss's explosion) show for a second or two and would
+  // otherwise hold their pixels in the driver for the rest of the stage. Checked every
+  // IDLE_CHECK_FRAMES frames.
+  static constexpr std::int64_t IDLE_TEXTURE_BYTES = 1 << 20;
+  static constexpr std::uint64_t IDLE_TEXTURE_FRAMES = 600;
+  static constexpr std::uint64_t IDLE_CHECK_FRAMES = 60;
+
  private:
   struct Program;
   struct Op;
@@ -118,6 +128,7 @@ class Renderer {
   Program* builtin(int which);
   Program* compile(const std::string& vertex, const std::string& fragment);
   void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
+  void deleteIdleTextures();
   void ensureQuadIndices(size_t quads);
   bool ensureLayer();
   void drawOp(Op& op, bool enabled[]);
