@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/media/AudioDevice.h"
 #include "scene/media/Sound.h"
 #include "sound_test_support.h"
@@ -200,6 +201,50 @@ TEST_F(SoundChannelTest, TransformAppliesAtOnce) {
   EXPECT_GT(loudest(left, 2, 0, settled), 0.2);
   EXPECT_LT(loudest(left, 2, 1, settled), 0.05);
   EXPECT_EQ(channel->get_soundTransform().pan, -1.0);
+}
+
+TEST_F(SoundChannelTest, LongSoundStreamsFromItsOwnSamples) {
+  using hostkit::system::MemoryLedger;
+  // Long enough to stream; loudness rises over its length, so the output tells where it plays.
+  constexpr double kLengthMs = 8000;
+  auto ramp = makeSound(kLengthMs, 2, kRate, [](size_t f, int) {
+    const double t = static_cast<double>(f) / kRate;
+    return (0.1 + 0.1 * t) * std::sin(2 * std::numbers::pi * 440.0 * t);
+  });
+  const auto levelAt = [](double ms) { return 0.1 + 0.1 * ms / 1000.0; };
+  const std::int64_t buffersBefore = MemoryLedger::bytes(MemoryLedger::SOUND_BUFFERS);
+  auto channel = ramp->play(1000);
+  int completions = 0;
+  countCompletions(channel, &completions);
+  // OpenAL holds the queued pieces only, not a copy of the sound.
+  const auto soundBytes = static_cast<std::int64_t>(kLengthMs * kRate / 1000) * 2 * 2;
+  EXPECT_LT(MemoryLedger::bytes(MemoryLedger::SOUND_BUFFERS) - buffersBefore, soundBytes / 4);
+
+  // Frame by frame past several refills: the right part of the sound, the position with it.
+  double played = 1000;
+  for (int step = 0; step < 40; ++step) {
+    const auto out = render(50);
+    played += 50;
+    EXPECT_NEAR(channel->get_position(), played, kSlackMs) << step;
+    if (step > 0) {
+      EXPECT_NEAR(loudest(out, 2, 0), levelAt(played - 25), 0.02) << step;
+    }
+  }
+  // A long frame runs the queue dry: the sound goes on from where the queue ended.
+  render(2000);
+  const double resumedAt = channel->get_position();
+  EXPECT_GT(resumedAt, played);
+  EXPECT_LT(resumedAt, played + 2000);
+  const auto out = render(100);
+  EXPECT_NEAR(loudest(out, 2, 0, kRate * 20 / 1000), levelAt(resumedAt + 60), 0.03);
+  EXPECT_NEAR(channel->get_position(), resumedAt + 100, kSlackMs);
+  EXPECT_EQ(completions, 0);
+
+  // On to the end: one completion, at the sound's length.
+  for (int step = 0; step < 200 && completions == 0; ++step) render(100);
+  EXPECT_EQ(completions, 1);
+  EXPECT_NEAR(channel->get_position(), kLengthMs, 1.0);
+  EXPECT_FALSE(channel->isPlaying());
 }
 
 TEST_F(SoundChannelTest, PeaksFollowTheSoundVolumeAndPan) {

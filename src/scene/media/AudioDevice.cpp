@@ -44,6 +44,10 @@ void quietAudioLibraries() {
   (void)done;
 }
 
+// What OpenAL holds for one streaming voice at most (stereo pieces).
+constexpr std::int64_t kStreamBufferBytes =
+    std::int64_t(AudioDevice::kStreamChunks) * std::int64_t(AudioDevice::kStreamChunkFrames) * 2 * 2;
+
 double steadyClockMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -155,6 +159,12 @@ void AudioDevice::closeOpenAl() {
         alDeleteSources(1, &voice.source);
         voice.source = 0;
       }
+      if (voice.streamBuffers[0] != 0) {
+        alDeleteBuffers(kStreamChunks, voice.streamBuffers.data());
+        voice.streamBuffers = {};
+        hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, kStreamBufferBytes);
+      }
+      voice.streams = false;
     }
     for (auto& [key, buffer] : _buffers) alDeleteBuffers(1, &buffer.buffer);
     alcMakeContextCurrent(nullptr);
@@ -238,7 +248,28 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
   voice.positionStartMs = static_cast<double>(startFrame) * 1000.0 / pcm.sampleRate;
   voice.clockStartMs = now();
   voice.lastPositionMs = voice.positionStartMs;
+  voice.streams = false;
   if (voice.endsAtOnce || voice.source == 0) return;
+
+  if (pcm.samples.size() * sizeof(int16_t) >= kStreamBytes) {
+    if (voice.streamBuffers[0] == 0) {
+      alGetError();
+      alGenBuffers(kStreamChunks, voice.streamBuffers.data());
+      if (alGetError() != AL_NO_ERROR) {
+        voice.streamBuffers = {};
+        return;  // no buffers: this voice follows the clock
+      }
+      hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::SOUND_BUFFERS, kStreamBufferBytes);
+    }
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, 0);
+    voice.streams = true;
+    voice.queueStartFrame = voice.nextFrame = startFrame;
+    for (ALuint buffer : voice.streamBuffers)
+      if (!queueChunk(voice, buffer)) break;
+    alSourcePlay(voice.source);
+    return;
+  }
 
   const ALuint buffer = bufferFor(voice.pcm);
   if (buffer == 0) return;  // OpenAL refused the data: this voice follows the clock
@@ -246,6 +277,39 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
   alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(voice.source, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame));
   alSourcePlay(voice.source);
+}
+
+bool AudioDevice::queueChunk(Voice& voice, ALuint buffer) {
+  const PcmData& pcm = *voice.pcm;
+  const size_t frames = pcm.frames();
+  if (voice.nextFrame >= frames) return false;
+  const size_t count = std::min(kStreamChunkFrames, frames - voice.nextFrame);
+  const auto channels = static_cast<size_t>(pcm.channels);
+  const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(buffer, format, pcm.samples.data() + voice.nextFrame * channels,
+               static_cast<ALsizei>(count * channels * sizeof(int16_t)), pcm.sampleRate);
+  alSourceQueueBuffers(voice.source, 1, &buffer);
+  voice.nextFrame += count;
+  return true;
+}
+
+void AudioDevice::refill(Voice& voice) {
+  ALint processed = 0;
+  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+  bool queued = false;
+  const auto frameBytes = static_cast<ALint>(voice.pcm->channels * sizeof(int16_t));
+  for (ALint i = 0; i < processed; ++i) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(voice.source, 1, &buffer);
+    ALint bytes = 0;
+    alGetBufferi(buffer, AL_SIZE, &bytes);
+    voice.queueStartFrame += static_cast<size_t>(bytes / frameBytes);
+    queued = queueChunk(voice, buffer) || queued;
+  }
+  ALint state = AL_STOPPED;
+  alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+  // Ran dry (a long frame): on from where the queue ended.
+  if (queued && state == AL_STOPPED) alSourcePlay(voice.source);
 }
 
 // A voice that OpenAL plays has its buffer attached; any other follows the clock.
@@ -258,6 +322,11 @@ static bool playsOnSource(ALuint source) {
 
 bool AudioDevice::voiceEnded(const Voice& voice) const {
   if (voice.endsAtOnce) return true;
+  if (voice.streams) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED && voice.nextFrame >= voice.pcm->frames();
+  }
   if (playsOnSource(voice.source)) {
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
@@ -269,6 +338,18 @@ bool AudioDevice::voiceEnded(const Voice& voice) const {
 double AudioDevice::voicePosition(const Voice& voice) const {
   const PcmData& pcm = *voice.pcm;
   if (voice.endsAtOnce) return pcm.lengthMs();
+  if (voice.streams) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    // A stopped stream has played all it had queued.
+    size_t frame = voice.nextFrame;
+    if (state != AL_STOPPED) {
+      ALint offset = 0;
+      alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
+      frame = voice.queueStartFrame + static_cast<size_t>(std::max(0, offset));
+    }
+    return static_cast<double>(std::min(frame, pcm.frames())) * 1000.0 / pcm.sampleRate;
+  }
   if (playsOnSource(voice.source)) {
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
@@ -308,6 +389,7 @@ std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionM
     alSourcei(voice.source, AL_BUFFER, 0);
   }
   voice.pcm.reset();
+  voice.streams = false;
   voice.endsAtOnce = false;
   channel->_device = nullptr;
   channel->_voice = -1;
@@ -335,6 +417,7 @@ void AudioDevice::goSilent() {
       voice.positionStartMs = voice.lastPositionMs;
       voice.clockStartMs = clock;
     }
+    voice.streams = false;
   }
   closeOpenAl();
   _mode = Mode::Silent;
@@ -352,6 +435,7 @@ void AudioDevice::update() {
   _lostVoices.clear();
   for (Voice& voice : _voices) {
     if (!voice.channel) continue;
+    if (voice.streams) refill(voice);
     if (!voiceEnded(voice)) {
       voice.lastPositionMs = voicePosition(voice);
       continue;

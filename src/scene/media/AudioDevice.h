@@ -14,6 +14,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,14 @@ namespace scene::media {
 class AudioDevice {
  public:
   static constexpr int kVoiceCount = 64;
+  // A sound of at least this many bytes of samples (music) is not handed to
+  // OpenAL whole, which would keep a second copy of it: its voice queues
+  // kStreamChunks pieces of kStreamChunkFrames frames from the sound's own
+  // samples and refills them at each update, so about a second of the sound is
+  // queued ahead. Shorter sounds get one OpenAL buffer each, shared by their plays.
+  static constexpr size_t kStreamBytes = size_t(1) << 20;
+  static constexpr size_t kStreamChunkFrames = 8192;
+  static constexpr int kStreamChunks = 6;
 
   enum class Mode {
     Output,    // the system's default output device
@@ -86,6 +95,12 @@ class AudioDevice {
     double clockStartMs = 0.0;     // silent voices: the clock when it started
     double positionStartMs = 0.0;  // silent voices: the position it started from
     double lastPositionMs = 0.0;   // as of the latest update
+    // A voice that streams (see kStreamBytes): its buffers, made at its first
+    // stream, the frame of the first one still queued and the next frame to queue.
+    bool streams = false;
+    std::array<ALuint, kStreamChunks> streamBuffers{};
+    size_t queueStartFrame = 0;
+    size_t nextFrame = 0;
   };
 
   struct Buffer {
@@ -103,6 +118,11 @@ class AudioDevice {
   ALuint bufferFor(const std::shared_ptr<const PcmData>& pcm);
   void startVoice(Voice& voice, double positionMs);
   bool voiceEnded(const Voice& voice) const;
+  // Streaming voices: queue the next piece in `buffer` (false at the sound's
+  // end); take the pieces played off the queue and queue the next ones, and
+  // play again a voice that ran dry before its end.
+  bool queueChunk(Voice& voice, ALuint buffer);
+  void refill(Voice& voice);
   double voicePosition(const Voice& voice) const;
   void applyTransform(const Voice& voice, const SoundTransform& transform);
   // Takes the channel off its voice; it keeps `positionMs` as its final position.
