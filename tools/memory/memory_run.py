@@ -132,13 +132,33 @@ def programs_running(path):
     return found
 
 
-def watch(path, before, samples, stop):
-    """Samples the resident set of the program started by play.py (one not running before)."""
+def parent_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            # "pid (name) state ppid ...": the name may hold spaces, so split after its ")".
+            return int(f.read().rpartition(")")[2].split()[1])
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
+def descends_from(pid, ancestor):
+    for _ in range(32):
+        if pid <= 1:
+            return False
+        if pid == ancestor:
+            return True
+        pid = parent_of(pid)
+    return False
+
+
+def watch(path, player, samples, stop):
+    """Samples the resident set of the program that this phase's play.py (pid `player`) started;
+    other runs of the same program (another phase measured at the same time) are left out."""
     pid = None
     while not stop.is_set():
         if pid is None or not os.path.exists(f"/proc/{pid}"):
-            fresh = [p for p in programs_running(path) if p not in before]
-            pid = fresh[-1] if fresh else None
+            mine = [p for p in programs_running(path) if descends_from(p, player)]
+            pid = mine[-1] if mine else None
         if pid is not None:
             s = status_of(pid)
             if s:
@@ -152,11 +172,12 @@ def run_phase(phase, program, out, minutes):
     with open(path, "w") as f:
         f.write(script(phase, minutes))
     samples, stop = [], threading.Event()
-    watcher = threading.Thread(target=watch, args=(program, set(programs_running(program)), samples, stop))
-    watcher.start()
     started = time.monotonic()
-    result = subprocess.run([sys.executable, PLAY, path, "--program", program, "--out", out],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    player = subprocess.Popen([sys.executable, PLAY, path, "--program", program, "--out", out],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    watcher = threading.Thread(target=watch, args=(program, player.pid, samples, stop))
+    watcher.start()
+    output, _ = player.communicate()
     stop.set()
     watcher.join()
     reports = {}
@@ -166,7 +187,7 @@ def run_phase(phase, program, out, minutes):
             m = re.match(r"memory (\S+) (start|frame \d+): (.*)", line.strip())
             if m:
                 reports[m.group(1)] = m.group(3)
-    return {"status": result.returncode, "output": result.stdout, "samples": samples, "reports": reports,
+    return {"status": player.returncode, "output": output, "samples": samples, "reports": reports,
             "seconds": time.monotonic() - started}
 
 
