@@ -6,8 +6,14 @@
 
 #include "gx/GxObject.h"
 #include "gx/group/GxTypedGroup.h"
+#include "gx/system/GxQuadTreeRules.h"
 
 namespace gx::system {
+
+using quadtree::hullsOverlap;
+using quadtree::inside;
+using quadtree::reaches;
+using quadtree::spans;
 
 namespace {
 
@@ -71,18 +77,19 @@ void GxQuadTree::reset(double x, double y, double width, double height, GxQuadTr
     if (parent->_headB->object != nullptr)
       for (GxLinkedList* cell = parent->_headB; cell != nullptr; cell = cell->next) copyCell(_tailB, cell);
   } else {
-    _min = static_cast<int>(std::floor((width + height) / (2.0 * divisions)));
+    _min = quadtree::smallestNodeSize(width, height, divisions);
   }
-  _canSubdivide = width > _min || height > _min;
   _northWestTree = _northEastTree = _southEastTree = _southWestTree = nullptr;
-  _leftEdge = x;
-  _rightEdge = x + width;
-  _halfWidth = width * 0.5;
-  _midpointX = _leftEdge + _halfWidth;
-  _topEdge = y;
-  _bottomEdge = y + height;
-  _halfHeight = height * 0.5;
-  _midpointY = _topEdge + _halfHeight;
+  const quadtree::NodeBox box(x, y, width, height, _min);
+  _canSubdivide = box.canSubdivide;
+  _leftEdge = box.left;
+  _rightEdge = box.right;
+  _halfWidth = box.halfWidth;
+  _midpointX = box.midX;
+  _topEdge = box.top;
+  _bottomEdge = box.bottom;
+  _halfHeight = box.halfHeight;
+  _midpointY = box.midY;
 }
 
 void GxQuadTree::load(GxBasic* group1, GxBasic* group2, const NotifyCallback* notify, const ProcessCallback* process) {
@@ -121,49 +128,36 @@ void GxQuadTree::measureAndAdd(GxQuadTree* root, GxObject* object) {
   if (!object->get_exists() || object->get_allowCollisions() == 0) return;
   // Placed by its swept hull, the box that the pair test uses: two objects
   // whose hulls overlap then always share a node.
-  double x = object->get_x(), y = object->get_y();
-  double lastX = object->last->get_x(), lastY = object->last->get_y();
-  _objectLeftEdge = std::min(x, lastX);
-  _objectTopEdge = std::min(y, lastY);
-  _objectRightEdge = _objectLeftEdge + (object->get_width() + std::abs(x - lastX));
-  _objectBottomEdge = _objectTopEdge + (object->get_height() + std::abs(y - lastY));
+  const quadtree::SweptHull hull = quadtree::sweptHullOf(*object);
+  _objectLeftEdge = hull.left;
+  _objectTopEdge = hull.top;
+  _objectRightEdge = hull.right;
+  _objectBottomEdge = hull.bottom;
   root->addObject();
 }
 
 void GxQuadTree::addObject() {
   const double l = _objectLeftEdge, t = _objectTopEdge, r = _objectRightEdge, b = _objectBottomEdge;
-  if (!_canSubdivide || (_leftEdge >= l && _rightEdge <= r && _topEdge >= t && _bottomEdge <= b)) {
+  if (!_canSubdivide || (spans(l, r, _leftEdge, _rightEdge) && spans(t, b, _topEdge, _bottomEdge))) {
     addToList();
     return;
   }
-  if (l > _leftEdge && r < _midpointX) {
-    if (t > _topEdge && b < _midpointY) {
-      addToChild(_northWestTree, _leftEdge, _topEdge);
-      return;
-    }
-    if (t > _midpointY && b < _bottomEdge) {
-      addToChild(_southWestTree, _leftEdge, _midpointY);
-      return;
-    }
+  const bool west = inside(l, r, _leftEdge, _midpointX), east = inside(l, r, _midpointX, _rightEdge);
+  const bool north = inside(t, b, _topEdge, _midpointY), south = inside(t, b, _midpointY, _bottomEdge);
+  if (west) {
+    if (north) return addToChild(_northWestTree, _leftEdge, _topEdge);
+    if (south) return addToChild(_southWestTree, _leftEdge, _midpointY);
   }
-  if (l > _midpointX && r < _rightEdge) {
-    if (t > _topEdge && b < _midpointY) {
-      addToChild(_northEastTree, _midpointX, _topEdge);
-      return;
-    }
-    if (t > _midpointY && b < _bottomEdge) {
-      addToChild(_southEastTree, _midpointX, _midpointY);
-      return;
-    }
+  if (east) {
+    if (north) return addToChild(_northEastTree, _midpointX, _topEdge);
+    if (south) return addToChild(_southEastTree, _midpointX, _midpointY);
   }
-  if (r > _leftEdge && l < _midpointX && b > _topEdge && t < _midpointY)
-    addToChild(_northWestTree, _leftEdge, _topEdge);
-  if (r > _midpointX && l < _rightEdge && b > _topEdge && t < _midpointY)
-    addToChild(_northEastTree, _midpointX, _topEdge);
-  if (r > _midpointX && l < _rightEdge && b > _midpointY && t < _bottomEdge)
-    addToChild(_southEastTree, _midpointX, _midpointY);
-  if (r > _leftEdge && l < _midpointX && b > _midpointY && t < _bottomEdge)
-    addToChild(_southWestTree, _leftEdge, _midpointY);
+  const bool reachesWest = reaches(l, r, _leftEdge, _midpointX), reachesEast = reaches(l, r, _midpointX, _rightEdge);
+  const bool reachesNorth = reaches(t, b, _topEdge, _midpointY), reachesSouth = reaches(t, b, _midpointY, _bottomEdge);
+  if (reachesWest && reachesNorth) addToChild(_northWestTree, _leftEdge, _topEdge);
+  if (reachesEast && reachesNorth) addToChild(_northEastTree, _midpointX, _topEdge);
+  if (reachesEast && reachesSouth) addToChild(_southEastTree, _midpointX, _midpointY);
+  if (reachesWest && reachesSouth) addToChild(_southWestTree, _leftEdge, _midpointY);
 }
 
 void GxQuadTree::addToChild(GxQuadTree*& child, double x, double y) {
@@ -216,9 +210,9 @@ bool GxQuadTree::overlapNode() {
   while (_iterator != nullptr) {
     GxLinkedList* cell = _iterator;
     GxObject* check = cell->object;
-    if (cell->hullRight > _objectHullX && right > cell->hullLeft && cell->hullBottom > _objectHullY &&
-        bottom > cell->hullTop && check != nullptr && check != object && check->get_exists() &&
-        check->get_allowCollisions() > 0) {
+    if (hullsOverlap(_objectHullX, _objectHullY, right, bottom, cell->hullLeft, cell->hullTop, cell->hullRight,
+                     cell->hullBottom) &&
+        check != nullptr && check != object && check->get_exists() && check->get_allowCollisions() > 0) {
       _checkObjectHullX = cell->hullLeft;
       _checkObjectHullY = cell->hullTop;
       _checkObjectHullWidth = cell->hullRight - cell->hullLeft;

@@ -22,10 +22,17 @@
 #include "gx/GxObject.h"
 #include "gx/group/GxTypedGroup.h"
 #include "gx/system/GxQuadTree.h"
+#include "gx/system/GxQuadTreeRules.h"
 
 namespace gx::system {
 
 namespace {
+
+using quadtree::hullsOverlap;
+using quadtree::inside;
+using quadtree::NodeBox;
+using quadtree::reaches;
+using quadtree::spans;
 
 // Node codes: three bits per level below the root (1 to 4 for north-west,
 // north-east, south-east, south-west, the order of execute), the first level
@@ -41,31 +48,13 @@ struct NodeCode {
 std::uint64_t digitAt(int depth, int digit) { return std::uint64_t(digit) << (3 * (kMaxDepth - depth)); }
 std::uint64_t prefix(std::uint64_t key, int depth) { return depth == 0 ? 0 : key >> (3 * (kMaxDepth - depth)); }
 
-// A node's edges, computed with the same arithmetic as GxQuadTree::reset.
-struct NodeBox {
-  double left, right, top, bottom, halfWidth, halfHeight, midX, midY;
-  bool canSubdivide;
-  NodeBox(double x, double y, double width, double height, int min)
-      : left(x),
-        right(x + width),
-        top(y),
-        bottom(y + height),
-        halfWidth(width * 0.5),
-        halfHeight(height * 0.5),
-        midX(left + halfWidth),
-        midY(top + halfHeight),
-        canSubdivide(width > min || height > min) {}
-};
-
 struct Hull {
   GxObject* object;
   double left, top, right, bottom;
 };
 
-// Without short cuts: whether two hulls overlap cannot be predicted, so one
-// branch on the whole test is cheaper than one per edge.
 [[gnu::always_inline]] inline bool overlaps(const Hull& a, const Hull& b) {
-  return (b.right > a.left) & (a.right > b.left) & (b.bottom > a.top) & (a.bottom > b.top);
+  return hullsOverlap(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom);
 }
 
 bool finite(const Hull& h) {
@@ -93,6 +82,16 @@ struct CellEntry {
   double left, top, right, bottom;
   int index, col, row;
 };
+
+// Whether the hull overlaps the entry's, seen from the cell in the given
+// column and row, and that cell is the first both cover (c0 and r0 are the
+// hull's first column and row): a pair is then found in one cell only.
+[[gnu::always_inline]] inline bool overlapsFirstShared(const Hull& h, const CellEntry& e, int col, int row, int c0,
+                                                       int r0) {
+  const int firstCol = std::max(c0, e.col), firstRow = std::max(r0, e.row);
+  return hullsOverlap(h.left, h.top, h.right, h.bottom, e.left, e.top, e.right, e.bottom) & (col == firstCol) &
+         (row == firstRow);
+}
 
 // The edges of every node of a shallow tree, level by level, so that a walk
 // down looks its nodes up instead of computing each from the one above. A
@@ -223,8 +222,8 @@ struct Root {
   // False only for hulls the tree places nowhere; true may still place nowhere.
   bool mayPlace(const Hull& h) const {
     if (!box.canSubdivide) return true;
-    if (box.left >= h.left && box.right <= h.right && box.top >= h.top && box.bottom <= h.bottom) return true;
-    return h.right > box.left && h.left < box.right && h.bottom > box.top && h.top < box.bottom;
+    if (spans(h.left, h.right, box.left, box.right) && spans(h.top, h.bottom, box.top, box.bottom)) return true;
+    return hullsOverlap(box.left, box.top, box.right, box.bottom, h.left, h.top, h.right, h.bottom);
   }
 };
 
@@ -233,14 +232,8 @@ struct Root {
 template <class Sink>
 [[gnu::always_inline]] inline void measure(GxObject* object, const Root& root, Sink& sink) {
   if (!object->get_exists() || object->get_allowCollisions() == 0) return;
-  double x = object->get_x(), y = object->get_y();
-  double lastX = object->last->get_x(), lastY = object->last->get_y();
-  Hull h;
-  h.object = object;
-  h.left = std::min(x, lastX);
-  h.top = std::min(y, lastY);
-  h.right = h.left + (object->get_width() + std::abs(x - lastX));
-  h.bottom = h.top + (object->get_height() + std::abs(y - lastY));
+  const quadtree::SweptHull swept = quadtree::sweptHullOf(*object);
+  const Hull h{object, swept.left, swept.top, swept.right, swept.bottom};
   if (Sink::kFiltered || root.mayPlace(h)) sink(h);
 }
 
@@ -277,14 +270,12 @@ void collect(GxBasic* objectOrGroup, const Root& root, Sink& sink) {
 void place(NodeBox node, std::uint64_t key, int depth, int min, const Hull& h, std::vector<NodeCode>& out) {
   const double l = h.left, t = h.top, r = h.right, b = h.bottom;
   for (;;) {
-    if (!node.canSubdivide || (node.left >= l && node.right <= r && node.top >= t && node.bottom <= b)) {
+    if (!node.canSubdivide || (spans(l, r, node.left, node.right) && spans(t, b, node.top, node.bottom))) {
       out.push_back({key, depth});
       return;
     }
-    const bool west = (l > node.left) & (r < node.midX);
-    const bool east = (l > node.midX) & (r < node.right);
-    const bool north = (t > node.top) & (b < node.midY);
-    const bool south = (t > node.midY) & (b < node.bottom);
+    const bool west = inside(l, r, node.left, node.midX), east = inside(l, r, node.midX, node.right);
+    const bool north = inside(t, b, node.top, node.midY), south = inside(t, b, node.midY, node.bottom);
     if (!((west | east) & (north | south))) break;
     // West before east and north before south, as addObject tests them.
     const int goEast = !west, goSouth = !north;
@@ -297,10 +288,12 @@ void place(NodeBox node, std::uint64_t key, int depth, int min, const Hull& h, s
   auto child = [&](int digit, double x, double y) {
     place(NodeBox(x, y, node.halfWidth, node.halfHeight, min), key | digitAt(depth + 1, digit), depth + 1, min, h, out);
   };
-  if (r > node.left && l < node.midX && b > node.top && t < node.midY) child(1, node.left, node.top);
-  if (r > node.midX && l < node.right && b > node.top && t < node.midY) child(2, node.midX, node.top);
-  if (r > node.midX && l < node.right && b > node.midY && t < node.bottom) child(3, node.midX, node.midY);
-  if (r > node.left && l < node.midX && b > node.midY && t < node.bottom) child(4, node.left, node.midY);
+  const bool reachesWest = reaches(l, r, node.left, node.midX), reachesEast = reaches(l, r, node.midX, node.right);
+  const bool reachesNorth = reaches(t, b, node.top, node.midY), reachesSouth = reaches(t, b, node.midY, node.bottom);
+  if (reachesWest && reachesNorth) child(1, node.left, node.top);
+  if (reachesEast && reachesNorth) child(2, node.midX, node.top);
+  if (reachesEast && reachesSouth) child(3, node.midX, node.midY);
+  if (reachesWest && reachesSouth) child(4, node.left, node.midY);
 }
 
 // place() from the node in the given column and row of a level, the edges
@@ -313,14 +306,12 @@ void placeFrom(const Levels& levels, int d, int col, int row, std::uint64_t key,
   for (;;) {
     x = &levels.cols[Levels::first(d) + col];
     y = &levels.rows[Levels::first(d) + row];
-    if (!levels.canSubdivide[d] || (x->low >= l && x->high <= r && y->low >= t && y->high <= b)) {
+    if (!levels.canSubdivide[d] || (spans(l, r, x->low, x->high) && spans(t, b, y->low, y->high))) {
       out.push_back({key, d});
       return;
     }
-    const bool west = (l > x->low) & (r < x->mid);
-    const bool east = (l > x->mid) & (r < x->high);
-    const bool north = (t > y->low) & (b < y->mid);
-    const bool south = (t > y->mid) & (b < y->high);
+    const bool west = inside(l, r, x->low, x->mid), east = inside(l, r, x->mid, x->high);
+    const bool north = inside(t, b, y->low, y->mid), south = inside(t, b, y->mid, y->high);
     if (!((west | east) & (north | south))) break;
     const int goEast = !west, goSouth = !north;
     static constexpr int kDigit[2][2] = {{1, 2}, {4, 3}};
@@ -331,10 +322,12 @@ void placeFrom(const Levels& levels, int d, int col, int row, std::uint64_t key,
   auto child = [&](int digit, int east, int south) {
     placeFrom(levels, d + 1, 2 * col + east, 2 * row + south, key | digitAt(d + 1, digit), h, out);
   };
-  if (r > x->low && l < x->mid && b > y->low && t < y->mid) child(1, 0, 0);
-  if (r > x->mid && l < x->high && b > y->low && t < y->mid) child(2, 1, 0);
-  if (r > x->mid && l < x->high && b > y->mid && t < y->high) child(3, 1, 1);
-  if (r > x->low && l < x->mid && b > y->mid && t < y->high) child(4, 0, 1);
+  const bool reachesWest = reaches(l, r, x->low, x->mid), reachesEast = reaches(l, r, x->mid, x->high);
+  const bool reachesNorth = reaches(t, b, y->low, y->mid), reachesSouth = reaches(t, b, y->mid, y->high);
+  if (reachesWest && reachesNorth) child(1, 0, 0);
+  if (reachesEast && reachesNorth) child(2, 1, 0);
+  if (reachesEast && reachesSouth) child(3, 1, 1);
+  if (reachesWest && reachesSouth) child(4, 0, 1);
 }
 
 // place() for a tree whose levels are tabled. A hull too narrow or too low to
@@ -358,10 +351,10 @@ void placeTabled(const Levels& levels, const Hull& h, std::vector<NodeCode>& out
   const int r1 = leaf(b, levels.y, levels.leafRowsPerUnit, Levels::kMargin);
   for (int row = r0; row <= r1; ++row) {
     const Levels::Interval& rows = levels.leafRows[row];
-    if (!((b > rows.low) & (t < rows.high))) continue;
+    if (!reaches(t, b, rows.low, rows.high)) continue;
     for (int col = c0; col <= c1; ++col) {
       const Levels::Interval& cols = levels.leafCols[col];
-      if ((r > cols.low) & (l < cols.high)) out.push_back({levels.leafKey(col, row), levels.depth});
+      if (reaches(l, r, cols.low, cols.high)) out.push_back({levels.leafKey(col, row), levels.depth});
     }
   }
 }
@@ -776,7 +769,7 @@ class Pass {
       std::memcpy(&tops, edges + width + j, sizeof(Pair));
       std::memcpy(&rights, edges + 2 * width + j, sizeof(Pair));
       std::memcpy(&bottoms, edges + 3 * width + j, sizeof(Pair));
-      const auto hit = (rights > left) & (lefts < right) & (bottoms > top) & (tops < bottom);
+      const auto hit = hullsOverlap(left, top, right, bottom, lefts, tops, rights, bottoms);
       bits |= std::uint32_t((hit[0] & 1) | (hit[1] & 2)) << j;
     }
     return bits;
@@ -805,9 +798,7 @@ class Pass {
         }
         for (int k = _s.cellStart[cell] + width, end = _s.cellStart[cell + 1]; k < end; ++k) {
           const CellEntry& e = _s.cellItems[k];
-          if ((e.right > h.left) & (h.right > e.left) & (e.bottom > h.top) & (h.bottom > e.top) &
-              (col == std::max(c0, e.col)) & (row == std::max(r0, e.row)))
-            f(e.index);
+          if (overlapsFirstShared(h, e, col, row, c0, r0)) f(e.index);
         }
       }
   }
@@ -839,10 +830,7 @@ class Pass {
         const int cell = row * _s.cols + col;
         for (int k = starts[cell], end = starts[cell + 1]; k < end; ++k) {
           const CellEntry& e = items[k];
-          // One branch for the whole test: which hulls overlap is not predictable.
-          const bool hit = (e.right > h.left) & (h.right > e.left) & (e.bottom > h.top) & (h.bottom > e.top) &
-                           (col == std::max(c0, e.col)) & (row == std::max(r0, e.row));
-          if (hit) [[unlikely]]
+          if (overlapsFirstShared(h, e, col, row, c0, r0)) [[unlikely]]
             f(e.index);
         }
       }
@@ -857,7 +845,7 @@ class Pass {
 
 bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group2, const NotifyCallback* notify,
                      const ProcessCallback* process) {
-  const int min = static_cast<int>(std::floor((bounds.width + bounds.height) / (2.0 * divisions)));
+  const int min = quadtree::smallestNodeSize(bounds.width, bounds.height, divisions);
   const int depth = treeDepth(bounds.width, bounds.height, min);
   if (depth < 0) {
     GxQuadTree* root = recycle(bounds.x, bounds.y, bounds.width, bounds.height);

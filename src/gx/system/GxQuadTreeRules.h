@@ -1,0 +1,83 @@
+#pragma once
+// The rules of the overlap test, written once for both ways of running it:
+// the tree (GxQuadTree) and the pass that finds the tree's pairs without
+// building it (GxQuadTree::run). Each holds here and nowhere else: how big the
+// smallest node is, a node's edges, which nodes a hull goes into, an object's
+// swept hull and when two hulls overlap. A change to collision rules is made
+// here, and the test that compares the pass with the tree then checks an
+// optimisation, not a second copy of the rules.
+//
+// The comparisons are written without short cuts (`&` between comparisons):
+// whether hulls overlap or which quarter a hull falls in cannot be predicted,
+// so one branch on a whole test is cheaper than one per edge.
+
+#include <algorithm>
+#include <cmath>
+
+namespace gx::system::quadtree {
+
+// Nodes no larger than this in both directions do not split, for a root of
+// these bounds.
+inline int smallestNodeSize(double rootWidth, double rootHeight, int divisions) {
+  return static_cast<int>(std::floor((rootWidth + rootHeight) / (2.0 * divisions)));
+}
+
+// A node's edges and middle lines, from its top-left corner and size.
+struct NodeBox {
+  double left, right, top, bottom, halfWidth, halfHeight, midX, midY;
+  // False for nodes at the smallest size: they keep every hull they get.
+  bool canSubdivide;
+  NodeBox(double x, double y, double width, double height, int smallest)
+      : left(x),
+        right(x + width),
+        top(y),
+        bottom(y + height),
+        halfWidth(width * 0.5),
+        halfHeight(height * 0.5),
+        midX(left + halfWidth),
+        midY(top + halfHeight),
+        canSubdivide(width > smallest || height > smallest) {}
+};
+
+// Whether two hulls overlap: edges touching do not. T is double for one pair,
+// or a vector of doubles for several pairs at once (a lane mask comes back).
+template <class T>
+[[gnu::always_inline]] inline auto hullsOverlap(T aLeft, T aTop, T aRight, T aBottom, T bLeft, T bTop, T bRight,
+                                                T bBottom) {
+  return (bRight > aLeft) & (aRight > bLeft) & (bBottom > aTop) & (aBottom > bTop);
+}
+
+// Placement, along one axis, of a hull running from lo to hi. A node takes
+// a hull into its own list when the hull spans the node whole on both axes
+// (or the node cannot split). Otherwise the hull goes down into the one
+// quarter it lies strictly inside on both axes, and failing that into each
+// quarter it reaches into on both axes. A quarter runs from low to high along
+// an axis: from the node's edge to its middle line, or from there on.
+[[gnu::always_inline]] inline bool spans(double lo, double hi, double low, double high) {
+  return (low >= lo) & (high <= hi);
+}
+[[gnu::always_inline]] inline bool inside(double lo, double hi, double low, double high) {
+  return (lo > low) & (hi < high);
+}
+[[gnu::always_inline]] inline bool reaches(double lo, double hi, double low, double high) {
+  return (hi > low) & (lo < high);
+}
+
+// The box an object sweeps in a step: from its previous to its current
+// position, its own size wide and high.
+struct SweptHull {
+  double left, top, right, bottom;
+};
+template <class Object>
+[[gnu::always_inline]] inline SweptHull sweptHullOf(Object& object) {
+  const double x = object.get_x(), y = object.get_y();
+  const double lastX = object.last->get_x(), lastY = object.last->get_y();
+  SweptHull h;
+  h.left = std::min(x, lastX);
+  h.top = std::min(y, lastY);
+  h.right = h.left + (object.get_width() + std::abs(x - lastX));
+  h.bottom = h.top + (object.get_height() + std::abs(y - lastY));
+  return h;
+}
+
+}  // namespace gx::system::quadtree
