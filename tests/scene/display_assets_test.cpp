@@ -9,8 +9,8 @@
 #include "scene/text/Font.h"
 #include "scene/utils/Assets.h"
 
-#include "png_writer.h"
 #include "sound_test_support.h"
+#include "support/png_writer.h"
 
 using hostkit::utils::AssetLibrary;
 using hostkit::utils::AssetType;

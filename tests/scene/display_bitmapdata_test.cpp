@@ -8,7 +8,7 @@
 #include "scene/display/BitmapData.h"
 #include "scene/display/Graphics.h"
 
-#include "png_writer.h"
+#include "support/png_writer.h"
 
 using scene::display::BitmapData;
 using scene::geom::Matrix;

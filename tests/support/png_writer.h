@@ -1,6 +1,7 @@
 #pragma once
-// PNG encoding for tests that make image assets in memory. The encoder is
-// static, so each test file that includes this gets its own private copy.
+// PNG encoding for the tests that make image assets in memory and for the
+// tools that write pictures (stb's writer). The encoder is static, so each
+// file that includes this gets its own private copy.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
