@@ -130,7 +130,7 @@ TEST(UtilSignal, ChangesDuringADispatch) {
          });
          s.add(named(log, "B"));
        },
-       {"A", "B", "D"},
+       {"A", "B"},
        {"A", "B", "D"}},
       {"B removes A",
        [&](GxSignal0& s, Log& log) {
