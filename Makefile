@@ -1,5 +1,6 @@
 # Kestrune: `make run` sets up, builds and starts the game; `make test` sets up,
-# builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, has clang compile every
+# file as well (warnings as errors) and runs the tests.
 
 JOBS ?= $(shell nproc)
 # Let ccache reuse objects across checkouts in different folders.
@@ -14,7 +15,9 @@ FUZZ_SECONDS ?= 60
 # The program `make run` starts; a test checks that the build puts it there.
 PROGRAM = $(RUN_DIR)/kestrune
 
-.PHONY: setup run build test tidy bench fuzz clean print-program
+CLANG_DIR := build/clang
+
+.PHONY: setup run build test tidy bench fuzz clang-check clean print-program
 
 setup:
 	@scripts/setup
@@ -36,6 +39,7 @@ TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK
 test: setup
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory clang-check
 	@$(MAKE) --no-print-directory fuzz
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS)
@@ -50,6 +54,20 @@ fuzz: setup
 	  scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS); \
 	else \
 	  echo "fuzz: no clang++, the fuzz targets are skipped"; \
+	fi
+
+# Every C++ file of src/, tools/, bench/ and tests/ compiled by clang as well, with
+# the test build's warnings as errors: clang warns of things GCC does not. Syntax
+# only (clang's analyses run, nothing is generated or linked), each target's files starting
+# from one precompiled header of the standard library (and GoogleTest), so it costs a
+# fraction of a build. Skipped where there is no clang.
+clang-check: setup
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON >/dev/null && \
+	  scripts/clang-check $(CLANG_DIR) $(JOBS); \
+	else \
+	  echo "clang-check: no clang++, the clang pass is skipped"; \
 	fi
 
 # The naming rules of .clang-tidy over every C++ file the test build compiles.
