@@ -8,7 +8,7 @@ namespace gx::tweens::misc {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
@@ -31,7 +31,8 @@ void VarTween::initializeVars() {
           current != nullptr ? current->propertyTable().find(value::Name(part)) : nullptr;
       util::IGxPropertyHost* next = (p != nullptr && p->isObject()) ? p->object(*current) : nullptr;
       if (next == nullptr) {
-        throw std::runtime_error("The object does not have the property " + quoted(part) + " in " + quoted(fullName));
+        throw std::runtime_error("The object does not have the property " + inQuotes(part) + " in " +
+                                 inQuotes(fullName));
       }
       current = next;
       rest = rest.substr(dot + 1);
@@ -39,11 +40,11 @@ void VarTween::initializeVars() {
     const value::Name field(rest);
     const util::GxPropertyTable::Member* p = current != nullptr ? current->propertyTable().find(field) : nullptr;
     if (p == nullptr || (p->isObject() && p->object(*current) == nullptr)) {
-      throw std::runtime_error("The object does not have the property " + quoted(rest));
+      throw std::runtime_error("The object does not have the property " + inQuotes(rest));
     }
     const value::Value read = p->get ? p->get(*current) : value::Value();
     const double value = read.isNumber() ? read.asNumber() : NAN;
-    if (std::isnan(value)) throw std::runtime_error("The property " + quoted(rest) + " is not numeric.");
+    if (std::isnan(value)) throw std::runtime_error("The property " + inQuotes(rest) + " is not numeric.");
     _propertyInfos.push_back(PropertyInfo{current, p, field, value, target - value});
   }
 }
