@@ -89,7 +89,7 @@ patterns:
 struct World {
   gx::GxState state;
   ActorObserver observer;
-  EventManager events;
+  EventTable events;
   UserInputState input;
   std::unique_ptr<ActorArmy> player;
   std::unique_ptr<ActorArmy> enemy;
@@ -329,7 +329,7 @@ void startOf(int i, double& x, double& y, double& angle) {
 struct BulletField {
   gx::GxState state;
   ActorObserver observer;
-  EventManager events;
+  EventTable events;
   game::ArmyBehaviors behaviors;
   std::unique_ptr<ActorArmy> army;
   // Made afresh for each pattern: a test actor's reset keeps its turn rates.

@@ -26,7 +26,7 @@ Bullet& ActorArmy::dummyBullet() {
   return *dummy;
 }
 
-ActorArmy::ActorArmy(gx::GxState* gameState, ActorObserver* observer, EventManager* eventManager, int agentCount,
+ActorArmy::ActorArmy(gx::GxState* gameState, ActorObserver* observer, EventTable* eventManager, int agentCount,
                      int bulletCount, const AgentFactory& agentFactory, const BulletFactory& bulletFactory)
     : observer(observer), eventManager(eventManager), gameState(gameState) {
   _commands.reserve(COMMANDS_CAPACITY);

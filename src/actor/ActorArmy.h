@@ -24,7 +24,7 @@ namespace actor {
 
 class ActorObserver;
 class BossSprite;
-class EventManager;
+class EventTable;
 
 class ActorArmy : public gx::GxBasic {
  public:
@@ -33,15 +33,16 @@ class ActorArmy : public gx::GxBasic {
 
   // Fills both pools and adds, to the game state when there is one, the
   // bosses, agents and bullets groups and then the army itself.
-  ActorArmy(gx::GxState* gameState, ActorObserver* observer, EventManager* eventManager, int agentCount,
-            int bulletCount, const AgentFactory& agentFactory, const BulletFactory& bulletFactory);
+  ActorArmy(gx::GxState* gameState, ActorObserver* observer, EventTable* eventManager, int agentCount, int bulletCount,
+            const AgentFactory& agentFactory, const BulletFactory& bulletFactory);
   ~ActorArmy() override;
 
   gx::group::GxTypedGroup<Agent> agents;
   gx::group::GxTypedGroup<Bullet> bullets;
   gx::group::GxTypedGroup<BossSprite> bosses;
   ActorObserver* observer;
-  EventManager* eventManager;
+  // Stage play's event manager, held for its actors' events.
+  EventTable* eventManager;
   ActorArmy* opponentArmy = nullptr;
   // Collision tests on every other update only.
   bool reduceCollisionDetectionFrequency = false;

@@ -14,8 +14,9 @@ void Effects::killPlayerLifeRelatedEffects() {
 }
 
 void Effects::clear() {
-  for (Effect** e : {&bossDamageEffect, &bossPreAppearanceEffect, &bossPostAppearanceEffect, &bossDestructionEffect,
-                     &bulletHitEffect, &bulletHitDamageEffect, &playerDamageEffect})
+  for (Effect** e : {&bulletDestructionEffect, &smallEnemyDestructionEffect, &bossDamageEffect,
+                     &bossPreAppearanceEffect, &bossPostAppearanceEffect, &bossDestructionEffect, &bulletHitEffect,
+                     &bulletHitDamageEffect, &playerDamageEffect})
     *e = &nullEffect;
   playerLostEffects.fill(&nullEffect);
   playerExtendEffects.fill(&nullEffect);

@@ -1,9 +1,10 @@
 #pragma once
-// What the actors play and tell: effects played at a position, the table of
-// the shared effects that stage play fills at start-up, the event manager's
-// handler table and the play state's notices. Stage play
-// builds the real effects, events and play state on these interfaces; until it
-// does, every shared effect is the null effect.
+// What the actors play and tell: effects played at a position, the one table
+// of the shared effects, the table of event handlers and the play state's
+// notices. Stage play builds the real effects into the table when a stage
+// loads (game/Effects.h, whose Effects is this table with the operations that
+// build and free the set), fills the event table and implements the notices;
+// until it does, every shared effect is the null effect.
 
 #include <array>
 #include <functional>
@@ -45,10 +46,13 @@ class NullEffect final : public Effect {
   void emit(bloc::Vector&) override {}
 };
 
-// The shared effects. Stage play points them at its own effects when it
-// starts; an unset one is the null effect.
+// The shared effects, one slot per meaning. Stage play points them at its own
+// effects when a stage loads; an unset one is the null effect, never null.
 struct Effects {
   static NullEffect nullEffect;
+  // The explosions of bullets (both sides) and of small enemies.
+  static inline Effect* bulletDestructionEffect = &nullEffect;
+  static inline Effect* smallEnemyDestructionEffect = &nullEffect;
   static inline Effect* bossDamageEffect = &nullEffect;
   static inline Effect* bossPreAppearanceEffect = &nullEffect;
   static inline Effect* bossPostAppearanceEffect = &nullEffect;
@@ -69,12 +73,13 @@ struct Effects {
   static void clear();
 };
 
-// Stage play's event manager: handlers by event name, called with the event's
-// name, its text arguments and the army of the actor that raised it.
-class EventManager {
+// The handlers of the events an army's actors raise, by event name, each
+// called with the event's name, its text arguments and the army of the actor
+// that raised it. Stage play's EventManager is this table with the handlers
+// it registers; the army holds it through this part.
+class EventTable {
  public:
   using Handler = std::function<void(const std::string&, const std::vector<std::string>&, ActorArmy&)>;
-  virtual ~EventManager() = default;
   std::unordered_map<std::string, Handler> eventMap;
 };
 

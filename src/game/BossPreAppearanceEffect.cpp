@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "bloc/Vector.h"
-#include "game/Effect.h"
+#include "game/Effects.h"
 #include "gx/GxState.h"
 
 namespace game {

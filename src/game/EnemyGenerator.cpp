@@ -7,7 +7,7 @@
 
 #include "actor/ActorArmy.h"
 #include "game/ActorPlacement.h"
-#include "game/Effect.h"
+#include "game/Effects.h"
 #include "game/Settings.h"
 
 namespace game {

@@ -51,7 +51,7 @@ struct BossSetup {
   bool callsTrueBoss = false;
 };
 
-class EventManager : public actor::EventManager {
+class EventManager : public actor::EventTable {
  public:
   // Reads the stage sound ids and the music ids from the assets.
   explicit EventManager(SoundOrganizer* soundOrganizer);

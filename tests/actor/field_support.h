@@ -124,7 +124,7 @@ class Field : public ::testing::Test {
 
   NoticeState state;
   ActorObserver observer;
-  EventManager events;
+  EventTable events;
   std::unique_ptr<ActorArmy> player;
   std::unique_ptr<ActorArmy> enemy;
   std::vector<std::string> log;

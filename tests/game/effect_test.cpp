@@ -1,4 +1,4 @@
-#include "game/Effect.h"
+#include "game/Effects.h"
 
 #include <gtest/gtest.h>
 

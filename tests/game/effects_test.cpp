@@ -93,7 +93,7 @@ class Registry : public fieldtest::Field {
 
 TEST_F(Registry, TheListsHoldTheEffectsInTheirOrder) {
   EXPECT_EQ(Effects::frontEffectList,
-            (std::vector<actor::Effect*>{Effects::nullEffect, Effects::bulletDestructionEffect,
+            (std::vector<actor::Effect*>{&Effects::nullEffect, Effects::bulletDestructionEffect,
                                          Effects::smallEnemyDestructionEffect, Effects::bossDamageEffect,
                                          Effects::playerDamageEffect, Effects::bossPostAppearanceEffect,
                                          Effects::bossDestructionEffect}));
@@ -105,17 +105,26 @@ TEST_F(Registry, TheListsHoldTheEffectsInTheirOrder) {
   back.push_back(Effects::bossPreAppearanceEffect);
   EXPECT_EQ(Effects::backEffectList, back);
 
-  // The actors reach the same set.
-  EXPECT_EQ(actor::Effects::bossDamageEffect, Effects::bossDamageEffect);
-  EXPECT_EQ(actor::Effects::bulletHitDamageEffect, Effects::bulletHitDamageEffect);
-  EXPECT_EQ(actor::Effects::playerExtendEffects[4], Effects::playerExtendEffects[4]);
-  EXPECT_EQ(Effects::nullEffect, &actor::Effects::nullEffect);
+  // Every slot of the table the actors read points into the set.
+  auto inSet = [](const actor::Effect* effect) {
+    return std::any_of(Effects::all().begin(), Effects::all().end(),
+                       [effect](const auto& owned) { return owned.get() == effect; });
+  };
+  for (const actor::Effect* slot :
+       {Effects::bulletDestructionEffect, Effects::smallEnemyDestructionEffect, Effects::bossDamageEffect,
+        Effects::bossPreAppearanceEffect, Effects::bossPostAppearanceEffect, Effects::bossDestructionEffect,
+        Effects::bulletHitEffect, Effects::bulletHitDamageEffect, Effects::playerDamageEffect})
+    EXPECT_TRUE(inSet(slot));
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_TRUE(inSet(Effects::playerLostEffects[i])) << i;
+    EXPECT_TRUE(inSet(Effects::playerExtendEffects[i])) << i;
+  }
 
   // Bullet explosions: three images and the null effect twice.
   auto& bullets = list(Effects::bulletDestructionEffect).effectList;
   ASSERT_EQ(bullets.size(), 5u);
-  EXPECT_EQ(bullets[3], Effects::nullEffect);
-  EXPECT_EQ(bullets[4], Effects::nullEffect);
+  EXPECT_EQ(bullets[3], &Effects::nullEffect);
+  EXPECT_EQ(bullets[4], &Effects::nullEffect);
   for (int i = 0; i < 3; ++i) {
     auto* explosion = dynamic_cast<EmitterEffect*>(bullets[static_cast<std::size_t>(i)]);
     ASSERT_NE(explosion, nullptr);
@@ -318,7 +327,6 @@ TEST_F(Registry, ReleaseHandsTheActorsBackTheNullEffect) {
   Effects::release();
   EXPECT_TRUE(Effects::all().empty());
   EXPECT_TRUE(Effects::frontEffectList.empty());
-  EXPECT_EQ(Effects::bossDestructionEffect, nullptr);
   EXPECT_EQ(actor::Effects::bossDestructionEffect, &actor::Effects::nullEffect);
   EXPECT_EQ(actor::Effects::playerLostEffects[0], &actor::Effects::nullEffect);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "actor/field_support.h"
-#include "game/Effect.h"
+#include "game/Effects.h"
 #include "game/Settings.h"
 #include "value/Yaml.h"
 

@@ -26,7 +26,6 @@
 #include "bloc/BlocMath.h"
 #include "bloc/Vector.h"
 #include "bloc/parser/Report.h"
-#include "game/Effect.h"
 #include "game/Effects.h"
 #include "game/EndCreditsState.h"
 #include "game/EnemyGenerator.h"
@@ -791,7 +790,6 @@ TEST_F(PlayStateTest, TheEffectsGoWithThePlayStateThatBuiltThem) {
 
   play()->destroy();
   EXPECT_TRUE(game::Effects::all().empty());
-  EXPECT_EQ(game::Effects::bossDestructionEffect, nullptr);
   EXPECT_EQ(actor::Effects::bossDestructionEffect, &actor::Effects::nullEffect);
   play()->destroy();  // and once more when the game goes
   EXPECT_TRUE(game::Effects::all().empty());

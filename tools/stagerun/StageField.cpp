@@ -11,7 +11,7 @@
 #include "actor/behavior/BossBehavior.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
-#include "game/Effect.h"
+#include "game/Effects.h"
 #include "game/EnemyGenerator.h"
 #include "game/EventManager.h"
 #include "game/PlayArmies.h"
