@@ -22,42 +22,36 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CountingNew.h"
+#include "GameBench.h"
 #include "actor/ActorArmy.h"
 #include "actor/PlayerAgent.h"
 #include "actor/behavior/BossBehavior.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
 #include "game/EventManager.h"
-#include "game/GameRecord.h"
 #include "game/InitializeState.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
-#include "game/Stages.h"
 #include "game/TitleState.h"
-#include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/GxSprite.h"
 #include "hostkit/app/MainThread.h"
-#include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/BitmapData.h"
 #include "scene/display/Stage.h"
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
-#include "support/embedded_assets.h"
 
 using bench::allocations;
 
@@ -87,25 +81,11 @@ double processorMilliseconds() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// A hidden window with a GL context and a stencil buffer (the count of covered pixels uses it).
-struct GlContext {
-  SDL_Window* window = nullptr;
-  SDL_GLContext gl = nullptr;
-  GlContext(int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window != nullptr) gl = SDL_GL_CreateContext(window);
-  }
-};
-
 struct World {
-  std::filesystem::path storage;
+  bench::GameStartUp startUp{"pixels"};
   std::shared_ptr<scene::display::Stage> stage;
   std::shared_ptr<gx::GxGame> game;
-  std::unique_ptr<GlContext> context;
+  std::unique_ptr<bench::GlContext> context;
   scene::gl::Renderer renderer;
   double now = 0;
   std::string failure;
@@ -114,23 +94,11 @@ struct World {
   bool inStage = false;
 
   World() {
-    storage = std::filesystem::temp_directory_path() / ("kestrune_bench_pixels_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-    test_support::useEmbeddedAssets();
-    gx::GxG::initStatics();
-    bloc::initRuntime();
-    game::Settings::initialize();
-    game::Settings::playMusic = false;  // the music is decoded once, not per frame
-    game::Utility::initialize();
-    game::Stages::initialize();
-    game::GameRecord::registerClasses();
-    behavior::BulletHellBossAction::weakBossSetting = &game::Settings::weakBoss;
     if (game::Settings::screenWidth != kWidth || game::Settings::screenHeight != kHeight) {
       failure = "the game's size is not 1920x1080";
       return;
     }
-    context = std::make_unique<GlContext>(kWidth, kHeight);
+    context = std::make_unique<bench::GlContext>(kWidth, kHeight, 8);  // stencil: covered pixels
     if (context->gl == nullptr) {
       failure = "no GL context";
       return;

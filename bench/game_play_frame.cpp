@@ -22,28 +22,24 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CountingNew.h"
+#include "GameBench.h"
 #include "actor/ActorArmy.h"
 #include "actor/PlayerAgent.h"
 #include "actor/behavior/BossBehavior.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
 #include "game/EventManager.h"
-#include "game/GameRecord.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
-#include "game/Stages.h"
-#include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/graphics/BitmapFrontEnd.h"
@@ -51,12 +47,10 @@
 #include "gx/graphics/tile/GxDrawBaseItem.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "hostkit/app/MainThread.h"
-#include "save/SharedObject.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
-#include "support/embedded_assets.h"
 
 using bench::allocations;
 
@@ -73,25 +67,11 @@ double seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// An offscreen window with a GL context, as the program's window has.
-struct GlContext {
-  SDL_Window* window = nullptr;
-  SDL_GLContext gl = nullptr;
-  GlContext(int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window != nullptr) gl = SDL_GL_CreateContext(window);
-  }
-};
-
 struct Play {
-  std::filesystem::path storage;
+  bench::GameStartUp startUp{"play"};
   std::shared_ptr<scene::display::Stage> stage;
   std::shared_ptr<gx::GxGame> game;
-  std::unique_ptr<GlContext> context;
+  std::unique_ptr<bench::GlContext> context;
   scene::gl::Renderer renderer;
   double now = 0;
   actor::BossSprite* boss = nullptr;
@@ -99,21 +79,8 @@ struct Play {
   std::string failure;
 
   Play() {
-    storage = std::filesystem::temp_directory_path() / ("kestrune_bench_play_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
-    save::SharedObject::setStorageDirectory(storage.string() + "/");
-    test_support::useEmbeddedAssets();
-    gx::GxG::initStatics();
-    bloc::initRuntime();
-    game::Settings::initialize();
-    game::Settings::playMusic = false;  // the music is decoded once, not per frame
-    game::Utility::initialize();
-    game::Stages::initialize();
-    game::GameRecord::registerClasses();
-    behavior::BulletHellBossAction::weakBossSetting = &game::Settings::weakBoss;
-
     const int width = game::Settings::screenWidth, height = game::Settings::screenHeight;
-    context = std::make_unique<GlContext>(width, height);
+    context = std::make_unique<bench::GlContext>(width, height);
     stage = std::make_shared<scene::display::Stage>(width, height);
     scene::Lib::attach(stage);
     game = std::make_shared<gx::GxGame>(
@@ -190,8 +157,6 @@ struct Play {
       if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
       game.reset();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(storage, ignored);
   }
 
   game::PlayState* play() const { return dynamic_cast<game::PlayState*>(game->_state); }
