@@ -46,6 +46,23 @@ void copyWithBorder(const BitmapData& image, std::vector<uint8_t>& page, int pag
   }
 }
 
+// An image and where it lies on a page (inside its border).
+struct Placed {
+  std::shared_ptr<BitmapData> image;
+  int x, y;
+};
+
+// The page's pixels: each image with its border, the rest transparent. An image that can be decoded
+// again lets its pixels go once copied.
+std::vector<uint8_t> lay(const std::vector<Placed>& members, int width, int height) {
+  std::vector<uint8_t> page(std::size_t(width) * std::size_t(height) * 4, 0);
+  for (const Placed& m : members) {
+    copyWithBorder(*m.image, page, width, m.x, m.y);
+    m.image->releasePixels();
+  }
+  return page;
+}
+
 }  // namespace
 
 std::vector<GxGraphic*> GxTexturePage::build(const std::vector<GxGraphic*>& graphics, int maxSize) {
@@ -87,20 +104,19 @@ std::vector<GxGraphic*> GxTexturePage::build(const std::vector<GxGraphic*>& grap
     for (const stbrp_rect& r : rects) (r.was_packed ? placed : rest).push_back(waiting[std::size_t(r.id)]);
     if (placed.size() < 2) break;
 
-    std::vector<uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4, 0);
+    std::vector<Placed> members;
     for (const stbrp_rect& r : rects)
-      if (r.was_packed)
-        copyWithBorder(*waiting[std::size_t(r.id)]->get_bitmap(), pixels, width, r.x + BORDER, r.y + BORDER);
+      if (r.was_packed) members.push_back({waiting[std::size_t(r.id)]->get_bitmap(), r.x + BORDER, r.y + BORDER});
+    std::shared_ptr<BitmapData> bitmap = BitmapData::fromPremultiplied(width, height, lay(members, width, height));
+    // Once the texture holds the page, its pixels go; a read lays the images out again.
+    bitmap->setPixelSource([members = std::move(members), width, height] { return lay(members, width, height); });
     BitmapFrontEnd& cache = BitmapFrontEnd::current();
-    GxGraphic* page = GxGraphic::createGraphic(BitmapData::fromPremultiplied(width, height, std::move(pixels)),
-                                               cache.getUniqueKey("texture_page"));
+    GxGraphic* page = GxGraphic::createGraphic(std::move(bitmap), cache.getUniqueKey("texture_page"));
     page->persist = false;
     for (const stbrp_rect& r : rects) {
       if (!r.was_packed) continue;
       GxGraphic* member = waiting[std::size_t(r.id)];
       member->joinPage(page, r.x + BORDER, r.y + BORDER);
-      // The page holds a copy; an image that decodes again lets its own pixels go.
-      member->get_bitmap()->releasePixels();
     }
     pages.push_back(page);
     waiting = std::move(rest);

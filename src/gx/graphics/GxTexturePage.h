@@ -7,7 +7,9 @@
 // reads do not see the page.
 //
 // Memory: a page is a graphic of the cache, counted as used once by every graphic on it; the last
-// one to leave (destroyed, or given another bitmap) destroys it.
+// one to leave (destroyed, or given another bitmap) destroys it. Once its texture is uploaded the
+// page lets its pixels go, as its images that decode again let theirs go once on the page; a read of
+// the page's pixels lays the images out again.
 
 #include <vector>
 

@@ -129,6 +129,22 @@ TEST_F(TexturePage, WhatDoesNotFitGoesOnTheNextPage) {
   EXPECT_EQ(std::count_if(graphics.begin(), graphics.end(), [](GxGraphic* g) { return g->get_page() == nullptr; }), 1);
 }
 
+TEST_F(TexturePage, LetsItsPixelsGoAndLaysThemOutAgainWhenRead) {
+  // Images that decode again (here: give their gradient again), as the program's images do.
+  auto decoded = [](int w, int h) { return BitmapData::fromSource(w, h, [w, h] { return gradient(w, h)->pixels(); }); };
+  std::vector<GxGraphic*> graphics = {graphicOf(decoded(5, 3)), graphicOf(decoded(4, 4)), graphicOf(gradient(7, 2))};
+  BitmapData& page = *GxTexturePage::build(graphics)[0]->get_bitmap();
+  const std::vector<uint8_t> laid = page.pixels();
+  EXPECT_TRUE(graphics[0]->get_bitmap()->pixelsReleased());
+  EXPECT_TRUE(graphics[1]->get_bitmap()->pixelsReleased());
+
+  page.releasePixels();  // as after the texture's upload
+  ASSERT_TRUE(page.pixelsReleased());
+  EXPECT_EQ(page.pixels(), laid);
+  EXPECT_TRUE(graphics[0]->get_bitmap()->pixelsReleased());
+  EXPECT_FALSE(graphics[2]->get_bitmap()->pixelsReleased());  // drawn, not decoded: it keeps its pixels
+}
+
 TEST_F(TexturePage, LivesWhileOneOfItsGraphicsIsOnIt) {
   GxGraphic* a = graphicOf(gradient(4, 4));
   GxGraphic* b = graphicOf(gradient(4, 4));
