@@ -15,10 +15,7 @@ ActorObserver::ActorObserver() {
   _actorsToBeBorn.reserve(QUEUE_CAPACITY);
 }
 
-void ActorObserver::registerActor(const ActorSprite& actor) {
-  auto [it, inserted] = _actorReferersMap.try_emplace(actor.key);
-  if (inserted) it->second.reserve(REFERERS_CAPACITY);
-}
+void ActorObserver::registerActor(const ActorSprite& actor) { _actorReferersMap.try_emplace(actor.key); }
 
 const std::vector<ActorSprite*>* ActorObserver::referersOf(const ActorSprite& actor) const {
   auto it = _actorReferersMap.find(actor.key);
@@ -37,6 +34,8 @@ void ActorObserver::addReferer(const ActorSprite& referred, ActorSprite& referer
     it = _actorReferersMap.find(referred.key);
   }
   std::vector<ActorSprite*>& list = it->second;
+  // Storage for the first referer: most pooled actors (the bullets) are never referred to.
+  if (list.capacity() == 0) list.reserve(REFERERS_CAPACITY);
   if (list.size() == list.capacity()) {
     // Drop the entries of referers that have since died, been recycled or
     // turned elsewhere, and repeated entries of one referer; grow only when

@@ -26,7 +26,8 @@ class ActorObserver : public gx::GxBasic {
   void enqueueDeath(ActorSprite& actor) { _actorsToBeKilled.push_back(&actor); }
   // Queues the actor's birth for the end of the frame.
   void enqueueBirth(ActorSprite& actor) { _actorsToBeBorn.push_back(&actor); }
-  // Gives the actor an empty referers list unless it has one.
+  // Gives the actor an empty referers list unless it has one; the list takes
+  // room for REFERERS_CAPACITY referers with its first.
   void registerActor(const ActorSprite& actor);
   // Records that referer is bound to or targets referred. Entries that no
   // longer refer to the actor are dropped when the list fills, so a list

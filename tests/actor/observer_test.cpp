@@ -102,6 +102,17 @@ patterns:
   EXPECT_GT(live, 0);
 }
 
+TEST_F(Observer, OnlyAnActorReferredToHoldsRoomForReferers) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  Bullet* b = enemy->newBullet();
+  ASSERT_NE(observer.referersOf(*b), nullptr);
+  EXPECT_EQ(observer.referersOf(*b)->capacity(), 0u);
+  observer.addReferer(a, *b);
+  EXPECT_EQ(observer.referersOf(a)->capacity(), ActorObserver::REFERERS_CAPACITY);
+  EXPECT_EQ(observer.referersOf(*b)->capacity(), 0u);
+}
+
 TEST_F(Observer, ARestartEmptiesListsAndQueues) {
   makeArmies();
   Agent& a = spawn(*enemy, 0, 0);
