@@ -61,6 +61,12 @@ class ActorCore : public Actor {
   // the null pattern and a fresh gun at the actor's position. The
   // interpreter's variables stay as they are.
   void resetPattern();
+  // The actor's own turn rates back to 0 (the game's actors do this when
+  // their contents are reset; resetPattern leaves them).
+  void stopTurning() {
+    store().directionAngularVelocity = 0;
+    store().bearingAngularVelocity = 0;
+  }
   // One frame of patterns: the root (until it finished), then the patterns
   // started by async elements, then the turn rates of the actor and its guns.
   // A frame that would only count the one wait holding the root up counts it

@@ -652,6 +652,26 @@ TEST(Actors, ResetKeepsPatternVariables) {
   EXPECT_TRUE(actor.expressionInterpreter().variables.has("math"));
 }
 
+// A new start leaves nothing of the previous pattern's turning: an actor
+// started again on a pattern that sets no turn rate goes straight.
+TEST(Actors, StartAgainStopsThePreviousTurning) {
+  TestWorld world;
+  TestActor& actor = world.spawn();
+  actor.start(pattern(seq({rate(N::direction_angular_velocity_element, Op::set_operation, num(2)),
+                           rate(N::bearing_angular_velocity_element, Op::set_operation, num(3))})));
+  world.runFrame();
+  ASSERT_NE(actor.get_directionAngularVelocity(), 0);
+  ASSERT_NE(actor.get_bearingAngularVelocity(), 0);
+  actor.start(pattern(waitFor(10)));
+  actor.velocity.setPolar(1, 0);
+  actor.position.setPolar(5, 0);
+  for (int f = 0; f < 3; ++f) world.runFrame();
+  EXPECT_EQ(actor.get_directionAngularVelocity(), 0);
+  EXPECT_EQ(actor.get_bearingAngularVelocity(), 0);
+  EXPECT_NEAR(actor.velocity.get_angle(), 0, 1e-12);
+  EXPECT_NEAR(actor.position.get_angle(), 0, 1e-12);
+}
+
 TEST(Actors, ThisReadsTheActor) {
   TestWorld world;
   TestActor& actor = world.spawn();

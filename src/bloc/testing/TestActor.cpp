@@ -89,6 +89,7 @@ Actor& TestActor::target() { return _apart->target ? *_apart->target : standByAc
 
 void TestActor::start(const PatternPtr& pattern) {
   resetPattern();
+  stopTurning();
   frameCount = 0;
   setBlocPattern(pattern);
 }

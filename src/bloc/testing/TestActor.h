@@ -29,7 +29,7 @@ class TestActor final : public ActorCore {
   void triggerEvent(const std::string& eventName, const std::vector<std::string>& arguments) override;
   Actor& target() override;
 
-  // Resets the pattern side and gives the actor a pattern.
+  // Resets the pattern side and the turn rates and gives the actor a pattern.
   void start(const PatternPtr& pattern);
   // One step: patterns, turn rates, then the displacement by the velocity.
   void step();
