@@ -40,10 +40,8 @@ struct ActorLinks {
   StateManager* states = nullptr;
   minscript::Interp* interpreter = nullptr;
   element::GlobalShot* globalShot = nullptr;
-  // The first element that held the frame by itself, and the count record a
-  // wait offered with the wait that offered it.
-  const element::Element* holder = nullptr;
-  const element::Element* idleCountOf = nullptr;
+  // The count record a wait that held the frame offered in the walk being
+  // run (the last one offered).
   state::CountState* idleCount = nullptr;
   // The vectors the actor's get_velocity and get_position give, noted when
   // first asked for through velocityVector and positionVector.
@@ -77,10 +75,9 @@ class Actor {
   // A wait that holds the frame offers its count record: if it alone holds
   // the root pattern up, the frames that would only count the record may be
   // counted without walking the tree (see the top of element/Element.h).
-  void offerIdleCount(const element::Element& wait, state::CountState& count) {
-    _links->idleCountOf = &wait;
-    _links->idleCount = &count;
-  }
+  // A wait offers only when it holds by itself, so when one element alone
+  // held the walk and a record was offered, the record is that element's.
+  void offerIdleCount(state::CountState& count) { _links->idleCount = &count; }
 
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
@@ -127,14 +124,11 @@ class Actor {
   // Starts noting what holds the root pattern up, for a walk of its tree.
   void beginWalk() {
     _holds = 0;
-    _links->holder = nullptr;
-    _links->idleCountOf = nullptr;
+    _links->idleCount = nullptr;
   }
   // After the walk: the record that the following frames would only count,
   // when one wait alone held the root up and offered it; else null.
-  state::CountState* idleCountAfterWalk() const {
-    return _holds == 1 && _links->idleCountOf == _links->holder ? _links->idleCount : nullptr;
-  }
+  state::CountState* idleCountAfterWalk() const { return _holds == 1 ? _links->idleCount : nullptr; }
 
   ActorLinks* _links;
 
@@ -150,7 +144,6 @@ class Actor {
   void noteHold(const element::Element& element, std::uint8_t before) {
     if (_holds == before) {
       // Nothing under it held: it holds by itself.
-      if (_holds == 0) _links->holder = &element;
       if (_holds < kManyHolds) ++_holds;
     } else if (!element.relaysHolds()) {
       _holds = kManyHolds;

@@ -16,9 +16,9 @@ int waitLimit(double frames) {
 
 // The wait's frames only count its record: it offers the record to be
 // counted without its run.
-bool countWait(Actor& actor, const Wait& wait, state::CountState& count) {
+bool countWait(Actor& actor, state::CountState& count) {
   if (count.countUp()) return true;
-  actor.offerIdleCount(wait, count);
+  actor.offerIdleCount(count);
   return false;
 }
 }  // namespace
@@ -38,17 +38,26 @@ bool Wait::runFrame(Actor& actor) {
     count->maxCount = _constantLimit;
     count->limitPending = false;
   }
-  return countWait(actor, *this, *count);
+  return countWait(actor, *count);
 }
 
 [[gnu::noinline]] bool Wait::runWithLimit(Actor& actor) {
-  return countWait(actor, *this, actor.getStateManager().startCountState(*this, [&] {
+  return countWait(actor, actor.getStateManager().startCountState(*this, [&] {
     return waitLimit(countExpression->evaluate(actor.expressionInterpreter()));
   }));
 }
 
-// The record stays in place for the next pass of an enclosing loop.
-void Wait::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*this); }
+// The record stays in place for the next pass of an enclosing loop. A
+// constant count's limit is the same at every start: it is kept.
+void Wait::resetState(Actor& actor) {
+  state::CountState* count = actor.getStateManager().findCountState(*this);
+  if (!count) return;
+  if (countExpression->hasConstantValue()) {
+    count->restart();
+  } else {
+    count->rewind();
+  }
+}
 
 void List::prepareState(StateManager& stateManager) {
   for (const ElementPtr& child : elements) child->prepareState(stateManager);

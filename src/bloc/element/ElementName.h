@@ -50,14 +50,18 @@ enum class OperandFamily { vector, length, angle, angular_velocity };
 
 inline bool isOperandName(ElementName name) { return indexOf(name) < 16; }
 // The family of an operand keyword.
-inline OperandFamily operandFamily(ElementName name) { return static_cast<OperandFamily>(indexOf(name) % 4); }
+inline OperandFamily operandFamily(ElementName name) {
+  return static_cast<OperandFamily>(static_cast<unsigned>(name) % 4);
+}
 inline bool isVectorOperandName(ElementName name) {
   return isOperandName(name) && operandFamily(name) == OperandFamily::vector;
 }
 // The vector an operand keyword works on: the actor's or its gun's shot's,
 // position or velocity.
 enum class OperandVector { position, velocity, shot_position, shot_velocity };
-inline OperandVector operandVector(ElementName name) { return static_cast<OperandVector>(indexOf(name) / 4); }
+inline OperandVector operandVector(ElementName name) {
+  return static_cast<OperandVector>(static_cast<unsigned>(name) / 4);
+}
 
 // The value's name: the keyword followed by "_element".
 std::string_view nameOf(ElementName name);

@@ -67,7 +67,8 @@ namespace {
 }
 }  // namespace
 
-Vector& OperandElement::operandVector(Actor& actor) {
+// Inline: every step of a change over frames asks for it.
+inline Vector& OperandElement::operandVector(Actor& actor) {
   switch (element::operandVector(_name)) {
     case OperandVector::velocity: return actor.velocityVector();
     case OperandVector::position: return actor.positionVector();
