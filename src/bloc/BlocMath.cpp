@@ -148,6 +148,16 @@ BlocMath::BlocMath() : ClassInfo("bloc.BlocMath") {
       fn("sin", [](const Value&, std::span<const Value> a) { return floatResult(std::sin(numberOr(arg(a, 0), 0))); }));
 }
 
+bool BlocMath::givesNumber(value::Name name) {
+  static const value::Name numbers[] = {value::Name::intern("random"),     value::Name::intern("randomBetween"),
+                                        value::Name::intern("randomSign"), value::Name::intern("randomSigned"),
+                                        value::Name::intern("randomInt"),  value::Name::intern("randomIntBetween"),
+                                        value::Name::intern("cos"),        value::Name::intern("sin")};
+  for (const value::Name& n : numbers)
+    if (n == name) return true;
+  return false;
+}
+
 void BlocMath::add(const char* name, Value v) { _members.emplace_back(value::Name::intern(name), std::move(v)); }
 
 Value BlocMath::getStatic(std::string_view name) const { return getStaticMember(value::Name::intern(name)); }

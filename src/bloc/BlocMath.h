@@ -34,6 +34,10 @@ class BlocMath final : public value::ClassInfo {
   static std::int32_t randomInt(const value::Value& n);
   static std::int32_t randomIntBetween(const value::Value& a, const value::Value& b);
 
+  // True for the members that are functions whose every result is a number
+  // (all but randomBool).
+  static bool givesNumber(value::Name name);
+
   value::Value getStatic(std::string_view name) const override;
   value::Value getStaticMember(value::Name name) const override;
   bool setStatic(std::string_view, const value::Value&) override { return false; }

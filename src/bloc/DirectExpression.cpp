@@ -1,5 +1,8 @@
 #include "bloc/DirectExpression.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "bloc/BlocMath.h"
 
 namespace bloc {
@@ -17,11 +20,17 @@ bool isMath(const Expr& e) { return e.kind == Expr::EIdent && e.slot == minscrip
 // fail where the interpreter would report running out of memory.
 bool isPlain(const Value& v) { return !v.isHeap(); }
 
+// The operators whose result is a number whenever both operands are.
+bool isNumberOperation(Op op) {
+  return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Mod;
+}
+
 }  // namespace
 
 std::unique_ptr<DirectExpression> DirectExpression::prepare(const Expr& expression) {
   auto prepared = std::unique_ptr<DirectExpression>(new DirectExpression());
   if (!build(expression, 0, prepared->_root)) return nullptr;
+  prepared->_givesNumber = prepared->_root.givesNumber;
   return prepared;
 }
 
@@ -38,6 +47,7 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       if (!isPlain(e.constValue)) return false;
       out.kind = Node::constant;
       out.value = e.constValue;
+      out.givesNumber = out.value.isNumber();
       return true;
     case Expr::EParent: return build(*e.a, depth + 1, out);
     case Expr::EBinop:
@@ -45,12 +55,16 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       out.kind = Node::binary;
       out.op = e.op;
       out.operands.resize(2);
-      return build(*e.a, depth + 1, out.operands[0]) && build(*e.b, depth + 1, out.operands[1]);
+      if (!build(*e.a, depth + 1, out.operands[0]) || !build(*e.b, depth + 1, out.operands[1])) return false;
+      out.givesNumber = isNumberOperation(e.op) && out.operands[0].givesNumber && out.operands[1].givesNumber;
+      return true;
     case Expr::EUnop:
       if (e.op != Op::Neg) return false;
       out.kind = Node::negation;
       out.operands.resize(1);
-      return build(*e.a, depth + 1, out.operands[0]);
+      if (!build(*e.a, depth + 1, out.operands[0])) return false;
+      out.givesNumber = out.operands[0].givesNumber;
+      return true;
     case Expr::EField: {
       // A number of `math` (PI, TWO_PI).
       if (!isMath(*e.a)) return false;
@@ -58,6 +72,7 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       if (member.isNull() || !isPlain(member)) return false;
       out.kind = Node::constant;
       out.value = member;
+      out.givesNumber = out.value.isNumber();
       return true;
     }
     case Expr::ECall: {
@@ -69,8 +84,11 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       out.kind = Node::call;
       out.function = member.asFunction().plain();
       out.operands.resize(e.list.size());
-      for (std::size_t i = 0; i < e.list.size(); ++i)
+      out.givesNumber = BlocMath::givesNumber(callee.name);
+      for (std::size_t i = 0; i < e.list.size(); ++i) {
         if (!build(*e.list[i], depth + 1, out.operands[i])) return false;
+        out.givesNumber = out.givesNumber && out.operands[i].givesNumber;
+      }
       return true;
     }
     default: return false;
@@ -113,6 +131,63 @@ Value DirectExpression::evaluate(const Node& node) {
     }
   }
   return {};
+}
+
+namespace {
+
+using Number = DirectExpression::Number;
+
+// The number as a value made from the double keeps it: a whole number from
+// -1 to 255 becomes an integer (so -0.0 becomes 0), anything else stays as it is.
+Number asValueKeepsIt(double d) {
+  if (d >= -1.0 && d < 256.0 && static_cast<double>(static_cast<std::int32_t>(d)) == d)
+    return {static_cast<double>(static_cast<std::int32_t>(d)), true};
+  return {d, false};
+}
+
+Number fromValue(const Value& v) {
+  if (v.isInt()) return {static_cast<double>(v.asInt()), true};
+  return {toNumber(v), false};
+}
+
+Value toValue(Number n) { return n.isInt ? Value(static_cast<std::int32_t>(n.value)) : Value::rawFloat(n.value); }
+
+// Two integers' difference or product wrapped to 32 bits, as the interpreter works it out.
+std::uint32_t bitsOf(Number n) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(n.value)); }
+double wrapped(std::uint32_t bits) { return static_cast<double>(static_cast<std::int32_t>(bits)); }
+
+}  // namespace
+
+// Follows minscript's operators on numbers (binaryOperation, negation) step by step.
+DirectExpression::Number DirectExpression::evaluateNumber(const Node& node) {
+  switch (node.kind) {
+    case Node::constant: return fromValue(node.value);
+    case Node::binary: {
+      const Number a = evaluateNumber(node.operands[0]);
+      const Number b = evaluateNumber(node.operands[1]);
+      switch (node.op) {
+        case Op::Add: return asValueKeepsIt(a.value + b.value);
+        case Op::Sub:
+          if (a.isInt && b.isInt) return asValueKeepsIt(wrapped(bitsOf(a) - bitsOf(b)));
+          return asValueKeepsIt(a.value - b.value);
+        case Op::Mul:
+          if (a.isInt && b.isInt) return asValueKeepsIt(wrapped(bitsOf(a) * bitsOf(b)));
+          return asValueKeepsIt(a.value * b.value);
+        case Op::Div: return asValueKeepsIt(a.value / b.value);
+        case Op::Mod: return asValueKeepsIt(std::fmod(a.value, b.value));
+        default: return fromValue(minscript::binaryOperation(node.op, toValue(a), toValue(b)));
+      }
+    }
+    case Node::negation: return asValueKeepsIt(-evaluateNumber(node.operands[0]).value);
+    case Node::call: {
+      const std::size_t count = node.operands.size();
+      if (count == 0) return fromValue(node.function(BlocMath::classValue(), {}));
+      Value arguments[kMaxArguments];
+      for (std::size_t i = 0; i < count; ++i) arguments[i] = toValue(evaluateNumber(node.operands[i]));
+      return fromValue(node.function(BlocMath::classValue(), std::span<const Value>(arguments, count)));
+    }
+  }
+  return {0, false};
 }
 
 }  // namespace bloc

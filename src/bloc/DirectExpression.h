@@ -27,10 +27,29 @@ class DirectExpression {
 
   value::Value evaluate() const { return evaluate(_root); }
 
+  // True when every value the tree makes is a number: numbers, `+`, `-`,
+  // `*`, `/`, `%`, negation and `math`'s functions that give numbers, on
+  // numbers. Such a tree is also prepared to be evaluated in doubles.
+  bool givesNumber() const { return _givesNumber; }
+  // For a tree that gives a number: toNumber(evaluate()), worked out in
+  // doubles (each result kept as its value would keep it: a whole number from
+  // -1 to 255 as an integer), without making a value but for a call's
+  // arguments and result.
+  double evaluateNumber() const { return evaluateNumber(_root).value; }
+
+  // A number as a value holds it: its double, and whether the value is an
+  // integer (which `-` and `*` of two integers wrap to 32 bits).
+  struct Number {
+    double value;
+    bool isInt;
+  };
+
  private:
   struct Node {
     enum Kind : unsigned char { constant, binary, negation, call };
     Kind kind = constant;
+    // Every value under and at this node is a number (see givesNumber).
+    bool givesNumber = false;
     minscript::Op op = minscript::Op::None;     // binary
     value::Value value;                         // constant
     value::Function::Plain function = nullptr;  // call
@@ -43,8 +62,10 @@ class DirectExpression {
 
   static bool build(const minscript::Expr& e, int depth, Node& out);
   static value::Value evaluate(const Node& node);
+  static Number evaluateNumber(const Node& node);
 
   Node _root;
+  bool _givesNumber = false;
 };
 
 }  // namespace bloc

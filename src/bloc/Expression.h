@@ -66,7 +66,8 @@ class PolinomialExpression final : public NumericalExpression {
   explicit PolinomialExpression(minscript::ExprPtr expression)
       : _expression(std::move(expression)), _direct(DirectExpression::prepare(*_expression)) {}
   double toValue(minscript::Interp& interp) override {
-    if (_direct && DirectExpression::appliesTo(interp)) return toNumber(_direct->evaluate());
+    if (_direct && DirectExpression::appliesTo(interp))
+      return _direct->givesNumber() ? _direct->evaluateNumber() : toNumber(_direct->evaluate());
     return toNumber(interp.execute(*_expression));
   }
   const minscript::Expr& expression() const { return *_expression; }

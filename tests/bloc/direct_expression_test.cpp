@@ -51,6 +51,14 @@ TEST_F(DirectExpressionTest, GivesWhatTheInterpreterGives) {
       "1 / 0 - math.randomSign(0.5)",
       "math.sin(math.random(3) * 2) - -math.PI",
       "math.random(math.randomBetween(2, 4)) * -math.randomInt(9)",
+      "-(math.random() * 0)",
+      "math.random() * 0 - 0.0 * -1",
+      "100000 * 100000 + math.random()",
+      "-2147483647 - 2 + math.random(0)",
+      "math.randomInt(3) * 2147483647 - 1",
+      "5 + math.random() * 10",
+      "1 + math.random()",
+      "255.5 - math.randomSign(0.5) / 2",
   };
   for (const char* text : texts) {
     minscript::ExprPtr tree = minscript::Parser().parseString(text);
@@ -67,7 +75,37 @@ TEST_F(DirectExpressionTest, GivesWhatTheInterpreterGives) {
       EXPECT_TRUE(same(got, expected)) << text << ": " << value::toText(got) << " instead of "
                                        << value::toText(expected);
       EXPECT_EQ(draws, interpreterDraws) << text;
+      if (!direct->givesNumber()) continue;
+      // Worked out in doubles: the same number, to the bit (0 and -0 apart).
+      restartDraws();
+      for (int i = 0; i < run; ++i) BlocMath::draw();
+      double number = direct->evaluateNumber();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(number), std::bit_cast<std::uint64_t>(bloc::toNumber(expected)))
+          << text << ": " << number << " instead of " << bloc::toNumber(expected);
+      EXPECT_EQ(draws, interpreterDraws) << text;
     }
+  }
+}
+
+// Only trees whose every value is a number are worked out in doubles: a
+// truth, a comparison or a bit operation on the way leaves it to values.
+TEST_F(DirectExpressionTest, WorksInDoublesOnlyWhereEveryValueIsANumber) {
+  const struct {
+    const char* text;
+    bool givesNumber;
+  } cases[] = {
+      {"5 + math.random() * 10", true},
+      {"-(math.randomInt(7)) / 2 % 3", true},
+      {"math.cos(math.PI) + math.sin(math.randomBetween(0, 1))", true},
+      {"math.randomBool(0.5) + 1", false},
+      {"math.randomIntBetween(-5, 5) < 0", false},
+      {"7 & math.randomInt(100)", false},
+      {"math.random(math.randomBool())", false},
+  };
+  for (const auto& c : cases) {
+    auto direct = DirectExpression::prepare(*minscript::Parser().parseString(c.text));
+    ASSERT_TRUE(direct) << c.text;
+    EXPECT_EQ(direct->givesNumber(), c.givesNumber) << c.text;
   }
 }
 
