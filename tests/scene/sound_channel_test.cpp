@@ -186,6 +186,85 @@ TEST_F(SoundChannelTest, EveryStartGetsAVoiceTheOldestGivingWay) {
   EXPECT_EQ(oldestCompletions, 1);
 }
 
+// The device hands a channel out again once nobody holds it: a new play starts
+// with none of the old one's listeners and its completion comes once, to its
+// own owner.
+TEST_F(SoundChannelTest, ChannelNobodyHoldsIsReusedWithoutItsOldListeners) {
+  auto sound = makeTone(100);
+  int firstCalls = 0, firstEvents = 0;
+  auto first = sound->play();
+  first->setCompletionHandler([&] { ++firstCalls; });
+  first->addEventListener("soundComplete", [&](events::Event&) { ++firstEvents; });
+  const SoundChannel* firstChannel = first.get();
+  first.reset();
+  render(150);
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(firstEvents, 1);
+
+  int secondCalls = 0, secondEvents = 0;
+  auto second = sound->play(50);
+  EXPECT_EQ(second.get(), firstChannel);  // the same object, started over
+  EXPECT_TRUE(second->isPlaying());
+  EXPECT_NEAR(second->get_position(), 50.0, 1.0);
+  second->setCompletionHandler([&] { ++secondCalls; });
+  countCompletions(second, &secondEvents);
+  render(100);
+  render(100);
+  EXPECT_EQ(secondCalls, 1);
+  EXPECT_EQ(secondEvents, 1);
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(firstEvents, 1);
+}
+
+// A handle still held keeps its channel: a newer sound gets another, which
+// nothing done through the old handle reaches.
+TEST_F(SoundChannelTest, StaleHandleCannotReachANewerSound) {
+  auto sound = makeTone(100, 0.5);
+  auto stale = sound->play();
+  int staleCompletions = 0;
+  countCompletions(stale, &staleCompletions);
+  render(150);
+  ASSERT_EQ(staleCompletions, 1);
+
+  auto fresh = makeTone(1000, 0.5)->play();
+  int freshCompletions = 0;
+  countCompletions(fresh, &freshCompletions);
+  EXPECT_NE(fresh, stale);
+  stale->stop();
+  stale->set_soundTransform(SoundTransform(0.0, 0.0));
+  EXPECT_TRUE(fresh->isPlaying());
+  EXPECT_EQ(fresh->get_soundTransform().volume, 1.0);
+  EXPECT_GT(loudest(render(100), 2, 0), 0.2);
+  EXPECT_NEAR(stale->get_position(), 100.0, 1.0);
+  for (int step = 0; step < 20 && freshCompletions == 0; ++step) render(100);
+  EXPECT_EQ(freshCompletions, 1);
+  EXPECT_EQ(staleCompletions, 1);
+}
+
+// A channel that lost its voice to a newer sound is not handed out before its
+// completion has gone to its owner, even when nobody holds it.
+TEST_F(SoundChannelTest, ChannelThatLostItsVoiceCompletesBeforeReuse) {
+  auto sound = makeTone(5000);
+  int calls = 0;
+  const SoundChannel* oldest = nullptr;
+  for (int i = 0; i < AudioDevice::kVoiceCount; ++i) {
+    auto channel = sound->play();
+    channel->setCompletionHandler([&] { ++calls; });
+    if (i == 0) oldest = channel.get();
+  }
+  auto extra = sound->play();
+  EXPECT_NE(extra.get(), oldest);
+  EXPECT_EQ(calls, 0);
+  _device->update();
+  EXPECT_EQ(calls, 1);
+  extra->stop();
+  extra.reset();
+  auto next = sound->play();  // the freed voice; a channel nobody holds
+  _device->update();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(next->isPlaying());
+}
+
 TEST_F(SoundChannelTest, TransformAppliesAtOnce) {
   auto channel = makeTone(2000, 0.5)->play();
   EXPECT_GT(loudest(render(50), 2, 0), 0.1);

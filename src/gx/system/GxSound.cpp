@@ -88,7 +88,7 @@ void GxSound::reset() {
 
 void GxSound::dropChannel() {
   if (_channel == nullptr) return;
-  _channel->removeEventListener(SoundChannel::SOUND_COMPLETE, _completeListener);
+  _channel->setCompletionHandler(nullptr);
   _channel->stop();
   _channel.reset();
 }
@@ -237,8 +237,7 @@ void GxSound::startSound(double startTime) {
   _paused = false;
   _channel = _sound->play(_time, 0, _transform ? &*_transform : nullptr);
   if (_channel != nullptr) {
-    _completeListener =
-        _channel->addEventListener(SoundChannel::SOUND_COMPLETE, [this](scene::events::Event&) { stopped(); });
+    _channel->setCompletionHandler([this] { stopped(); });
     set_active(true);
   } else {
     // The sound stays loaded: only the front end's reset may hand it out again.

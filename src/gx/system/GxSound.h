@@ -166,7 +166,6 @@ class GxSound : public GxBasic {
   GxSoundGroup* _group = nullptr;
   std::shared_ptr<scene::media::Sound> _sound;
   std::shared_ptr<scene::media::SoundChannel> _channel;
-  scene::events::ListenerId _completeListener = 0;
   std::optional<scene::media::SoundTransform> _transform;
   bool _paused = false;
   double _volume = 1;

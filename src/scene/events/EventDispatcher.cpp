@@ -71,6 +71,18 @@ void EventDispatcher::removeEventListener(const std::string& type, ListenerId id
   }
 }
 
+void EventDispatcher::removeAllEventListeners() {
+  for (auto& [type, list] : _listeners) {
+    if (list.empty()) continue;
+    for (auto& e : list) e->removed = true;
+    list.clear();
+    if (isBroadcastType(type)) {
+      auto& reg = registry().byType[type];
+      reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
+    }
+  }
+}
+
 bool EventDispatcher::hasEventListener(const std::string& type) const {
   auto it = _listeners.find(type);
   return it != _listeners.end() && !it->second.empty();

@@ -46,6 +46,9 @@ class EventDispatcher {
   // Calls this dispatcher's listeners of the given phase (capture listeners for CAPTURING_PHASE,
   // the others for AT_TARGET and BUBBLING_PHASE).
   void invokeListeners(Event& event, EventPhase phase);
+  // Drops every registration (as removeEventListener would, one by one); the storage stays for
+  // the next ones.
+  void removeAllEventListeners();
   static void setTarget(Event& e, EventDispatcher* t) { e._target = t; }
   static void setCurrent(Event& e, EventDispatcher* c, EventPhase p) {
     e._currentTarget = c;

@@ -228,7 +228,7 @@ std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> 
     _lostVoices.push_back(std::move(lost));
   }
 
-  auto channel = std::make_shared<SoundChannel>(pcm, transform);
+  std::shared_ptr<SoundChannel> channel = freeChannel(pcm, transform);
   channel->_device = this;
   channel->_voice = static_cast<int>(voice - _voices.data());
   voice->channel = channel;
@@ -238,6 +238,20 @@ std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> 
   voice->loopStartMs = std::max(0.0, startMs);
   applyTransform(*voice, transform);
   startVoice(*voice, voice->loopStartMs);
+  return channel;
+}
+
+std::shared_ptr<SoundChannel> AudioDevice::freeChannel(std::shared_ptr<const PcmData> pcm,
+                                                       const SoundTransform& transform) {
+  // Held by this list alone: no handle, no voice, no completion on its way.
+  for (const auto& channel : _channels) {
+    if (channel.use_count() == 1) {
+      channel->reuse(std::move(pcm), transform);
+      return channel;
+    }
+  }
+  auto channel = std::make_shared<SoundChannel>(std::move(pcm), transform);
+  if (_channels.size() < kKeptChannels) _channels.push_back(channel);
   return channel;
 }
 
@@ -431,7 +445,10 @@ void AudioDevice::update() {
     if (connected == ALC_FALSE) goSilent();
   }
 
+  // Two lists whose storage passes between updates: this update's, and the
+  // one where channels lost from now on wait for the next.
   std::vector<std::shared_ptr<SoundChannel>> completed = std::move(_lostVoices);
+  _lostVoices = std::move(_completing);
   _lostVoices.clear();
   for (Voice& voice : _voices) {
     if (!voice.channel) continue;
@@ -461,12 +478,15 @@ void AudioDevice::update() {
     }
   }
 
-  // Listeners run last: they may start, stop or replace channels freely.
+  // Listeners run last: they may start, stop or replace channels freely (a
+  // channel they lose goes to _lostVoices, not to this list).
   for (const auto& channel : completed) {
     if (!channel->_completionPending) continue;  // stopped by an earlier listener
     channel->_completionPending = false;
     channel->dispatchComplete();
   }
+  completed.clear();  // the channels may be handed out again
+  _completing = std::move(completed);
 }
 
 std::vector<int16_t> AudioDevice::renderLoopback(int frames) {

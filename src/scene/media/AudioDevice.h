@@ -75,7 +75,10 @@ class AudioDevice {
   int sampleRate() const { return _sampleRate; }
 
   // Used by Sound::play: starts a channel on a free voice, or on the oldest
-  // voice when every voice is busy.
+  // voice when every voice is busy. The channel is one the device made before
+  // and nobody holds any more when there is one (see SoundChannel.h), so
+  // starting sounds allocates nothing once as many channels exist as are held
+  // at once.
   std::shared_ptr<SoundChannel> start(std::shared_ptr<const PcmData> pcm, double startMs, int loops,
                                       const SoundTransform& transform);
   // Number of voices playing a channel now.
@@ -128,6 +131,7 @@ class AudioDevice {
   // Takes the channel off its voice; it keeps `positionMs` as its final position.
   std::shared_ptr<SoundChannel> detach(Voice& voice, double positionMs);
   void goSilent();
+  std::shared_ptr<SoundChannel> freeChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform);
 
   // For SoundChannel.
   double positionOf(const SoundChannel& channel) const;
@@ -143,6 +147,10 @@ class AudioDevice {
   std::vector<Voice> _voices;
   std::unordered_map<const PcmData*, Buffer> _buffers;
   std::vector<std::shared_ptr<SoundChannel>> _lostVoices;  // complete at the next update
+  std::vector<std::shared_ptr<SoundChannel>> _completing;  // update's list, empty, kept for its storage
+  // Every channel made, for reuse; at most kKeptChannels.
+  static constexpr size_t kKeptChannels = 4 * kVoiceCount;
+  std::vector<std::shared_ptr<SoundChannel>> _channels;
   uint64_t _nextStartOrder = 1;
 };
 

@@ -16,6 +16,17 @@ constexpr size_t kPeakWindowFrames = 1024;
 SoundChannel::SoundChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform)
     : _pcm(std::move(pcm)), _transform(transform) {}
 
+void SoundChannel::reuse(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform) {
+  removeAllEventListeners();
+  _completionHandler = nullptr;
+  _pcm = std::move(pcm);
+  _transform = transform;
+  _device = nullptr;
+  _voice = -1;
+  _finalPosition = 0.0;
+  _completionPending = false;
+}
+
 double SoundChannel::get_position() const { return _device != nullptr ? _device->positionOf(*this) : _finalPosition; }
 
 void SoundChannel::set_soundTransform(const SoundTransform& transform) {
@@ -25,6 +36,7 @@ void SoundChannel::set_soundTransform(const SoundTransform& transform) {
 
 void SoundChannel::stop() {
   _completionPending = false;
+  _completionHandler = nullptr;
   if (_device == nullptr) return;
   const auto keepAlive = shared_from_this();  // the voice may hold the last reference
   _device->stopChannel(*this);
@@ -53,6 +65,12 @@ double SoundChannel::peak(bool left) const {
 
 void SoundChannel::dispatchComplete() {
   const auto keepAlive = shared_from_this();  // a listener may drop its reference
+  if (_completionHandler) {
+    // Taken out first: the handler may start this channel's owner again.
+    std::function<void()> handler = std::move(_completionHandler);
+    _completionHandler = nullptr;
+    handler();
+  }
   events::Event event(SOUND_COMPLETE);
   dispatchEvent(event);
 }

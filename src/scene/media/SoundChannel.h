@@ -5,8 +5,13 @@
 // reaching its end (or losing its voice) it dispatches "soundComplete" once, from
 // `AudioDevice::update`, on the main thread; a channel stopped with `stop` never
 // does. Everything here runs on the main thread.
+//
+// The device keeps its channels and hands one out again once nobody else holds
+// it (no handle, no pending completion): it starts over then, with no listener,
+// so a handle someone still holds always names the sound it was given for.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "scene/events/EventDispatcher.h"
@@ -40,12 +45,20 @@ class SoundChannel : public events::EventDispatcher, public std::enable_shared_f
 
   bool isPlaying() const { return _device != nullptr; }
 
+  // The owner's call at the end, made once just before "soundComplete" goes to
+  // the listeners and never after `stop`. Unlike a listener it needs no
+  // storage of its own (a callable of a pointer or two is kept in place), so a
+  // sound started every frame allocates nothing for it. Null clears it.
+  void setCompletionHandler(std::function<void()> handler) { _completionHandler = std::move(handler); }
+
   // Made by the audio device only.
   SoundChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform);
 
  private:
   friend class AudioDevice;
 
+  // Starts over for a new play (see the top of this file).
+  void reuse(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform);
   void dispatchComplete();
   double peak(bool left) const;
 
@@ -55,6 +68,7 @@ class SoundChannel : public events::EventDispatcher, public std::enable_shared_f
   int _voice = -1;
   double _finalPosition = 0.0;
   bool _completionPending = false;
+  std::function<void()> _completionHandler;
 };
 
 }  // namespace scene::media
