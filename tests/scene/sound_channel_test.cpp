@@ -200,6 +200,7 @@ TEST_F(SoundChannelTest, ChannelNobodyHoldsIsReusedWithoutItsOldListeners) {
   render(150);
   EXPECT_EQ(firstCalls, 1);
   EXPECT_EQ(firstEvents, 1);
+  EXPECT_EQ(sound->pcm().use_count(), 1);  // the kept channel does not keep the sound
 
   int secondCalls = 0, secondEvents = 0;
   auto second = sound->play(50);

@@ -408,6 +408,7 @@ std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionM
   channel->_device = nullptr;
   channel->_voice = -1;
   channel->_finalPosition = positionMs;
+  channel->_pcm.reset();  // a channel kept for reuse must not keep its sound (and OpenAL's copy) alive
   return channel;
 }
 
