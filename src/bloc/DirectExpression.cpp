@@ -20,6 +20,9 @@ bool isMath(const Expr& e) { return e.kind == Expr::EIdent && e.slot == minscrip
 // fail where the interpreter would report running out of memory.
 bool isPlain(const Value& v) { return !v.isHeap(); }
 
+// A constant number as evaluateNumber works with it.
+DirectExpression::Number numberOf(const Value& v) { return {toNumber(v), v.isInt()}; }
+
 // The operators whose result is a number whenever both operands are.
 bool isNumberOperation(Op op) {
   return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Mod;
@@ -48,6 +51,7 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       out.kind = Node::constant;
       out.value = e.constValue;
       out.givesNumber = out.value.isNumber();
+      out.number = numberOf(out.value);
       return true;
     case Expr::EParent: return build(*e.a, depth + 1, out);
     case Expr::EBinop:
@@ -73,6 +77,7 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
       out.kind = Node::constant;
       out.value = member;
       out.givesNumber = out.value.isNumber();
+      out.number = numberOf(out.value);
       return true;
     }
     case Expr::ECall: {
@@ -161,10 +166,12 @@ double wrapped(std::uint32_t bits) { return static_cast<double>(static_cast<std:
 // Follows minscript's operators on numbers (binaryOperation, negation) step by step.
 DirectExpression::Number DirectExpression::evaluateNumber(const Node& node) {
   switch (node.kind) {
-    case Node::constant: return fromValue(node.value);
+    case Node::constant: return node.number;
     case Node::binary: {
-      const Number a = evaluateNumber(node.operands[0]);
-      const Number b = evaluateNumber(node.operands[1]);
+      // A constant operand is read where it is kept.
+      auto operand = [](const Node& n) { return n.kind == Node::constant ? n.number : evaluateNumber(n); };
+      const Number a = operand(node.operands[0]);
+      const Number b = operand(node.operands[1]);
       switch (node.op) {
         case Op::Add: return asValueKeepsIt(a.value + b.value);
         case Op::Sub:

@@ -52,6 +52,7 @@ class DirectExpression {
     bool givesNumber = false;
     minscript::Op op = minscript::Op::None;     // binary
     value::Value value;                         // constant
+    Number number{0, false};                    // constant that is a number: its value as a number
     value::Function::Plain function = nullptr;  // call
     std::vector<Node> operands;                 // binary (two), negation (one), call (the arguments)
   };

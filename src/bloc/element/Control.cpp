@@ -25,8 +25,8 @@ bool countWait(Actor& actor, state::CountState& count) {
 
 Wait::Wait(NumericalExpressionPtr countExpression)
     : countExpression(std::move(countExpression)),
-      _constantLimit(this->countExpression->hasConstantValue() ? waitLimit(this->countExpression->constantValue())
-                                                               : 0) {}
+      _constantLimit(this->countExpression->hasConstantValue() ? waitLimit(this->countExpression->constantValue()) : 0),
+      _constantCount(this->countExpression->hasConstantValue()) {}
 
 // A constant limit is given without evaluating; anything else is out of line,
 // so that the usual run calls nothing.
@@ -52,7 +52,7 @@ bool Wait::runFrame(Actor& actor) {
 void Wait::resetState(Actor& actor) {
   state::CountState* count = actor.getStateManager().findCountState(*this);
   if (!count) return;
-  if (countExpression->hasConstantValue()) {
+  if (_constantCount) {
     count->restart();
   } else {
     count->rewind();

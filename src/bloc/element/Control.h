@@ -28,6 +28,8 @@ class Wait final : public DefaultElement {
   // The count's limit for a constant count expression, the same at every
   // start; 0 for another.
   const int _constantLimit;
+  // The count expression is a constant: the limit is the same at every start.
+  const bool _constantCount;
   // The first run after a start with another count expression.
   bool runWithLimit(Actor& actor);
 };

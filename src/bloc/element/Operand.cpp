@@ -259,6 +259,7 @@ void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager()
       break;
     case OperandFamily::vector: break;
   }
+  if (_operation == Operation::subtract_operation) step = -step;
   record.step = step;
   record.hasStep = true;
   return step;
@@ -268,7 +269,7 @@ bool ContinuousLengthElement::runFrame(Actor& actor) {
   state::CountState& record = actor.getStateManager().getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   Vector& vector = operandVector(actor);
-  vector.set_length(stepped(vector.get_length(), step));
+  vector.set_length(vector.get_length() + step);
   return record.countUp();
 }
 
@@ -276,7 +277,7 @@ bool ContinuousAngleElement::runFrame(Actor& actor) {
   state::CountState& record = actor.getStateManager().getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   Vector& vector = operandVector(actor);
-  vector.set_angle(stepped(vector.get_angle(), step));
+  vector.set_angle(vector.get_angle() + step);
   return record.countUp();
 }
 
@@ -284,7 +285,7 @@ bool ContinuousAngularVelocityElement::runFrame(Actor& actor) {
   state::CountState& record = actor.getStateManager().getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   double& rate = operandRate(actor);
-  rate = stepped(rate, step);
+  rate = rate + step;
   return record.countUp();
 }
 

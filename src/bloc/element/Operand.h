@@ -172,14 +172,10 @@ class ContinuousScalarElement : public ScalarElement, public OverFrames {
   bool containsWait() const override { return true; }
 
  protected:
-  // The change of every step: the first step works it out (reading where the
-  // quantity stands, for a set) and keeps it in the record.
+  // What every step adds: the first step works the change out (reading where
+  // the quantity stands, for a set) and keeps it in the record, negated for
+  // a subtract (adding its negation takes it away to the bit).
   double stepOf(Actor& actor, state::CountState& record);
-  // What one step of `step` makes of `value`: a subtract takes it away, the
-  // others add it.
-  double stepped(double value, double step) const {
-    return _operation == Operation::subtract_operation ? value - step : value + step;
-  }
 };
 
 class ContinuousLengthElement final : public ContinuousScalarElement {
