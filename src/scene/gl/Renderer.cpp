@@ -605,11 +605,17 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
     noteTextureBytes(bd.textureName, bytes);
     // The texture holds the pixels now; an image that can be decoded again lets its own copy go.
     bd.releasePixels();
-    if (bd.pixelsReleased() && bytes >= IDLE_TEXTURE_BYTES && !bd.textureMayGo) {
-      auto& t = idleTextures();
-      std::lock_guard<std::mutex> lock(t.mutex);
-      t.bitmaps.push_back(&bd);
-      bd.textureMayGo = true;
+    if (bd.pixelsReleased() && bytes >= IDLE_TEXTURE_BYTES) {
+      if (!bd.textureMayGo) {
+        auto& t = idleTextures();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        t.bitmaps.push_back(&bd);
+        bd.textureMayGo = true;
+      }
+      // The decoded pixels (and the decoder's buffers before them) were just freed: megabytes the
+      // heap would otherwise keep, split up by the small blocks made meanwhile. They go back to the
+      // system now.
+      hostkit::system::MemoryLedger::returnFreeMemory();
     }
   }
   bd.textureDrawnFrame = g_frames;
