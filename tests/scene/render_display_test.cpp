@@ -305,3 +305,33 @@ TEST(RenderDisplay, LargeTextureOfAnImageGoesWhenNotDrawnAndComesBackTheSame) {
   for (frames = 0; frames < Renderer::IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++frames)
     stage->render(renderer);
 }
+
+TEST(RenderDisplay, TheLargestTexturesGoSooner) {
+  REQUIRE_GL();
+  using scene::gl::Renderer;
+  // Hidden for the large sheets' frames and a check: one image of each size, the largest gone.
+  struct Case {
+    const char* what;
+    int width, height;
+    bool gone;
+  };
+  const int w = 1024;
+  const Case cases[] = {
+      {"just large enough to go", w, int(Renderer::IDLE_TEXTURE_BYTES / (4 * w)), false},
+      {"among the largest", w, int(Renderer::LARGE_IDLE_TEXTURE_BYTES / (4 * w)), true},
+  };
+  for (const Case& c : cases) {
+    auto image = BitmapData::fromSource(c.width, c.height,
+                                        [&c] { return std::vector<uint8_t>(size_t(c.width) * c.height * 4, 0xFF); });
+    auto stage = std::make_shared<Stage>(16, 16, 0x000000);
+    auto shown = std::make_shared<Bitmap>(image);
+    stage->addChild(shown);
+    Renderer renderer;
+    scene_test::drawStage(*stage, renderer);
+    ASSERT_NE(image->textureName, 0u) << c.what;
+    shown->set_visible(false);
+    for (std::uint64_t f = 0; f < Renderer::LARGE_IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++f)
+      stage->render(renderer);
+    EXPECT_EQ(image->textureName == 0, c.gone) << c.what;
+  }
+}

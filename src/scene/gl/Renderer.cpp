@@ -635,7 +635,9 @@ void Renderer::deleteIdleTextures() {
     std::erase_if(t.bitmaps, [&deleted](display::BitmapData* bd) {
       // A bitmap whose pixels came back or changed keeps its texture: nothing would give them again.
       const bool mayGo = bd->textureName != 0 && bd->hasPixelSource() && bd->pixelsReleased();
-      if (mayGo && g_frames - bd->textureDrawnFrame < IDLE_TEXTURE_FRAMES) return false;
+      const bool large = std::int64_t(bd->get_width()) * bd->get_height() * 4 >= LARGE_IDLE_TEXTURE_BYTES;
+      const std::uint64_t idleFrames = large ? LARGE_IDLE_TEXTURE_FRAMES : IDLE_TEXTURE_FRAMES;
+      if (mayGo && g_frames - bd->textureDrawnFrame < idleFrames) return false;
       if (mayGo) {
         noteTextureBytes(bd->textureName, 0);
         glDeleteTextures(1, &bd->textureName);

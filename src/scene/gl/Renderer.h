@@ -119,6 +119,10 @@ class Renderer {
   // IDLE_CHECK_FRAMES frames.
   static constexpr std::int64_t IDLE_TEXTURE_BYTES = 1 << 20;
   static constexpr std::uint64_t IDLE_TEXTURE_FRAMES = 600;
+  // The largest sheets (an extra life's, 13 to 17 MB each; a few of them follow one another as a
+  // boss's phases end) go sooner: held for 600 frames they piled up to the stage's peak.
+  static constexpr std::int64_t LARGE_IDLE_TEXTURE_BYTES = 8 << 20;
+  static constexpr std::uint64_t LARGE_IDLE_TEXTURE_FRAMES = 180;
   static constexpr std::uint64_t IDLE_CHECK_FRAMES = 60;
 
  private:
