@@ -18,38 +18,48 @@ void append(std::vector<double>& to, Numbers... numbers) {
   ((*out++ = numbers), ...);
 }
 
-}  // namespace
+// What no transform draws as: alpha 1, multipliers 1, offsets 0.
+constexpr scene::geom::ColorTransform kNeutral{};
 
-// Beside the batching that calls it, so that a quad's way into its batch is one call.
-void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
-                              const scene::geom::ColorTransform* transform) {
+// One quad into item: its source rectangle, its matrix, its alpha for each vertex and, when the
+// item carries them, its colour multipliers and offsets for each vertex. Inlined into the stack's
+// drawQuad, so that a quad's way into its batch is one call.
+[[gnu::always_inline]] inline void appendQuad(GxDrawQuadsItem& item, const frames::GxFrame* frame,
+                                              const scene::geom::Matrix& matrix,
+                                              const scene::geom::ColorTransform* transform) {
   const math::GxRect* r = frame->get_frame();
   double x = r->x, y = r->y;
   // A frame of a graphic on this batch's texture page lies at the graphic's place on the page.
-  if (const GxGraphic* owner = frame->parent; owner != graphics && owner != nullptr && owner->get_page() == graphics) {
+  if (const GxGraphic* owner = frame->parent;
+      owner != item.graphics && owner != nullptr && owner->get_page() == item.graphics) {
     x += owner->get_pageX();
     y += owner->get_pageY();
   }
-  append(rects, x, y, r->width, r->height);
-  append(transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
-  const double alpha = transform ? transform->alphaMultiplier : 1.0;
-  append(alphas, alpha, alpha, alpha, alpha);
-  if (alpha != 1.0) fullAlpha = false;
-  if (colored) {
-    if (!colorMultipliers) colorMultipliers = std::make_unique<std::vector<double>>();
-    const double red = transform ? transform->redMultiplier : 1.0;
-    const double green = transform ? transform->greenMultiplier : 1.0;
-    const double blue = transform ? transform->blueMultiplier : 1.0;
-    for (int i = 0; i < 4; ++i) append(*colorMultipliers, red, green, blue, 1.0);
+  append(item.rects, x, y, r->width, r->height);
+  append(item.transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
+  const scene::geom::ColorTransform& t = transform != nullptr ? *transform : kNeutral;
+  const double alpha = t.alphaMultiplier;
+  append(item.alphas, alpha, alpha, alpha, alpha);
+  item.fullAlpha = item.fullAlpha && alpha == 1.0;
+  if (item.colored) {
+    if (!item.colorMultipliers) item.colorMultipliers = std::make_unique<std::vector<double>>();
+    const double red = t.redMultiplier, green = t.greenMultiplier, blue = t.blueMultiplier;
+    append(*item.colorMultipliers, red, green, blue, 1.0, red, green, blue, 1.0, red, green, blue, 1.0, red, green,
+           blue, 1.0);
   }
-  if (hasColorOffsets) {
-    if (!colorOffsets) colorOffsets = std::make_unique<std::vector<double>>();
-    const double red = transform ? transform->redOffset : 0.0;
-    const double green = transform ? transform->greenOffset : 0.0;
-    const double blue = transform ? transform->blueOffset : 0.0;
-    const double alphaOffset = transform ? transform->alphaOffset : 0.0;
-    for (int i = 0; i < 4; ++i) append(*colorOffsets, red, green, blue, alphaOffset);
+  if (item.hasColorOffsets) {
+    if (!item.colorOffsets) item.colorOffsets = std::make_unique<std::vector<double>>();
+    const double red = t.redOffset, green = t.greenOffset, blue = t.blueOffset, alphaOffset = t.alphaOffset;
+    append(*item.colorOffsets, red, green, blue, alphaOffset, red, green, blue, alphaOffset, red, green, blue,
+           alphaOffset, red, green, blue, alphaOffset);
   }
+}
+
+}  // namespace
+
+void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
+                              const scene::geom::ColorTransform* transform) {
+  appendQuad(*this, frame, matrix, transform);
 }
 
 GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets,
@@ -102,20 +112,32 @@ void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matr
 
 void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                            const scene::geom::ColorTransform* transform) {
-  drawQuad(frame, matrix, transform, std::nullopt);
+  if (frame == nullptr || frame->get_frame() == nullptr || frame->parent == nullptr) return;
+  GxGraphic* texture = frame->parent->get_texture();
+  const bool colored = isColored(transform), offsets = hasOffsets(transform);
+  // The newest item takes the quad when it is the current one and has the quad's states (no blend
+  // mode, no smoothing, the graphic's shader): startQuadBatch's rule, read here without its
+  // general arguments.
+  GxDrawQuadsItem* item = _headTiles;
+  if (item == nullptr || _currentDrawItem != item || item->graphics != texture || item->colored != colored ||
+      item->hasColorOffsets != offsets || item->blending != GxDrawBaseItem::blendToInt(std::nullopt) ||
+      item->antialiasing || item->shader != nullptr)
+    item = startQuadBatch(texture, colored, offsets);
+  appendQuad(*item, frame, matrix, transform);
 }
 
 void GxDrawStack::clearDrawStack() {
+  // Each list holds items of one kind: their reset is called without a look-up.
   for (GxDrawBaseItem* item = _headTiles; item != nullptr;) {
     GxDrawBaseItem* following = item->nextTyped;
-    item->reset();
+    static_cast<GxDrawQuadsItem*>(item)->GxDrawQuadsItem::reset();
     item->nextTyped = _storageTilesHead;
     _storageTilesHead = item;
     item = following;
   }
   for (GxDrawBaseItem* item = _headTriangles; item != nullptr;) {
     GxDrawBaseItem* following = item->nextTyped;
-    item->reset();
+    static_cast<GxDrawTrianglesItem*>(item)->GxDrawTrianglesItem::reset();
     item->nextTyped = _storageTrianglesHead;
     _storageTrianglesHead = item;
     item = following;
