@@ -1,9 +1,15 @@
 // One frame of quad batching: 4,000 sprite frames from 4 sprite sheets, drawn in runs of one sheet
 // with every tenth sprite tinted, collected into a camera's draw stack and cleared again.
-// Goal: at most 1.5 times a plain batcher writing the same numbers into flat arrays (ratio_to_plain), and no
-// allocation per frame once the items and their lists are warm (allocs_after_first must read 0). A second case adds
-// rendering the items into a canvas (the display kit's part included); it checks that the canvas holds every quad
-// and counts its allocations after the first frame too.
+// Goal: at most 1.5 times a plain batcher writing the same numbers into flat arrays (ratio_to_plain),
+// and no allocation per frame once the items and their lists are warm (allocs_after_first must read
+// 0). A second case adds rendering the items into a canvas (the display kit's part included) beside a
+// plain renderer that hands the display kit the same runs, with the same goal. Both check that the
+// camera's batches hold the very numbers the plain code wrote, and count their allocations after the
+// first frame.
+//
+// The machine may be busy: every frame of the two sides is timed in alternation, and each side's
+// figure is its fastest frame of the repetition (a frame that another program interrupted counts
+// for neither); ratio_to_plain divides the two. ratio_of_totals divides the sums of all frames.
 
 #include <benchmark/benchmark.h>
 
@@ -11,16 +17,20 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "gx/GxG.h"
 #include "gx/graphics/BitmapFrontEnd.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxTileFrames.h"
+#include "gx/graphics/tile/GxDrawBaseItem.h"
 #include "gx/graphics/tile/GxDrawQuadsItem.h"
 #include "gx/graphics/tile/GxDrawStack.h"
+#include "gx/graphics/tile/GxGraphicsShader.h"
 #include "scene/display/Graphics.h"
 
 #include "CountingNew.h"
@@ -63,11 +73,25 @@ struct Scene {
   }
 };
 
-// The same batching written plainly: runs of one sheet and one tint into flat
-// arrays holding the same numbers as the camera's items.
+// Whether a sprite's colour transform tints: a red, green or blue multiplier other than 1.
+bool tints(const scene::geom::ColorTransform* t) {
+  return t != nullptr && (t->redMultiplier != 1 || t->greenMultiplier != 1 || t->blueMultiplier != 1);
+}
+
+// Where a frame lies on the texture it is drawn from.
+std::pair<double, double> placeOn(const GxGraphic* texture, const GxFrame* frame) {
+  const auto* r = frame->get_frame();
+  if (texture == frame->parent) return {r->x, r->y};
+  return {r->x + frame->parent->get_pageX(), r->y + frame->parent->get_pageY()};
+}
+
+// The same batching written plainly: runs of one texture and one tint into flat arrays holding the
+// same numbers as the camera's items. It does the camera's work for each sprite, no more: it batches
+// by the texture the sheet is drawn from (its texture page when it is on one, where its frames lie at
+// the sheet's place) and tells a tint by its multipliers, as a sprite's colour transform need not tint.
 struct PlainBatcher {
   struct Run {
-    const GxGraphic* sheet;
+    const GxGraphic* texture;
     bool colored;
     std::size_t first, count;
   };
@@ -83,55 +107,189 @@ struct PlainBatcher {
     for (std::size_t i = 0; i < scene.frames.size(); ++i) {
       const GxFrame* frame = scene.frames[i];
       const scene::geom::ColorTransform* tint = i % 10 == 0 ? &scene.tint : nullptr;
-      bool colored = tint != nullptr;
-      if (runs.empty() || runs.back().sheet != frame->parent || runs.back().colored != colored)
-        runs.push_back({frame->parent, colored, i, 0});
+      const bool colored = tints(tint);
+      GxGraphic* texture = frame->parent->get_texture();
+      if (runs.empty() || runs.back().texture != texture || runs.back().colored != colored)
+        runs.push_back({texture, colored, i, 0});
       ++runs.back().count;
       const auto* r = frame->get_frame();
-      rects.insert(rects.end(), {r->x, r->y, r->width, r->height});
+      const auto [x, y] = placeOn(texture, frame);
+      rects.insert(rects.end(), {x, y, r->width, r->height});
       const scene::geom::Matrix& m = scene.matrices[i];
       transforms.insert(transforms.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
       double alpha = tint ? tint->alphaMultiplier : 1.0;
       alphas.insert(alphas.end(), {alpha, alpha, alpha, alpha});
-      if (colored)
-        for (int v = 0; v < 4; ++v)
-          multipliers.insert(multipliers.end(), {tint->redMultiplier, tint->greenMultiplier, tint->blueMultiplier, 1});
+      if (colored) {
+        const double red = tint->redMultiplier, green = tint->greenMultiplier, blue = tint->blueMultiplier;
+        multipliers.insert(multipliers.end(), {red, green, blue, 1, red, green, blue, 1, red, green, blue, 1, red,
+                                               green, blue, 1});
+      }
     }
   }
 };
+
+// The same runs written plainly for a canvas, whose quad command takes vectors: each run keeps its
+// own arrays from frame to frame, and is drawn with its sheet's shader given the run's values (the
+// multipliers, and neutral offsets beside them, for a tinted run), as the camera's items are.
+struct PlainRenderer {
+  struct Run {
+    GxGraphic* texture = nullptr;
+    bool colored = false;
+    std::vector<double> rects, transforms, alphas, multipliers;
+  };
+  std::vector<Run> runs;
+  std::size_t used = 0;
+
+  void collect(const Scene& scene) {
+    used = 0;
+    Run* run = nullptr;
+    for (std::size_t i = 0; i < scene.frames.size(); ++i) {
+      const GxFrame* frame = scene.frames[i];
+      const scene::geom::ColorTransform* tint = i % 10 == 0 ? &scene.tint : nullptr;
+      const bool colored = tints(tint);
+      GxGraphic* texture = frame->parent->get_texture();
+      if (run == nullptr || run->texture != texture || run->colored != colored) {
+        if (used == runs.size()) runs.emplace_back();
+        run = &runs[used++];
+        run->texture = texture;
+        run->colored = colored;
+        run->rects.clear();
+        run->transforms.clear();
+        run->alphas.clear();
+        run->multipliers.clear();
+      }
+      const auto* r = frame->get_frame();
+      const auto [x, y] = placeOn(texture, frame);
+      run->rects.insert(run->rects.end(), {x, y, r->width, r->height});
+      const scene::geom::Matrix& m = scene.matrices[i];
+      run->transforms.insert(run->transforms.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
+      const double alpha = tint ? tint->alphaMultiplier : 1.0;
+      run->alphas.insert(run->alphas.end(), {alpha, alpha, alpha, alpha});
+      if (colored) {
+        const double red = tint->redMultiplier, green = tint->greenMultiplier, blue = tint->blueMultiplier;
+        run->multipliers.insert(run->multipliers.end(), {red, green, blue, 1, red, green, blue, 1, red, green, blue,
+                                                         1, red, green, blue, 1});
+      }
+    }
+  }
+
+  void render(scene::display::Graphics& canvas) {
+    for (std::size_t i = 0; i < used; ++i) {
+      const Run& run = runs[i];
+      gx::graphics::tile::GxGraphicsShader* s = run.texture->shader;
+      s->bitmap->input = run.texture->get_bitmap();
+      s->bitmap->filter = scene::display::ShaderFilter::NEAREST;
+      s->alpha->value = run.alphas;
+      if (run.colored) {
+        s->colorMultiplier->value = run.multipliers;
+        if (!s->colorOffset->value) s->colorOffset->value.emplace();
+        s->colorOffset->value->assign(run.multipliers.size(), 0.0);
+      }
+      if (!s->hasTransform->value) s->hasTransform->value.emplace(1, true);
+      if (!s->hasColorTransform->value) s->hasColorTransform->value.emplace(1, false);
+      (*s->hasColorTransform->value)[0] = run.colored;
+      s->plainTexture = !run.colored;
+      canvas.beginShaderFill(s, nullptr);
+      canvas.drawQuads(run.rects, nullptr, &run.transforms);
+    }
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// Each side's fastest frame and the sum of its frames.
+struct FrameTimes {
+  double fastest = 1e300, total = 0;
+  void add(double seconds) {
+    fastest = std::min(fastest, seconds);
+    total += seconds;
+  }
+};
+
+void reportTimes(benchmark::State& state, const FrameTimes& camera, const FrameTimes& plain, long allocated,
+                 long plainAllocated) {
+  state.counters["camera_us"] = camera.fastest * 1e6;
+  state.counters["plain_us"] = plain.fastest * 1e6;
+  state.counters["ratio_to_plain"] = camera.fastest / plain.fastest;
+  state.counters["ratio_of_totals"] = camera.total / plain.total;
+  state.counters["allocs_after_first"] = double(allocated);
+  state.counters["plain_allocs_after_first"] = double(plainAllocated);
+}
+
+// The numbers of a stretch of the plain code's arrays, summed in order, for the counters.
+double sumOf(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return sum;
+}
+
+// Whether the camera's items are the plain batcher's runs: the same number of batches, each of the
+// same sheet and tint holding the same numbers in the same order. Sets the checksum counters.
+bool sameBatches(benchmark::State& state, const GxDrawStack& stack, const PlainBatcher& plain) {
+  using gx::graphics::tile::GxDrawQuadsItem;
+  std::size_t items = 0, quads = 0;
+  double checksum = 0;
+  bool same = true;
+  auto slice = [](const std::vector<double>& v, std::size_t first, std::size_t count) {
+    return std::vector<double>(v.begin() + std::ptrdiff_t(first), v.begin() + std::ptrdiff_t(first + count));
+  };
+  std::size_t tinted = 0;
+  for (const auto* i = stack._headOfDrawStack; i != nullptr; i = i->next, ++items) {
+    const auto* item = static_cast<const GxDrawQuadsItem*>(i);
+    if (items >= plain.runs.size()) return false;
+    const PlainBatcher::Run& run = plain.runs[items];
+    const std::size_t n = run.count;
+    same = same && item->graphics == run.texture && item->colored == run.colored && item->numQuads() == int(n) &&
+           item->rects == slice(plain.rects, 4 * run.first, 4 * n) &&
+           item->transforms == slice(plain.transforms, 6 * run.first, 6 * n) &&
+           item->alphas == slice(plain.alphas, 4 * run.first, 4 * n);
+    if (run.colored) {
+      same = same && item->colorMultipliers != nullptr &&
+             *item->colorMultipliers == slice(plain.multipliers, 16 * tinted, 16 * n);
+      tinted += n;
+    }
+    quads += n;
+    checksum += sumOf(item->rects) + sumOf(item->transforms) + sumOf(item->alphas);
+  }
+  state.counters["items"] = double(items);
+  state.counters["quads"] = double(quads);
+  state.counters["checksum"] = checksum;
+  return same && items == plain.runs.size() && quads == plain.rects.size() / 4;
+}
 
 void BM_CollectBatches(benchmark::State& state) {
   Scene scene;
   GxDrawStack stack;
   PlainBatcher plain;
-  long frames = 0, allocated = 0;
-  double seconds = 0, plainSeconds = 0;
-  using Clock = std::chrono::steady_clock;
+  long frames = 0, allocated = 0, plainAllocated = 0;
+  FrameTimes camera, plainTimes;
   for (auto _ : state) {
-    long before = allocations.load();
-    auto start = Clock::now();
+    const long before = allocations.load();
+    const auto start = Clock::now();
     scene.collect(stack);
-    auto end = Clock::now();
-    if (frames > 0) allocated += allocations.load() - before;  // the first frame fills the free lists
-    auto plainStart = Clock::now();
+    const auto end = Clock::now();
+    const long between = allocations.load();
+    const auto plainStart = Clock::now();
     plain.collect(scene);
-    auto plainEnd = Clock::now();
+    const auto plainEnd = Clock::now();
     benchmark::DoNotOptimize(plain.rects.data());
-    seconds += std::chrono::duration<double>(end - start).count();
-    plainSeconds += std::chrono::duration<double>(plainEnd - plainStart).count();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (frames > 0) {  // the first frame fills the free lists and the arrays
+      allocated += between - before;
+      plainAllocated += allocations.load() - between;
+    }
+    camera.add(secondsOf(start, end));
+    plainTimes.add(secondsOf(plainStart, plainEnd));
+    state.SetIterationTime(secondsOf(start, end));
     ++frames;
   }
-  // Both must have made the same batches holding the same quads.
-  std::size_t items = 0, quads = 0;
-  for (auto* i = stack._headOfDrawStack; i != nullptr; i = i->next, ++items)
-    quads += static_cast<gx::graphics::tile::GxDrawQuadsItem*>(i)->rects.size() / 4;
-  if (items != plain.runs.size() || quads != scene.frames.size() || plain.rects.size() != 4 * quads)
+  // Both must have made the same batches holding the same numbers: 800 runs of 4,000 quads.
+  if (!sameBatches(state, stack, plain) || plain.runs.size() != 800 || plain.rects.size() != 4 * 4000)
     state.SkipWithError("the camera's batches differ from the plain batcher's");
-  state.counters["allocs_after_first"] = double(allocated);
-  state.counters["items"] = double(items);
-  state.counters["plain_us"] = plainSeconds * 1e6 / double(frames);
-  state.counters["ratio_to_plain"] = seconds / plainSeconds;
+  reportTimes(state, camera, plainTimes, allocated, plainAllocated);
 }
 BENCHMARK(BM_CollectBatches)
     ->UseManualTime()
@@ -140,22 +298,8 @@ BENCHMARK(BM_CollectBatches)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMicrosecond);
 
-// Collected and rendered into a canvas: the canvas must hold every quad where its matrix puts it
-// (its bounds are those of the 4,000 transformed frames), with no allocation after the first frame.
-void BM_CollectAndRender(benchmark::State& state) {
-  Scene scene;
-  GxDrawStack stack;
-  scene::display::Graphics canvas;
-  GxDrawTarget camera{&canvas, false};
-  long frames = 0, allocated = 0;
-  for (auto _ : state) {
-    long before = allocations.load();
-    canvas.clear();
-    scene.collect(stack);
-    stack.render(camera);
-    if (frames > 0) allocated += allocations.load() - before;  // the first frame fills the free lists
-    ++frames;
-  }
+// The bounds of the 4,000 transformed frames: where a canvas holding every quad puts its bounds.
+scene::geom::Rectangle boundsOfQuads(const Scene& scene) {
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (std::size_t i = 0; i < scene.frames.size(); ++i) {
     const auto* r = scene.frames[i]->get_frame();
@@ -169,14 +313,66 @@ void BM_CollectAndRender(benchmark::State& state) {
         maxY = std::max(maxY, y);
       }
   }
-  const scene::geom::Rectangle drawn = canvas.bounds();
+  return {minX, minY, maxX - minX, maxY - minY};
+}
+
+bool sameBounds(const scene::geom::Rectangle& a, const scene::geom::Rectangle& b) {
   const double eps = 1e-6;
-  if (std::abs(drawn.x - minX) > eps || std::abs(drawn.y - minY) > eps ||
-      std::abs(drawn.x + drawn.width - maxX) > eps || std::abs(drawn.y + drawn.height - maxY) > eps)
-    state.SkipWithError("the canvas does not hold the collected quads");
-  state.counters["allocs_after_first"] = double(allocated);
+  return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.width - b.width) <= eps &&
+         std::abs(a.height - b.height) <= eps;
+}
+
+// Collected and rendered into a canvas, beside the plain renderer into a canvas of its own (the
+// allocations are counted from the third frame on). The
+// camera's batches must hold the plain batcher's numbers, every batch must have been drawn once a
+// frame, and both canvases must hold every quad where its matrix puts it (their bounds are those of
+// the 4,000 transformed frames).
+void BM_CollectAndRender(benchmark::State& state) {
+  using gx::graphics::tile::GxDrawBaseItem;
+  Scene scene;
+  GxDrawStack stack;
+  scene::display::Graphics canvas, plainCanvas;
+  GxDrawTarget camera{&canvas, false};
+  PlainRenderer plain;
+  long frames = 0, allocated = 0, plainAllocated = 0;
+  FrameTimes cameraTimes, plainTimes;
+  const int drawCallsBefore = GxDrawBaseItem::drawCalls;
+  for (auto _ : state) {
+    const long before = allocations.load();
+    const auto start = Clock::now();
+    canvas.clear();
+    scene.collect(stack);
+    stack.render(camera);
+    const auto end = Clock::now();
+    const long between = allocations.load();
+    const auto plainStart = Clock::now();
+    plainCanvas.clear();
+    plain.collect(scene);
+    plain.render(plainCanvas);
+    const auto plainEnd = Clock::now();
+    // The first frame fills the free lists; the second fills the canvases' lists of spare items,
+    // when the first frame's items go onto them.
+    if (frames > 1) {
+      allocated += between - before;
+      plainAllocated += allocations.load() - between;
+    }
+    cameraTimes.add(secondsOf(start, end));
+    plainTimes.add(secondsOf(plainStart, plainEnd));
+    state.SetIterationTime(secondsOf(start, end));
+    ++frames;
+  }
+  const long drawn = GxDrawBaseItem::drawCalls - drawCallsBefore;
+  PlainBatcher flat;
+  flat.collect(scene);
+  const scene::geom::Rectangle expected = boundsOfQuads(scene);
+  if (!sameBatches(state, stack, flat) || drawn != frames * long(flat.runs.size()) || plain.used != flat.runs.size())
+    state.SkipWithError("the camera's batches differ from the plain batcher's");
+  else if (!sameBounds(canvas.bounds(), expected) || !sameBounds(plainCanvas.bounds(), expected))
+    state.SkipWithError("a canvas does not hold the collected quads");
+  reportTimes(state, cameraTimes, plainTimes, allocated, plainAllocated);
 }
 BENCHMARK(BM_CollectAndRender)
+    ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
