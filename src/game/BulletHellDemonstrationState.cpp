@@ -39,7 +39,7 @@ void BulletHellDemonstrationState::create() {
   soundOrganizer = std::make_unique<SoundOrganizer>(true);
 
   auto picture = std::make_unique<gx::GxSprite>(0, 0);
-  picture->loadGraphic(kBackgroundPrefix + Settings::getScreenSizeString(Settings::screenSize) + ".png");
+  picture->loadGraphic(backgroundImage());
   picture->setPosition(-picture->get_width() / 2, -picture->get_height() / 2);
   picture->set_antialiasing(false);
   background = add(std::move(picture));
@@ -53,6 +53,10 @@ void BulletHellDemonstrationState::create() {
   auto wait = std::make_unique<demonstration_detail::ClearCacheSubState>();
   wait->setParentState(this);
   openSubState(std::move(wait));
+}
+
+std::string BulletHellDemonstrationState::backgroundImage() {
+  return kBackgroundPrefix + Settings::getScreenSizeString(Settings::screenSize) + ".png";
 }
 
 void BulletHellDemonstrationState::initializeActorSystem() {

@@ -65,6 +65,8 @@ class BulletHellDemonstrationState : public GameState {
   // The ship's pattern runtime fully reset, then the named pattern from its
   // start; a name the loaded patterns lack leaves the ship idle.
   static void startPattern(actor::Agent* ship, const std::string& patternName);
+  // The background picture for the settings' screen size.
+  static std::string backgroundImage();
   void startPattern(const std::string& patternName) { startPattern(agent, patternName); }
 
   // Set by each screen before startState.

@@ -6,7 +6,9 @@
 #include "game/GameRecord.h"
 #include "game/Settings.h"
 #include "game/Stages.h"
+#include "game/TitleState.h"
 #include "game/Utility.h"
+#include "scene/utils/Assets.h"
 
 namespace game {
 
@@ -17,6 +19,12 @@ void startUp() {
   actor::behavior::BulletHellBossAction::weakBossSetting = &Settings::weakBoss;
   Stages::initialize();
   Utility::initialize();
+}
+
+void decodeTitleAhead() {
+  GameRecord::registerClasses();
+  Settings::initialize();
+  scene::utils::Assets::decodeAhead(TitleState::imagesShownFirst());
 }
 
 void shutDown() {

@@ -29,6 +29,8 @@ constexpr double kQuitFadeDuration = 0.25;
 // Left edges of the labels: hidden on the right, shown, gone to the left.
 constexpr double kModeLabelHidden = 220, kModeLabelShown = -280, kModeLabelGone = -700;
 constexpr double kStageLabelHidden = 300, kStageLabelShown = -200;
+// The main menu's items (their text images), top to bottom.
+constexpr const char* kMainMenuItems[] = {"start", "settings", "credits", "quit"};
 
 // Slides every item of the menu so that its centre ends at x, fading it in
 // or out on the way.
@@ -53,6 +55,12 @@ void slideLabel(TextSprite& label, double left, bool show) {
 }
 
 }  // namespace
+
+std::vector<std::string> TitleState::imagesShownFirst() {
+  std::vector<std::string> images{backgroundImage(), LOGO};
+  for (const char* item : kMainMenuItems) images.push_back(TextSprite::imagePath(item, Settings::languageCode));
+  return images;
+}
 
 TitleState::TitleState(int maxSize) : BulletHellDemonstrationState(maxSize) {}
 
@@ -98,9 +106,9 @@ void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
   auto mainMenu = std::make_unique<Menu>(input, 0, MENU_TOP, cursorMove, true);
   mainMenu->deactivate();
   mainMenu->addOption(
-      "start", 0, [this] { showModeMenu(); }, focusOn("title_play"));
+      kMainMenuItems[0], 0, [this] { showModeMenu(); }, focusOn("title_play"));
   mainMenu->addOption(
-      "settings", 50,
+      kMainMenuItems[1], 50,
       [this] {
         auto settings = std::make_unique<SettingsSubState>();
         settings->setParentState(this)->setUserInput(userInput);
@@ -108,7 +116,7 @@ void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
       },
       focusOn("title_config"));
   mainMenu->addOption(
-      "credits", 50,
+      kMainMenuItems[2], 50,
       [this] {
         auto credits = std::make_unique<CreditsSubState>();
         credits->setParentState(this)->setUserInput(userInput);
@@ -116,7 +124,7 @@ void TitleState::initializeMenus(actor::Agent* ship, UserInput* input) {
       },
       focusOn("title_credits"));
   mainMenu->addOption(
-      "quit", 50, [this] { quit(); }, focusOn("title_quit"));
+      kMainMenuItems[3], 50, [this] { quit(); }, focusOn("title_quit"));
   mainMenu->setIndex(-1);
   menu = add(std::move(mainMenu));
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/BulletHellDemonstrationState.h"
 
@@ -36,6 +37,10 @@ class TitleState : public BulletHellDemonstrationState {
   static constexpr double MENU_OFFSCREEN = 500;
 
   explicit TitleState(int maxSize = 0);
+
+  // The images of the title's first frame with its logo, in the settings' screen size and
+  // language: the background, the logo and the main menu's items.
+  static std::vector<std::string> imagesShownFirst();
   ~TitleState() override;
 
   void create() override;

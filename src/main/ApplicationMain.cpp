@@ -8,6 +8,7 @@
 
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
+#include "game/StartUp.h"
 #include "gx/GxG.h"
 #include "gx/system/GxPreloader.h"
 #include "hostkit/system/System.h"
@@ -139,6 +140,12 @@ scene::display::Application& ApplicationMain::startUp(const std::vector<std::str
 
   r.application = std::make_unique<scene::display::Application>();
   for (const auto& [key, value] : metaValues()) r.application->setMeta(key, value);
+  // The title's first pictures decode while the window opens. Settings that cannot be read
+  // decode nothing ahead: the game's own start-up reports them.
+  try {
+    game::decodeTitleAhead();
+  } catch (const std::exception&) {
+  }
   r.window.attributes = windowAttributes();
   for (const std::string& refused : System::parseArguments(r.window.attributes, args))
     std::fprintf(stderr, "%s\n", refused.c_str());

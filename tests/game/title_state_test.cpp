@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,29 @@ TEST_F(TitleTest, WaitsThenStartsTheDemonstrationCentredOnTheScreen) {
   ASSERT_NE(t->lowFpsSprite, nullptr);
   EXPECT_LT(at(t->logo), at(t->lowFpsSprite));
   EXPECT_LT(at(t->lowFpsSprite), std::ssize(drawn));
+}
+
+// The program decodes these images on workers while it starts: they must be the ones the
+// title's first frame with its logo draws, in the settings' language.
+TEST_F(TitleTest, TheImagesDecodedAheadAreThoseOfItsFirstFrame) {
+  frames(2);
+  TitleState* t = title();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->logo, nullptr);
+  const auto drawn = [t] {
+    std::vector<std::string> images;
+    for (gx::GxSprite* sprite : std::initializer_list<gx::GxSprite*>{t->background, t->logo})
+      images.push_back(sprite->get_graphic()->assetsKey.value_or("none"));
+    for (game::TextSprite* item : t->menu->spriteArray)
+      if (item->get_visible()) images.push_back(item->get_graphic()->assetsKey.value_or("none"));
+    return images;
+  };
+  EXPECT_EQ(TitleState::imagesShownFirst(), drawn());
+  game::Settings::languageCode = "ja";
+  t->resetTextSprites();
+  EXPECT_EQ(TitleState::imagesShownFirst(), drawn());
+  EXPECT_EQ(TitleState::imagesShownFirst().back(), "assets/images/texts/quit_ja.png");
+  game::Settings::languageCode = "en";
 }
 
 TEST_F(TitleTest, TheWaitLastsWhileEarlierMusicLoads) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/media/Sound.h"
 #include "scene/text/Font.h"
@@ -11,6 +12,7 @@
 
 #include "sound_test_support.h"
 #include "support/png_writer.h"
+#include "support/pump_until.h"
 
 using hostkit::utils::AssetLibrary;
 using hostkit::utils::AssetType;
@@ -112,4 +114,23 @@ TEST_F(AssetsTest, SoundsDecodeOnceAndOtherFilesAreRefused) {
   EXPECT_THROW(Assets::getSound("scenetest:notes.txt"), scene::media::SoundDecodeError);
   Assets::cache().clear("scenetest:beep");
   EXPECT_FALSE(Assets::cache().hasSound("scenetest:beep.wav"));
+}
+
+TEST_F(AssetsTest, ImagesDecodedAheadAreTakenByTheirFirstReadOnly) {
+  auto lib = hostkit::utils::Assets::getLibrary("scenetest");
+  ASSERT_TRUE(lib);
+  lib->add("ahead.png", AssetType::IMAGE, onePixelPng(0, 0, 255, 255));
+  // Neither a missing id nor one of another type is decoded; nothing fails.
+  Assets::decodeAhead({"scenetest:ahead.png", "scenetest:missing.png", "scenetest:notes.txt"});
+  auto bitmap = Assets::getBitmapData("scenetest:ahead.png");
+  ASSERT_TRUE(bitmap);
+  ASSERT_TRUE(test_support::pumpUntil([] { return hostkit::system::BackgroundWorker::active() == 0; }));
+  // The asset changes after the decoding ended: the first read still gives what the worker
+  // decoded, and a read after the pixels went decodes the asset as it is now.
+  lib->add("ahead.png", AssetType::IMAGE, onePixelPng(0, 255, 0, 255));
+  EXPECT_EQ(bitmap->getPixel32(0, 0), 0xFF0000FFu);
+  bitmap->releasePixels();
+  EXPECT_EQ(bitmap->getPixel32(0, 0), 0xFF00FF00u);
+  // Another bitmap of the same image decodes it itself.
+  EXPECT_EQ(Assets::getBitmapData("scenetest:ahead.png", false)->getPixel32(0, 0), 0xFF00FF00u);
 }

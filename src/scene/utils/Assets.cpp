@@ -1,5 +1,10 @@
 #include "scene/utils/Assets.h"
 
+#include <future>
+#include <mutex>
+#include <optional>
+
+#include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/media/Sound.h"
 #include "scene/text/Font.h"
@@ -86,7 +91,69 @@ Ptr cachedAsset(const std::string& id, bool useCache, std::optional<AssetType> t
 
 using Bytes = std::span<const unsigned char>;
 
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Images being decoded ahead by id, until their pixels are first read.
+struct DecodedAhead {
+  std::mutex mutex;
+  std::map<std::string, std::future<Decoded>, std::less<>> images;
+};
+
+DecodedAhead& decodedAhead() {
+  static DecodedAhead ahead;
+  return ahead;
+}
+
+Decoded decode(const std::string& id) {
+  Decoded image;
+  Bytes bytes = hostkit::utils::Assets::getBytes(id);
+  image.rgba = display::BitmapData::decodePremultiplied(bytes.data(), bytes.size(), image.width, image.height);
+  return image;
+}
+
+// The pixels decoded ahead for the id, waited for; none when the id was not decoded ahead (or
+// was taken already).
+std::optional<Decoded> takeDecodedAhead(const std::string& id) {
+  std::future<Decoded> image;
+  {
+    DecodedAhead& ahead = decodedAhead();
+    std::lock_guard lock(ahead.mutex);
+    auto it = ahead.images.find(id);
+    if (it == ahead.images.end()) return std::nullopt;
+    image = std::move(it->second);
+    ahead.images.erase(it);
+  }
+  return image.get();
+}
+
 }  // namespace
+
+void Assets::decodeAhead(const std::vector<std::string>& ids) {
+  DecodedAhead& ahead = decodedAhead();
+  for (const std::string& id : ids) {
+    if (!hostkit::utils::Assets::exists(id, AssetType::IMAGE)) continue;
+    auto promise = std::make_shared<std::promise<Decoded>>();
+    {
+      std::lock_guard lock(ahead.mutex);
+      if (!ahead.images.emplace(id, promise->get_future()).second) continue;
+    }
+    hostkit::system::BackgroundWorker::run(
+        [id, promise]() -> std::any {
+          Decoded image;
+          try {
+            image = decode(id);
+          } catch (...) {
+            // Left empty: the reader decodes the image itself.
+          }
+          promise->set_value(std::move(image));
+          return {};
+        },
+        nullptr);
+  }
+}
 
 display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache) {
   return cachedAsset<display::BitmapDataPtr>(
@@ -97,12 +164,12 @@ display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCach
         int width = 0, height = 0;
         if (!display::BitmapData::imageSize(bytes.data(), bytes.size(), width, height)) return nullptr;
         return display::BitmapData::fromSource(width, height, [id, width, height] {
-          Bytes again = hostkit::utils::Assets::getBytes(id);
-          int w = 0, h = 0;
-          std::vector<uint8_t> rgba = display::BitmapData::decodePremultiplied(again.data(), again.size(), w, h);
+          std::optional<Decoded> image = takeDecodedAhead(id);
+          if (!image || image->rgba.empty()) image = decode(id);
           // An image that no longer decodes as it did reads as transparent.
-          if (w != width || h != height) rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
-          return rgba;
+          if (image->width != width || image->height != height)
+            image->rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+          return std::move(image->rgba);
         });
       });
 }

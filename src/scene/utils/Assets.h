@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostkit/utils/AssetType.h"
 #include "scene/display/BitmapData.h"
@@ -62,6 +63,12 @@ class Assets {
   // The image decoded into a bitmap; null when the id names no image that decodes. With useCache
   // the bitmap is taken from and kept in the cache.
   static display::BitmapDataPtr getBitmapData(const std::string& id, bool useCache = true);
+  // Starts decoding the images on worker threads, for the pictures a screen shows first while
+  // the program is still starting. The first read of such an image's pixels takes what the
+  // worker decoded (waiting for it when it is not done) instead of decoding on the reading
+  // thread; a later read decodes anew as before. Ids that name no image, and ids already
+  // decoding ahead, are left out.
+  static void decodeAhead(const std::vector<std::string>& ids);
   // The asset's bytes as text; none when missing.
   static std::optional<std::string> getText(const std::string& id);
   // The font file parsed; null when missing or not a font.
