@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "hostkit/system/MemoryLedger.h"
@@ -337,6 +339,152 @@ TEST_F(SoundChannelTest, PeaksFollowTheSoundVolumeAndPan) {
   channel->stop();
   EXPECT_EQ(channel->get_leftPeak(), 0.0);
   EXPECT_EQ(channel->get_rightPeak(), 0.0);
+}
+
+// ---- sounds decoded as they play -------------------------------------------
+
+const std::string kTonePath = std::string(KESTRUNE_TEST_DATA) + "/sound_tone.ogg";
+
+// The test tone kept as Ogg Vorbis and decoded as it plays, whatever its
+// length, and the same tone decoded whole.
+std::shared_ptr<Sound> streamedTone() {
+  DecodedSound decoded = loadSound(testing::readFile(kTonePath), 0);
+  EXPECT_TRUE(decoded.pcm.decodesAsItPlays());
+  return std::make_shared<Sound>(std::move(decoded));
+}
+PcmData wholeTone() { return decodeOggVorbis(testing::readFile(kTonePath)).pcm; }
+
+// A sound of the given frames of a decoded one, one range after the other.
+std::shared_ptr<Sound> joined(const PcmData& pcm, std::initializer_list<std::pair<size_t, size_t>> ranges) {
+  DecodedSound out;
+  out.pcm.sampleRate = pcm.sampleRate;
+  out.pcm.channels = pcm.channels;
+  const auto channels = static_cast<size_t>(pcm.channels);
+  for (const auto& [from, to] : ranges)
+    out.pcm.samples.insert(out.pcm.samples.end(), pcm.samples.begin() + static_cast<long>(from * channels),
+                           pcm.samples.begin() + static_cast<long>(to * channels));
+  return std::make_shared<Sound>(std::move(out));
+}
+
+// The largest difference between two outputs, in 1/32768.
+int largestDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  int largest = a.size() == b.size() ? 0 : 32768;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+// What a sound plays, frame by frame through updates of `stepMs`, from a new
+// device: the output and the number of completions.
+std::pair<std::vector<int16_t>, int> playedOutput(const std::function<std::shared_ptr<SoundChannel>()>& play,
+                                                  double totalMs, double stepMs) {
+  AudioDevice& device = AudioDevice::openLoopback(kRate);
+  auto channel = play();
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  std::vector<int16_t> out;
+  for (double ms = 0; ms < totalMs; ms += stepMs) {
+    const auto block = device.renderLoopback(static_cast<int>(stepMs * kRate / 1000));
+    out.insert(out.end(), block.begin(), block.end());
+    device.update();
+  }
+  return {out, completions};
+}
+
+TEST(DecodedAsItPlays, OnlyLongOggSoundsKeepTheirBytes) {
+  const std::vector<uint8_t> bytes = testing::readFile(kTonePath);
+  const DecodedSound whole = loadSound(bytes);  // half a second: decoded whole
+  EXPECT_FALSE(whole.pcm.decodesAsItPlays());
+  const DecodedSound kept = loadSound(bytes, 0);
+  ASSERT_TRUE(kept.pcm.decodesAsItPlays());
+  EXPECT_TRUE(kept.pcm.samples.empty());
+  EXPECT_EQ(kept.pcm.heldBytes(), bytes.size());
+  EXPECT_EQ(kept.pcm.frames(), whole.pcm.frames());
+  EXPECT_EQ(kept.id3.songName, "Test Tone");
+  const auto wav = testing::wavBytes(1, 1, 8000, 16, std::vector<uint8_t>(40000, 0));
+  EXPECT_FALSE(loadSound(wav, 0).pcm.decodesAsItPlays());
+}
+
+// A repeat follows the end in the queue: the output across the loop point is
+// the whole-decoded sound's end followed by its loop start, with no gap.
+TEST(DecodedAsItPlays, LoopPointIsSeamless) {
+  const PcmData whole = wholeTone();
+  constexpr double loopStartMs = 100;
+  const auto loopStart = static_cast<size_t>(whole.sampleRate / 10);
+  auto streamed = streamedTone();
+  auto reference = joined(whole, {{loopStart, whole.frames()}, {loopStart, whole.frames()}});
+  const double totalMs = 2 * (whole.lengthMs() - loopStartMs) + 100;
+  const auto [looped, loopedCompletions] = playedOutput([&] { return streamed->play(loopStartMs, 1); }, totalMs, 20);
+  const auto [expected, expectedCompletions] = playedOutput([&] { return reference->play(); }, totalMs, 20);
+  AudioDevice::shutdown();
+  EXPECT_EQ(loopedCompletions, 1);
+  EXPECT_EQ(expectedCompletions, 1);
+  EXPECT_GT(loudest(expected, 2, 0), 0.3);
+  EXPECT_LE(largestDifference(looped, expected), 2);
+}
+
+// Stopped and played again, a track starts at its start; its decoder goes
+// when it stops, ends or its device closes.
+TEST(DecodedAsItPlays, RestartsAtItsStartAndLetsItsDecoderGo) {
+  auto streamed = streamedTone();
+  auto reference = joined(wholeTone(), {{0, wholeTone().frames()}});
+  const std::vector<int16_t> expected = playedOutput([&] { return reference->play(); }, 200, 20).first;
+  const auto restarted = playedOutput(
+      [&] {
+        auto first = streamed->play();
+        AudioDevice::get().renderLoopback(kRate / 4);
+        AudioDevice::get().update();
+        EXPECT_GT(first->get_position(), 200.0);
+        first->stop();
+        EXPECT_EQ(streamed->pcm().use_count(), 1);  // the decoder and its hold on the sound are gone
+        AudioDevice::get().renderLoopback(kRate / 50);  // the stopped voice's last fade
+        auto again = streamed->play();
+        EXPECT_EQ(again->get_position(), 0.0);
+        return again;
+      },
+      200, 20);
+  EXPECT_LE(largestDifference(restarted.first, expected), 2);
+
+  struct Case {
+    const char* name;
+    std::function<void(AudioDevice&, SoundChannel&)> end;
+  };
+  const Case cases[] = {
+      {"stop", [](AudioDevice&, SoundChannel& channel) { channel.stop(); }},
+      {"end",
+       [](AudioDevice& device, SoundChannel&) {
+         for (int i = 0; i < 20; ++i) {
+           device.renderLoopback(kRate / 20);
+           device.update();
+         }
+       }},
+      {"device closed", [](AudioDevice&, SoundChannel&) { AudioDevice::shutdown(); }},
+  };
+  for (const Case& c : cases) {
+    AudioDevice& device = AudioDevice::openLoopback(kRate);
+    auto channel = streamed->play();
+    device.renderLoopback(kRate / 10);
+    device.update();
+    EXPECT_GT(streamed->pcm().use_count(), 1) << c.name;
+    c.end(device, *channel);
+    EXPECT_FALSE(channel->isPlaying()) << c.name;
+    EXPECT_EQ(streamed->pcm().use_count(), 1) << c.name;
+  }
+  AudioDevice::shutdown();
+}
+
+// Level meters read the decoded pieces: the same levels as the sound decoded whole.
+TEST(DecodedAsItPlays, PeaksFollowTheDecodedPieces) {
+  AudioDevice& device = AudioDevice::openLoopback(kRate);
+  auto streamed = streamedTone()->play();
+  auto whole = joined(wholeTone(), {{0, wholeTone().frames()}})->play();
+  device.renderLoopback(kRate / 10);
+  device.update();
+  EXPECT_GT(whole->get_leftPeak(), 0.5);
+  EXPECT_NEAR(streamed->get_leftPeak(), whole->get_leftPeak(), 0.05);
+  EXPECT_NEAR(streamed->get_rightPeak(), whole->get_rightPeak(), 0.05);
+  streamed->stop();
+  EXPECT_EQ(streamed->get_leftPeak(), 0.0);
+  AudioDevice::shutdown();
 }
 
 TEST(Sound, EmptySoundPlaysNothing) {

@@ -13,10 +13,7 @@ namespace {
 
 using testing::wavBytes;
 
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 std::vector<uint8_t> le(std::initializer_list<int64_t> values, int bytesEach) {
   std::vector<uint8_t> out;

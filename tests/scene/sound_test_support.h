@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -13,6 +15,11 @@
 #include "scene/media/Sound.h"
 
 namespace scene::media::testing {
+
+inline std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A WAV file around raw sample bytes.
 inline std::vector<uint8_t> wavBytes(int format, int channels, int rate, int bits, const std::vector<uint8_t>& data,

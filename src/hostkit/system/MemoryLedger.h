@@ -20,7 +20,7 @@ class MemoryLedger {
     // Images uploaded to OpenGL: the driver keeps its own copy (with a
     // software rasteriser, in this process's memory).
     TEXTURES,
-    // Decoded sounds and music (16-bit PCM).
+    // Sounds as held: 16-bit PCM, or the Ogg Vorbis bytes of music decoded as it plays.
     SOUND_SAMPLES,
     // Sounds handed to OpenAL, which keeps its own copy of the samples.
     SOUND_BUFFERS,

@@ -265,7 +265,7 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
   voice.streams = false;
   if (voice.endsAtOnce || voice.source == 0) return;
 
-  if (pcm.samples.size() * sizeof(int16_t) >= kStreamBytes) {
+  if (pcm.decodesAsItPlays() || pcm.samples.size() * sizeof(int16_t) >= kStreamBytes) {
     if (voice.streamBuffers[0] == 0) {
       alGetError();
       alGenBuffers(kStreamChunks, voice.streamBuffers.data());
@@ -277,8 +277,9 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
     }
     alSourceStop(voice.source);
     alSourcei(voice.source, AL_BUFFER, 0);
+    voice.firstPiece = voice.queuedPieces = 0;
+    if (!seekStream(voice, startFrame)) return;  // the data refuse: this voice follows the clock
     voice.streams = true;
-    voice.queueStartFrame = voice.nextFrame = startFrame;
     for (ALuint buffer : voice.streamBuffers)
       if (!queueChunk(voice, buffer)) break;
     alSourcePlay(voice.source);
@@ -293,16 +294,71 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
   alSourcePlay(voice.source);
 }
 
-bool AudioDevice::queueChunk(Voice& voice, ALuint buffer) {
+bool AudioDevice::seekStream(Voice& voice, size_t frame) {
+  voice.nextFrame = frame;
+  voice.streamEnded = false;
+  if (!voice.pcm->decodesAsItPlays()) return true;
+  try {
+    if (voice.reader == nullptr || voice.reader->pcm() != voice.pcm)
+      voice.reader = std::make_unique<VorbisReader>(voice.pcm);
+  } catch (const SoundDecodeError&) {
+    voice.reader.reset();
+    return false;
+  }
+  if (voice.decoded.size() < kStreamChunkFrames * 2) voice.decoded.resize(kStreamChunkFrames * 2);
+  return voice.reader->seek(frame);
+}
+
+std::span<const int16_t> AudioDevice::readStream(Voice& voice) {
   const PcmData& pcm = *voice.pcm;
-  const size_t frames = pcm.frames();
-  if (voice.nextFrame >= frames) return false;
-  const size_t count = std::min(kStreamChunkFrames, frames - voice.nextFrame);
   const auto channels = static_cast<size_t>(pcm.channels);
+  if (pcm.decodesAsItPlays()) {
+    const size_t got = voice.reader->read(voice.decoded.data(), kStreamChunkFrames);
+    return {voice.decoded.data(), got * channels};
+  }
+  const size_t frames = pcm.frames();
+  if (voice.nextFrame >= frames) return {};
+  const size_t count = std::min(kStreamChunkFrames, frames - voice.nextFrame);
+  return {pcm.samples.data() + voice.nextFrame * channels, count * channels};
+}
+
+bool AudioDevice::queueChunk(Voice& voice, ALuint buffer) {
+  if (voice.streamEnded) return false;
+  const PcmData& pcm = *voice.pcm;
+  std::span<const int16_t> samples = readStream(voice);
+  if (samples.empty() && voice.loopsLeft > 0) {
+    // The repeat is queued straight after the end: no gap between them.
+    --voice.loopsLeft;
+    const auto loopStart = static_cast<size_t>(std::floor(voice.loopStartMs * pcm.sampleRate / 1000.0));
+    if (seekStream(voice, loopStart)) samples = readStream(voice);
+  }
+  if (samples.empty()) {
+    voice.streamEnded = true;
+    return false;
+  }
+  const auto channels = static_cast<size_t>(pcm.channels);
+  const size_t count = samples.size() / channels;
+  Piece& piece = voice.pieces[static_cast<size_t>((voice.firstPiece + voice.queuedPieces) % kStreamChunks)];
+  piece.startFrame = voice.nextFrame;
+  piece.frames = count;
+  if (pcm.decodesAsItPlays()) {
+    for (size_t block = 0; block * kPeakBlockFrames < count; ++block) {
+      std::array<uint16_t, 2> loudest{};
+      const size_t end = std::min(count, (block + 1) * kPeakBlockFrames);
+      for (size_t frame = block * kPeakBlockFrames; frame < end; ++frame) {
+        for (size_t c = 0; c < channels; ++c) {
+          const auto level = static_cast<uint16_t>(std::abs(static_cast<int>(samples[frame * channels + c])));
+          loudest[c] = std::max(loudest[c], level);
+        }
+      }
+      piece.peaks[block] = loudest;
+    }
+  }
   const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(buffer, format, pcm.samples.data() + voice.nextFrame * channels,
-               static_cast<ALsizei>(count * channels * sizeof(int16_t)), pcm.sampleRate);
+  alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
+               pcm.sampleRate);
   alSourceQueueBuffers(voice.source, 1, &buffer);
+  ++voice.queuedPieces;
   voice.nextFrame += count;
   return true;
 }
@@ -311,19 +367,39 @@ void AudioDevice::refill(Voice& voice) {
   ALint processed = 0;
   alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
   bool queued = false;
-  const auto frameBytes = static_cast<ALint>(voice.pcm->channels * sizeof(int16_t));
   for (ALint i = 0; i < processed; ++i) {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(voice.source, 1, &buffer);
-    ALint bytes = 0;
-    alGetBufferi(buffer, AL_SIZE, &bytes);
-    voice.queueStartFrame += static_cast<size_t>(bytes / frameBytes);
+    if (voice.queuedPieces > 0) {
+      voice.firstPiece = (voice.firstPiece + 1) % kStreamChunks;
+      --voice.queuedPieces;
+    }
     queued = queueChunk(voice, buffer) || queued;
   }
   ALint state = AL_STOPPED;
   alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
   // Ran dry (a long frame): on from where the queue ended.
   if (queued && state == AL_STOPPED) alSourcePlay(voice.source);
+}
+
+bool AudioDevice::playingPiece(const Voice& voice, const Piece** piece, size_t* frame) const {
+  ALint state = AL_STOPPED;
+  alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+  if (state == AL_STOPPED) return false;
+  // The offset counts from the start of the oldest piece still queued.
+  ALint offset = 0;
+  alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
+  auto rest = static_cast<size_t>(std::max(0, offset));
+  for (int i = 0; i < voice.queuedPieces; ++i) {
+    const Piece& candidate = voice.pieces[static_cast<size_t>((voice.firstPiece + i) % kStreamChunks)];
+    if (rest < candidate.frames) {
+      *piece = &candidate;
+      *frame = rest;
+      return true;
+    }
+    rest -= candidate.frames;
+  }
+  return false;
 }
 
 // A voice that OpenAL plays has its buffer attached; any other follows the clock.
@@ -339,7 +415,7 @@ bool AudioDevice::voiceEnded(const Voice& voice) const {
   if (voice.streams) {
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-    return state == AL_STOPPED && voice.nextFrame >= voice.pcm->frames();
+    return state == AL_STOPPED && voice.streamEnded;
   }
   if (playsOnSource(voice.source)) {
     ALint state = AL_STOPPED;
@@ -353,15 +429,10 @@ double AudioDevice::voicePosition(const Voice& voice) const {
   const PcmData& pcm = *voice.pcm;
   if (voice.endsAtOnce) return pcm.lengthMs();
   if (voice.streams) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     // A stopped stream has played all it had queued.
-    size_t frame = voice.nextFrame;
-    if (state != AL_STOPPED) {
-      ALint offset = 0;
-      alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
-      frame = voice.queueStartFrame + static_cast<size_t>(std::max(0, offset));
-    }
+    const Piece* piece = nullptr;
+    size_t offset = 0;
+    const size_t frame = playingPiece(voice, &piece, &offset) ? piece->startFrame + offset : voice.nextFrame;
     return static_cast<double>(std::min(frame, pcm.frames())) * 1000.0 / pcm.sampleRate;
   }
   if (playsOnSource(voice.source)) {
@@ -402,6 +473,7 @@ std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionM
     alSourceStop(voice.source);
     alSourcei(voice.source, AL_BUFFER, 0);
   }
+  voice.reader.reset();  // before the sound it holds
   voice.pcm.reset();
   voice.streams = false;
   voice.endsAtOnce = false;
@@ -433,6 +505,7 @@ void AudioDevice::goSilent() {
       voice.clockStartMs = clock;
     }
     voice.streams = false;
+    voice.reader.reset();
   }
   closeOpenAl();
   _mode = Mode::Silent;
@@ -502,6 +575,19 @@ std::vector<int16_t> AudioDevice::renderLoopback(int frames) {
 
 double AudioDevice::positionOf(const SoundChannel& channel) const {
   return voicePosition(_voices[static_cast<size_t>(channel._voice)]);
+}
+
+int AudioDevice::streamPeak(const SoundChannel& channel, bool left) const {
+  const Voice& voice = _voices[static_cast<size_t>(channel._voice)];
+  const Piece* piece = nullptr;
+  size_t frame = 0;
+  if (!voice.streams || !playingPiece(voice, &piece, &frame)) return 0;
+  const size_t side = (left || voice.pcm->channels == 1) ? 0 : 1;
+  // The block playing and the one before it: the last kPeakBlockFrames frames and some more.
+  const size_t block = frame / kPeakBlockFrames;
+  int loudest = piece->peaks[block][side];
+  if (block > 0) loudest = std::max(loudest, static_cast<int>(piece->peaks[block - 1][side]));
+  return loudest;
 }
 
 void AudioDevice::stopChannel(SoundChannel& channel) {

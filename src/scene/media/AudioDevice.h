@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -32,12 +33,18 @@ class AudioDevice {
   static constexpr int kVoiceCount = 64;
   // A sound of at least this many bytes of samples (music) is not handed to
   // OpenAL whole, which would keep a second copy of it: its voice queues
-  // kStreamChunks pieces of kStreamChunkFrames frames from the sound's own
-  // samples and refills them at each update, so about a second of the sound is
-  // queued ahead. Shorter sounds get one OpenAL buffer each, shared by their plays.
-  static constexpr size_t kStreamBytes = size_t(1) << 20;
+  // kStreamChunks pieces of kStreamChunkFrames frames, from the sound's own
+  // samples or decoded from its Ogg Vorbis bytes (see SoundDecoding.h), and
+  // refills them at each update, so about a second of the sound is queued
+  // ahead. A repeat is queued right after the end, so it follows without a gap.
+  // Shorter sounds get one OpenAL buffer each, shared by their plays.
+  static constexpr size_t kStreamBytes = kDecodeAsItPlaysBytes;
   static constexpr size_t kStreamChunkFrames = 8192;
   static constexpr int kStreamChunks = 6;
+  // Level meters of a sound decoded as it plays see the loudest sample of
+  // blocks of this many frames of each queued piece.
+  static constexpr size_t kPeakBlockFrames = 1024;
+  static_assert(kStreamChunkFrames % kPeakBlockFrames == 0);
 
   enum class Mode {
     Output,    // the system's default output device
@@ -87,6 +94,14 @@ class AudioDevice {
  private:
   friend class SoundChannel;
 
+  // A piece of a streaming voice's queue: where in the sound it starts, its
+  // length, and (decoded as it plays) the peaks of its blocks, left and right.
+  struct Piece {
+    size_t startFrame = 0;
+    size_t frames = 0;
+    std::array<std::array<uint16_t, 2>, kStreamChunkFrames / kPeakBlockFrames> peaks{};
+  };
+
   struct Voice {
     ALuint source = 0;
     std::shared_ptr<SoundChannel> channel;
@@ -99,11 +114,19 @@ class AudioDevice {
     double positionStartMs = 0.0;  // silent voices: the position it started from
     double lastPositionMs = 0.0;   // as of the latest update
     // A voice that streams (see kStreamBytes): its buffers, made at its first
-    // stream, the frame of the first one still queued and the next frame to queue.
+    // stream, the pieces queued (oldest first, from `firstPiece`, a ring), the
+    // next frame to queue, and whether the sound has no more to queue.
     bool streams = false;
     std::array<ALuint, kStreamChunks> streamBuffers{};
-    size_t queueStartFrame = 0;
+    std::array<Piece, kStreamChunks> pieces{};
+    int firstPiece = 0;
+    int queuedPieces = 0;
     size_t nextFrame = 0;
+    bool streamEnded = false;
+    // A sound decoded as it plays: its decoder while the voice plays it, and
+    // the samples of the piece being decoded.
+    std::unique_ptr<VorbisReader> reader;
+    std::vector<int16_t> decoded;
   };
 
   struct Buffer {
@@ -125,7 +148,13 @@ class AudioDevice {
   // end); take the pieces played off the queue and queue the next ones, and
   // play again a voice that ran dry before its end.
   bool queueChunk(Voice& voice, ALuint buffer);
+  // The next frames of a streaming voice (at most kStreamChunkFrames, none at
+  // the end) from its samples or its decoder.
+  std::span<const int16_t> readStream(Voice& voice);
+  bool seekStream(Voice& voice, size_t frame);
   void refill(Voice& voice);
+  // The queued piece playing now and the frame in it; false when none plays.
+  bool playingPiece(const Voice& voice, const Piece** piece, size_t* frame) const;
   double voicePosition(const Voice& voice) const;
   void applyTransform(const Voice& voice, const SoundTransform& transform);
   // Takes the channel off its voice; it keeps `positionMs` as its final position.
@@ -135,6 +164,9 @@ class AudioDevice {
 
   // For SoundChannel.
   double positionOf(const SoundChannel& channel) const;
+  // A sound decoded as it plays: its loudest recent sample of one side, from
+  // the blocks of the piece playing (see kPeakBlockFrames); 0 when none plays.
+  int streamPeak(const SoundChannel& channel, bool left) const;
   void stopChannel(SoundChannel& channel);
   void transformChanged(const SoundChannel& channel);
 

@@ -13,7 +13,7 @@ namespace {
 // The samples, their bytes on the memory ledger while they live.
 std::shared_ptr<const PcmData> counted(PcmData pcm) {
   using hostkit::system::MemoryLedger;
-  const auto bytes = std::int64_t(pcm.samples.capacity() * sizeof(int16_t));
+  const auto bytes = std::int64_t(pcm.heldBytes());
   MemoryLedger::add(MemoryLedger::SOUND_SAMPLES, bytes);
   return std::shared_ptr<const PcmData>(new PcmData(std::move(pcm)), [bytes](const PcmData* p) {
     MemoryLedger::remove(MemoryLedger::SOUND_SAMPLES, bytes);
@@ -26,7 +26,7 @@ std::shared_ptr<const PcmData> counted(PcmData pcm) {
 Sound::Sound(DecodedSound decoded) : _pcm(counted(std::move(decoded.pcm))), _id3(std::move(decoded.id3)) {}
 
 std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
-  return std::make_shared<Sound>(decodeSound(bytes));
+  return std::make_shared<Sound>(loadSound(bytes));
 }
 
 int Sound::get_length() const { return _pcm != nullptr ? static_cast<int>(std::floor(_pcm->lengthMs())) : 0; }

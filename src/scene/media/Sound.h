@@ -1,6 +1,9 @@
 // A sound resource: decoded samples that can be played any number of times, at
 // once if wanted.
 //
+// A long Ogg Vorbis sound (music) keeps its compressed bytes and is decoded as
+// it plays; other sounds are decoded whole.
+//
 // Building a Sound from bytes only decodes (see SoundDecoding.h), so it may
 // happen on a worker thread; the Sound is immutable afterwards. Playing needs
 // the main thread.
@@ -23,7 +26,7 @@ class Sound {
   Sound() = default;
   explicit Sound(DecodedSound decoded);
 
-  // Decodes WAV or Ogg Vorbis bytes; throws SoundDecodeError for anything else.
+  // Decodes WAV or Ogg Vorbis bytes (see loadSound); throws SoundDecodeError for anything else.
   static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes);
 
   // Length in whole milliseconds.

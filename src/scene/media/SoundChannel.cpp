@@ -48,6 +48,8 @@ double SoundChannel::get_rightPeak() const { return peak(false); }
 
 double SoundChannel::peak(bool left) const {
   if (_device == nullptr || _pcm == nullptr || _pcm->frames() == 0) return 0.0;
+  const double gain = left ? _transform.leftGain() : _transform.rightGain();
+  if (_pcm->decodesAsItPlays()) return std::min(1.0, _device->streamPeak(*this, left) / 32768.0 * gain);
   const size_t frames = _pcm->frames();
   const auto now = std::min(frames, static_cast<size_t>(std::max(0.0, get_position()) * _pcm->sampleRate / 1000.0));
   // The frames played just before now; at the very start, the first ones.
@@ -59,7 +61,6 @@ double SoundChannel::peak(bool left) const {
   for (size_t frame = begin; frame < end; ++frame) {
     loudest = std::max(loudest, std::abs(static_cast<int>(_pcm->samples[frame * channels + channel])));
   }
-  const double gain = left ? _transform.leftGain() : _transform.rightGain();
   return std::min(1.0, loudest / 32768.0 * gain);
 }
 

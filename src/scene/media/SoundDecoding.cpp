@@ -163,31 +163,41 @@ DecodedSound decodeWav(std::span<const uint8_t> bytes) {
   return out;
 }
 
-DecodedSound decodeOggVorbis(std::span<const uint8_t> bytes) {
-  MemoryStream stream{bytes, 0};
-  const ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
-  OggVorbis_File file;
-  if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) {
-    throw SoundDecodeError("Not an Ogg Vorbis stream");
-  }
-  struct Closer {
-    OggVorbis_File* file;
-    ~Closer() { ov_clear(file); }
-  } closer{&file};
+namespace {
 
+// An Ogg Vorbis stream opened over bytes in memory; closed with this object.
+struct OpenVorbis {
+  MemoryStream stream;
+  OggVorbis_File file;
+
+  explicit OpenVorbis(std::span<const uint8_t> bytes) : stream{bytes, 0} {
+    const ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+    if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) {
+      throw SoundDecodeError("Not an Ogg Vorbis stream");
+    }
+  }
+  ~OpenVorbis() { ov_clear(&file); }
+  OpenVorbis(const OpenVorbis&) = delete;
+  OpenVorbis& operator=(const OpenVorbis&) = delete;
+};
+
+// The format and tags, no samples yet.
+DecodedSound vorbisHeader(OggVorbis_File& file) {
   const vorbis_info* info = ov_info(&file, -1);
   if (info == nullptr) throw SoundDecodeError("Ogg Vorbis stream without header");
   checkFormat(info->channels, info->rate);
-
   DecodedSound out;
   out.pcm.sampleRate = static_cast<int>(info->rate);
   out.pcm.channels = info->channels;
   vorbis_comment* comments = ov_comment(&file, -1);
   out.id3.songName = commentValue(comments, "TITLE");
   out.id3.artist = commentValue(comments, "ARTIST");
+  return out;
+}
 
+void decodeWhole(OggVorbis_File& file, PcmData& pcm) {
   const ogg_int64_t total = ov_pcm_total(&file, -1);
-  if (total > 0) out.pcm.samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(info->channels));
+  if (total > 0) pcm.samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(pcm.channels));
 
   char buffer[16384];
   for (;;) {
@@ -197,16 +207,24 @@ DecodedSound decodeOggVorbis(std::span<const uint8_t> bytes) {
     if (got == OV_HOLE) continue;  // a gap in the data; decoding goes on after it
     if (got < 0) throw SoundDecodeError("Damaged Ogg Vorbis stream");
     const vorbis_info* current = ov_info(&file, section);
-    if (current == nullptr || current->channels != out.pcm.channels || current->rate != info->rate) {
+    if (current == nullptr || current->channels != pcm.channels || current->rate != pcm.sampleRate) {
       throw SoundDecodeError("Ogg Vorbis stream changes its format midway");
     }
     const size_t count = static_cast<size_t>(got) / 2;
-    const size_t start = out.pcm.samples.size();
-    out.pcm.samples.resize(start + count);
-    std::memcpy(out.pcm.samples.data() + start, buffer, count * 2);
+    const size_t start = pcm.samples.size();
+    pcm.samples.resize(start + count);
+    std::memcpy(pcm.samples.data() + start, buffer, count * 2);
   }
   // A final partial frame cannot be played.
-  out.pcm.samples.resize(out.pcm.frames() * static_cast<size_t>(out.pcm.channels));
+  pcm.samples.resize(pcm.frames() * static_cast<size_t>(pcm.channels));
+}
+
+}  // namespace
+
+DecodedSound decodeOggVorbis(std::span<const uint8_t> bytes) {
+  OpenVorbis vorbis(bytes);
+  DecodedSound out = vorbisHeader(vorbis.file);
+  decodeWhole(vorbis.file, out.pcm);
   return out;
 }
 
@@ -214,6 +232,71 @@ DecodedSound decodeSound(std::span<const uint8_t> bytes) {
   if (startsWith(bytes, 0, "RIFF")) return decodeWav(bytes);
   if (startsWith(bytes, 0, "OggS")) return decodeOggVorbis(bytes);
   throw SoundDecodeError("Unknown sound format");
+}
+
+DecodedSound loadSound(std::span<const uint8_t> bytes, size_t decodeAsItPlaysFrom) {
+  if (!startsWith(bytes, 0, "OggS")) return decodeSound(bytes);
+  OpenVorbis vorbis(bytes);
+  DecodedSound out = vorbisHeader(vorbis.file);
+  const ogg_int64_t total = ov_pcm_total(&vorbis.file, -1);
+  const auto channels = static_cast<size_t>(out.pcm.channels);
+  if (total <= 0 || static_cast<size_t>(total) * channels * sizeof(int16_t) < decodeAsItPlaysFrom) {
+    decodeWhole(vorbis.file, out.pcm);
+    return out;
+  }
+  // Decoded as it plays: every linked stream must keep the format now.
+  for (long link = 0; link < ov_streams(&vorbis.file); ++link) {
+    const vorbis_info* info = ov_info(&vorbis.file, static_cast<int>(link));
+    if (info == nullptr || info->channels != out.pcm.channels || info->rate != out.pcm.sampleRate) {
+      throw SoundDecodeError("Ogg Vorbis stream changes its format midway");
+    }
+  }
+  out.pcm.vorbis.assign(bytes.begin(), bytes.end());
+  out.pcm.vorbisFrames = static_cast<size_t>(total);
+  return out;
+}
+
+struct VorbisReader::State : OpenVorbis {
+  using OpenVorbis::OpenVorbis;
+};
+
+VorbisReader::VorbisReader(std::shared_ptr<const PcmData> pcm) : _pcm(std::move(pcm)) {
+  if (_pcm == nullptr || !_pcm->decodesAsItPlays()) throw SoundDecodeError("Not a sound decoded as it plays");
+  _state = std::make_unique<State>(std::span<const uint8_t>(_pcm->vorbis));
+}
+
+VorbisReader::~VorbisReader() = default;
+
+bool VorbisReader::seek(size_t frame) {
+  if (frame >= _pcm->vorbisFrames) {
+    _frame = _pcm->vorbisFrames;
+    _ended = true;
+    return true;
+  }
+  if (ov_pcm_seek(&_state->file, static_cast<ogg_int64_t>(frame)) != 0) return false;
+  _frame = frame;
+  _ended = false;
+  return true;
+}
+
+size_t VorbisReader::read(int16_t* out, size_t frames) {
+  const auto channels = static_cast<size_t>(_pcm->channels);
+  frames = std::min(frames, _pcm->vorbisFrames - std::min(_frame, _pcm->vorbisFrames));
+  size_t done = 0;
+  while (done < frames && !_ended) {
+    int section = 0;
+    const long got = ov_read(&_state->file, reinterpret_cast<char*>(out + done * channels),
+                             static_cast<int>((frames - done) * channels * sizeof(int16_t)), 0 /* little endian */,
+                             2, 1, &section);
+    if (got == OV_HOLE) continue;
+    if (got <= 0) {
+      _ended = true;  // the end, or data damaged past here
+      break;
+    }
+    done += static_cast<size_t>(got) / (channels * sizeof(int16_t));
+  }
+  _frame += done;
+  return done;
 }
 
 }  // namespace scene::media
