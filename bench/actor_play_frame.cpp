@@ -49,7 +49,6 @@
 #include "game/PlayArmies.h"
 #include "gx/GxG.h"
 #include "gx/GxState.h"
-#include "gx/animation/GxAnimationController.h"
 #include "hostkit/memory/Layout.h"
 #include "hostkit/utils/Assets.h"
 #include "support/embedded_assets.h"
@@ -255,14 +254,10 @@ std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
   std::vector<Bytes> s = {
       {&b, 0, sizeof(void*)},                              // the virtual update
       {&b, basicPrivate, sizeof(GxBasic) - basicPrivate},  // life flags
-      {&b, offsetof(ActorSprite, velocity), KESTRUNE_FIELD_END(ActorSprite, last) - offsetof(ActorSprite, velocity)},
-      {&b, offsetof(ActorSprite, angularVelocity),
-       KESTRUNE_FIELD_END(ActorSprite, maxAngular) - offsetof(ActorSprite, angularVelocity)},
       {&b, offsetof(ActorSprite, touching),
        KESTRUNE_FIELD_END(ActorSprite, wasTouching) - offsetof(ActorSprite, touching)},
-      {&b, offsetof(ActorSprite, path), sizeof(b.path)},
-      {&b, objectPrivate, sizeof(GxObject) - objectPrivate},  // box, angle, moves
-      {&b, offsetof(ActorSprite, animation), sizeof(b.animation)},
+      {&b, offsetof(ActorSprite, last), sizeof(b.last)},
+      {&b, objectPrivate, sizeof(GxObject) - objectPrivate},  // the box's place
       {&b, offsetof(ActorSprite, halfWidth),
        KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) - offsetof(ActorSprite, halfWidth)},
       {&b, offsetof(ActorSprite, army), sizeof(b.army)},
@@ -274,18 +269,12 @@ std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
       {&b, offsetof(ActorSprite, displacement), sizeof(b.displacement)},
       {&b, offsetof(ActorSprite, adapter), sizeof(bloc::ActorCore)},  // the step's counters and flags
       {&b, offsetof(ActorSprite, adapter) + offsetof(actor::ActorAdapter, hasTarget), sizeof(bool)},
-      {&b, offsetof(ActorSprite, rotationAngle), sizeof(b.rotationAngle)},
+      {&b, offsetof(ActorSprite, _rotationFollowsMove), sizeof(b._rotationFollowsMove)},
       {&b, offsetof(ActorSprite, properFrameCount), sizeof(b.properFrameCount)},
       {&b, offsetof(ActorSprite, _isBinded), sizeof(b._isBinded)},
   };
-  // The engine's motion points, pooled apart from the sprite.
-  for (const gx::math::GxPoint* p : {b.velocity, b.acceleration, b.drag, b.maxVelocity, b.last})
-    s.push_back({p, 0, sizeof(gx::math::GxPoint)});
-  if (b.animation) {
-    using gx::animation::GxAnimationController;
-    s.push_back({b.animation.get(), offsetof(GxAnimationController, _curAnim),
-                 offsetof(GxAnimationController, callback) - offsetof(GxAnimationController, _curAnim)});
-  }
+  // Where the box started, pooled apart from the sprite: collisions read it.
+  s.push_back({b.last, 0, sizeof(gx::math::GxPoint)});
   if (turning) addStoreTurn(s, b.adapter);
   return s;
 }

@@ -7,6 +7,7 @@
 #include "actor/Effect.h"
 #include "bloc/Utility.h"
 #include "gx/math/GxPoint.h"
+#include "gx/math/GxVelocity.h"
 #include "hostkit/memory/GxSlab.h"
 #include "hostkit/memory/Layout.h"
 
@@ -14,7 +15,21 @@ namespace actor {
 
 namespace {
 constexpr double FRAMES_PER_SECOND = 60;
+// The engine's default speed limit (GxObject::initVars), pixels per second.
+constexpr double MAX_VELOCITY = 10000;
+
+// The move along one axis over an update, with the arithmetic of
+// GxObject::updateMotion for no acceleration and no drag: half the change
+// of velocity (the speed limit's) before the move, half after it.
+double moveBy(double& velocity, double elapsed) {
+  const double computed = gx::math::GxVelocity::computeVelocity(velocity, 0, 0, MAX_VELOCITY, elapsed);
+  const double half = 0.5 * (computed - velocity);
+  velocity += half;
+  const double delta = velocity * elapsed;
+  velocity += half;
+  return delta;
 }
+}  // namespace
 
 KESTRUNE_LAYOUT_CHECKS_BEGIN
 // The members a step reads or writes lie side by side, from the sprite's half
@@ -24,7 +39,8 @@ static_assert(KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) == sizeof(game::B
               "the half sizes end BasicSprite, right before the step's members");
 static_assert(KESTRUNE_FIELD_WITHIN(ActorSprite, adapter, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, displacement, army, isHidden) &&
-                  KESTRUNE_FIELD_WITHIN(ActorSprite, rotationAngle, army, isHidden) &&
+                  KESTRUNE_FIELD_WITHIN(ActorSprite, _rotationAngle, army, isHidden) &&
+                  KESTRUNE_FIELD_WITHIN(ActorSprite, _rotationFollowsMove, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, properFrameCount, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, _isBinded, army, isHidden),
               "what a step reads lies within army..isHidden");
@@ -53,8 +69,6 @@ ActorSprite::ActorSprite()
     : adapter(*this),
       key(bloc::nextItemKey()),
       explosionEffect(&Effects::nullEffect),
-      bearingAngularVelocity(adapter.get_bearingAngularVelocity()),
-      directionAngularVelocity(adapter.get_directionAngularVelocity()),
       _positionBindingReferenceActor(this) {
   initialize();
   resetActorContents();
@@ -83,14 +97,22 @@ void ActorSprite::explode() {
 }
 
 void ActorSprite::update(double elapsed) {
-  bloc::Vector& abs = temporalVector();
-  position.getAbsolute(abs);
-  setCenterPosition(abs.get_x(), abs.get_y());
-  velocity->set(motionVelocity.get_x() * FRAMES_PER_SECOND, motionVelocity.get_y() * FRAMES_PER_SECOND);
-  GxSprite::update(elapsed);
+  bloc::Vector& abs = absolutePosition();
+  double vx = motionVelocity.get_x() * FRAMES_PER_SECOND;
+  double vy = motionVelocity.get_y() * FRAMES_PER_SECOND;
+  const double fromX = abs.get_x() - halfWidth;
+  const double fromY = abs.get_y() - halfHeight;
+  // Where the box starts: collisions test the box it sweeps from there.
+  last->set(fromX, fromY);
+  const double x = fromX + moveBy(vx, elapsed);
+  const double y = fromY + moveBy(vy, elapsed);
+  GxObject::set_x(x);
+  GxObject::set_y(y);
+  wasTouching = touching;
+  touching = NONE;
   if (!_isBinded) {
-    position.setCartesian(get_x() + halfWidth, get_y() + halfHeight);
-    motionVelocity.setCartesian(velocity->get_x() / FRAMES_PER_SECOND, velocity->get_y() / FRAMES_PER_SECOND);
+    position.setCartesian(x + halfWidth, y + halfHeight);
+    motionVelocity.setCartesian(vx / FRAMES_PER_SECOND, vy / FRAMES_PER_SECOND);
   } else {
     position.setCartesian(position.get_x() + motionVelocity.get_x(), position.get_y() + motionVelocity.get_y());
   }
@@ -102,7 +124,7 @@ void ActorSprite::draw() {
 }
 
 void ActorSprite::applyRotationToGraphics() {
-  double d = rotationAngle * bloc::Utility::TO_DEGREES + 90;
+  double d = rotationAngle() * bloc::Utility::TO_DEGREES + 90;
   int i = static_cast<int>(std::floor(std::fmod(d, 180.0)));
   if (i < 0) i += 180;
   if (animation != nullptr) animation->set_frameIndex(i);
@@ -118,9 +140,8 @@ void ActorSprite::resetActorContents() {
   motionVelocity.reset();
   previousPosition.reset();
   displacement.reset();
-  bearingAngularVelocity = 0;
-  directionAngularVelocity = 0;
-  rotationAngle = -90 * bloc::Utility::TO_RADIANS;
+  adapter.stopTurning();
+  setRotationAngle(-90 * bloc::Utility::TO_RADIANS);
   properFrameCount = 0;
   isHidden = false;
   isInvincible = false;

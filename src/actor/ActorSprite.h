@@ -46,11 +46,14 @@ class ActorSprite : public game::BasicSprite {
   bloc::Vector displacement;
   // Declared after the vectors it reads.
   ActorAdapter adapter;
-  // Orientation of the graphic in vector radians (0 right, -pi/2 up).
-  double rotationAngle = 0;
+  // The orientation last set; read it through rotationAngle().
+  double _rotationAngle = 0;
   // Pattern steps since the last reset.
   int32_t properFrameCount = 0;
   bool _isBinded = false;
+  // The orientation is the direction of the displacement: computed when
+  // first read (usually when drawn) rather than in every step.
+  bool _rotationFollowsMove = false;
   // Not shown at birth; a hidden bullet hits nothing.
   bool isHidden = false;
 
@@ -72,9 +75,10 @@ class ActorSprite : public game::BasicSprite {
   double attack = 1;
   Effect* explosionEffect;
   // Radians per frame turning position and motionVelocity; cells shared with
-  // the pattern elements.
-  double& bearingAngularVelocity;
-  double& directionAngularVelocity;
+  // the pattern elements. Handing one out makes every later step read the
+  // rates: an actor that never turns is not asked.
+  double& bearingAngularVelocity() { return adapter.get_bearingAngularVelocity(); }
+  double& directionAngularVelocity() { return adapter.get_directionAngularVelocity(); }
   // A bullet's properFrameCount at its last hit on an agent, and that agent.
   int32_t lastCollisionFrameCount = -1;
   // Slot in the army's agents or bullets group; -1 for others.
@@ -92,7 +96,13 @@ class ActorSprite : public game::BasicSprite {
   // Explodes when flagged, then takes the actor out of play.
   void kill() override;
   // Places the sprite at the absolute pattern position, moves it by the
-  // motion velocity and writes the motion back into the vectors.
+  // motion velocity and writes the motion back into the vectors. The move is
+  // the engine's (GxObject::updateMotion) for a sprite without acceleration,
+  // drag, turning or path and with the default speed limit, done on the
+  // actor's own numbers: an actor is moved by its pattern alone, and the
+  // engine's velocity, acceleration, drag and maxVelocity points and its
+  // animations are neither read nor written. `last` is kept: collisions test
+  // the box an object sweeps from it.
   void update(double elapsed) override;
   void draw() override;
 
@@ -107,6 +117,21 @@ class ActorSprite : public game::BasicSprite {
   void explode();
   void heal() { health = maxHealth; }
   bool applyDamageTo(ActorSprite& target) { return target.receiveDamage(attack); }
+  // Orientation of the graphic in vector radians (0 right, -pi/2 up).
+  double rotationAngle() {
+    if (_rotationFollowsMove) {
+      _rotationAngle = displacement.get_angle();
+      _rotationFollowsMove = false;
+    }
+    return _rotationAngle;
+  }
+  void setRotationAngle(double angle) {
+    _rotationAngle = angle;
+    _rotationFollowsMove = false;
+  }
+  // From now until the next setRotationAngle, the orientation is the
+  // direction of the last step's displacement (which only a step changes).
+  void rotateToMoveDirection() { _rotationFollowsMove = true; }
   // Shows the frame of rotationAngle: one frame per degree over a half turn.
   void applyRotationToGraphics();
   ActorSprite* setAttack(double value);
@@ -117,6 +142,16 @@ class ActorSprite : public game::BasicSprite {
   static constexpr double PARKING = -10000;
   // Scratch vector for absolute positions; main thread only.
   static bloc::Vector& temporalVector();
+  // The absolute position, written into temporalVector().
+  bloc::Vector& absolutePosition() {
+    bloc::Vector& abs = temporalVector();
+    if (position.isRelative()) {
+      position.getAbsolute(abs);
+    } else {
+      abs.set(position);
+    }
+    return abs;
+  }
 
  protected:
   // The part of the reset that every actor shares.

@@ -32,18 +32,18 @@ LoadAnimationActor::LoadAnimationActor(int index) : index(index) {
   set_active(true);
   position.setPolar(100, 2 * std::numbers::pi * index / LoadSubState::SPRITE_COUNT);
   previousPosition.set(position);
-  bearingAngularVelocity = 1.5 * bloc::Utility::TO_RADIANS;
+  bearingAngularVelocity() = 1.5 * bloc::Utility::TO_RADIANS;
 }
 
 void LoadAnimationActor::setStandByPhase() {
   phase = LoadingPhase::STAND_BY;
-  bearingAngularVelocity = 0;
+  bearingAngularVelocity() = 0;
   properFrameCount = 0;
 }
 
 void LoadAnimationActor::setGameStartPhase() {
   phase = LoadingPhase::GAME_START;
-  bearingAngularVelocity = 6 * bloc::Utility::TO_RADIANS;
+  bearingAngularVelocity() = 6 * bloc::Utility::TO_RADIANS;
 }
 
 void LoadAnimationActor::update(double elapsed) {

@@ -53,7 +53,7 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   a.receiveDamage(10);
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"boom 8,9"}));
-  a.bearingAngularVelocity = 0.5;
+  a.bearingAngularVelocity() = 0.5;
   Agent* again = enemy->newAgent();
   ASSERT_EQ(again, &a);
   EXPECT_EQ(a._behaviorList.size(), 1u);
@@ -63,8 +63,8 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   EXPECT_EQ(a.properFrameCount, 0);
   EXPECT_DOUBLE_EQ(a.position.get_length(), 0);
   EXPECT_DOUBLE_EQ(a.motionVelocity.get_length(), 0);
-  EXPECT_DOUBLE_EQ(a.bearingAngularVelocity, 0);
-  EXPECT_DOUBLE_EQ(a.rotationAngle, -M_PI / 2);
+  EXPECT_DOUBLE_EQ(a.bearingAngularVelocity(), 0);
+  EXPECT_DOUBLE_EQ(a.rotationAngle(), -M_PI / 2);
   EXPECT_FALSE(a.adapter.globalElement().hasPattern);
   EXPECT_EQ(&a.adapter.target(), &ActorAdapter::DUMMY_ADAPTER());
   EXPECT_EQ(a.adapter.gunCount(), 1u);
@@ -81,6 +81,36 @@ TEST_F(Entity, AnActorGivenNoExplosionVanishesQuietly) {
   frame();
   EXPECT_EQ(a.explosionEffect, &Effects::nullEffect);
   EXPECT_FALSE(a.get_active());
+}
+
+// An actor moves itself with the engine's arithmetic: a plain sprite that the
+// engine moves with the same velocity lands on the same place, to the bit,
+// within the speed limit and beyond it.
+TEST_F(Entity, AnActorMovesExactlyAsTheEngineMovesASprite) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  a.setHitbox(10, 20);
+  frame();
+  struct {
+    double x, y, vx, vy;
+  } cases[] = {{0.1, -7.3, 1.0 / 3, 2.7}, {-250.25, 400.5, -3.3, 0.7}, {3, 4, 200, -180.7}};
+  for (auto c : cases) {
+    a.position.setCartesian(c.x, c.y);
+    a.motionVelocity.setCartesian(c.vx, c.vy);
+    a.update(Field::STEP);
+    gx::GxSprite s;
+    s.setPosition(c.x - a.halfWidth, c.y - a.halfHeight);
+    s.velocity->set(c.vx * 60, c.vy * 60);
+    s.update(Field::STEP);
+    EXPECT_EQ(a.get_x(), s.get_x()) << c.vx;
+    EXPECT_EQ(a.get_y(), s.get_y()) << c.vy;
+    EXPECT_EQ(a.last->get_x(), s.last->get_x()) << "collisions sweep the box from where it started";
+    EXPECT_EQ(a.last->get_y(), s.last->get_y());
+    EXPECT_EQ(a.position.get_x(), s.get_x() + a.halfWidth);
+    EXPECT_EQ(a.position.get_y(), s.get_y() + a.halfHeight);
+    EXPECT_EQ(a.motionVelocity.get_x(), s.velocity->get_x() / 60);
+    EXPECT_EQ(a.motionVelocity.get_y(), s.velocity->get_y() / 60);
+  }
 }
 
 TEST_F(Entity, UpdatePlacesTheSpriteAndWritesTheMotionBack) {
@@ -116,7 +146,7 @@ TEST_F(Entity, TheGraphicShowsOneFramePerDegreeOverAHalfTurn) {
     } cases[] = {{-M_PI / 2, 0}, {M_PI / 2, 0},        {0, 90},
                  {M_PI, 90},     {-3 * M_PI / 4, 135}, {-M_PI / 2 + 0.5 * M_PI / 180, 0}};
     for (auto c : cases) {
-      a.rotationAngle = c.angle;
+      a.setRotationAngle(c.angle);
       a.applyRotationToGraphics();
       EXPECT_EQ(a.animation->get_frameIndex(), c.frame) << c.angle;
     }

@@ -231,9 +231,9 @@ TEST_F(TitleTest, TheShipFiresAndItsBulletsFadeAway) {
     }
   }
   // The ship stands still and turns by one degree per frame.
-  const double before = title()->agent->rotationAngle;
+  const double before = title()->agent->rotationAngle();
   frame();
-  EXPECT_NEAR(title()->agent->rotationAngle - before, bloc::Utility::TO_RADIANS, 1e-9);
+  EXPECT_NEAR(title()->agent->rotationAngle() - before, bloc::Utility::TO_RADIANS, 1e-9);
   EXPECT_DOUBLE_EQ(title()->agent->position.get_x(), 0);
   EXPECT_DOUBLE_EQ(title()->agent->position.get_y(), -70);
 }

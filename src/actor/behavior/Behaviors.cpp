@@ -22,13 +22,13 @@ void SetAnyAsTarget::run(ActorSprite& actor) {
   actor.adapter.hasTarget = true;
 }
 
-void RotateByVelocityDirection::run(ActorSprite& actor) { actor.rotationAngle = actor.motionVelocity.get_angle(); }
+void RotateByVelocityDirection::run(ActorSprite& actor) { actor.setRotationAngle(actor.motionVelocity.get_angle()); }
 
-void RotateByMoveDirection::run(ActorSprite& actor) { actor.rotationAngle = actor.displacement.get_angle(); }
+void RotateByMoveDirection::run(ActorSprite& actor) { actor.rotateToMoveDirection(); }
 
 void RotateByMove::run(ActorSprite& actor) {
-  actor.rotationAngle +=
-      actor.displacement.get_length() / standardSpeed * standardAngularVelocity + baseAngularVelocity;
+  const double turn = actor.displacement.get_length() / standardSpeed * standardAngularVelocity + baseAngularVelocity;
+  actor.setRotationAngle(actor.rotationAngle() + turn);
 }
 
 void ManualShot::run(ActorSprite& actor) {
@@ -67,8 +67,7 @@ void FadeOut::run(ActorSprite& actor) {
 void DieOutOfWorld::run(ActorSprite& actor) {
   const gx::math::GxRect* b = gx::GxG::worldBounds;
   if (b == nullptr) return;
-  bloc::Vector& abs = ActorSprite::temporalVector();
-  actor.position.getAbsolute(abs);
+  bloc::Vector& abs = actor.absolutePosition();
   double x = abs.get_x();
   double y = abs.get_y();
   double hw = actor.halfFrameWidth;

@@ -26,7 +26,8 @@ class RotateByVelocityDirection final : public Behavior {
   void run(ActorSprite& actor) override;
 };
 
-// Turns the graphic to the direction of the last step's displacement.
+// Turns the graphic to the direction of the last step's displacement, worked
+// out when the orientation is next read (usually when the actor is drawn).
 class RotateByMoveDirection final : public Behavior {
  public:
   void run(ActorSprite& actor) override;

@@ -54,13 +54,13 @@ TEST_F(Behaviours, RotationsFollowVelocityMoveAndDistance) {
   Agent& a = spawn(*enemy, 0, 0);
   a.motionVelocity.setCartesian(0, 0);
   RotateByVelocityDirection().run(a);
-  EXPECT_DOUBLE_EQ(a.rotationAngle, 0) << "a stale zero velocity faces right";
+  EXPECT_DOUBLE_EQ(a.rotationAngle(), 0) << "a stale zero velocity faces right";
   a.motionVelocity.setPolar(0, 1.25);
   RotateByVelocityDirection().run(a);
-  EXPECT_DOUBLE_EQ(a.rotationAngle, 1.25) << "a stored angle stays";
+  EXPECT_DOUBLE_EQ(a.rotationAngle(), 1.25) << "a stored angle stays";
   a.displacement.setCartesian(0, -3);
   RotateByMoveDirection().run(a);
-  EXPECT_NEAR(a.rotationAngle, -M_PI / 2, 1e-12);
+  EXPECT_NEAR(a.rotationAngle(), -M_PI / 2, 1e-12);
 
   struct {
     double moved;
@@ -68,10 +68,10 @@ TEST_F(Behaviours, RotationsFollowVelocityMoveAndDistance) {
   } cases[] = {{17, 16 * DEG}, {8.5, 8.5 * DEG}, {0, 1 * DEG}};
   RotateByMove spin(17, 15 * DEG, 1 * DEG);
   for (auto c : cases) {
-    a.rotationAngle = 0;
+    a.setRotationAngle(0);
     a.displacement.setCartesian(c.moved, 0);
     spin.run(a);
-    EXPECT_NEAR(a.rotationAngle, c.turn, 1e-12) << c.moved;
+    EXPECT_NEAR(a.rotationAngle(), c.turn, 1e-12) << c.moved;
   }
 }
 
