@@ -172,7 +172,7 @@ def boss_post_appearance_2():
     return S.fade_edges(saturate(0.45 * (ring + ring2) + 0.5 * scrape, 4.0), fade_in=0.0005)
 
 
-def crash(take, large=False):
+def crash(take, large=False, drive=6.0):
     """A pane breaking hard, for the cues a player must hear in play (the hit taken,
     a boss's phase lost, a boss destroyed): the crash holds a moment before it
     decays and is saturated, so its loud part is dense (little above its own
@@ -192,7 +192,7 @@ def crash(take, large=False):
     crack = S.bandpass(S.noise(length, r), 900, 7000) * hold
     thump = S.sine((45 if large else 70) + 90 * np.exp(-t / 0.02), length) * np.exp(-t / (0.3 if large else 0.09))
     x = 0.35 * out / np.max(np.abs(out)) + crack / np.max(np.abs(crack)) + 0.5 * thump
-    return S.fade_edges(saturate(x), fade_in=0.0003, fade_out=0.05)
+    return S.fade_edges(saturate(x, drive), fade_in=0.0003, fade_out=0.05)
 
 
 def saturate(x, drive=6.0):
@@ -312,7 +312,10 @@ SOUNDS = {
     "pop": pop, "hit": hit,
     "boss_pre_appearance": boss_pre_appearance,
     "boss_post_appearance_1": boss_post_appearance_1, "boss_post_appearance_2": boss_post_appearance_2,
-    **{"glass_break_%d" % k: (lambda k=k: crash(k)) for k in range(1, 5)},
+    # The hit taken is driven harder than the boss's takes: as loud over 50 ms at a
+    # lower peak, so a hit over the loudest gunfire and music stays under -1 dBFS.
+    "glass_break_1": lambda: crash(1, drive=12.0),
+    **{"glass_break_%d" % k: (lambda k=k: crash(k)) for k in range(2, 5)},
     "glass_break_large": lambda: crash(9, True),
     "extend": extend, "load_complete": load_complete, "game_start": game_start,
 }
@@ -346,7 +349,7 @@ PEAK = 10 ** (-1.0 / 20)
 # once: those sit lower. The shots sit 1.5 dB under full level for the same room.
 # The game-start ping plays together with the load chime over the loading sound.
 CEILING = {
-    "glass_break_1": -2.0, "glass_break_2": -3.5, "glass_break_3": -3.5, "glass_break_4": -3.5,
+    "glass_break_1": -3.0, "glass_break_2": -3.5, "glass_break_3": -3.5, "glass_break_4": -3.5,
     "glass_break_large": -3.5, "boss_post_appearance_1": -7.0, "boss_post_appearance_2": -7.0,
     "machinegun_shot": -2.5, "strong_shot": -2.5,
     "game_start": -7.0, "load_complete": -3.0,
