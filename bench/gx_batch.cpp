@@ -121,8 +121,8 @@ struct PlainBatcher {
       alphas.insert(alphas.end(), {alpha, alpha, alpha, alpha});
       if (colored) {
         const double red = tint->redMultiplier, green = tint->greenMultiplier, blue = tint->blueMultiplier;
-        multipliers.insert(multipliers.end(), {red, green, blue, 1, red, green, blue, 1, red, green, blue, 1, red,
-                                               green, blue, 1});
+        multipliers.insert(multipliers.end(),
+                           {red, green, blue, 1, red, green, blue, 1, red, green, blue, 1, red, green, blue, 1});
       }
     }
   }
@@ -167,8 +167,8 @@ struct PlainRenderer {
       run->alphas.insert(run->alphas.end(), {alpha, alpha, alpha, alpha});
       if (colored) {
         const double red = tint->redMultiplier, green = tint->greenMultiplier, blue = tint->blueMultiplier;
-        run->multipliers.insert(run->multipliers.end(), {red, green, blue, 1, red, green, blue, 1, red, green, blue,
-                                                         1, red, green, blue, 1});
+        run->multipliers.insert(run->multipliers.end(),
+                                {red, green, blue, 1, red, green, blue, 1, red, green, blue, 1, red, green, blue, 1});
       }
     }
   }

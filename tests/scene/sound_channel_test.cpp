@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "hostkit/system/MemoryLedger.h"
 #include "scene/media/AudioDevice.h"
@@ -435,7 +435,7 @@ TEST(DecodedAsItPlays, RestartsAtItsStartAndLetsItsDecoderGo) {
         AudioDevice::get().update();
         EXPECT_GT(first->get_position(), 200.0);
         first->stop();
-        EXPECT_EQ(streamed->pcm().use_count(), 1);  // the decoder and its hold on the sound are gone
+        EXPECT_EQ(streamed->pcm().use_count(), 1);      // the decoder and its hold on the sound are gone
         AudioDevice::get().renderLoopback(kRate / 50);  // the stopped voice's last fade
         auto again = streamed->play();
         EXPECT_EQ(again->get_position(), 0.0);

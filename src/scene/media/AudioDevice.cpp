@@ -355,8 +355,7 @@ bool AudioDevice::queueChunk(Voice& voice, ALuint buffer) {
     }
   }
   const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
-               pcm.sampleRate);
+  alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), pcm.sampleRate);
   alSourceQueueBuffers(voice.source, 1, &buffer);
   ++voice.queuedPieces;
   voice.nextFrame += count;

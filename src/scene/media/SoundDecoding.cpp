@@ -285,9 +285,9 @@ size_t VorbisReader::read(int16_t* out, size_t frames) {
   size_t done = 0;
   while (done < frames && !_ended) {
     int section = 0;
-    const long got = ov_read(&_state->file, reinterpret_cast<char*>(out + done * channels),
-                             static_cast<int>((frames - done) * channels * sizeof(int16_t)), 0 /* little endian */,
-                             2, 1, &section);
+    const long got =
+        ov_read(&_state->file, reinterpret_cast<char*>(out + done * channels),
+                static_cast<int>((frames - done) * channels * sizeof(int16_t)), 0 /* little endian */, 2, 1, &section);
     if (got == OV_HOLE) continue;
     if (got <= 0) {
       _ended = true;  // the end, or data damaged past here
