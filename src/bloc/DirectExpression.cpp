@@ -150,11 +150,6 @@ Number asValueKeepsIt(double d) {
   return {d, false};
 }
 
-Number fromValue(const Value& v) {
-  if (v.isInt()) return {static_cast<double>(v.asInt()), true};
-  return {toNumber(v), false};
-}
-
 Value toValue(Number n) { return n.isInt ? Value(static_cast<std::int32_t>(n.value)) : Value::rawFloat(n.value); }
 
 // Two integers' difference or product wrapped to 32 bits, as the interpreter works it out.
@@ -182,16 +177,16 @@ DirectExpression::Number DirectExpression::evaluateNumber(const Node& node) {
           return asValueKeepsIt(a.value * b.value);
         case Op::Div: return asValueKeepsIt(a.value / b.value);
         case Op::Mod: return asValueKeepsIt(std::fmod(a.value, b.value));
-        default: return fromValue(minscript::binaryOperation(node.op, toValue(a), toValue(b)));
+        default: return numberOf(minscript::binaryOperation(node.op, toValue(a), toValue(b)));
       }
     }
     case Node::negation: return asValueKeepsIt(-evaluateNumber(node.operands[0]).value);
     case Node::call: {
       const std::size_t count = node.operands.size();
-      if (count == 0) return fromValue(node.function(BlocMath::classValue(), {}));
+      if (count == 0) return numberOf(node.function(BlocMath::classValue(), {}));
       Value arguments[kMaxArguments];
       for (std::size_t i = 0; i < count; ++i) arguments[i] = toValue(evaluateNumber(node.operands[i]));
-      return fromValue(node.function(BlocMath::classValue(), std::span<const Value>(arguments, count)));
+      return numberOf(node.function(BlocMath::classValue(), std::span<const Value>(arguments, count)));
     }
   }
   return {0, false};

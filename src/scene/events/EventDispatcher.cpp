@@ -65,10 +65,7 @@ void EventDispatcher::removeEventListener(const std::string& type, ListenerId id
       break;
     }
   }
-  if (list.empty() && isBroadcastType(type)) {
-    auto& reg = registry().byType[type];
-    reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
-  }
+  if (list.empty()) leaveBroadcast(type);
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -76,11 +73,14 @@ void EventDispatcher::removeAllEventListeners() {
     if (list.empty()) continue;
     for (auto& e : list) e->removed = true;
     list.clear();
-    if (isBroadcastType(type)) {
-      auto& reg = registry().byType[type];
-      reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
-    }
+    leaveBroadcast(type);
   }
+}
+
+void EventDispatcher::leaveBroadcast(const std::string& type) {
+  if (!isBroadcastType(type)) return;
+  auto& reg = registry().byType[type];
+  reg.erase(std::remove(reg.begin(), reg.end(), this), reg.end());
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {

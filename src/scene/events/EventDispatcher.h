@@ -56,6 +56,8 @@ class EventDispatcher {
   }
 
  private:
+  // Leaves the broadcast list of `type` once this dispatcher has no listener of it left.
+  void leaveBroadcast(const std::string& type);
   struct Entry {
     ListenerId id;
     Listener fn;
