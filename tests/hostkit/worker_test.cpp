@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -92,4 +94,29 @@ TEST(BackgroundWorker, ACancelledRunDeliversNothingAndManyRunsAllComplete) {
   std::sort(completions.begin(), completions.end());
   for (int i = 0; i < kRuns; ++i) EXPECT_EQ(completions[i], i);
   EXPECT_EQ(BackgroundWorker::active(), 0);
+}
+
+TEST(BackgroundWorker, JoinAllWaitsForEveryJobAndTheirCompletionsStillArrive) {
+  constexpr int kRuns = 8;
+  std::atomic<int> returned{0};
+  std::vector<int> completions;
+  for (int i = 0; i < kRuns; ++i) {
+    BackgroundWorker::run(
+        [i, &returned] {
+          // Long enough that the main thread reaches joinAll before most of these end.
+          for (int spin = 0; spin < 20000; ++spin) std::this_thread::yield();
+          ++returned;
+          return std::any(i);
+        },
+        [&](WorkerResult r) { completions.push_back(std::any_cast<int>(r.value)); });
+  }
+  BackgroundWorker::joinAll();
+  EXPECT_EQ(returned.load(), kRuns);
+  EXPECT_TRUE(completions.empty()) << "completions run only when the main thread pumps";
+
+  ASSERT_TRUE(pumpUntil([&] { return completions.size() == kRuns; }));
+  std::sort(completions.begin(), completions.end());
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(completions[i], i);
+  EXPECT_EQ(BackgroundWorker::active(), 0);
+  BackgroundWorker::joinAll();  // nothing left to join
 }

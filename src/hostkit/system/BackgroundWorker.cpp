@@ -82,6 +82,17 @@ std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion comp
 
 void BackgroundWorker::cancel() { _canceled = true; }
 
+void BackgroundWorker::joinAll() {
+  std::unordered_map<std::uint64_t, std::thread> running;
+  {
+    std::lock_guard lock(threads().mutex);
+    running.swap(threads().running);
+  }
+  // A thread's completion, when it reaches the main thread, finds its thread gone: nothing to join.
+  for (auto& [id, thread] : running)
+    if (thread.joinable()) thread.join();
+}
+
 int BackgroundWorker::active() { return activeRuns.load(); }
 
 }  // namespace hostkit::system

@@ -52,6 +52,11 @@ class BackgroundWorker {
   // Runs still going or awaiting their completion.
   static int active();
 
+  // Waits until the thread of every run started so far has ended; their completions still
+  // arrive as usual. Main thread only, before the process forks: a thread caught holding a lock
+  // (the allocator's, most often) at the fork leaves the child waiting on it for ever.
+  static void joinAll();
+
  private:
   BackgroundWorker() = default;
   std::atomic<bool> _canceled{false};

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "hostkit/app/Application.h"
+#include "hostkit/system/BackgroundWorker.h"
 
 #if defined(__linux__)
 #include <sys/prctl.h>
@@ -76,6 +77,9 @@ bool prepareBoxShare() {
 // Shows the box until it is closed or the program is asked to end; SIGTERM and SIGINT close the
 // box for as long as it shows.
 void showBox(const std::string& message, SDL_Window* parent) {
+  // The box's process is forked from this one; no background job may be inside the allocator
+  // then.
+  BackgroundWorker::joinAll();
   if (!prepareBoxShare()) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), parent);
     return;
