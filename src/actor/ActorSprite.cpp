@@ -17,18 +17,6 @@ namespace {
 constexpr double FRAMES_PER_SECOND = 60;
 // The engine's default speed limit (GxObject::initVars), pixels per second.
 constexpr double MAX_VELOCITY = 10000;
-
-// The move along one axis over an update, with the arithmetic of
-// GxObject::updateMotion for no acceleration and no drag: half the change
-// of velocity (the speed limit's) before the move, half after it.
-double moveBy(double& velocity, double elapsed) {
-  const double computed = gx::math::GxVelocity::computeVelocity(velocity, 0, 0, MAX_VELOCITY, elapsed);
-  const double half = 0.5 * (computed - velocity);
-  velocity += half;
-  const double delta = velocity * elapsed;
-  velocity += half;
-  return delta;
-}
 }  // namespace
 
 KESTRUNE_LAYOUT_CHECKS_BEGIN
@@ -104,8 +92,8 @@ void ActorSprite::update(double elapsed) {
   const double fromY = abs.get_y() - halfHeight;
   // Where the box starts: collisions test the box it sweeps from there.
   last->set(fromX, fromY);
-  const double x = fromX + moveBy(vx, elapsed);
-  const double y = fromY + moveBy(vy, elapsed);
+  const double x = fromX + gx::math::GxVelocity::step(vx, 0, 0, MAX_VELOCITY, elapsed);
+  const double y = fromY + gx::math::GxVelocity::step(vy, 0, 0, MAX_VELOCITY, elapsed);
   GxObject::set_x(x);
   GxObject::set_y(y);
   wasTouching = touching;

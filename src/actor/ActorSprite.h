@@ -97,7 +97,7 @@ class ActorSprite : public game::BasicSprite {
   void kill() override;
   // Places the sprite at the absolute pattern position, moves it by the
   // motion velocity and writes the motion back into the vectors. The move is
-  // the engine's (GxObject::updateMotion) for a sprite without acceleration,
+  // the engine's (GxVelocity::step, as GxObject::updateMotion) for a sprite without acceleration,
   // drag, turning or path and with the default speed limit, done on the
   // actor's own numbers: an actor is moved by its pattern alone, and the
   // engine's velocity, acceleration, drag and maxVelocity points and its

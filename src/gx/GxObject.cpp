@@ -113,29 +113,18 @@ void GxObject::update(double elapsed) {
 }
 
 void GxObject::updateMotion(double elapsed) {
-  // Half the velocity change before the position step and half after it, so
-  // the position moves by the average of the old and the new velocity.
-  double computed = GxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed);
-  double half = 0.5 * (computed - angularVelocity);
-  angularVelocity += half;
-  set_angle(_angle + angularVelocity * elapsed);
-  angularVelocity += half;
+  const double turn = GxVelocity::step(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed);
+  set_angle(_angle + turn);
 
   double vx = velocity->get_x();
-  computed = GxVelocity::computeVelocity(vx, acceleration->get_x(), drag->get_x(), maxVelocity->get_x(), elapsed);
-  half = 0.5 * (computed - vx);
-  velocity->set_x(vx + half);
-  double delta = velocity->get_x() * elapsed;
-  velocity->set_x(velocity->get_x() + half);
-  set_x(_x + delta);
+  const double dx = GxVelocity::step(vx, acceleration->get_x(), drag->get_x(), maxVelocity->get_x(), elapsed);
+  velocity->set_x(vx);
+  set_x(_x + dx);
 
   double vy = velocity->get_y();
-  computed = GxVelocity::computeVelocity(vy, acceleration->get_y(), drag->get_y(), maxVelocity->get_y(), elapsed);
-  half = 0.5 * (computed - vy);
-  velocity->set_y(vy + half);
-  delta = velocity->get_y() * elapsed;
-  velocity->set_y(velocity->get_y() + half);
-  set_y(_y + delta);
+  const double dy = GxVelocity::step(vy, acceleration->get_y(), drag->get_y(), maxVelocity->get_y(), elapsed);
+  velocity->set_y(vy);
+  set_y(_y + dy);
 }
 
 void GxObject::reset(double x, double y) {

@@ -28,6 +28,17 @@ class GxVelocity {
     }
     return velocity;
   }
+
+  // Moves one velocity component on by a time step and gives the distance covered: half the
+  // change of velocity comes before the move and half after it, so the move is by the average of
+  // the old and the new velocity.
+  static double step(double& velocity, double acceleration, double drag, double max, double elapsed) {
+    const double half = 0.5 * (computeVelocity(velocity, acceleration, drag, max, elapsed) - velocity);
+    velocity += half;
+    const double delta = velocity * elapsed;
+    velocity += half;
+    return delta;
+  }
 };
 
 }  // namespace gx::math
