@@ -210,15 +210,43 @@ struct FrameTimes {
   }
 };
 
-void reportTimes(benchmark::State& state, const FrameTimes& camera, const FrameTimes& plain, long allocated,
-                 long plainAllocated) {
-  state.counters["camera_us"] = camera.fastest * 1e6;
-  state.counters["plain_us"] = plain.fastest * 1e6;
-  state.counters["ratio_to_plain"] = camera.fastest / plain.fastest;
-  state.counters["ratio_of_totals"] = camera.total / plain.total;
-  state.counters["allocs_after_first"] = double(allocated);
-  state.counters["plain_allocs_after_first"] = double(plainAllocated);
-}
+// The camera's work and the plain code's, timed one after the other each frame, with the
+// allocations each makes once `warmFrames` frames have filled the free lists.
+struct SideBySide {
+  explicit SideBySide(long warm) : warmFrames(warm) {}
+  long warmFrames;
+  long frames = 0, allocated = 0, plainAllocated = 0;
+  FrameTimes camera, plain;
+
+  template <typename Camera, typename Plain>
+  void frame(benchmark::State& state, Camera&& cameraWork, Plain&& plainWork) {
+    const long before = allocations.load();
+    const auto start = Clock::now();
+    cameraWork();
+    const auto end = Clock::now();
+    const long between = allocations.load();
+    const auto plainStart = Clock::now();
+    plainWork();
+    const auto plainEnd = Clock::now();
+    if (frames >= warmFrames) {
+      allocated += between - before;
+      plainAllocated += allocations.load() - between;
+    }
+    camera.add(secondsOf(start, end));
+    plain.add(secondsOf(plainStart, plainEnd));
+    state.SetIterationTime(secondsOf(start, end));
+    ++frames;
+  }
+
+  void report(benchmark::State& state) const {
+    state.counters["camera_us"] = camera.fastest * 1e6;
+    state.counters["plain_us"] = plain.fastest * 1e6;
+    state.counters["ratio_to_plain"] = camera.fastest / plain.fastest;
+    state.counters["ratio_of_totals"] = camera.total / plain.total;
+    state.counters["allocs_after_first"] = double(allocated);
+    state.counters["plain_allocs_after_first"] = double(plainAllocated);
+  }
+};
 
 // The numbers of a stretch of the plain code's arrays, summed in order, for the counters.
 double sumOf(const std::vector<double>& v) {
@@ -265,31 +293,19 @@ void BM_CollectBatches(benchmark::State& state) {
   Scene scene;
   GxDrawStack stack;
   PlainBatcher plain;
-  long frames = 0, allocated = 0, plainAllocated = 0;
-  FrameTimes camera, plainTimes;
+  SideBySide sides(1);  // the first frame fills the free lists and the arrays
   for (auto _ : state) {
-    const long before = allocations.load();
-    const auto start = Clock::now();
-    scene.collect(stack);
-    const auto end = Clock::now();
-    const long between = allocations.load();
-    const auto plainStart = Clock::now();
-    plain.collect(scene);
-    const auto plainEnd = Clock::now();
-    benchmark::DoNotOptimize(plain.rects.data());
-    if (frames > 0) {  // the first frame fills the free lists and the arrays
-      allocated += between - before;
-      plainAllocated += allocations.load() - between;
-    }
-    camera.add(secondsOf(start, end));
-    plainTimes.add(secondsOf(plainStart, plainEnd));
-    state.SetIterationTime(secondsOf(start, end));
-    ++frames;
+    sides.frame(
+        state, [&] { scene.collect(stack); },
+        [&] {
+          plain.collect(scene);
+          benchmark::DoNotOptimize(plain.rects.data());
+        });
   }
   // Both must have made the same batches holding the same numbers: 800 runs of 4,000 quads.
   if (!sameBatches(state, stack, plain) || plain.runs.size() != 800 || plain.rects.size() != 4 * 4000)
     state.SkipWithError("the camera's batches differ from the plain batcher's");
-  reportTimes(state, camera, plainTimes, allocated, plainAllocated);
+  sides.report(state);
 }
 BENCHMARK(BM_CollectBatches)
     ->UseManualTime()
@@ -334,42 +350,34 @@ void BM_CollectAndRender(benchmark::State& state) {
   scene::display::Graphics canvas, plainCanvas;
   GxDrawTarget camera{&canvas, false};
   PlainRenderer plain;
-  long frames = 0, allocated = 0, plainAllocated = 0;
-  FrameTimes cameraTimes, plainTimes;
+  // The first frame fills the free lists; the second fills the canvases' lists of spare items,
+  // when the first frame's items go onto them.
+  SideBySide sides(2);
   const int drawCallsBefore = GxDrawBaseItem::drawCalls;
   for (auto _ : state) {
-    const long before = allocations.load();
-    const auto start = Clock::now();
-    canvas.clear();
-    scene.collect(stack);
-    stack.render(camera);
-    const auto end = Clock::now();
-    const long between = allocations.load();
-    const auto plainStart = Clock::now();
-    plainCanvas.clear();
-    plain.collect(scene);
-    plain.render(plainCanvas);
-    const auto plainEnd = Clock::now();
-    // The first frame fills the free lists; the second fills the canvases' lists of spare items,
-    // when the first frame's items go onto them.
-    if (frames > 1) {
-      allocated += between - before;
-      plainAllocated += allocations.load() - between;
-    }
-    cameraTimes.add(secondsOf(start, end));
-    plainTimes.add(secondsOf(plainStart, plainEnd));
-    state.SetIterationTime(secondsOf(start, end));
-    ++frames;
+    sides.frame(
+        state,
+        [&] {
+          canvas.clear();
+          scene.collect(stack);
+          stack.render(camera);
+        },
+        [&] {
+          plainCanvas.clear();
+          plain.collect(scene);
+          plain.render(plainCanvas);
+        });
   }
   const long drawn = GxDrawBaseItem::drawCalls - drawCallsBefore;
   PlainBatcher flat;
   flat.collect(scene);
   const scene::geom::Rectangle expected = boundsOfQuads(scene);
-  if (!sameBatches(state, stack, flat) || drawn != frames * long(flat.runs.size()) || plain.used != flat.runs.size())
+  if (!sameBatches(state, stack, flat) || drawn != sides.frames * long(flat.runs.size()) ||
+      plain.used != flat.runs.size())
     state.SkipWithError("the camera's batches differ from the plain batcher's");
   else if (!sameBounds(canvas.bounds(), expected) || !sameBounds(plainCanvas.bounds(), expected))
     state.SkipWithError("a canvas does not hold the collected quads");
-  reportTimes(state, cameraTimes, plainTimes, allocated, plainAllocated);
+  sides.report(state);
 }
 BENCHMARK(BM_CollectAndRender)
     ->UseManualTime()
