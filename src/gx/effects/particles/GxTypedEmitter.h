@@ -450,7 +450,9 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   }
 
   // Draws start and end of a point range (x, y, then the end's x, y).
-  static void launchPoints(PointRangeBounds* bounds, PointRange& range, math::GxPoint* target, bool lives) {
+  // Inlined into the launch, as it is called with the same few ranges on every launch.
+  [[gnu::always_inline]] static void launchPoints(PointRangeBounds* bounds, PointRange& range, math::GxPoint* target,
+                                                  bool lives) {
     if (!bounds->active) {
       range.active = false;
       return;
