@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -36,6 +38,92 @@ std::vector<unsigned char> encodePng(int w, int h, const std::vector<uint8_t>& r
       },
       &out, w, h, 4, rgba.data(), w * 4);
   return out;
+}
+
+// A PNG of the given colour type (4 grey + alpha, 6 RGBA, 3 palette, 2 RGB) and bit depth written
+// sample by sample, plain or interlaced (Adam7), with stored (uncompressed) deflate blocks.
+// pixels[i] holds pixel i's channel values in the file's order (for a palette, its index);
+// extraData bytes are appended to the image data stream.
+struct PngLayout {
+  int colorType = 6;
+  int bitDepth = 8;
+  bool interlaced = false;
+};
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void pngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  put32(png, uint32_t(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = start; i < png.size(); ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  put32(png, ~crc);
+}
+
+std::vector<uint8_t> writePng(const PngLayout& layout, int w, int h, const std::vector<std::vector<int>>& pixels,
+                              const std::vector<std::array<int, 4>>& palette = {}, size_t extraData = 0) {
+  std::vector<uint8_t> raw;
+  const int passes = layout.interlaced ? 7 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    static constexpr int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+    static constexpr int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+    const int sx = layout.interlaced ? x0[pass] : 0, sy = layout.interlaced ? y0[pass] : 0;
+    const int stepX = layout.interlaced ? dx[pass] : 1, stepY = layout.interlaced ? dy[pass] : 1;
+    if (sx >= w) continue;
+    for (int y = sy; y < h; y += stepY) {
+      raw.push_back(0);  // no filter
+      for (int x = sx; x < w; x += stepX)
+        for (int sample : pixels[size_t(y) * w + x]) {
+          if (layout.bitDepth == 16) raw.push_back(uint8_t(sample >> 8));
+          raw.push_back(uint8_t(sample));
+        }
+    }
+  }
+  // The picture's bytes in stored blocks, then the extra bytes in a block of their own.
+  std::vector<std::vector<uint8_t>> blocks;
+  for (size_t at = 0; at < raw.size(); at += 65535)
+    blocks.emplace_back(raw.begin() + long(at), raw.begin() + long(std::min(raw.size(), at + 65535)));
+  if (extraData > 0) blocks.emplace_back(extraData, uint8_t(0x55));
+  raw.insert(raw.end(), extraData, 0x55);
+  std::vector<uint8_t> zlib = {0x78, 0x01};
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const size_t n = blocks[i].size();
+    zlib.push_back(i + 1 == blocks.size() ? 1 : 0);
+    zlib.insert(zlib.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+    zlib.insert(zlib.end(), blocks[i].begin(), blocks[i].end());
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  put32(zlib, (b << 16) | a);
+
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  put32(header, uint32_t(w));
+  put32(header, uint32_t(h));
+  header.insert(header.end(), {uint8_t(layout.bitDepth), uint8_t(layout.colorType), 0, 0, uint8_t(layout.interlaced)});
+  pngChunk(png, "IHDR", header);
+  if (!palette.empty()) {
+    std::vector<uint8_t> plte, trns;
+    for (const auto& entry : palette) {
+      plte.insert(plte.end(), {uint8_t(entry[0]), uint8_t(entry[1]), uint8_t(entry[2])});
+      trns.push_back(uint8_t(entry[3]));
+    }
+    pngChunk(png, "PLTE", plte);
+    pngChunk(png, "tRNS", trns);
+  }
+  pngChunk(png, "IDAT", zlib);
+  pngChunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace
@@ -163,6 +251,62 @@ TEST(BitmapData, DecodesPngIntoPremultipliedPixels) {
   const uint8_t junk[] = {1, 2, 3, 4, 5};
   EXPECT_EQ(BitmapData::fromBytes(junk, sizeof junk), nullptr);
   EXPECT_EQ(BitmapData::fromBytes(nullptr, 0), nullptr);
+}
+
+// Every layout of the same grey picture with partial alpha decodes to the same premultiplied bytes:
+// 8 and 16 bits a sample, grey + alpha, RGBA and a palette with transparency, plain and interlaced
+// (the decoder's working buffers differ in number and size across them).
+TEST(BitmapData, EveryPngLayoutDecodesToTheSamePremultipliedBytes) {
+  // (grey, alpha) of a 3 x 2 picture.
+  const std::vector<std::array<int, 2>> picture = {{200, 128}, {10, 255}, {255, 0}, {77, 1}, {128, 64}, {255, 255}};
+  const std::vector<uint8_t> premultiplied = {100, 100, 100, 128, 10, 10, 10, 255, 0,   0,   0,   0,
+                                              0,   0,   0,   1,   32, 32, 32, 64,  255, 255, 255, 255};
+  for (bool interlaced : {false, true}) {
+    for (PngLayout layout : {PngLayout{4, 8}, PngLayout{4, 16}, PngLayout{6, 8}, PngLayout{6, 16}, PngLayout{3, 8}}) {
+      layout.interlaced = interlaced;
+      SCOPED_TRACE(testing::Message() << "colour type " << layout.colorType << ", " << layout.bitDepth
+                                      << " bits, interlaced " << interlaced);
+      const int scale = layout.bitDepth == 16 ? 257 : 1;
+      std::vector<std::vector<int>> pixels;
+      std::vector<std::array<int, 4>> palette;
+      for (const auto& [grey, alpha] : picture) {
+        const int g = grey * scale, a = alpha * scale;
+        if (layout.colorType == 4) pixels.push_back({g, a});
+        if (layout.colorType == 6) pixels.push_back({g, g, g, a});
+        if (layout.colorType == 3) {
+          pixels.push_back({int(palette.size())});
+          palette.push_back({grey, grey, grey, alpha});
+        }
+      }
+      const std::vector<uint8_t> png = writePng(layout, 3, 2, pixels, palette);
+      int w = 0, h = 0;
+      EXPECT_EQ(BitmapData::decodePremultiplied(png.data(), png.size(), w, h), premultiplied);
+      EXPECT_EQ(w, 3);
+      EXPECT_EQ(h, 2);
+      auto bd = BitmapData::fromBytes(png.data(), png.size());
+      ASSERT_TRUE(bd);
+      EXPECT_EQ(bd->pixels(), premultiplied);
+      EXPECT_EQ(bd->getPixel32(0, 0), 0x80C7C7C7u);  // 200 premultiplied by 128 and back
+    }
+  }
+}
+
+// An RGB picture one pixel wide inflates to as many bytes as the decoded image holds (a filter byte
+// and three samples a row), so the inflated stream and the image are blocks of one size; with bytes
+// after the picture the inflated stream's block grows while inflating. All decode the picture.
+TEST(BitmapData, OnePixelWideRgbDecodesWhateverItsStreamHolds) {
+  const std::vector<std::vector<int>> pixels = {{10, 20, 30}, {200, 100, 0}, {255, 255, 255}, {0, 0, 0}};
+  const std::vector<uint8_t> rgba = {10, 20, 30, 255, 200, 100, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+  for (bool interlaced : {false, true}) {
+    for (size_t extra : {size_t(0), size_t(64)}) {
+      SCOPED_TRACE(testing::Message() << "interlaced " << interlaced << ", " << extra << " bytes after the picture");
+      const std::vector<uint8_t> png = writePng(PngLayout{2, 8, interlaced}, 1, 4, pixels, {}, extra);
+      int w = 0, h = 0;
+      EXPECT_EQ(BitmapData::decodePremultiplied(png.data(), png.size(), w, h), rgba);
+      EXPECT_EQ(w, 1);
+      EXPECT_EQ(h, 4);
+    }
+  }
 }
 
 // A bitmap with a pixel source decodes when its pixels are first read, lets them go when asked

@@ -2,11 +2,71 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "hostkit/system/MemoryLedger.h"
 #include "scene/gl/TextureRelease.h"
 
+namespace scene::display {
+namespace {
+
+// stb_image allocates through the three functions below. While decodePremultiplied runs on a
+// thread, the one block of exactly the decoded image's size (width * height * 4) is the storage of
+// a vector, so stb writes the decoded pixels straight into the vector the bitmap keeps: without
+// this the image would be copied out of stb's block, two copies of a large sheet held at once.
+// Any other block, and any block of that size while the vector is lent already, is stb's own.
+struct DecodeTarget {
+  std::size_t bytes = 0;
+  std::vector<uint8_t> rgba;
+  bool lent = false;
+};
+
+thread_local DecodeTarget* decodeTarget = nullptr;
+
+void* stbMalloc(std::size_t size) {
+  DecodeTarget* target = decodeTarget;
+  if (target && !target->lent && size == target->bytes) {
+    try {
+      target->rgba.resize(size);
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // stb fails the decode as out of memory
+    }
+    target->lent = true;
+    return target->rgba.data();
+  }
+  return std::malloc(size);
+}
+
+void stbFree(void* block) {
+  DecodeTarget* target = decodeTarget;
+  if (target && target->lent && block == target->rgba.data()) {
+    std::vector<uint8_t>().swap(target->rgba);
+    target->lent = false;
+    return;
+  }
+  std::free(block);
+}
+
+void* stbRealloc(void* block, std::size_t oldSize, std::size_t newSize) {
+  DecodeTarget* target = decodeTarget;
+  if (target && target->lent && block == target->rgba.data()) {
+    void* moved = std::malloc(newSize);
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, std::min(oldSize, newSize));
+    stbFree(block);
+    return moved;
+  }
+  return std::realloc(block, newSize);
+}
+
+}  // namespace
+}  // namespace scene::display
+
+#define STBI_MALLOC(size) scene::display::stbMalloc(size)
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) scene::display::stbRealloc(block, oldSize, newSize)
+#define STBI_FREE(block) scene::display::stbFree(block)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -70,10 +130,21 @@ void BitmapData::account() const {
 std::vector<uint8_t> BitmapData::decodePremultiplied(const uint8_t* bytes, size_t size, int& width, int& height) {
   if (!bytes || size == 0 || size > size_t(INT32_MAX)) return {};
   int w = 0, h = 0, n = 0;
+  if (stbi_info_from_memory(bytes, int(size), &w, &h, &n) != 1 || w <= 0 || h <= 0) return {};
+  DecodeTarget target;
+  target.bytes = size_t(w) * size_t(h) * 4;
+  decodeTarget = &target;
   stbi_uc* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+  decodeTarget = nullptr;
   if (!data) return {};
-  std::vector<uint8_t> rgba(data, data + size_t(w) * h * 4);
-  stbi_image_free(data);
+  std::vector<uint8_t> rgba;
+  if (target.lent && data == target.rgba.data()) {
+    rgba = std::move(target.rgba);
+  } else {
+    // Not decoded into the vector (stb's last block was not the image's size): copied.
+    rgba.assign(data, data + size_t(w) * h * 4);
+    stbi_image_free(data);
+  }
   for (size_t i = 0; i < rgba.size(); i += 4) {
     uint32_t a = rgba[i + 3];
     if (a == 255) continue;
