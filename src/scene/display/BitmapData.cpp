@@ -67,18 +67,7 @@ void* stbRealloc(void* block, std::size_t oldSize, std::size_t newSize) {
 #define STBI_MALLOC(size) scene::display::stbMalloc(size)
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) scene::display::stbRealloc(block, oldSize, newSize)
 #define STBI_FREE(block) scene::display::stbFree(block)
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "scene/display/StbImage.h"
 
 namespace scene::display {
 
