@@ -213,6 +213,30 @@ class XImage(ctypes.Structure):
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 
+def open_display(owner, x, display_name):
+    """Opens the display through Xlib x for owner (an XCapture or XFrames), with an
+    error handler that marks owner.failed: a window that went away fails that call,
+    the player goes on. Sets owner.x, owner.failed, owner.on_error and owner.display."""
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XSetErrorHandler.restype = ctypes.c_void_p
+    x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+    owner.x = x
+    owner.failed = False
+
+    def on_error(display, event):
+        owner.failed = True
+        return 0
+
+    owner.on_error = ERROR_HANDLER(on_error)  # kept alive: Xlib calls it
+    x.XSetErrorHandler(owner.on_error)
+    owner.display = x.XOpenDisplay(display_name.encode())
+    if not owner.display:
+        raise OSError("cannot open display %s" % display_name)
+
+
 class XCapture:
     """Reads rectangles of a window from the X server through Xlib, in this
     process. Raises OSError where Xlib or the display is missing (the caller
@@ -226,30 +250,12 @@ class XCapture:
         if name is None:
             raise OSError("no Xlib")
         x = ctypes.CDLL(name)
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         x.XGetImage.restype = ctypes.POINTER(XImage)
         x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XSetErrorHandler.restype = ctypes.c_void_p
-        x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
-        self.x = x
-        self.failed = False
-
-        def on_error(display, event):
-            # A window that went away: that look fails, the player goes on.
-            self.failed = True
-            return 0
-
-        self.on_error = ERROR_HANDLER(on_error)  # kept alive: Xlib calls it
-        x.XSetErrorHandler(self.on_error)
-        self.display = x.XOpenDisplay(display_name.encode())
-        if not self.display:
-            raise OSError("cannot open display %s" % display_name)
+        open_display(self, x, display_name)
 
     def size(self, window):
         """The window's width and height, or None."""
@@ -336,29 +342,13 @@ class XFrames:
         if None in names:
             raise OSError("no Xlib or no libXdamage")
         x, damage = ctypes.CDLL(names[0]), ctypes.CDLL(names[1])
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        for name in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"):
+        for name in ("XPending", "XConnectionNumber", "XFlush"):
             getattr(x, name).argtypes = [ctypes.c_void_p]
         x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XSetErrorHandler.restype = ctypes.c_void_p
-        x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
         damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
         damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
         damage.XDamageCreate.restype = ctypes.c_ulong
-        self.x = x
-        self.failed = False
-
-        def on_error(display, event):
-            self.failed = True
-            return 0
-
-        self.on_error = ERROR_HANDLER(on_error)  # kept alive: Xlib calls it
-        x.XSetErrorHandler(self.on_error)
-        self.display = x.XOpenDisplay(display_name.encode())
-        if not self.display:
-            raise OSError("cannot open display %s" % display_name)
+        open_display(self, x, display_name)
         base, errors = ctypes.c_int(), ctypes.c_int()
         if not damage.XDamageQueryExtension(self.display, ctypes.byref(base), ctypes.byref(errors)):
             self.close()
