@@ -80,15 +80,6 @@ void BlocMath::setRandomSource(std::function<std::uint32_t()> source) {
   g_customSource = static_cast<bool>(customSource());
 }
 
-double BlocMath::random(const Value& max) { return draw() * numberOr(max, 1); }
-
-double BlocMath::randomBetween(const Value& a, const Value& b) {
-  double x = numberOr(a, 0), y = numberOr(b, 0);
-  double lo = y > x ? x : y;
-  double hi = x > y ? x : y;
-  return lo + (hi - lo) * draw();
-}
-
 namespace {
 // 1 when positive, else -1, picked from a table: a random sign cannot be
 // predicted, and a branch on it is mispredicted every other draw.
@@ -96,14 +87,34 @@ double signOf(bool positive) {
   static constexpr double kSigns[2] = {-1.0, 1.0};
   return kSigns[positive];
 }
+
+// The functions of numbers giving a Float, on the arguments' numbers: both
+// the functions of `math` and their forms on doubles are these.
+double randomOf(double max) { return BlocMath::draw() * max; }
+double randomBetweenOf(double x, double y) {
+  double lo = y > x ? x : y;
+  double hi = x > y ? x : y;
+  return lo + (hi - lo) * BlocMath::draw();
+}
+double randomSignOf(double p) { return signOf(p > BlocMath::draw()); }
+double randomSignedOf(double max) {
+  double sign = signOf(BlocMath::draw() < 0.5);
+  return sign * BlocMath::draw() * max;
+}
+
+// The argument's number, or the default when it is missing.
+double numberAt(const double* arguments, std::size_t count, std::size_t i, double fallback) {
+  return i < count ? arguments[i] : fallback;
+}
 }  // namespace
 
-double BlocMath::randomSign(const Value& p) { return signOf(numberOr(p, 0.5) > draw()); }
+double BlocMath::random(const Value& max) { return randomOf(numberOr(max, 1)); }
 
-double BlocMath::randomSigned(const Value& max) {
-  double sign = signOf(draw() < 0.5);
-  return sign * draw() * numberOr(max, 1);
-}
+double BlocMath::randomBetween(const Value& a, const Value& b) { return randomBetweenOf(numberOr(a, 0), numberOr(b, 0)); }
+
+double BlocMath::randomSign(const Value& p) { return randomSignOf(numberOr(p, 0.5)); }
+
+double BlocMath::randomSigned(const Value& max) { return randomSignedOf(numberOr(max, 1)); }
 
 bool BlocMath::randomBool(const Value& p) { return numberOr(p, 0) > draw(); }
 
@@ -156,6 +167,24 @@ bool BlocMath::givesNumber(value::Name name) {
   for (const value::Name& n : numbers)
     if (n == name) return true;
   return false;
+}
+
+BlocMath::NumberFunction BlocMath::numberFunction(value::Name name) {
+  static const std::pair<value::Name, NumberFunction> functions[] = {
+      {value::Name::intern("random"),
+       [](const double* a, std::size_t n) { return randomOf(numberAt(a, n, 0, 1)); }},
+      {value::Name::intern("randomBetween"),
+       [](const double* a, std::size_t n) { return randomBetweenOf(numberAt(a, n, 0, 0), numberAt(a, n, 1, 0)); }},
+      {value::Name::intern("randomSign"),
+       [](const double* a, std::size_t n) { return randomSignOf(numberAt(a, n, 0, 0.5)); }},
+      {value::Name::intern("randomSigned"),
+       [](const double* a, std::size_t n) { return randomSignedOf(numberAt(a, n, 0, 1)); }},
+      {value::Name::intern("cos"), [](const double* a, std::size_t n) { return std::cos(numberAt(a, n, 0, 0)); }},
+      {value::Name::intern("sin"), [](const double* a, std::size_t n) { return std::sin(numberAt(a, n, 0, 0)); }},
+  };
+  for (const auto& [n, function] : functions)
+    if (n == name) return function;
+  return nullptr;
 }
 
 void BlocMath::add(const char* name, Value v) { _members.emplace_back(value::Name::intern(name), std::move(v)); }

@@ -38,6 +38,12 @@ class BlocMath final : public value::ClassInfo {
   // (all but randomBool).
   static bool givesNumber(value::Name name);
 
+  // A member that is a function of numbers giving a Float, on doubles: its
+  // result from the numbers of the arguments (a missing one takes the same
+  // default), the same draws in the same order. For the other members, null.
+  using NumberFunction = double (*)(const double* arguments, std::size_t count);
+  static NumberFunction numberFunction(value::Name name);
+
   value::Value getStatic(std::string_view name) const override;
   value::Value getStaticMember(value::Name name) const override;
   bool setStatic(std::string_view, const value::Value&) override { return false; }

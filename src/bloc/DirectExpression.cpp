@@ -37,10 +37,11 @@ std::unique_ptr<DirectExpression> DirectExpression::prepare(const Expr& expressi
   return prepared;
 }
 
+// Reads the one slot: a missing `math` reads as null.
 bool DirectExpression::appliesTo(const minscript::Interp& interp) {
-  static const auto* const ours = &BlocMath::classValue().asClass();
-  const Value* math = interp.variables.findSlot(minscript::kMath);
-  return math && math->kind() == value::Kind::Class && &math->asClass() == ours;
+  static const value::Heap* const ours = BlocMath::classValue().heap();
+  const Value& math = interp.variables.slotValue(minscript::kMath);
+  return math.kind() == value::Kind::Class && math.heap() == ours;
 }
 
 bool DirectExpression::build(const Expr& e, int depth, Node& out) {
@@ -94,6 +95,7 @@ bool DirectExpression::build(const Expr& e, int depth, Node& out) {
         if (!build(*e.list[i], depth + 1, out.operands[i])) return false;
         out.givesNumber = out.givesNumber && out.operands[i].givesNumber;
       }
+      if (out.givesNumber) out.numberFunction = BlocMath::numberFunction(callee.name);
       return true;
     }
     default: return false;
@@ -183,6 +185,15 @@ DirectExpression::Number DirectExpression::evaluateNumber(const Node& node) {
     case Node::negation: return asValueKeepsIt(-evaluateNumber(node.operands[0]).value);
     case Node::call: {
       const std::size_t count = node.operands.size();
+      if (node.numberFunction) {
+        // A number of its own: the function's Float.
+        double numbers[kMaxArguments];
+        for (std::size_t i = 0; i < count; ++i) {
+          const Node& argument = node.operands[i];
+          numbers[i] = (argument.kind == Node::constant ? argument.number : evaluateNumber(argument)).value;
+        }
+        return {node.numberFunction(numbers, count), false};
+      }
       if (count == 0) return numberOf(node.function(BlocMath::classValue(), {}));
       Value arguments[kMaxArguments];
       for (std::size_t i = 0; i < count; ++i) arguments[i] = toValue(evaluateNumber(node.operands[i]));

@@ -54,6 +54,8 @@ class DirectExpression {
     value::Value value;                         // constant
     Number number{0, false};                    // constant that is a number: its value as a number
     value::Function::Plain function = nullptr;  // call
+    // A call of a function of numbers giving a Float: the same on doubles.
+    double (*numberFunction)(const double*, std::size_t) = nullptr;
     std::vector<Node> operands;                 // binary (two), negation (one), call (the arguments)
   };
   // Trees deeper than this run on the interpreter, which limits nesting.

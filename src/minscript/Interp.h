@@ -42,6 +42,9 @@ class Variables {
   std::size_t size() const;
 
   const Value* findSlot(FixedSlot slot) const { return _present[slot] ? &_slots[slot] : nullptr; }
+  // The value in a fixed slot, null while the slot has no entry: for a reader
+  // that takes a missing entry as null, without looking whether it is there.
+  const Value& slotValue(FixedSlot slot) const { return _slots[slot]; }
 
  private:
   std::array<Value, kFixedSlotCount> _slots;

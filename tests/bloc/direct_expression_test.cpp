@@ -59,6 +59,9 @@ TEST_F(DirectExpressionTest, GivesWhatTheInterpreterGives) {
       "5 + math.random() * 10",
       "1 + math.random()",
       "255.5 - math.randomSign(0.5) / 2",
+      "math.randomBetween(4) * 2 - math.randomSigned()",
+      "math.randomSign() + math.cos() - math.sin(math.random(7 - 9))",
+      "math.randomBetween(2, math.randomInt(5)) / math.randomSigned(-3)",
   };
   for (const char* text : texts) {
     minscript::ExprPtr tree = minscript::Parser().parseString(text);
