@@ -42,7 +42,12 @@ void StateManager::giveBack(state::CountState* record) {
 state::CountState& StateManager::addCountState(const element::Element& e, int maxCount) {
   state::CountState* s = takeCountState();
   s->maxCount = maxCount;
-  add(_countStateMap, e.key, s);
+  // Only the record look-ups find holds the element's key.
+  if (_countStateMap.map.insert(e.key, s)) {
+    s->holder = e.key;
+  } else {
+    _shadowed.push_back(s);
+  }
   return *s;
 }
 

@@ -24,8 +24,13 @@ class StateManager {
   // The new record; look-ups keep finding an earlier one of the element.
   state::CountState& addCountState(const element::Element& e, int maxCount);
   bool hasCountState(const element::Element& e) const;
-  // The element's count record, or null when it has none.
-  state::CountState* findCountState(const element::Element& e) const { return _countStateMap.map.find(e.key); }
+  // The element's count record, or null when it has none. One of the records
+  // kept here is known by the key it holds, without the table.
+  state::CountState* findCountState(const element::Element& e) const {
+    for (state::CountState& local : _localCounts)
+      if (local.holder == e.key) return &local;
+    return _countStateMap.map.find(e.key);
+  }
   state::CountState& getCountState(const element::Element& e) const {
     state::CountState* s = findCountState(e);
     if (!s) [[unlikely]]
@@ -96,7 +101,8 @@ class StateManager {
   // data; further ones come from the pool. First, so that they sit next to
   // what the actor reads every frame.
   static constexpr unsigned kLocalCounts = 4;
-  state::CountState _localCounts[kLocalCounts];
+  // Mutable: a look-up in a manager it may not change gives a record to change.
+  mutable state::CountState _localCounts[kLocalCounts];
   // Right after them, the start of their table, which a step reads with them.
   Table<state::CountState, 8> _countStateMap;
   unsigned _localCountsUsed = 0;  // one bit per record

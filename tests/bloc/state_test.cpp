@@ -98,6 +98,42 @@ TEST_F(StateTest, ReleaseAllReturnsEveryRecordReset) {
   state::VectorState::pool().put(vs);
 }
 
+// Records kept in the manager and records from the pool, added, removed and
+// added again in turn: each element finds its own record, the first one added
+// for it, and none once it was removed.
+TEST_F(StateTest, CountRecordsAreFoundByTheirElementOnly) {
+  element::NullElement e[6];
+  auto expectFound = [&](const std::vector<int>& limits) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      state::CountState* record = manager.findCountState(e[i]);
+      if (limits[i] < 0) {
+        EXPECT_EQ(record, nullptr) << i;
+      } else {
+        ASSERT_NE(record, nullptr) << i;
+        EXPECT_EQ(record->maxCount, limits[i]) << i;
+      }
+    }
+  };
+  for (int i = 0; i < 6; ++i) manager.addCountState(e[i], 10 + i);
+  expectFound({10, 11, 12, 13, 14, 15});
+  manager.removeCountState(e[1]);
+  manager.removeCountState(e[4]);
+  expectFound({10, -1, 12, 13, -1, 15});
+  manager.addCountState(e[4], 24);  // takes the record e[1] gave back
+  manager.addCountState(e[1], 21);
+  manager.addCountState(e[2], 32);  // a second one: the first stays found
+  expectFound({10, 21, 12, 13, 24, 15});
+  manager.removeCountState(e[2]);  // the second one is found by no look-up
+  expectFound({10, 21, -1, 13, 24, 15});
+  manager.releaseAll();
+  expectFound({-1, -1, -1, -1, -1, -1});
+  manager.addCountState(e[5], 45);
+  manager.addCountState(e[5], 55);  // a second one kept in the manager
+  expectFound({-1, -1, -1, -1, -1, 45});
+  manager.removeCountState(e[5]);
+  expectFound({-1, -1, -1, -1, -1, -1});
+}
+
 TEST_F(StateTest, PoolGrowsPastItsFirstSize) {
   auto& pool = state::CountState::pool();
   int start = pool.length();

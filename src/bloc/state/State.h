@@ -38,6 +38,10 @@ class CountState final : public State {
   bool limitPending = false;
   bool hasStep = false;
   int maxCount = 0;
+  // The key of the element whose record this is in a state manager's table,
+  // kNoHolder for none: a record kept in the manager itself is found by it.
+  static constexpr std::int32_t kNoHolder = -1;
+  std::int32_t holder = kNoHolder;
   double step = 0;
 
   // One step: true once count has reached maxCount.
@@ -61,6 +65,7 @@ class CountState final : public State {
   void clear() {
     restart();
     limitPending = false;
+    holder = kNoHolder;
   }
   // Steps that may be counted without the element's run: up to one short of
   // the limit, so that the run that completes the count is a run; none while
