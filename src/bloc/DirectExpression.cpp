@@ -158,6 +158,11 @@ Value toValue(Number n) { return n.isInt ? Value(static_cast<std::int32_t>(n.val
 std::uint32_t bitsOf(Number n) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(n.value)); }
 double wrapped(std::uint32_t bits) { return static_cast<double>(static_cast<std::int32_t>(bits)); }
 
+// Out of line, so that the usual nodes (numbers, operators) take a small frame.
+[[gnu::noinline]] Number otherOperation(Op op, Number a, Number b) {
+  return numberOf(minscript::binaryOperation(op, toValue(a), toValue(b)));
+}
+
 }  // namespace
 
 // Follows minscript's operators on numbers (binaryOperation, negation) step by step.
@@ -179,28 +184,33 @@ DirectExpression::Number DirectExpression::evaluateNumber(const Node& node) {
           return asValueKeepsIt(a.value * b.value);
         case Op::Div: return asValueKeepsIt(a.value / b.value);
         case Op::Mod: return asValueKeepsIt(std::fmod(a.value, b.value));
-        default: return numberOf(minscript::binaryOperation(node.op, toValue(a), toValue(b)));
+        default: return otherOperation(node.op, a, b);
       }
     }
     case Node::negation: return asValueKeepsIt(-evaluateNumber(node.operands[0]).value);
-    case Node::call: {
-      const std::size_t count = node.operands.size();
-      if (node.numberFunction) {
-        // A number of its own: the function's Float.
-        double numbers[kMaxArguments];
-        for (std::size_t i = 0; i < count; ++i) {
-          const Node& argument = node.operands[i];
-          numbers[i] = (argument.kind == Node::constant ? argument.number : evaluateNumber(argument)).value;
-        }
-        return {node.numberFunction(numbers, count), false};
-      }
-      if (count == 0) return numberOf(node.function(BlocMath::classValue(), {}));
-      Value arguments[kMaxArguments];
-      for (std::size_t i = 0; i < count; ++i) arguments[i] = toValue(evaluateNumber(node.operands[i]));
-      return numberOf(node.function(BlocMath::classValue(), std::span<const Value>(arguments, count)));
-    }
+    case Node::call:
+      // A function of numbers without arguments is called here, any other call out of line.
+      if (node.numberFunction && node.operands.empty()) return {node.numberFunction(nullptr, 0), false};
+      return callNumber(node);
   }
   return {0, false};
+}
+
+DirectExpression::Number DirectExpression::callNumber(const Node& node) {
+  const std::size_t count = node.operands.size();
+  if (node.numberFunction) {
+    // A number of its own: the function's Float.
+    double numbers[kMaxArguments];
+    for (std::size_t i = 0; i < count; ++i) {
+      const Node& argument = node.operands[i];
+      numbers[i] = (argument.kind == Node::constant ? argument.number : evaluateNumber(argument)).value;
+    }
+    return {node.numberFunction(numbers, count), false};
+  }
+  if (count == 0) return numberOf(node.function(BlocMath::classValue(), {}));
+  Value arguments[kMaxArguments];
+  for (std::size_t i = 0; i < count; ++i) arguments[i] = toValue(evaluateNumber(node.operands[i]));
+  return numberOf(node.function(BlocMath::classValue(), std::span<const Value>(arguments, count)));
 }
 
 }  // namespace bloc

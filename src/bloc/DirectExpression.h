@@ -66,6 +66,8 @@ class DirectExpression {
   static bool build(const minscript::Expr& e, int depth, Node& out);
   static value::Value evaluate(const Node& node);
   static Number evaluateNumber(const Node& node);
+  // A call node's number, out of line.
+  [[gnu::noinline]] static Number callNumber(const Node& node);
 
   Node _root;
   bool _givesNumber = false;
