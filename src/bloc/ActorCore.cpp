@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bloc/BlocMath.h"
+#include "bloc/DirectExpression.h"
 #include "bloc/Utility.h"
 #include "bloc/element/ShotRun.h"
 #include "hostkit/memory/GxSlab.h"
@@ -29,6 +30,7 @@ const minscript::Variables& baseVariables() {
     minscript::Interp fresh;
     auto* variables = new minscript::Variables(fresh.variables);
     variables->set("math", BlocMath::classValue());
+    DirectExpression::notePatternVariables();
     return variables;
   }();
   return *base;
@@ -57,6 +59,8 @@ ActorCore::Store::Store() {
   receivedCommands.reserve(2);
   subThreads.reserve(4);
   detachedGuns.reserve(2);
+  // Every actor's interpreter starts from these and never has them replaced:
+  // prepared expressions rely on it (DirectExpression::appliesToActors).
   interp.variables = baseVariables();
   states = &stateManager;
   interpreter = &interp;

@@ -7,6 +7,7 @@
 // so it gives what the interpreter gives for the same tree, in the same order
 // of calls, as long as the interpreter's `math` is the math object.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,14 @@ class DirectExpression {
   // Whether an evaluation on this interpreter may take the prepared form:
   // its `math` is the math object.
   static bool appliesTo(const minscript::Interp& interp);
+  // The same for any actor's interpreter, without reading it: true while no
+  // `math` entry was set anywhere since the actors' first variables were made
+  // (see notePatternVariables), which every actor's interpreter starts from
+  // and none replaces.
+  static bool appliesToActors() { return minscript::Variables::mathSets() == s_mathSetsAtPatternVariables; }
+  // Called once the actors' first variables are made, their `math` set to the
+  // math object.
+  static void notePatternVariables() { s_mathSetsAtPatternVariables = minscript::Variables::mathSets(); }
 
   value::Value evaluate() const { return evaluate(_root); }
 
@@ -71,6 +80,10 @@ class DirectExpression {
 
   Node _root;
   bool _givesNumber = false;
+
+  // The count of `math` sets when the actors' first variables were made; none
+  // before.
+  static inline std::uint64_t s_mathSetsAtPatternVariables = UINT64_MAX;
 };
 
 }  // namespace bloc

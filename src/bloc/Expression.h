@@ -18,6 +18,9 @@ class NumericalExpression {
  public:
   virtual ~NumericalExpression() = default;
   virtual double toValue(minscript::Interp& interp) = 0;
+  // The same on an actor's interpreter (Actor::expressionInterpreter), which
+  // a prepared form may know to apply without reading it.
+  virtual double toActorValue(minscript::Interp& interp) { return toValue(interp); }
   // True when the value never depends on the interpreter.
   virtual bool isConstant() const { return false; }
   // The same as toValue; a constant is read without a virtual call.
@@ -66,13 +69,20 @@ class PolinomialExpression final : public NumericalExpression {
   explicit PolinomialExpression(minscript::ExprPtr expression)
       : _expression(std::move(expression)), _direct(DirectExpression::prepare(*_expression)) {}
   double toValue(minscript::Interp& interp) override {
-    if (_direct && DirectExpression::appliesTo(interp))
-      return _direct->givesNumber() ? _direct->evaluateNumber() : toNumber(_direct->evaluate());
+    if (_direct && DirectExpression::appliesTo(interp)) return directValue();
+    return toNumber(interp.execute(*_expression));
+  }
+  double toActorValue(minscript::Interp& interp) override {
+    if (_direct && (DirectExpression::appliesToActors() || DirectExpression::appliesTo(interp))) return directValue();
     return toNumber(interp.execute(*_expression));
   }
   const minscript::Expr& expression() const { return *_expression; }
 
  private:
+  double directValue() const {
+    return _direct->givesNumber() ? _direct->evaluateNumber() : toNumber(_direct->evaluate());
+  }
+
   minscript::ExprPtr _expression;
   std::unique_ptr<const DirectExpression> _direct;
 };

@@ -20,6 +20,7 @@ using value::make;
 void Variables::set(Symbol name, Value v) {
   FixedSlot slot = fixedSlot(name);
   if (slot != kNoSlot) {
+    if (slot == kMath) _mathSets.fetch_add(1, std::memory_order_relaxed);
     _slots[slot] = std::move(v);
     _present[slot] = true;
     return;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,10 +47,17 @@ class Variables {
   // that takes a missing entry as null, without looking whether it is there.
   const Value& slotValue(FixedSlot slot) const { return _slots[slot]; }
 
+  // How many times an entry `math` was set, in any table since the program
+  // started. A reader that saw a table's `math` may take it as unchanged while
+  // the count stays the same, as long as the table is not replaced as a whole
+  // (which is not counted).
+  static std::uint64_t mathSets() { return _mathSets.load(std::memory_order_relaxed); }
+
  private:
   std::array<Value, kFixedSlotCount> _slots;
   std::array<bool, kFixedSlotCount> _present = {};
   std::unordered_map<Symbol, Value> _others;
+  static inline std::atomic<std::uint64_t> _mathSets{0};
 };
 
 // A local variable's storage: shared by the scope that declared it and every

@@ -333,6 +333,33 @@ TEST(Interp, VariablesPersistBetweenEvaluationsAndLocalsDoNot) {
   EXPECT_EQ(run(interp, "v"), "error EUnknownVariable(v)");
 }
 
+// Every way of setting `math`, in any interpreter, is counted; setting any
+// other name is not.
+TEST(Interp, SetsOfMathAreCounted) {
+  Interp interp, other;
+  const std::uint64_t start = Variables::mathSets();
+  interp.variables.set("shot", Value(1));
+  other.variables.set("x", Value(2));
+  EXPECT_EQ(run(interp, "y = 3; shot = 4; this = 5"), "Int 5");
+  EXPECT_EQ(Variables::mathSets(), start);
+  const struct {
+    const char* text;
+    const char* result;
+  } sets[] = {
+      {"math = 2", "Int 2"},
+      {"math += 1", "Int 3"},
+      {"math++", "Int 3"},
+      {"function math() return 1", "Function #function:math"},
+  };
+  std::uint64_t expected = start;
+  for (const auto& set : sets) {
+    EXPECT_EQ(run(interp, set.text), set.result) << set.text;
+    EXPECT_EQ(Variables::mathSets(), ++expected) << set.text;
+  }
+  other.variables.set("math", Value(1));
+  EXPECT_EQ(Variables::mathSets(), ++expected);
+}
+
 TEST(Interp, ArgumentsAreEvaluatedBeforeTheCallee) {
   Interp interp;
   EXPECT_EQ(run(interp, "called = false; function g() { called = true; return 1; } nothing.f(g())"),

@@ -186,7 +186,7 @@ void ContinuousVectorElement::setStep(Actor& actor, Vector& target, state::Vecto
 double ScalarElement::operand(Actor& actor) {
   NumericalExpression& expression = *_expression;
   if (expression.hasConstantValue()) return expression.constantValue();
-  return expression.toValue(actor.expressionInterpreter());
+  return expression.toActorValue(actor.expressionInterpreter());
 }
 
 bool NoWaitLengthElement::runFrame(Actor& actor) {

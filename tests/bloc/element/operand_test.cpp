@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../Trees.h"
+#include "bloc/BlocMath.h"
 #include "bloc/Gun.h"
 #include "bloc/StateManager.h"
 #include "bloc/testing/TestActor.h"
@@ -151,6 +152,27 @@ TEST(OperandElements, EveryKeywordChangesWhatItNamesAndNothingElse) {
       }
     }
   }
+}
+
+// A change's expression reads `math` as the actor's interpreter has it: once
+// the actor's pattern set a `math` of its own, at once and over frames, the
+// change takes what that one gives, not the math object's draw.
+TEST(OperandElements, AnExpressionReadsTheActorsOwnMath) {
+  bloc::initRuntime();
+  bloc::BlocMath::setRandomSource([] { return 0x80000000u; });  // every draw 0.5
+  for (int frames : {0, 3})
+    for (bool own : {false, true}) {
+      SCOPED_TRACE("frames " + std::to_string(frames) + (own ? " own math" : ""));
+      TestActor actor;
+      actor.start(pattern(length(ElementName::speed_element, Operation::set_operation, expr("math.random() * 8"), frames)));
+      if (own) {
+        minscript::Parser parser;
+        actor.expressionInterpreter().execute(*parser.parseString("math = {random: function() return 0.25}"));
+      }
+      for (int step = 0; step <= frames; ++step) actor.step();
+      EXPECT_DOUBLE_EQ(actor.velocity.get_length(), own ? 2 : 4);
+    }
+  bloc::BlocMath::setRandomSource({});
 }
 
 }  // namespace
