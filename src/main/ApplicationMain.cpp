@@ -54,8 +54,8 @@ void step(std::string_view name) {
 }
 
 void registerFont(const char* id, const char* name) {
-  auto bytes = Assets::getBytes(id);
-  if (auto font = scene::text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+  auto held = Assets::getHeldBytes(id);
+  if (auto font = scene::text::Font::fromBytes(held.bytes, std::move(held.owner)))
     scene::text::Font::registerFont(font, name);
 }
 

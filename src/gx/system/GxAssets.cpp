@@ -89,8 +89,8 @@ void GxAssets::registerFonts() {
   for (auto [family, file] :
        {std::pair{FONT_DEFAULT, FONT_DEFAULT_FILE}, std::pair{FONT_DEBUGGER, FONT_DEBUGGER_FILE}}) {
     if (scene::text::Font::find(family) != nullptr || !Assets::exists(file)) continue;
-    auto bytes = Assets::getBytes(file);
-    if (auto font = scene::text::Font::fromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+    auto held = Assets::getHeldBytes(file);
+    if (auto font = scene::text::Font::fromBytes(held.bytes, std::move(held.owner)))
       scene::text::Font::registerFont(font, family);
   }
 }

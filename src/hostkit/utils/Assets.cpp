@@ -72,6 +72,16 @@ std::span<const unsigned char> AssetLibrary::getBytes(std::string_view id) const
   return record->bytes;
 }
 
+HeldBytes AssetLibrary::getHeldBytes(std::string_view id) const {
+  std::shared_lock lock(_mutex);
+  const Record* record = find(id);
+  if (!record) missing(id);
+  if (record->owned) return {record->bytes, record->owned};
+  if (std::shared_ptr<const AssetLibrary> self = weak_from_this().lock()) return {record->bytes, std::move(self)};
+  auto copy = std::make_shared<const std::vector<unsigned char>>(record->bytes.begin(), record->bytes.end());
+  return {{copy->data(), copy->size()}, copy};
+}
+
 std::string AssetLibrary::getText(std::string_view id) const {
   auto bytes = getBytes(id);
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -137,6 +147,12 @@ std::span<const unsigned char> Assets::getBytes(std::string_view id) {
   auto [library, path] = resolve(id);
   if (!library) missing(id);
   return library->getBytes(path);
+}
+
+HeldBytes Assets::getHeldBytes(std::string_view id) {
+  auto [library, path] = resolve(id);
+  if (!library) missing(id);
+  return library->getHeldBytes(path);
 }
 
 std::string Assets::getText(std::string_view id) {

@@ -20,7 +20,13 @@
 
 namespace hostkit::utils {
 
-class AssetLibrary {
+// Bytes and what keeps them alive.
+struct HeldBytes {
+  std::span<const unsigned char> bytes;
+  std::shared_ptr<const void> owner;
+};
+
+class AssetLibrary : public std::enable_shared_from_this<AssetLibrary> {
  public:
   // A library holding every embedded asset.
   static std::shared_ptr<AssetLibrary> fromEmbedded();
@@ -36,6 +42,11 @@ class AssetLibrary {
   std::optional<AssetType> typeOf(std::string_view id) const;
   // The asset's bytes; throws std::runtime_error when the id names no asset.
   std::span<const unsigned char> getBytes(std::string_view id) const;
+  // The asset's bytes with an owner that keeps them valid for as long as it is held, for a reader
+  // that keeps reading them where they are (a font): the library's own copy, or the library itself
+  // for bytes that live beside it. A library that no shared pointer owns cannot be held: its bytes
+  // come as a copy then. Throws like getBytes.
+  HeldBytes getHeldBytes(std::string_view id) const;
   // The asset's bytes as text (no conversion); throws std::runtime_error when missing.
   std::string getText(std::string_view id) const;
   // Ids in sorted order, of one type or of all.
@@ -64,6 +75,7 @@ class Assets {
 
   static bool exists(std::string_view id, std::optional<AssetType> type = std::nullopt);
   static std::span<const unsigned char> getBytes(std::string_view id);
+  static HeldBytes getHeldBytes(std::string_view id);
   static std::string getText(std::string_view id);
 
  private:

@@ -36,11 +36,16 @@ Font::~Font() {
 }
 
 std::shared_ptr<Font> Font::fromBytes(std::vector<uint8_t> bytes) {
+  auto held = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return fromBytes(std::span<const uint8_t>(held->data(), held->size()), held);
+}
+
+std::shared_ptr<Font> Font::fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner) {
   if (bytes.empty() || !library()) return nullptr;
   std::shared_ptr<Font> f(new Font());
-  f->_bytes = std::move(bytes);
+  f->_bytesOwner = std::move(owner);
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library(), f->_bytes.data(), FT_Long(f->_bytes.size()), 0, &face) != 0) return nullptr;
+  if (FT_New_Memory_Face(library(), bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) return nullptr;
   f->_face = face;
   f->_name = face->family_name ? face->family_name : "";
   return f;

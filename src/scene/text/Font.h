@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,10 @@ class Font {
 
   // Parses font file bytes; null when they are not a font.
   static std::shared_ptr<Font> fromBytes(std::vector<uint8_t> bytes);
+  // The same for bytes that stay where they are (a font embedded in the program is read in place,
+  // not copied): FreeType reads them for as long as the font lives, and the font holds `owner`,
+  // which keeps them valid.
+  static std::shared_ptr<Font> fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner);
 
   // Registers the font under its family name (or under `name` when given); a later font of the same
   // name replaces the earlier one.
@@ -49,7 +54,8 @@ class Font {
   Font() = default;
   void setSize(double size);
 
-  std::vector<uint8_t> _bytes;
+  // What keeps the bytes FreeType reads valid.
+  std::shared_ptr<const void> _bytesOwner;
   void* _face = nullptr;  // FT_Face
   std::string _name;
   double _currentSize = -1;
