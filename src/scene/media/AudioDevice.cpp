@@ -1,6 +1,7 @@
 #include "scene/media/AudioDevice.h"
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -107,6 +108,8 @@ AudioDevice::~AudioDevice() {
   closeOpenAl();
 }
 
+// No voice sends to an effect slot (the program uses no effects): OpenAL keeps each voice's state
+// per send, for all of its 256 voices, whether a source plays or not.
 bool AudioDevice::openOpenAl(int loopbackRate) {
   if (loopbackRate > 0) {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
@@ -121,12 +124,15 @@ bool AudioDevice::openOpenAl(int loopbackRate) {
                                  ALC_SHORT_SOFT,
                                  ALC_FREQUENCY,
                                  loopbackRate,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
                                  0};
     _alContext = alcCreateContext(_alDevice, attributes);
   } else {
     _alDevice = alcOpenDevice(nullptr);
     if (_alDevice == nullptr) return false;
-    _alContext = alcCreateContext(_alDevice, nullptr);
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    _alContext = alcCreateContext(_alDevice, attributes);
   }
   if (_alContext == nullptr || alcMakeContextCurrent(_alContext) != ALC_TRUE) {
     closeOpenAl();
