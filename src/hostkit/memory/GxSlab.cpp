@@ -52,7 +52,12 @@ GxSlab::~GxSlab() {
 
 void GxSlab::addBlock() {
   Block b;
-  b.large = !_fixedBlocks && !_blocks.empty();
+  // A slab that grows doubles its blocks (256 KB, 512 KB, 1 MB), then adds whole large pages.
+  // A large page is backed whole from its first use, so a slab only some hundreds of objects past
+  // its first block (the title's demonstration) would hold megabytes it never touches; a block of
+  // small pages takes only the pages its objects use.
+  const std::size_t previous = _blocks.empty() ? 0 : _blocks.back().bytes;
+  b.large = !_fixedBlocks && previous > LARGE_BLOCK_BYTES / 4;
   if (b.large) {
     // Whole large pages, so that the system can back the block with them.
     b.slots = std::max(_slotsPerBlock, LARGE_BLOCK_BYTES / _slotSize);
@@ -62,7 +67,7 @@ void GxSlab::addBlock() {
     madvise(b.memory, b.bytes, MADV_HUGEPAGE);  // a hint: without large pages the block serves as well
 #endif
   } else {
-    b.slots = _slotsPerBlock;
+    b.slots = _fixedBlocks || _blocks.empty() ? _slotsPerBlock : _blocks.back().slots * 2;
     b.bytes = b.slots * _slotSize;
     b.memory = static_cast<std::byte*>(::operator new(b.bytes, std::align_val_t(LINE)));
   }

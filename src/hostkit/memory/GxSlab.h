@@ -44,9 +44,11 @@ class GxSlab {
   // of 8 or more lines gets one line more, so that the same member of
   // neighbouring objects does not fall into few cache sets). A block holds
   // `slotsPerBlock` slots, at least one. Without a count, the first block
-  // holds about 256 KB and each further one a large page's worth (2 MB, on
-  // a large page where the system gives one), so that a walk over many
-  // thousands of objects needs few address translations.
+  // holds about 256 KB, each further one twice as many slots as the one
+  // before until a block would reach a large page's worth, and from then on
+  // each block is whole large pages (2 MB, on a large page where the system
+  // gives one), so that a walk over many thousands of objects needs few
+  // address translations while a slab of a thousand takes no large page.
   explicit GxSlab(std::size_t size, std::size_t slotsPerBlock = 0);
   ~GxSlab();
   GxSlab(const GxSlab&) = delete;

@@ -73,26 +73,33 @@ TEST(MemorySlab, FreedSlotsAreHandedOutAgainLowestFirstAcrossBlocks) {
   for (void* s : slots) slab.deallocate(s);
 }
 
-// A slab without a block size grows by whole large pages after its first
-// block: slots still come in order, one beside the other within a block, and
-// every one is found, given back and handed out again.
-TEST(MemorySlab, DefaultSlabGrowsByLargePageBlocks) {
+// A slab without a block size doubles its blocks after the first (two, then
+// four times as many slots) and then grows by whole large pages: slots still
+// come in order, one beside the other within a block, every large block
+// starts on a large page, and every slot is found, given back and handed out
+// again.
+TEST(MemorySlab, DefaultSlabDoublesItsBlocksThenGrowsByLargePages) {
   constexpr std::size_t kLargePage = 2 * 1024 * 1024;
   GxSlab slab(192);
   const std::size_t first = slab.slotsPerBlock();
-  const std::size_t count = first + kLargePage / 192 + 1;  // into a third block
+  // The first slot of each block: three of small pages, then two large ones (into the second).
+  const std::size_t starts[] = {0, first, 3 * first, 7 * first, 7 * first + kLargePage / 192};
+  const std::size_t count = starts[4] + 1;
   std::vector<char*> slots;
   for (std::size_t i = 0; i < count; ++i) slots.push_back(static_cast<char*>(slab.allocate()));
-  EXPECT_EQ(slab.blockCount(), 3u);
-  EXPECT_EQ(slab.blockBytes(), first * 192 + 2 * kLargePage);
-  for (std::size_t i : {first, count - 1}) {
+  EXPECT_EQ(slab.blockCount(), 5u);
+  EXPECT_EQ(slab.blockBytes(), 7 * first * 192 + 2 * kLargePage);
+  for (std::size_t i : {starts[3], starts[4]}) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]) % kLargePage, 0u) << i;
   }
-  for (std::size_t i = first + 1; i < count - 1; ++i) ASSERT_EQ(slots[i] - slots[i - 1], 192) << i;
-  for (char* s : {slots[0], slots[first - 1], slots[first], slots[count - 2], slots[count - 1]})
-    EXPECT_TRUE(slab.owns(s));
+  for (std::size_t b = 0; b < 4; ++b)
+    for (std::size_t i = starts[b] + 1; i < starts[b + 1]; ++i) ASSERT_EQ(slots[i] - slots[i - 1], 192) << i;
+  for (std::size_t i : {starts[0], starts[1] - 1, starts[1], starts[2], starts[3], count - 2, count - 1})
+    EXPECT_TRUE(slab.owns(slots[i])) << i;
   slab.deallocate(slots[first + 5]);
   EXPECT_EQ(slab.allocate(), slots[first + 5]);
+  slab.deallocate(slots[starts[3] + 5]);
+  EXPECT_EQ(slab.allocate(), slots[starts[3] + 5]);
   for (char* s : slots) slab.deallocate(s);
   EXPECT_EQ(slab.liveCount(), 0u);
 }
