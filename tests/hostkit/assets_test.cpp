@@ -59,6 +59,35 @@ TEST(Assets, LooksUpTheDefaultLibraryOrANamedOne) {
   EXPECT_FALSE(Assets::exists("assets/a.txt"));
 }
 
+// Held bytes stay valid for as long as their owner is held: a library's own copy outlives the
+// id registered again, bytes that live beside a library keep the library (unregistered meanwhile),
+// and a library no shared pointer owns hands out a copy.
+TEST(Assets, HeldBytesStayValidWhileTheirOwnerIsHeld) {
+  auto library = std::make_shared<AssetLibrary>();
+  library->add("assets/fonts/a.ttf", AssetType::FONT, {1, 2, 3});
+  library->addStatic("assets/fonts/b.ttf", AssetType::FONT, bytesOf("static"));
+  Assets::registerLibrary("held", library);
+  hostkit::utils::HeldBytes own = Assets::getHeldBytes("held:assets/fonts/a.ttf");
+  hostkit::utils::HeldBytes beside = Assets::getHeldBytes("held:assets/fonts/b.ttf");
+  EXPECT_EQ(beside.bytes.data(), bytesOf("static").data()) << "not copied";
+  library->add("assets/fonts/a.ttf", AssetType::FONT, {9});
+  Assets::unregisterLibrary("held");
+  std::weak_ptr<AssetLibrary> gone = library;
+  library.reset();
+  EXPECT_FALSE(gone.expired()) << "the bytes that live beside it hold the library";
+  EXPECT_EQ(std::vector<unsigned char>(own.bytes.begin(), own.bytes.end()), (std::vector<unsigned char>{1, 2, 3}));
+  beside = {};
+  EXPECT_TRUE(gone.expired());
+
+  AssetLibrary unshared;
+  std::vector<unsigned char> source{4, 5};
+  unshared.addStatic("assets/fonts/c.ttf", AssetType::FONT, {source.data(), source.size()});
+  hostkit::utils::HeldBytes copy = unshared.getHeldBytes("assets/fonts/c.ttf");
+  EXPECT_NE(copy.bytes.data(), source.data());
+  EXPECT_EQ(std::vector<unsigned char>(copy.bytes.begin(), copy.bytes.end()), source);
+  EXPECT_THROW(unshared.getHeldBytes("assets/fonts/none.ttf"), std::runtime_error);
+}
+
 TEST(Assets, CanBeReadFromWorkersWhileTheMainThreadRegisters) {
   auto library = std::make_shared<AssetLibrary>();
   library->addStatic("assets/data/music.yaml", AssetType::TEXT, bytesOf("title_bgm: {}"));

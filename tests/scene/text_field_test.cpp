@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
+#include <tuple>
 
 #include "render_support.h"
 #include "scene/display/Stage.h"
@@ -54,6 +56,32 @@ Ink inkOf(const BitmapData& frame, scene_test::Rgba bg) {
 }
 
 }  // namespace
+
+// A font read where its bytes are holds their owner for as long as it lives, and draws the glyphs
+// a font given its own copy draws.
+TEST(Font, ReadInPlaceHoldsItsBytesAndDrawsTheSameGlyphs) {
+  std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/src/gx/assets/fonts/roundsans.ttf", std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                            std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes->empty());
+  std::weak_ptr<const std::vector<uint8_t>> watched = bytes;
+  auto inPlace = Font::fromBytes(std::span<const uint8_t>(bytes->data(), bytes->size()), bytes);
+  auto copied = Font::fromBytes(std::vector<uint8_t>(*bytes));
+  ASSERT_TRUE(inPlace && copied);
+  bytes.reset();
+  EXPECT_FALSE(watched.expired());
+  EXPECT_EQ(inPlace->get_fontName(), copied->get_fontName());
+  for (uint32_t codePoint : {uint32_t('A'), uint32_t('g'), uint32_t(0xE9)}) {
+    const Font::Glyph& a = inPlace->glyph(codePoint, 24);
+    const Font::Glyph& b = copied->glyph(codePoint, 24);
+    EXPECT_GT(a.width, 0) << codePoint;
+    EXPECT_EQ(std::tie(a.width, a.height, a.left, a.top), std::tie(b.width, b.height, b.left, b.top)) << codePoint;
+    EXPECT_EQ(a.coverage, b.coverage) << codePoint;
+  }
+  inPlace.reset();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(Font::fromBytes(std::span<const uint8_t>(), nullptr), nullptr);
+}
 
 TEST(TextFieldLayout, MeasuresAndSizesItsBox) {
   ASSERT_TRUE(roundSans());

@@ -10,9 +10,12 @@ results, played by sight with the weak-boss build) and "endless" (endless runs p
 for --endless-minutes, 10 by default); all three when none is given. Each phase starts the
 program afresh through tools/play/play.py on a private Xvfb, with KESTRUNE_MEMORY_REPORT set:
 the program then writes its memory by owner on standard error when a state starts and every 300
-frames (image pixels, the GL driver's copies of the textures, sound samples, OpenAL's copies,
-the actors' slabs, the heap, file-backed pages). Meanwhile this tool reads the program's resident
-set from /proc every half second.
+frames (file-backed pages: the GL driver's and LLVM's code, the program and its embedded assets,
+other libraries, the image shared with X; anonymous: the heap in use and free, the libraries'
+written data, image pixels, the GL driver's copies of the textures, sound samples, OpenAL's
+copies, the actors' slabs, and what no owner claims). Meanwhile this tool reads the program's
+resident set from /proc every half second. heap_owners.py, beside this tool, names the owners of
+the heap that the program's ledger does not (the GL driver, LLVM, OpenAL, ...).
 
 Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 and
 endless 256 MB), the resident set at the start and at the end of the phase's last fifth (flat

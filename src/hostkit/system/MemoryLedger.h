@@ -42,8 +42,25 @@ class MemoryLedger {
     std::int64_t anonymous = 0;     // RssAnon: the heap, stacks, the drivers' memory
     std::int64_t fileBacked = 0;    // RssFile: the program, its embedded assets, the libraries
     std::int64_t heapInUse = 0;     // what the allocator has handed out and not had back
+    std::int64_t heapFree = 0;      // freed blocks the allocator keeps (a trim returns their pages)
+    std::int64_t shared = 0;        // RssShmem: shared memory (the window's image shared with X)
   };
   static Process process();
+
+  // The resident pages of the mapped files by the file's owner, and the anonymous pages inside
+  // them (a library's data, written by the loader's relocations or by the library; LLVM's are
+  // megabytes), from /proc/self/smaps; all 0 where it cannot be read.
+  struct Mappings {
+    std::int64_t graphicsCode = 0;  // the GL driver and the compiler it builds shaders with (LLVM)
+    std::int64_t program = 0;       // this program: its code and the assets embedded in it
+    std::int64_t libraries = 0;     // every other library's code and read-only data
+    std::int64_t libraryData = 0;   // written pages of the libraries' (and the program's) data
+  };
+  static Mappings mappings();
+  // Sorts one smaps line: a mapping's header names the file (empty: anonymous), a "Rss:" or
+  // "Anonymous:" line adds to the mapping last named. `programPath` is the program's own file;
+  // `kind` carries the last named mapping's owner from line to line (0 before the first).
+  static void addSmapsLine(Mappings& into, std::string_view line, std::string_view programPath, int& kind);
 
   // One line: "memory <label>: resident 123.4 MB (peak 130.0 MB), ...", each
   // owner with its megabytes, then what the owners do not account for.
