@@ -75,9 +75,19 @@ def parse_leaks(text):
     return entries
 
 
+# A frame of the program's own sources ("../../src/scene/gl/Renderer.cpp:597", or the absolute path
+# a build outside ccache records): the path under src/.
+SOURCE = re.compile(r"^(?:.*/)?src/((?:hostkit|scene|value|save|gx|minscript|bloc|actor|game|main)/[^:]+):\d+$")
+
+
+def source_of(frame):
+    m = SOURCE.match(frame.get("at", ""))
+    return m.group(1) if m else None
+
+
 def owner_of(entry):
     """(owner, the program's innermost function on the way there)."""
-    own = next((f for f in entry["frames"] if f.get("at", "").startswith("../../src/")), None)
+    own = next((f for f in entry["frames"] if source_of(f)), None)
     via = own["fn"].split("(")[0] if own else "?"
     if via == "operator":  # a lambda: where it is
         via = "a lambda at " + os.path.basename(own["at"])
@@ -93,7 +103,7 @@ def owner_of(entry):
         break
     if own is None:
         return "program: ?", via
-    return "program: " + os.path.dirname(own["at"].split(":")[0][len("../../src/"):]), via
+    return "program: " + os.path.dirname(source_of(own)), via
 
 
 def breakdown(entries, top):
