@@ -57,6 +57,16 @@ TEST(MemoryLedger, SortsTheMappingsByTheirFiles) {
   EXPECT_EQ(m.libraryData, (300 + 8 + 4) * KB);
 }
 
+// A program whose file was replaced while it runs still counts as the program.
+TEST(MemoryLedger, KnowsTheProgramReplacedWhileItRuns) {
+  MemoryLedger::Mappings m;
+  int kind = 0;
+  for (std::string_view line : {"555500000000-555500100000 r--p 00000000 08:01 13   /opt/game/kestrune (deleted)",
+                                "Rss:                  70 kB", "Anonymous:             0 kB"})
+    MemoryLedger::addSmapsLine(m, line, "/opt/game/kestrune (deleted)", kind);
+  EXPECT_EQ(m.program, 70 * KB);
+}
+
 // The process's own figures come from the system: some resident memory, a peak no lower, and the
 // report names the owners it sorts them into.
 TEST(MemoryLedger, ReportsTheProcess) {

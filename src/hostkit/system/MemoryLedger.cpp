@@ -72,11 +72,13 @@ enum MappingKind { OTHER, GRAPHICS, PROGRAM, LIBRARY };
 
 MappingKind kindOf(std::string_view path, std::string_view programPath) {
   if (path.empty() || path.front() != '/') return OTHER;  // anonymous, [heap], [stack], ...
+  // The program's file replaced while it runs (a new build) is named "<path> (deleted)", here and in
+  // /proc/self/exe alike.
+  if (path == programPath) return PROGRAM;
   // Shared memory (an image shared with the X server) is counted apart, as the process's shared pages.
   if (path.find(" (deleted)") != std::string_view::npos || path.starts_with("/dev/shm/") ||
       path.starts_with("/memfd:") || path.starts_with("/SYSV"))
     return OTHER;
-  if (path == programPath) return PROGRAM;
   if (path.find("/dri/") != std::string_view::npos || path.find("libLLVM") != std::string_view::npos ||
       path.find("libgallium") != std::string_view::npos)
     return GRAPHICS;
