@@ -6,6 +6,7 @@
 #include "gx/system/GxAssets.h"
 #include "scene/display/BlendMode.h"
 #include "scene/display/Stage.h"
+#include "scene/geom/Rectangle.h"
 
 namespace gx::system {
 
@@ -78,8 +79,7 @@ void GxPreloader::create() {
                                  }));
 
   auto lines = std::make_shared<BitmapData>(_width, _height, false, 0xFFFFFF);
-  for (int y = 0; y < _height; y += 2)
-    for (int x = 0; x < _width; ++x) lines->setPixel(x, y, 0);
+  for (int y = 0; y < _height; y += 2) lines->fillRect(scene::geom::Rectangle(0, y, _width, 1), 0xFF000000);
   auto scanLines = std::make_shared<Bitmap>(lines);
   scanLines->set_blendMode(scene::display::BlendMode::OVERLAY);
   scanLines->set_alpha(0.25);
