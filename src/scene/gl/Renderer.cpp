@@ -359,6 +359,11 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
     }
   }
   if (++g_frames % IDLE_CHECK_FRAMES == 0) deleteIdleTextures();
+  // The first program a process compiles costs the driver's compiler its own start as well (many
+  // milliseconds with a software rasteriser). The program's first frames draw little and leave
+  // time before the next one is due: the solid program, which fills (cameras, fades) nearly every
+  // frame, is compiled in the first, so that start is not left to a busy frame.
+  if (_programs.empty()) builtin(0);
   glViewport(0, 0, _width, _height);
   glDisable(GL_SCISSOR_TEST);
   if (background) {
