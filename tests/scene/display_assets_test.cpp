@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hostkit/system/BackgroundWorker.h"
+#include "hostkit/system/System.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/media/Sound.h"
 #include "scene/text/Font.h"
@@ -114,6 +115,29 @@ TEST_F(AssetsTest, SoundsDecodeOnceAndOtherFilesAreRefused) {
   EXPECT_THROW(Assets::getSound("scenetest:notes.txt"), scene::media::SoundDecodeError);
   Assets::cache().clear("scenetest:beep");
   EXPECT_FALSE(Assets::cache().hasSound("scenetest:beep.wav"));
+}
+
+// More images than the workers decoding them (as many as the cores the main thread leaves):
+// every one is decoded ahead, in the order given, and taken by its first read.
+TEST_F(AssetsTest, ManyImagesDecodedAheadShareTheWorkers) {
+  auto lib = hostkit::utils::Assets::getLibrary("scenetest");
+  ASSERT_TRUE(lib);
+  const int count = int(hostkit::system::System::sparedCores()) * 3 + 2;
+  std::vector<std::string> ids;
+  for (int i = 0; i < count; ++i) {
+    ids.push_back("scenetest:many" + std::to_string(i) + ".png");
+    lib->add("many" + std::to_string(i) + ".png", AssetType::IMAGE, onePixelPng(uint8_t(i), 0, 255, 255));
+  }
+  Assets::decodeAhead(ids);
+  ASSERT_TRUE(test_support::pumpUntil([] { return hostkit::system::BackgroundWorker::active() == 0; }));
+  // Changed after the decoding: a first read still gives what was decoded ahead.
+  for (int i = 0; i < count; ++i)
+    lib->add("many" + std::to_string(i) + ".png", AssetType::IMAGE, onePixelPng(0, 255, 0, 255));
+  for (int i = 0; i < count; ++i) {
+    auto bitmap = Assets::getBitmapData(ids[size_t(i)], false);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->getPixel32(0, 0), 0xFF0000FFu | (uint32_t(i) << 16)) << i;
+  }
 }
 
 TEST_F(AssetsTest, ImagesDecodedAheadAreTakenByTheirFirstReadOnly) {

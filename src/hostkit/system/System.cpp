@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <charconv>
 #include <chrono>
 #include <functional>
@@ -10,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 
 namespace hostkit::system {
@@ -188,6 +193,16 @@ std::string System::applicationStorageDirectory(const std::string& company, cons
   SDL_free(path);
   known.emplace(std::move(key), directory);
   return directory;
+}
+
+std::size_t System::sparedCores() {
+  std::size_t cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::size_t(CPU_COUNT(&set));
+#endif
+  return cores > 2 ? cores - 1 : 1;
 }
 
 }  // namespace hostkit::system

@@ -1,5 +1,7 @@
 #pragma once
-// Process-wide services: the clock, the command line and the per-user storage directory.
+// Process-wide services: the clock, the command line, the per-user storage directory and the
+// processor cores the process may run on.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ class System {
   // directory separator. Asked of the platform once per (company, file) and kept. Throws
   // std::runtime_error when the platform cannot give one.
   static std::string applicationStorageDirectory(const std::string& company, const std::string& file);
+
+  // The processor cores the process may run on (its affinity where the platform tells it, or
+  // else the machine's), less the main thread's one; at least 1.
+  static std::size_t sparedCores();
 };
 
 }  // namespace hostkit::system

@@ -1,10 +1,13 @@
 #include "scene/utils/Assets.h"
 
+#include <algorithm>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <optional>
 
 #include "hostkit/system/BackgroundWorker.h"
+#include "hostkit/system/System.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/media/Sound.h"
 #include "scene/text/Font.h"
@@ -132,27 +135,46 @@ std::optional<Decoded> takeDecodedAhead(const std::string& id) {
 }  // namespace
 
 void Assets::decodeAhead(const std::vector<std::string>& ids) {
+  // The images, in the order given, shared by the workers: each takes the next one left.
+  struct Queue {
+    std::mutex mutex;
+    std::deque<std::pair<std::string, std::promise<Decoded>>> images;
+  };
+  auto queue = std::make_shared<Queue>();
   DecodedAhead& ahead = decodedAhead();
   for (const std::string& id : ids) {
     if (!hostkit::utils::Assets::exists(id, AssetType::IMAGE)) continue;
-    auto promise = std::make_shared<std::promise<Decoded>>();
+    std::promise<Decoded> promise;
     {
       std::lock_guard lock(ahead.mutex);
-      if (!ahead.images.emplace(id, promise->get_future()).second) continue;
+      if (!ahead.images.emplace(id, promise.get_future()).second) continue;
     }
+    queue->images.emplace_back(id, std::move(promise));
+  }
+  // No more workers than the cores the main thread leaves: the program is starting meanwhile,
+  // and more threads than cores would take their time from it.
+  const std::size_t workers = std::min(queue->images.size(), hostkit::system::System::sparedCores());
+  for (std::size_t i = 0; i < workers; ++i)
     hostkit::system::BackgroundWorker::run(
-        [id, promise]() -> std::any {
-          Decoded image;
-          try {
-            image = decode(id);
-          } catch (...) {
-            // Left empty: the reader decodes the image itself.
+        [queue]() -> std::any {
+          for (;;) {
+            std::pair<std::string, std::promise<Decoded>> next;
+            {
+              std::lock_guard lock(queue->mutex);
+              if (queue->images.empty()) return {};
+              next = std::move(queue->images.front());
+              queue->images.pop_front();
+            }
+            Decoded image;
+            try {
+              image = decode(next.first);
+            } catch (...) {
+              // Left empty: the reader decodes the image itself.
+            }
+            next.second.set_value(std::move(image));
           }
-          promise->set_value(std::move(image));
-          return {};
         },
         nullptr);
-  }
 }
 
 display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCache) {
