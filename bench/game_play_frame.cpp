@@ -181,8 +181,11 @@ struct Play {
     ship->lifeStock = std::max(ship->lifeStock, 3);
   }
 
+  // One fixed step of the game. The clock the game reads (its frame-rate counter measures by it)
+  // moves on as a platform frame moves it: the game was started at 0.
   void update() {
     now += 1000.0 / 60;
+    game->ticks = static_cast<int>(now);
     game->step();
   }
 

@@ -1,5 +1,8 @@
 #include "game/Utility.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "bloc/Vector.h"
 #include "game/GameState.h"
 #include "game/Settings.h"
@@ -28,8 +31,8 @@ FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) {
 FramerateCounter* FramerateCounter::reset() {
   set_visible(true);
   double now = nowSeconds();
-  times.clear();
-  for (int i = 0; i < GxG::drawFramerate; ++i) times.push_back(now);
+  _times.assign(std::size_t(std::max(GxG::drawFramerate, 0)), now);
+  _first = 0;
   fps = GxG::drawFramerate;
   fpsRate = 1.0;
   return this;
@@ -43,9 +46,13 @@ void FramerateCounter::stop() {
 
 void FramerateCounter::draw() {
   double now = nowSeconds();
-  times.push_back(now);
-  while (!times.empty() && times.front() < now - 1) times.pop_front();
-  fps = static_cast<int>(times.size());
+  _times.push_back(now);
+  while (_first < _times.size() && _times[_first] < now - 1) ++_first;
+  if (_first * 2 >= _times.size()) {
+    _times.erase(_times.begin(), _times.begin() + static_cast<std::ptrdiff_t>(_first));
+    _first = 0;
+  }
+  fps = static_cast<int>(_times.size() - _first);
   fpsRate = GxG::drawFramerate > 0 ? static_cast<double>(fps) / static_cast<double>(GxG::drawFramerate) : 0.0;
   if (traceFps) traceFps();
 }

@@ -10,9 +10,9 @@
 // that were not drawn while the window was in the background never count as a
 // slow game.
 
-#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "gx/GxBasic.h"
 
@@ -42,10 +42,15 @@ class FramerateCounter : public gx::GxBasic {
   int fps = 0;
   // fps / draw rate.
   double fpsRate = 0;
-  // Draw times in seconds, oldest first.
-  std::deque<double> times;
   // Report hook after every measurement.
   std::function<void()> traceFps;
+
+ private:
+  // Draw times in seconds, oldest first, from _first on: the times older than a second are
+  // skipped, and dropped at once when they fill half the list, so that the list keeps its
+  // storage from frame to frame.
+  std::vector<double> _times;
+  std::size_t _first = 0;
 };
 
 class Utility {
