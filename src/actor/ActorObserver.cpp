@@ -1,6 +1,7 @@
 #include "actor/ActorObserver.h"
 
 #include "actor/ActorSprite.h"
+#include "hostkit/memory/Growth.h"
 
 namespace actor {
 
@@ -15,7 +16,17 @@ ActorObserver::ActorObserver() {
   _actorsToBeBorn.reserve(QUEUE_CAPACITY);
 }
 
-void ActorObserver::registerActor(const ActorSprite& actor) { _actorReferersMap.try_emplace(actor.key); }
+void ActorObserver::registerActor(const ActorSprite& actor) {
+  _actorReferersMap.try_emplace(actor.key);
+  hostkit::memory::reserveGrowing(_actorsToBeKilled, _actorReferersMap.size());
+  hostkit::memory::reserveGrowing(_actorsToBeBorn, _actorReferersMap.size());
+}
+
+void ActorObserver::enqueueDeath(ActorSprite& actor) {
+  if (actor._deathQueued) return;
+  actor._deathQueued = true;
+  _actorsToBeKilled.push_back(&actor);
+}
 
 const std::vector<ActorSprite*>* ActorObserver::referersOf(const ActorSprite& actor) const {
   auto it = _actorReferersMap.find(actor.key);
@@ -75,7 +86,11 @@ void ActorObserver::applyDeath(ActorSprite& dead) {
 
 void ActorObserver::update(double) {
   // Applying a death queues none, but index anyway so that one could.
-  for (std::size_t i = 0; i < _actorsToBeKilled.size(); ++i) applyDeath(*_actorsToBeKilled[i]);
+  for (std::size_t i = 0; i < _actorsToBeKilled.size(); ++i) {
+    ActorSprite& dead = *_actorsToBeKilled[i];
+    dead._deathQueued = false;
+    applyDeath(dead);
+  }
   _actorsToBeKilled.clear();
   for (ActorSprite* born : _actorsToBeBorn) {
     // A member that left play again before its birth (broken or killed in
@@ -89,6 +104,7 @@ void ActorObserver::update(double) {
 
 void ActorObserver::clearAll() {
   for (auto& [key, list] : _actorReferersMap) list.clear();
+  for (ActorSprite* dead : _actorsToBeKilled) dead->_deathQueued = false;
   _actorsToBeKilled.clear();
   _actorsToBeBorn.clear();
 }

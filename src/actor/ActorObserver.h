@@ -22,12 +22,16 @@ class ActorObserver : public gx::GxBasic {
   // Deaths in the order they were queued, then births.
   void update(double elapsed) override;
 
-  // Queues the actor's death for the end of the frame.
-  void enqueueDeath(ActorSprite& actor) { _actorsToBeKilled.push_back(&actor); }
+  // Queues the actor's death for the end of the frame, once: an actor that
+  // dies again in the same frame (hit, then out of the world) keeps its place
+  // in the queue.
+  void enqueueDeath(ActorSprite& actor);
   // Queues the actor's birth for the end of the frame.
   void enqueueBirth(ActorSprite& actor) { _actorsToBeBorn.push_back(&actor); }
   // Gives the actor an empty referers list unless it has one; the list takes
-  // room for REFERERS_CAPACITY referers with its first.
+  // room for REFERERS_CAPACITY referers with its first. The queues keep room
+  // for the deaths and births of every registered actor in one frame (a
+  // player's hit breaks every enemy bullet at once).
   void registerActor(const ActorSprite& actor);
   // Records that referer is bound to or targets referred. Entries that no
   // longer refer to the actor are dropped when the list fills, so a list

@@ -72,6 +72,29 @@ TEST_F(Observer, VanishingDoesNotExplodeAndDamagePlusVanishExplodesOnce) {
   EXPECT_FALSE(loud.get_exists());
 }
 
+// However often an actor dies in a frame, it holds one place in the death
+// queue; once its death is applied (or the queue emptied by a restart) it can
+// be queued again.
+TEST_F(Observer, AnActorDyingTwiceInAFrameIsQueuedOnce) {
+  makeArmies();
+  Bullet* b = enemy->newBullet();
+  frame();
+  observer.enqueueDeath(*b);
+  observer.enqueueDeath(*b);
+  EXPECT_EQ(observer.pendingDeaths(), 1u);
+  frame();
+  EXPECT_FALSE(b->get_exists());
+  ASSERT_EQ(enemy->newBullet(), b);
+  frame();
+  observer.enqueueDeath(*b);
+  EXPECT_EQ(observer.pendingDeaths(), 1u);
+  observer.clearAll();
+  observer.enqueueDeath(*b);
+  EXPECT_EQ(observer.pendingDeaths(), 1u);
+  frame();
+  EXPECT_FALSE(b->get_exists());
+}
+
 TEST_F(Observer, AHiddenBirthIsActiveButUnseen) {
   makeArmies();
   Bullet* b = enemy->newBullet();
