@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "hostkit/memory/GxPool.h"
+
 namespace bloc {
 
 template <typename V>
@@ -118,11 +120,21 @@ namespace bloc {
 
 // The same map for tables that nearly always hold a handful of keys: the first
 // Inline entries live in the object itself and are found by a linear look,
-// only further ones go to a hash table made when first needed. Iteration
+// only further ones go to a hash table taken when first needed. Iteration
 // order is unspecified, as in IntMap.
+//
+// The hash tables are shared by all the maps of one value type: a map that is
+// cleared gives its table back, and the next map to outgrow its own entries
+// takes it (the tables of pooled actors are then held by the few that need one
+// at the time, and made once, not once per actor).
 template <typename V, std::size_t Inline>
 class SmallIntMap {
  public:
+  SmallIntMap() = default;
+  SmallIntMap(const SmallIntMap&) = delete;
+  SmallIntMap& operator=(const SmallIntMap&) = delete;
+  ~SmallIntMap() { giveBackTable(); }
+
   bool insert(int32_t key, V* value) {
     if (contains(key)) return false;
     if (_count < Inline) {
@@ -131,7 +143,7 @@ class SmallIntMap {
       ++_count;
       return true;
     }
-    if (!_more) _more = std::make_unique<IntMap<V>>(Inline);
+    if (!_more) _more = tables().get();
     return _more->insert(key, value);
   }
 
@@ -167,19 +179,32 @@ class SmallIntMap {
 
   void clear() {
     _count = 0;
-    if (_more) _more->clear();
+    giveBackTable();
   }
 
   std::size_t size() const { return _count + (_more ? _more->size() : 0); }
   bool empty() const { return size() == 0; }
 
+  // The hash tables not held by any map of this value type.
+  static hostkit::memory::GxPool<IntMap<V>>& tables() {
+    static auto* pool = new hostkit::memory::GxPool<IntMap<V>>();  // never freed: maps may outlive statics
+    return *pool;
+  }
+
  private:
+  void giveBackTable() {
+    if (!_more) return;
+    _more->clear();
+    tables().putUnsafe(_more);
+    _more = nullptr;
+  }
+
   // The count first and the keys before the values: a look-up among the
   // first few entries reads few cache lines.
   std::size_t _count = 0;
   int32_t _keys[Inline] = {};
   V* _values[Inline] = {};
-  std::unique_ptr<IntMap<V>> _more;
+  IntMap<V>* _more = nullptr;
 };
 
 }  // namespace bloc

@@ -64,3 +64,29 @@ TEST(IntMap, BehavesAsAMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cleared small map gives its hash table back, emptied, and the next map of
+// the value type to outgrow its own entries takes that one instead of a new one.
+TEST(IntMap, ASmallMapGivesItsTableBackWhenCleared) {
+  using Small = bloc::SmallIntMap<int, 2>;
+  static int value = 0;
+  Small a, b;
+  for (int32_t key = 0; key < 5; ++key) ASSERT_TRUE(a.insert(key, &value));
+  const std::size_t made = Small::tables().createdOnDemand();
+  const int ready = Small::tables().length();
+  a.clear();
+  EXPECT_EQ(Small::tables().length(), ready + 1);
+  for (int32_t key = 0; key < 5; ++key) EXPECT_TRUE(b.insert(key, &value)) << key;
+  EXPECT_EQ(Small::tables().createdOnDemand(), made);
+  EXPECT_EQ(Small::tables().length(), ready);
+  for (int32_t key = 0; key < 5; ++key) {
+    EXPECT_EQ(b.find(key), &value);
+    EXPECT_EQ(a.find(key), nullptr);
+  }
+  EXPECT_EQ(b.size(), 5u);
+  EXPECT_TRUE(a.empty());
+}
+
+}  // namespace
