@@ -23,6 +23,7 @@
 #include "gx/group/GxTypedGroup.h"
 #include "gx/system/GxQuadTree.h"
 #include "gx/system/GxQuadTreeRules.h"
+#include "hostkit/memory/Growth.h"
 
 namespace gx::system {
 
@@ -381,6 +382,9 @@ void sortCandidates(Scratch& s, int depth) {
   const int nodeShift = 3 * (kMaxDepth - depth);
   std::vector<std::uint64_t>& keys = s.keys;
   std::vector<std::uint64_t>& spare = s.keysSpare;
+  // As much room as the candidates have: the keys grow with them, not to each larger count.
+  keys.reserve(candidates.capacity());
+  spare.reserve(candidates.capacity());
   keys.resize(n);
   spare.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -419,6 +423,9 @@ void sortByNode(Scratch& s, int depth) {
   const int passes = (bits + 10) / 11, digitBits = (bits + passes - 1) / passes;
   const std::uint64_t mask = (std::uint64_t(1) << digitBits) - 1;
   std::vector<Candidate>& spare = s.candidatesSpare;
+  // The two lists swap: each keeps as much room as the other, so that the candidates keep growing
+  // by doubling rather than to each larger count.
+  spare.reserve(candidates.capacity());
   spare.resize(n);
   std::uint32_t count[std::size_t(1) << 11];
   for (int shift = nodeShift; shift < nodeShift + bits; shift += digitBits) {
@@ -430,6 +437,14 @@ void sortByNode(Scratch& s, int depth) {
     for (const Candidate& c : candidates) spare[count[(c.node >> shift) & mask]++] = c;
     candidates.swap(spare);
   }
+}
+
+// How many members a group holds (1 for an object). A group in the group counts as one, though its
+// members are loaded: room to start with, not a limit.
+std::size_t membersOf(GxBasic* objectOrGroup) {
+  if (objectOrGroup == nullptr) return 0;
+  const group::GxGroupBase* group = group::GxGroupBase::resolveGroup(objectOrGroup);
+  return group != nullptr ? std::size_t(std::max(group->length, 0)) : 1;
 }
 
 // Depth of the deepest possible node, or -1 when it is beyond the node codes.
@@ -869,6 +884,16 @@ bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group
   for (auto& list : s.lists) list.clear();
   s.candidates.clear();
   s.codes.clear();
+  // Room for every member of the groups in the lists, and as many pairs and placements again: the
+  // groups are pools of fixed size, so a warm pass allocates only when the members overlap more
+  // than that.
+  const std::size_t members1 = membersOf(group1), members2 = membersOf(group2);
+  for (std::size_t list = 0; list < 2; ++list) {
+    hostkit::memory::reserveGrowing(s.lists[list], list == 0 ? members1 : members2);
+    hostkit::memory::reserveGrowing(s.placements[list], list == 0 ? members1 : members2);
+  }
+  hostkit::memory::reserveGrowing(s.candidates, members1 + members2);
+  hostkit::memory::reserveGrowing(s.codes, members1 + members2);
   reported().clear();
   _useBothLists = group2 != nullptr;
   for (auto& placements : s.placements) placements.clear();
