@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hostkit/memory/Growth.h"
+
 namespace scene::display {
 
 namespace {
@@ -106,11 +108,18 @@ bool Graphics::hitTest(double x, double y) const {
   return _hasBounds && x >= _minX && x <= _maxX && y >= _minY && y <= _maxY;
 }
 
-Graphics::Item Graphics::takeItem(Item::Kind kind) {
+Graphics::Item Graphics::takeItem(Item::Kind kind, std::size_t quads) {
   Item it;
   if (!_spare.empty()) {
-    it = std::move(_spare.back());
-    _spare.pop_back();
+    std::size_t taken = _spare.size() - 1;
+    if (_spare[taken].rects.capacity() < quads * 4)
+      for (std::size_t i = taken; i-- > 0;)
+        if (_spare[i].rects.capacity() >= quads * 4) {
+          taken = i;
+          break;
+        }
+    it = std::move(_spare[taken]);
+    _spare.erase(_spare.begin() + static_cast<std::ptrdiff_t>(taken));
     it.xy.clear();
     it.bitmap.reset();
     it.rects.clear();
@@ -366,9 +375,9 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     else if (transforms->size() >= count * 2)
       translateOnly = true;
   }
-  Item it = takeItem(Item::SHADER_QUADS);
-  it.rects.reserve(count * 4);
-  it.matrices.reserve(count * 6);
+  Item it = takeItem(Item::SHADER_QUADS, count);
+  hostkit::memory::reserveGrowing(it.rects, count * 4);
+  hostkit::memory::reserveGrowing(it.matrices, count * 6);
   for (size_t i = 0; i < count; ++i) {
     size_t r = indices ? size_t((*indices)[i]) : i;
     if (r >= nrects) continue;

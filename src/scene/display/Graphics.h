@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,8 +72,10 @@ class Graphics {
     std::vector<double> rects, matrices;
   };
 
-  // A cleared item of that kind, reusing the storage of an item dropped by clear().
-  Item takeItem(Item::Kind kind);
+  // A cleared item of that kind, reusing the storage of an item dropped by clear(): the one taken
+  // last, unless quads is given and it has too little room for that many quads while another spare
+  // item has enough (a frame whose batches moved by one place still finds the storage it needs).
+  Item takeItem(Item::Kind kind, std::size_t quads = 0);
   void flushFill();
   // A new, empty subpath of the open fill.
   std::vector<geom::Point>& openSubpath();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/memory/Growth.h"
 #include "scene/display/BitmapData.h"
 #include "scene/gl/Renderer.h"
 
@@ -40,7 +41,7 @@ class ShaderParameter : public ShaderParameterBase {
   void copyValues(std::vector<float>& out) const override {
     out.clear();
     if (!value) return;
-    out.reserve(value->size());
+    hostkit::memory::reserveGrowing(out, value->size());
     for (const T& v : *value) out.push_back(float(v));
   }
 };

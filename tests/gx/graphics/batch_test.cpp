@@ -122,21 +122,36 @@ TEST_F(Batching, StartingABatchLinksTheStackInDrawingOrder) {
 TEST_F(Batching, ClearedItemsAreResetAndTakenAgainInTheOrderTheyStarted) {
   GxGraphic* a = GxGraphic::fromRectangle(2, 2, 0xFFFF0000);
   GxGraphic* b = GxGraphic::fromRectangle(2, 2, 0xFF00FF00);
-  GxDrawStack::releaseStorage();
+  stack.releaseStorage();
   GxDrawQuadsItem* first = stack.startQuadBatch(a, false);
   first->addQuad(a->get_imageFrame()->get_frame(), identity, nullptr);
   GxDrawQuadsItem* second = stack.startQuadBatch(b, false);
   stack.clearDrawStack();
   EXPECT_EQ(stack._headOfDrawStack, nullptr);
   EXPECT_EQ(stack._headTiles, nullptr);
-  EXPECT_EQ(GxDrawStack::_storageTilesHead, first);
+  EXPECT_EQ(stack._storageTilesHead, first);
   EXPECT_EQ(first->nextTyped, second);
   EXPECT_EQ(first->graphics, nullptr);
   EXPECT_TRUE(first->rects.empty());
   EXPECT_EQ(stack.startQuadBatch(b, false), first);
   EXPECT_EQ(stack.startQuadBatch(a, false), second);
   EXPECT_EQ(second->next, nullptr);
-  EXPECT_EQ(GxDrawStack::_storageTilesHead, nullptr);
+  EXPECT_EQ(stack._storageTilesHead, nullptr);
+}
+
+// A camera's items stay its own: another stack drawing between two of its frames neither takes them
+// nor gives it others, so each batch finds the storage its place had the frame before.
+TEST_F(Batching, EachStackTakesBackItsOwnItems) {
+  GxGraphic* a = GxGraphic::fromRectangle(2, 2, 0xFFFF0000);
+  GxDrawStack other;
+  GxDrawQuadsItem* mine = stack.startQuadBatch(a, false);
+  GxDrawQuadsItem* theirs = other.startQuadBatch(a, false);
+  stack.clearDrawStack();
+  other.clearDrawStack();
+  EXPECT_EQ(other.startQuadBatch(a, true), theirs);
+  EXPECT_NE(other.startQuadBatch(a, false), mine);  // a new item: the other stack has no free one left
+  EXPECT_EQ(stack.startQuadBatch(a, false), mine);
+  EXPECT_EQ(stack._storageTilesHead, nullptr);
 }
 
 TEST_F(Batching, QuadsCarryRectangleMatrixAlphaAndNeutralColoursWithoutATransform) {

@@ -5,6 +5,7 @@
 #include "gx/graphics/tile/GxDrawQuadsItem.h"
 #include "gx/graphics/tile/GxDrawTrianglesItem.h"
 #include "gx/graphics/tile/GxGraphicsShader.h"
+#include "hostkit/memory/Growth.h"
 #include "scene/display/Graphics.h"
 
 namespace gx::graphics::tile {
@@ -35,7 +36,16 @@ namespace {
 // Values for every vertex, written into the parameter's own storage.
 void neutral(std::optional<std::vector<double>>& values, size_t count, double value) {
   if (!values) values.emplace();
+  hostkit::memory::reserveGrowing(*values, count);
   values->assign(count, value);
+}
+
+// The batch's values copied into the parameter's own storage. The shader is shared by every batch
+// of its graphic: the storage grows with room to spare rather than to each larger batch's size.
+void copyInto(std::optional<std::vector<double>>& values, const std::vector<double>& from) {
+  if (!values) values.emplace();
+  hostkit::memory::reserveGrowing(*values, from.size());
+  values->assign(from.begin(), from.end());
 }
 
 }  // namespace
@@ -48,21 +58,21 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
     s->bitmap->input = graphics->get_bitmap();
     s->bitmap->filter = camera.antialiasing || antialiasing ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
   }
-  if (s->alpha) s->alpha->value = alphas;
+  if (s->alpha) copyInto(s->alpha->value, alphas);
   // The vertex program reads multipliers and offsets for every vertex whenever the colour
   // transform is on: an array this batch does not carry gets neutral values for each of its
   // vertices, never what another batch left on the shared shader.
   size_t perVertex4 = size_t(numQuads()) * 16;
   if (s->colorMultiplier) {
     if (colored && colorMultipliers) {
-      s->colorMultiplier->value = *colorMultipliers;
+      copyInto(s->colorMultiplier->value, *colorMultipliers);
     } else if (hasColorOffsets) {
       neutral(s->colorMultiplier->value, perVertex4, 1.0);
     }
   }
   if (s->colorOffset) {
     if (hasColorOffsets && colorOffsets) {
-      s->colorOffset->value = *colorOffsets;
+      copyInto(s->colorOffset->value, *colorOffsets);
     } else if (colored) {
       neutral(s->colorOffset->value, perVertex4, 0.0);
     }

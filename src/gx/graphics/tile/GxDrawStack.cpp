@@ -72,6 +72,11 @@ GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, b
       _headTiles->antialiasing == smooth && _headTiles->shader == shader) {
     return _headTiles;
   }
+  return newQuadItem(graphic, colored, hasColorOffsets, blending, smooth, shader);
+}
+
+GxDrawQuadsItem* GxDrawStack::newQuadItem(GxGraphic* graphic, bool colored, bool hasColorOffsets, int blending,
+                                          bool smooth, GxGraphicsShader* shader) {
   GxDrawQuadsItem* item;
   if (_storageTilesHead != nullptr) {
     item = static_cast<GxDrawQuadsItem*>(_storageTilesHead);
@@ -122,7 +127,7 @@ void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matr
   if (item == nullptr || _currentDrawItem != item || item->graphics != texture || item->colored != colored ||
       item->hasColorOffsets != offsets || item->blending != GxDrawBaseItem::blendToInt(std::nullopt) ||
       item->antialiasing || item->shader != nullptr)
-    item = startQuadBatch(texture, colored, offsets);
+    item = newQuadItem(texture, colored, offsets, GxDrawBaseItem::blendToInt(std::nullopt), false, nullptr);
   appendQuad(*item, frame, matrix, transform);
 }
 

@@ -2,8 +2,9 @@
 // A camera's draw items for one frame and the rule that chooses the item for the next quad: the
 // newest quad item is reused while the texture (the graphic, or the texture page it is on), colour
 // flags, smoothing and shader stay the same; anything else starts a new item, so drawing order is
-// kept. Items come from class-wide free lists shared by every camera and go back there when the
-// stack is cleared.
+// kept. Items come from the stack's own free lists and go back there when the stack is cleared, in
+// the order they started: a frame drawn like the last gives each batch the item, and so the
+// storage, that its place had then (a camera's batches do not take over another camera's items).
 
 #include <optional>
 
@@ -16,8 +17,8 @@ namespace gx::graphics::tile {
 class GxDrawStack {
  public:
   // Free lists, linked through nextTyped.
-  static inline GxDrawBaseItem* _storageTilesHead = nullptr;
-  static inline GxDrawBaseItem* _storageTrianglesHead = nullptr;
+  GxDrawBaseItem* _storageTilesHead = nullptr;
+  GxDrawBaseItem* _storageTrianglesHead = nullptr;
 
   GxDrawBaseItem* _currentDrawItem = nullptr;
   GxDrawBaseItem* _headOfDrawStack = nullptr;
@@ -27,8 +28,11 @@ class GxDrawStack {
   GxDrawStack() = default;
   GxDrawStack(const GxDrawStack&) = delete;
   GxDrawStack& operator=(const GxDrawStack&) = delete;
-  // The items go back to the free lists.
-  ~GxDrawStack() { clearDrawStack(); }
+  // Frees every item, in use or on the free lists.
+  ~GxDrawStack() {
+    clearDrawStack();
+    releaseStorage();
+  }
 
   // The quad item the next quad goes into.
   GxDrawQuadsItem* startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets = false,
@@ -55,8 +59,14 @@ class GxDrawStack {
   static bool isColored(const scene::geom::ColorTransform* transform);
   static bool hasOffsets(const scene::geom::ColorTransform* transform);
 
-  // Frees the items on the free lists (at exit).
-  static void releaseStorage();
+  // Frees the items on the free lists.
+  void releaseStorage();
+
+ private:
+  // A fresh quad item with these states, linked as the newest item of the stack. Takes plain
+  // values: the callers have already turned the blend mode into its number.
+  GxDrawQuadsItem* newQuadItem(GxGraphic* graphic, bool colored, bool hasColorOffsets, int blending, bool smooth,
+                               GxGraphicsShader* shader);
 };
 
 }  // namespace gx::graphics::tile
