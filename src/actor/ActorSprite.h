@@ -56,6 +56,8 @@ class ActorSprite : public game::BasicSprite {
   bool _rotationFollowsMove = false;
   // Not shown at birth; a hidden bullet hits nothing.
   bool isHidden = false;
+  // In the observer's death queue: a second death in the same frame is not queued again.
+  bool _deathQueued = false;
 
   // Identity in hash tables (the observer's referers).
   const int32_t key;
@@ -65,8 +67,6 @@ class ActorSprite : public game::BasicSprite {
   bool isToExplode = false;
   // Scratch mark of the observer while it compacts a referers list.
   bool _refererMark = false;
-  // In the observer's death queue: a second death in the same frame is not queued again.
-  bool _deathQueued = false;
   // Appends to the behaviours run before the pattern in every step.
   void addBehavior(std::shared_ptr<behavior::Behavior> behavior) { _behaviorList.push_back(std::move(behavior)); }
   // Appends to the behaviours run after the pattern in every step.
