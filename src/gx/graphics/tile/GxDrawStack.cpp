@@ -81,6 +81,9 @@ GxDrawQuadsItem* GxDrawStack::newQuadItem(GxGraphic* graphic, bool colored, bool
   if (_storageTilesHead != nullptr) {
     item = static_cast<GxDrawQuadsItem*>(_storageTilesHead);
     _storageTilesHead = item->nextTyped;  // reset when it went onto the free list
+  } else if (_spareTilesHead != nullptr) {
+    item = static_cast<GxDrawQuadsItem*>(_spareTilesHead);
+    _spareTilesHead = item->nextTyped;
   } else {
     item = new GxDrawQuadsItem();
   }
@@ -131,22 +134,48 @@ void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matr
   appendQuad(*item, frame, matrix, transform);
 }
 
+namespace {
+
+// Puts the free list in front of the spare list, keeping its order.
+void spare(GxDrawBaseItem*& freeHead, GxDrawBaseItem*& spareHead) {
+  if (freeHead == nullptr) return;
+  GxDrawBaseItem* last = freeHead;
+  while (last->nextTyped != nullptr) last = last->nextTyped;
+  last->nextTyped = spareHead;
+  spareHead = freeHead;
+  freeHead = nullptr;
+}
+
+}  // namespace
+
+GxDrawStack::~GxDrawStack() {
+  clearDrawStack();
+  spare(_storageTilesHead, _spareTilesHead);
+  spare(_storageTrianglesHead, _spareTrianglesHead);
+}
+
 void GxDrawStack::clearDrawStack() {
-  // Each list holds items of one kind: their reset is called without a look-up.
+  // Each list holds items of one kind: their reset is called without a look-up. The free list's
+  // head is kept in a local while the items are linked onto it (the stack's own member would be
+  // written back after every item: an item's reset may, for all the compiler knows, read it).
+  GxDrawBaseItem* freeTiles = _storageTilesHead;
   for (GxDrawBaseItem* item = _headTiles; item != nullptr;) {
     GxDrawBaseItem* following = item->nextTyped;
     static_cast<GxDrawQuadsItem*>(item)->GxDrawQuadsItem::reset();
-    item->nextTyped = _storageTilesHead;
-    _storageTilesHead = item;
+    item->nextTyped = freeTiles;
+    freeTiles = item;
     item = following;
   }
+  _storageTilesHead = freeTiles;
+  GxDrawBaseItem* freeTriangles = _storageTrianglesHead;
   for (GxDrawBaseItem* item = _headTriangles; item != nullptr;) {
     GxDrawBaseItem* following = item->nextTyped;
     static_cast<GxDrawTrianglesItem*>(item)->GxDrawTrianglesItem::reset();
-    item->nextTyped = _storageTrianglesHead;
-    _storageTrianglesHead = item;
+    item->nextTyped = freeTriangles;
+    freeTriangles = item;
     item = following;
   }
+  _storageTrianglesHead = freeTriangles;
   _currentDrawItem = nullptr;
   _headOfDrawStack = nullptr;
   _headTiles = nullptr;

@@ -4,7 +4,8 @@
 // flags, smoothing and shader stay the same; anything else starts a new item, so drawing order is
 // kept. Items come from the stack's own free lists and go back there when the stack is cleared, in
 // the order they started: a frame drawn like the last gives each batch the item, and so the
-// storage, that its place had then (a camera's batches do not take over another camera's items).
+// storage, that its place had then (a camera's batches do not take over another camera's items). A
+// stack that goes away leaves its items to the stacks made after it.
 
 #include <optional>
 
@@ -16,23 +17,23 @@ namespace gx::graphics::tile {
 
 class GxDrawStack {
  public:
-  // Free lists, linked through nextTyped.
-  GxDrawBaseItem* _storageTilesHead = nullptr;
-  GxDrawBaseItem* _storageTrianglesHead = nullptr;
-
   GxDrawBaseItem* _currentDrawItem = nullptr;
   GxDrawBaseItem* _headOfDrawStack = nullptr;
   GxDrawQuadsItem* _headTiles = nullptr;
   GxDrawTrianglesItem* _headTriangles = nullptr;
+  // Free lists, linked through nextTyped.
+  GxDrawBaseItem* _storageTilesHead = nullptr;
+  GxDrawBaseItem* _storageTrianglesHead = nullptr;
+  // Items of stacks that went away, linked through nextTyped: a stack whose free list is empty
+  // takes one of them before it makes a new one (a camera made again reuses the last one's items).
+  static inline GxDrawBaseItem* _spareTilesHead = nullptr;
+  static inline GxDrawBaseItem* _spareTrianglesHead = nullptr;
 
   GxDrawStack() = default;
   GxDrawStack(const GxDrawStack&) = delete;
   GxDrawStack& operator=(const GxDrawStack&) = delete;
-  // Frees every item, in use or on the free lists.
-  ~GxDrawStack() {
-    clearDrawStack();
-    releaseStorage();
-  }
+  // Every item goes onto the spare lists, in the order of the free lists.
+  ~GxDrawStack();
 
   // The quad item the next quad goes into.
   GxDrawQuadsItem* startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets = false,
