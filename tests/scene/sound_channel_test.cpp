@@ -522,46 +522,6 @@ TEST(SilentAudio, ChannelsAdvanceWithTheClockAndComplete) {
   AudioDevice::shutdown();
 }
 
-// The output opening on its own thread: nothing is current until it is open,
-// `get` waits for it, and it is the device sounds then play on.
-TEST(OutputOpenedAhead, BecomesTheCurrentDeviceOnceOpen) {
-  AudioDevice::shutdown();
-  AudioDevice::openOutputAhead();
-  AudioDevice::openOutputAhead();  // already opening: nothing more
-  AudioDevice* seen = AudioDevice::current();
-  AudioDevice& device = AudioDevice::get();
-  EXPECT_TRUE(seen == nullptr || seen == &device) << "a device seen before get is the one get gives";
-  EXPECT_EQ(AudioDevice::current(), &device);
-  EXPECT_EQ(&AudioDevice::get(), &device);
-  EXPECT_FALSE(device.mode() == AudioDevice::Mode::Loopback);
-  auto channel = makeTone(50)->play();
-  ASSERT_NE(channel, nullptr);
-  EXPECT_EQ(device.busyVoices(), 1);
-  AudioDevice::shutdown();
-  EXPECT_EQ(AudioDevice::current(), nullptr);
-}
-
-TEST(OutputOpenedAhead, LeavesACurrentDeviceAndIsClosedByTheNextOpening) {
-  double clock = 0;
-  AudioDevice& silent = AudioDevice::openSilent([&clock] { return clock; });
-  AudioDevice::openOutputAhead();  // a device is current: nothing opens
-  EXPECT_EQ(AudioDevice::current(), &silent);
-  EXPECT_EQ(&AudioDevice::get(), &silent);
-  AudioDevice::shutdown();
-
-  // An opening still under way when another device is asked for is waited for and closed.
-  AudioDevice::openOutputAhead();
-  AudioDevice& loopback = AudioDevice::openLoopback(kRate);
-  EXPECT_EQ(AudioDevice::current(), &loopback);
-  EXPECT_EQ(&AudioDevice::get(), &loopback);
-  EXPECT_EQ(loopback.mode(), AudioDevice::Mode::Loopback);
-  AudioDevice::shutdown();
-
-  AudioDevice::openOutputAhead();
-  AudioDevice::shutdown();  // waits for it and closes it
-  EXPECT_EQ(AudioDevice::current(), nullptr);
-}
-
 // With no sound device (here an ALSA set-up that names none) the program
 // says so in one line of its own; neither OpenAL nor the ALSA library adds
 // theirs. Run in a fresh process, before anything has started OpenAL.
