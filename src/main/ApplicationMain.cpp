@@ -19,7 +19,6 @@
 #include "scene/display/Preloader.h"
 #include "scene/display/Stage.h"
 #include "scene/events/Event.h"
-#include "scene/media/AudioDevice.h"
 #include "scene/text/Font.h"
 
 using hostkit::app::WindowAttributes;
@@ -135,8 +134,6 @@ int ApplicationMain::main(const std::vector<std::string>& args) { return create(
 
 scene::display::Application& ApplicationMain::startUp(const std::vector<std::string>& args) {
   Running& r = running();
-  // The sound output opens on its own thread meanwhile: the title's first frame plays nothing.
-  scene::media::AudioDevice::openOutputAhead();
   ManifestResources::init();
   r.assets = true;
   step("assets");

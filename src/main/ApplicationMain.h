@@ -3,8 +3,7 @@
 // assets, shows the loading screen and runs the event loop until the program ends.
 //
 // One start-up and one shut-down, in a fixed order:
-//   startUp:  the sound output set opening on a thread of its own (when no device is current),
-//             embedded assets and fonts, the display kit's application with its window and stage,
+//   startUp:  embedded assets and fonts, the display kit's application with its window and stage,
 //             the engine's class-wide state (GxG::initStatics), the pattern runtime
 //             (bloc::initRuntime, then an empty pattern parser);
 //   start:    once loading is done, the document class builds the game object on the stage;

@@ -46,9 +46,8 @@ hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttrib
   });
   _host.onResize.add([stage](int w, int h) { stage->resize(w, h); });
   _host.onRender.add([this, stage] {
-    // Sounds that ended tell their owners before the frame runs. Until a device is open no
-    // sound has played: none is opened here, the first sound played opens it.
-    if (media::AudioDevice* audio = media::AudioDevice::current()) audio->update();
+    // Sounds that ended tell their owners before the frame runs.
+    media::AudioDevice::get().update();
     stage->enterFrame();
     stage->render(_renderer);
   });

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <numbers>
 
 #include "hostkit/system/MemoryLedger.h"
@@ -23,20 +22,6 @@ namespace {
 // The current device. Never destroyed by a static destructor: OpenAL may be gone
 // by then; `shutdown` closes it.
 AudioDevice* g_current = nullptr;
-
-// The output opening ahead, until it becomes the current device. Never
-// destroyed either: a future left at exit would wait there for the thread.
-std::future<AudioDevice*>& pendingOutput() {
-  static auto* pending = new std::future<AudioDevice*>;
-  return *pending;
-}
-
-// The output opened ahead, waited for; null when none is opening.
-AudioDevice* takePendingOutput() {
-  std::future<AudioDevice*>& pending = pendingOutput();
-  if (!pending.valid()) return nullptr;
-  return pending.get();
-}
 
 // No-op for the ALSA library's error messages.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -74,40 +59,18 @@ double steadyClockMs() {
 // ---- the current device ----------------------------------------------------
 
 AudioDevice& AudioDevice::get() {
-  if (g_current == nullptr) g_current = takePendingOutput();
   if (g_current == nullptr) return openOutput();
   return *g_current;
 }
 
-AudioDevice* AudioDevice::current() {
-  if (g_current == nullptr) {
-    std::future<AudioDevice*>& pending = pendingOutput();
-    if (pending.valid() && pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-      g_current = pending.get();
-  }
-  return g_current;
-}
-
-void AudioDevice::openOutputAhead() {
-  if (g_current != nullptr || pendingOutput().valid()) return;
-  // The environment is set here, on the calling thread, before the opening thread reads it.
-  quietAudioLibraries();
-  pendingOutput() = std::async(std::launch::async, [] { return makeOutput(); });
-}
-
-AudioDevice* AudioDevice::makeOutput() {
-  quietAudioLibraries();
-  auto* device = new AudioDevice(Mode::Output, {});
-  if (!device->openOpenAl(0)) {
-    device->_mode = Mode::Silent;
-    std::fprintf(stderr, "No sound device: playing silently\n");
-  }
-  return device;
-}
-
 AudioDevice& AudioDevice::openOutput() {
   shutdown();
-  g_current = makeOutput();
+  quietAudioLibraries();
+  g_current = new AudioDevice(Mode::Output, {});
+  if (!g_current->openOpenAl(0)) {
+    g_current->_mode = Mode::Silent;
+    std::fprintf(stderr, "No sound device: playing silently\n");
+  }
   return *g_current;
 }
 
@@ -126,7 +89,6 @@ AudioDevice& AudioDevice::openSilent(Clock clock) {
 }
 
 void AudioDevice::shutdown() {
-  delete takePendingOutput();
   delete g_current;
   g_current = nullptr;
 }

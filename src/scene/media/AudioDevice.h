@@ -3,9 +3,9 @@
 // OpenAL Soft mixes on its own thread; this class keeps a fixed set of voices
 // (OpenAL sources) and is used from the main thread only.
 //
-// THE MAIN LOOP MUST CALL `update()` ON THE CURRENT DEVICE ONCE PER FRAME (see
-// `current`). That call notices channels that reached their end and dispatches
-// their "soundComplete"; nothing is ever called back from OpenAL's thread.
+// THE MAIN LOOP MUST CALL `AudioDevice::get().update()` ONCE PER FRAME. That call
+// notices channels that reached their end and dispatches their "soundComplete";
+// nothing is ever called back from OpenAL's thread.
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
@@ -56,21 +56,8 @@ class AudioDevice {
   using Clock = std::function<double()>;
 
   // The current device; the first call opens the system's default output (or
-  // goes silent when there is none), or takes the one opening ahead, waiting
-  // for it.
+  // goes silent when there is none).
   static AudioDevice& get();
-  // The current device without opening one: null while there is none, and
-  // while the output opening ahead is not open yet (no sound plays before
-  // then, so there is nothing to update). An output opened ahead becomes the
-  // current device here once it is open.
-  static AudioDevice* current();
-  // Starts opening the system's default output on a thread of its own, so that
-  // the program's start-up does not wait for the sound system (loading its
-  // back-ends, connecting to the sound server, making its mixer). Nothing is
-  // done when a device is current or already opening. The next `get`, or a
-  // `current` once the opening has ended, makes it the current device; any
-  // other opening, and `shutdown`, waits for it and closes it first.
-  static void openOutputAhead();
   // Replace the current device with a new one; every channel of the old device
   // stops (without "soundComplete").
   static AudioDevice& openOutput();
@@ -149,9 +136,6 @@ class AudioDevice {
   };
 
   AudioDevice(Mode mode, Clock clock);
-  // A new output device on the system's default output, or a silent one when
-  // that does not open.
-  static AudioDevice* makeOutput();
   bool openOpenAl(int loopbackRate);
   void closeOpenAl();
 
