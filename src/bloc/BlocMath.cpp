@@ -110,7 +110,9 @@ double numberAt(const double* arguments, std::size_t count, std::size_t i, doubl
 
 double BlocMath::random(const Value& max) { return randomOf(numberOr(max, 1)); }
 
-double BlocMath::randomBetween(const Value& a, const Value& b) { return randomBetweenOf(numberOr(a, 0), numberOr(b, 0)); }
+double BlocMath::randomBetween(const Value& a, const Value& b) {
+  return randomBetweenOf(numberOr(a, 0), numberOr(b, 0));
+}
 
 double BlocMath::randomSign(const Value& p) { return randomSignOf(numberOr(p, 0.5)); }
 
@@ -171,8 +173,7 @@ bool BlocMath::givesNumber(value::Name name) {
 
 BlocMath::NumberFunction BlocMath::numberFunction(value::Name name) {
   static const std::pair<value::Name, NumberFunction> functions[] = {
-      {value::Name::intern("random"),
-       [](const double* a, std::size_t n) { return randomOf(numberAt(a, n, 0, 1)); }},
+      {value::Name::intern("random"), [](const double* a, std::size_t n) { return randomOf(numberAt(a, n, 0, 1)); }},
       {value::Name::intern("randomBetween"),
        [](const double* a, std::size_t n) { return randomBetweenOf(numberAt(a, n, 0, 0), numberAt(a, n, 1, 0)); }},
       {value::Name::intern("randomSign"),

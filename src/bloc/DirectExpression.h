@@ -65,7 +65,7 @@ class DirectExpression {
     value::Function::Plain function = nullptr;  // call
     // A call of a function of numbers giving a Float: the same on doubles.
     double (*numberFunction)(const double*, std::size_t) = nullptr;
-    std::vector<Node> operands;                 // binary (two), negation (one), call (the arguments)
+    std::vector<Node> operands;  // binary (two), negation (one), call (the arguments)
   };
   // Trees deeper than this run on the interpreter, which limits nesting.
   static constexpr int kMaxDepth = 64;

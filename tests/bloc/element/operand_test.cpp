@@ -164,7 +164,8 @@ TEST(OperandElements, AnExpressionReadsTheActorsOwnMath) {
     for (bool own : {false, true}) {
       SCOPED_TRACE("frames " + std::to_string(frames) + (own ? " own math" : ""));
       TestActor actor;
-      actor.start(pattern(length(ElementName::speed_element, Operation::set_operation, expr("math.random() * 8"), frames)));
+      actor.start(
+          pattern(length(ElementName::speed_element, Operation::set_operation, expr("math.random() * 8"), frames)));
       if (own) {
         minscript::Parser parser;
         actor.expressionInterpreter().execute(*parser.parseString("math = {random: function() return 0.25}"));
