@@ -53,12 +53,6 @@ void step(std::string_view name) {
   if (ApplicationMain::onStep) ApplicationMain::onStep(name);
 }
 
-void registerFont(const char* id, const char* name) {
-  auto held = Assets::getHeldBytes(id);
-  if (auto font = scene::text::Font::fromBytes(held.bytes, std::move(held.owner)))
-    scene::text::Font::registerFont(font, name);
-}
-
 // The window options named on the command line ("--window-<name>=<value>").
 std::set<std::string> windowOptions(const std::vector<std::string>& args) {
   static const std::string prefix = "--window-";
@@ -83,8 +77,8 @@ void ManifestResources::init() {
     rootPath = "./";
   }
   Assets::registerLibrary("default", AssetLibrary::fromEmbedded());
-  registerFont("gx/fonts/smallpixel.ttf", "smallpixel");
-  registerFont("gx/fonts/roundsans.ttf", "roundsans");
+  scene::text::Font::registerAsset("gx/fonts/smallpixel.ttf", "smallpixel");
+  scene::text::Font::registerAsset("gx/fonts/roundsans.ttf", "roundsans");
   if (auto library = Assets::getLibrary("default")) {
     preloadLibraries.push_back(library);
   } else {

@@ -89,9 +89,7 @@ void GxAssets::registerFonts() {
   for (auto [family, file] :
        {std::pair{FONT_DEFAULT, FONT_DEFAULT_FILE}, std::pair{FONT_DEBUGGER, FONT_DEBUGGER_FILE}}) {
     if (scene::text::Font::find(family) != nullptr || !Assets::exists(file)) continue;
-    auto held = Assets::getHeldBytes(file);
-    if (auto font = scene::text::Font::fromBytes(held.bytes, std::move(held.owner)))
-      scene::text::Font::registerFont(font, family);
+    scene::text::Font::registerAsset(file, family);
   }
 }
 

@@ -152,8 +152,8 @@ std::string MemoryLedger::report(std::string_view label) {
     owned += bytes(owner);
   }
   // The anonymous memory no owner claims: the allocator's other blocks (the GL driver's context,
-  // window buffers and shader compiler, the program's objects), stacks. tools/memory/memory_run.py
-  // --heap-owners names the heap's owners.
+  // window buffers and shader compiler, the program's objects), stacks. tools/memory/heap_owners.py
+  // names the heap's owners.
   appendMegabytes(out, "anonymous not owned", p.anonymous - owned - m.libraryData);
   return out;
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 
+#include "hostkit/utils/Assets.h"
+
 namespace scene::text {
 
 namespace {
@@ -49,6 +51,13 @@ std::shared_ptr<Font> Font::fromBytes(std::span<const uint8_t> bytes, std::share
   f->_face = face;
   f->_name = face->family_name ? face->family_name : "";
   return f;
+}
+
+bool Font::registerAsset(std::string_view id, const std::string& name) {
+  auto held = hostkit::utils::Assets::getHeldBytes(id);
+  auto font = fromBytes(held.bytes, std::move(held.owner));
+  if (font) registerFont(font, name);
+  return font != nullptr;
 }
 
 void Font::registerFont(const std::shared_ptr<Font>& font, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,9 @@ class Font {
   // Registers the font under its family name (or under `name` when given); a later font of the same
   // name replaces the earlier one.
   static void registerFont(const std::shared_ptr<Font>& font, const std::string& name = {});
+  // Registers the font of the asset `id` under `name`, read where the asset lies; false when the
+  // asset is not a font. Throws std::runtime_error when the id names no asset.
+  static bool registerAsset(std::string_view id, const std::string& name);
   // The font registered under that name, or null.
   static std::shared_ptr<Font> find(const std::string& name);
   // Every registered font, in the order they were registered.
