@@ -9,6 +9,7 @@
 #include "scene/display/Sprite.h"
 #include "scene/events/KeyboardEvent.h"
 #include "scene/events/MouseEvent.h"
+#include "scene/media/AudioDevice.h"
 
 using namespace scene::display;
 using scene::events::Event;
@@ -27,6 +28,7 @@ TEST(StageApplication, WindowFramesDriveTheStage) {
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no window: " << e.what();
   }
+  scene::media::AudioDevice::shutdown();
   auto stage = app->stage();
   ASSERT_TRUE(stage);
   EXPECT_EQ(stage->get_stageWidth(), 64);
@@ -60,6 +62,8 @@ TEST(StageApplication, WindowFramesDriveTheStage) {
   EXPECT_EQ(app->exec(), 3);
   EXPECT_EQ(frames, 2);
   EXPECT_EQ(key, 65u);
+  // Frames that play no sound open no sound output.
+  EXPECT_EQ(scene::media::AudioDevice::current(), nullptr);
   ASSERT_TRUE(frame);
   EXPECT_TRUE(scene_test::near(scene_test::px(*frame, 5, 5), {255, 0, 0, 255}));
   EXPECT_TRUE(scene_test::near(scene_test::px(*frame, 30, 30), {0x33, 0x66, 0x99, 255}));

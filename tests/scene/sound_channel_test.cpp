@@ -522,6 +522,20 @@ TEST(SilentAudio, ChannelsAdvanceWithTheClockAndComplete) {
   AudioDevice::shutdown();
 }
 
+// Nothing opens the system's output until a sound plays: then the first play
+// opens it, and that play is on it.
+TEST(AudioOutput, OpensWithTheFirstSoundPlayed) {
+  AudioDevice::shutdown();
+  EXPECT_EQ(AudioDevice::current(), nullptr);
+  auto sound = makeTone(200);
+  auto channel = sound->play();
+  ASSERT_NE(AudioDevice::current(), nullptr);
+  EXPECT_NE(AudioDevice::current()->mode(), AudioDevice::Mode::Loopback);
+  ASSERT_NE(channel, nullptr);
+  AudioDevice::shutdown();
+  EXPECT_EQ(AudioDevice::current(), nullptr);
+}
+
 // With no sound device (here an ALSA set-up that names none) the program
 // says so in one line of its own; neither OpenAL nor the ALSA library adds
 // theirs. Run in a fresh process, before anything has started OpenAL.

@@ -46,8 +46,9 @@ hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttrib
   });
   _host.onResize.add([stage](int w, int h) { stage->resize(w, h); });
   _host.onRender.add([this, stage] {
-    // Sounds that ended tell their owners before the frame runs.
-    media::AudioDevice::get().update();
+    // Sounds that ended tell their owners before the frame runs. The output opens with the
+    // first sound played: until then there is nothing to update.
+    if (media::AudioDevice* device = media::AudioDevice::current()) device->update();
     stage->enterFrame();
     stage->render(_renderer);
   });

@@ -63,6 +63,8 @@ AudioDevice& AudioDevice::get() {
   return *g_current;
 }
 
+AudioDevice* AudioDevice::current() { return g_current; }
+
 AudioDevice& AudioDevice::openOutput() {
   shutdown();
   quietAudioLibraries();

@@ -3,9 +3,14 @@
 // OpenAL Soft mixes on its own thread; this class keeps a fixed set of voices
 // (OpenAL sources) and is used from the main thread only.
 //
-// THE MAIN LOOP MUST CALL `AudioDevice::get().update()` ONCE PER FRAME. That call
-// notices channels that reached their end and dispatches their "soundComplete";
-// nothing is ever called back from OpenAL's thread.
+// THE MAIN LOOP MUST CALL `update()` OF THE CURRENT DEVICE (`AudioDevice::current()`,
+// when there is one) ONCE PER FRAME. That call notices channels that reached their
+// end and dispatches their "soundComplete"; nothing is ever called back from
+// OpenAL's thread.
+//
+// The system's output opens when the first sound plays, not at start-up: opening
+// it (OpenAL makes its voices then) takes a frame's time or more, which the first
+// picture need not wait for.
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
@@ -58,6 +63,8 @@ class AudioDevice {
   // The current device; the first call opens the system's default output (or
   // goes silent when there is none).
   static AudioDevice& get();
+  // The current device, or null while none is open (nothing has played yet).
+  static AudioDevice* current();
   // Replace the current device with a new one; every channel of the old device
   // stops (without "soundComplete").
   static AudioDevice& openOutput();
