@@ -364,15 +364,21 @@ void Graphics::drawTriangles(const std::vector<double>& vertices, const std::vec
 
 void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int>* indices,
                          const std::vector<double>* transforms) {
+  drawQuads(std::span<const double>(rects), indices,
+            transforms != nullptr ? std::span<const double>(*transforms) : std::span<const double>());
+}
+
+void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* indices,
+                         std::span<const double> transforms) {
   flushFill();
   if (_fill == FillKind::NONE) return;
   size_t nrects = rects.size() / 4;
   size_t count = indices ? indices->size() : nrects;
   bool full = false, translateOnly = false;
-  if (transforms) {
-    if (transforms->size() >= count * 6)
+  if (!transforms.empty()) {
+    if (transforms.size() >= count * 6)
       full = true;
-    else if (transforms->size() >= count * 2)
+    else if (transforms.size() >= count * 2)
       translateOnly = true;
   }
   Item it = takeItem(Item::SHADER_QUADS, count);
@@ -384,10 +390,10 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
     double rx = rects[4 * r], ry = rects[4 * r + 1], rw = rects[4 * r + 2], rh = rects[4 * r + 3];
     geom::Matrix m;
     if (full)
-      m.setTo((*transforms)[6 * i], (*transforms)[6 * i + 1], (*transforms)[6 * i + 2], (*transforms)[6 * i + 3],
-              (*transforms)[6 * i + 4], (*transforms)[6 * i + 5]);
+      m.setTo(transforms[6 * i], transforms[6 * i + 1], transforms[6 * i + 2], transforms[6 * i + 3],
+              transforms[6 * i + 4], transforms[6 * i + 5]);
     else if (translateOnly)
-      m.translate((*transforms)[2 * i], (*transforms)[2 * i + 1]);
+      m.translate(transforms[2 * i], transforms[2 * i + 1]);
     geom::Rectangle b = m.transformRect({0, 0, rw, rh});
     include(b.x, b.y);
     include(b.x + b.width, b.y + b.height);

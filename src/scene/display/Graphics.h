@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "scene/display/BitmapData.h"
@@ -48,6 +49,8 @@ class Graphics {
   // quad, or 2 numbers tx, ty per quad; null: identity).
   void drawQuads(const std::vector<double>& rects, const std::vector<int>* indices = nullptr,
                  const std::vector<double>* transforms = nullptr);
+  // The same with the numbers read where they are; empty transforms draw through the identity.
+  void drawQuads(std::span<const double> rects, const std::vector<int>* indices, std::span<const double> transforms);
   void endFill();
 
   // Bounds of everything drawn, in the owner's coordinates; empty when nothing is drawn.

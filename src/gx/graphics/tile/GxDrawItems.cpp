@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <span>
+
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/GxRenderMode.h"
 #include "gx/graphics/frames/GxFrame.h"
@@ -21,14 +24,72 @@ void GxDrawBaseItem::reset() {
 
 void GxDrawBaseItem::render(const GxDrawTarget&) { ++drawCalls; }
 
+namespace {
+
+// Room for count values: a vector whose size is its room grows to at least count, keeping what it
+// holds, with room to spare.
+void growTo(std::vector<double>& values, std::size_t count) {
+  if (values.size() >= count) return;
+  hostkit::memory::reserveGrowing(values, count);
+  values.resize(values.capacity());
+}
+
+}  // namespace
+
+void GxQuadValues::grow(std::size_t quads) {
+  growTo(_rects, quads * RECT);
+  growTo(_transforms, quads * MATRIX);
+  growTo(_alphas, quads * ALPHA);
+  _room = std::min({_rects.size() / RECT, _transforms.size() / MATRIX, _alphas.size() / ALPHA});
+}
+
+double* GxQuadValues::addColor(std::vector<double>& values, std::size_t& count) {
+  if ((count + 1) * COLOR > values.size()) [[unlikely]]
+    growTo(values, (count + 1) * COLOR);
+  return values.data() + COLOR * count++;
+}
+
+void GxQuadValues::moveToEnd(std::size_t first, std::size_t count, std::size_t firstMultiplied,
+                             std::size_t multipliedCount, std::size_t firstOffset, std::size_t offsetCount) {
+  // Room first, then copies by place: growing moves the arrays.
+  if (_quads + count > _room) grow(_quads + count);
+  std::copy_n(_rects.begin() + std::ptrdiff_t(first * RECT), count * RECT, _rects.begin() + std::ptrdiff_t(_quads * RECT));
+  std::copy_n(_transforms.begin() + std::ptrdiff_t(first * MATRIX), count * MATRIX,
+              _transforms.begin() + std::ptrdiff_t(_quads * MATRIX));
+  std::copy_n(_alphas.begin() + std::ptrdiff_t(first * ALPHA), count * ALPHA,
+              _alphas.begin() + std::ptrdiff_t(_quads * ALPHA));
+  _quads += count;
+  auto moveColor = [](std::vector<double>& values, std::size_t& used, std::size_t from, std::size_t n) {
+    growTo(values, (used + n) * COLOR);
+    std::copy_n(values.begin() + std::ptrdiff_t(from * COLOR), n * COLOR, values.begin() + std::ptrdiff_t(used * COLOR));
+    used += n;
+  };
+  moveColor(_multipliers, _multiplied, firstMultiplied, multipliedCount);
+  moveColor(_offsets, _offset, firstOffset, offsetCount);
+}
+
+GxQuadValues& GxDrawQuadsItem::ownValues() const {
+  if (!_own) _own = std::make_unique<GxQuadValues>();
+  return *_own;
+}
+
+void GxDrawQuadsItem::moveToEnd() {
+  GxQuadValues& v = values();
+  const std::size_t quads = v.quads(), multiplied = v.multiplied(), offset = v.offset();
+  v.moveToEnd(_first, _count, _firstMultiplied, _multiplied, _firstOffset, _offset);
+  _first = quads;
+  _firstMultiplied = multiplied;
+  _firstOffset = offset;
+}
+
 void GxDrawQuadsItem::reset() {
   GxDrawBaseItem::reset();
-  rects.clear();
-  transforms.clear();
-  alphas.clear();
   fullAlpha = true;
-  if (colorMultipliers) colorMultipliers->clear();
-  if (colorOffsets) colorOffsets->clear();
+  if (_own) _own->clear();
+  _values = nullptr;
+  _first = _count = _firstMultiplied = _multiplied = _firstOffset = _offset = 0;
+  colorMultipliers = nullptr;
+  colorOffsets = nullptr;
 }
 
 namespace {
@@ -42,7 +103,7 @@ void neutral(std::optional<std::vector<double>>& values, size_t count, double va
 
 // The batch's values copied into the parameter's own storage. The shader is shared by every batch
 // of its graphic: the storage grows with room to spare rather than to each larger batch's size.
-void copyInto(std::optional<std::vector<double>>& values, const std::vector<double>& from) {
+void copyInto(std::optional<std::vector<double>>& values, std::span<const double> from) {
   if (!values) values.emplace();
   hostkit::memory::reserveGrowing(*values, from.size());
   values->assign(from.begin(), from.end());
@@ -51,28 +112,28 @@ void copyInto(std::optional<std::vector<double>>& values, const std::vector<doub
 }  // namespace
 
 void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
-  if (rects.empty() || graphics == nullptr || camera.graphics == nullptr) return;
+  if (_count == 0 || graphics == nullptr || camera.graphics == nullptr) return;
   GxGraphicsShader* s = shader != nullptr ? shader : graphics->shader;
   if (s == nullptr || !graphics->get_bitmap()) return;
   if (s->bitmap != nullptr) {
     s->bitmap->input = graphics->get_bitmap();
     s->bitmap->filter = camera.antialiasing || antialiasing ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
   }
-  if (s->alpha) copyInto(s->alpha->value, alphas);
+  if (s->alpha) copyInto(s->alpha->value, alphas.span());
   // The vertex program reads multipliers and offsets for every vertex whenever the colour
   // transform is on: an array this batch does not carry gets neutral values for each of its
   // vertices, never what another batch left on the shared shader.
   size_t perVertex4 = size_t(numQuads()) * 16;
   if (s->colorMultiplier) {
     if (colored && colorMultipliers) {
-      copyInto(s->colorMultiplier->value, *colorMultipliers);
+      copyInto(s->colorMultiplier->value, colorMultipliers->span());
     } else if (hasColorOffsets) {
       neutral(s->colorMultiplier->value, perVertex4, 1.0);
     }
   }
   if (s->colorOffset) {
     if (hasColorOffsets && colorOffsets) {
-      copyInto(s->colorOffset->value, *colorOffsets);
+      copyInto(s->colorOffset->value, colorOffsets->span());
     } else if (colored) {
       neutral(s->colorOffset->value, perVertex4, 0.0);
     }
@@ -90,7 +151,7 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
   // At full alpha and without a colour transform the engine's program shows the texels as they are.
   s->plainTexture = fullAlpha && !colored && !hasColorOffsets;
   camera.graphics->beginShaderFill(s, nullptr);
-  camera.graphics->drawQuads(rects, nullptr, &transforms);
+  camera.graphics->drawQuads(rects.span(), nullptr, transforms.span());
   GxDrawBaseItem::render(camera);
 }
 

@@ -8,13 +8,9 @@ namespace gx::graphics::tile {
 
 namespace {
 
-// Appends the numbers straight into the vector's storage: an initializer list
-// would first be written to the stack and then copied.
+// Writes the numbers one after the other from out on.
 template <class... Numbers>
-void append(std::vector<double>& to, Numbers... numbers) {
-  const std::size_t at = to.size();
-  to.resize(at + sizeof...(numbers));
-  double* out = to.data() + at;
+void put(double* out, Numbers... numbers) {
   ((*out++ = numbers), ...);
 }
 
@@ -35,23 +31,22 @@ constexpr scene::geom::ColorTransform kNeutral{};
     x += owner->get_pageX();
     y += owner->get_pageY();
   }
-  append(item.rects, x, y, r->width, r->height);
-  append(item.transforms, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
+  const GxQuadValues::QuadRoom room = item.addRoom();
+  put(room.rect, x, y, r->width, r->height);
+  put(room.matrix, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
   const scene::geom::ColorTransform& t = transform != nullptr ? *transform : kNeutral;
   const double alpha = t.alphaMultiplier;
-  append(item.alphas, alpha, alpha, alpha, alpha);
+  put(room.alpha, alpha, alpha, alpha, alpha);
   item.fullAlpha = item.fullAlpha && alpha == 1.0;
   if (item.colored) {
-    if (!item.colorMultipliers) item.colorMultipliers = std::make_unique<std::vector<double>>();
     const double red = t.redMultiplier, green = t.greenMultiplier, blue = t.blueMultiplier;
-    append(*item.colorMultipliers, red, green, blue, 1.0, red, green, blue, 1.0, red, green, blue, 1.0, red, green,
-           blue, 1.0);
+    put(item.addMultipliers(), red, green, blue, 1.0, red, green, blue, 1.0, red, green, blue, 1.0, red, green, blue,
+        1.0);
   }
   if (item.hasColorOffsets) {
-    if (!item.colorOffsets) item.colorOffsets = std::make_unique<std::vector<double>>();
     const double red = t.redOffset, green = t.greenOffset, blue = t.blueOffset, alphaOffset = t.alphaOffset;
-    append(*item.colorOffsets, red, green, blue, alphaOffset, red, green, blue, alphaOffset, red, green, blue,
-           alphaOffset, red, green, blue, alphaOffset);
+    put(item.addOffsets(), red, green, blue, alphaOffset, red, green, blue, alphaOffset, red, green, blue, alphaOffset,
+        red, green, blue, alphaOffset);
   }
 }
 
@@ -93,8 +88,10 @@ GxDrawQuadsItem* GxDrawStack::newQuadItem(GxGraphic* graphic, bool colored, bool
   item->hasColorOffsets = hasColorOffsets;
   item->blending = blending;
   item->shader = shader;
+  item->startIn(&_values);
   item->nextTyped = _headTiles;
   _headTiles = item;
+  _frameTiles.push_back(item);
   if (_headOfDrawStack == nullptr) _headOfDrawStack = item;
   if (_currentDrawItem != nullptr) _currentDrawItem->next = item;
   _currentDrawItem = item;
@@ -155,18 +152,20 @@ GxDrawStack::~GxDrawStack() {
 }
 
 void GxDrawStack::clearDrawStack() {
-  // Each list holds items of one kind: their reset is called without a look-up. The free list's
-  // head is kept in a local while the items are linked onto it (the stack's own member would be
-  // written back after every item: an item's reset may, for all the compiler knows, read it).
+  // Each list holds items of one kind: their reset is called without a look-up. The quad items are
+  // linked onto the free list from the newest to the oldest, read from the frame's array; the free
+  // list's head is kept in a local meanwhile (the stack's own member would be written back after
+  // every item: an item's reset may, for all the compiler knows, read it).
   GxDrawBaseItem* freeTiles = _storageTilesHead;
-  for (GxDrawBaseItem* item = _headTiles; item != nullptr;) {
-    GxDrawBaseItem* following = item->nextTyped;
-    static_cast<GxDrawQuadsItem*>(item)->GxDrawQuadsItem::reset();
+  for (std::size_t i = _frameTiles.size(); i-- > 0;) {
+    GxDrawQuadsItem* item = _frameTiles[i];
+    item->GxDrawQuadsItem::reset();
     item->nextTyped = freeTiles;
     freeTiles = item;
-    item = following;
   }
+  _frameTiles.clear();
   _storageTilesHead = freeTiles;
+  _values.clear();
   GxDrawBaseItem* freeTriangles = _storageTrianglesHead;
   for (GxDrawBaseItem* item = _headTriangles; item != nullptr;) {
     GxDrawBaseItem* following = item->nextTyped;

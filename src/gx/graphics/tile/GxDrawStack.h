@@ -8,6 +8,7 @@
 // stack that goes away leaves its items to the stacks made after it.
 
 #include <optional>
+#include <vector>
 
 #include "gx/graphics/tile/GxDrawQuadsItem.h"
 #include "gx/graphics/tile/GxDrawTrianglesItem.h"
@@ -28,6 +29,12 @@ class GxDrawStack {
   // takes one of them before it makes a new one (a camera made again reuses the last one's items).
   static inline GxDrawBaseItem* _spareTilesHead = nullptr;
   static inline GxDrawBaseItem* _spareTrianglesHead = nullptr;
+  // The frame's quad items in the order they started (the list from _headTiles, newest first, held
+  // in an array): clearing walks the array instead of following the links from item to item, whose
+  // loads would wait on one another.
+  std::vector<GxDrawQuadsItem*> _frameTiles;
+  // The numbers of the frame's quad items, each item's after the one before.
+  GxQuadValues _values;
 
   GxDrawStack() = default;
   GxDrawStack(const GxDrawStack&) = delete;
