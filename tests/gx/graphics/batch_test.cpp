@@ -181,6 +181,55 @@ TEST_F(Batching, QuadsCarryRectangleMatrixAlphaAndNeutralColoursWithoutATransfor
   EXPECT_EQ(plain.colorOffsets, nullptr);
 }
 
+// A batch that a caller takes up again after a later one started keeps all its quads, in order, and
+// leaves the later batch's as they were, colours included; a cleared stack starts empty again.
+TEST_F(Batching, ABatchTakenUpAgainKeepsItsQuadsAndTheLaterBatchs) {
+  GxFrame* fa = frameOf(4, 2);
+  GxFrame* fb = frameOf(3, 5);
+  ColorTransform tint(0.5, 0.25, 0.75, 0.8, 1, 2, 3, 4);
+  ColorTransform other(0.1, 0.2, 0.3, 1, 5, 6, 7, 8);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    stack.clearDrawStack();
+    GxDrawQuadsItem* first = stack.startQuadBatch(fa->parent, true, true);
+    first->addQuad(fa, Matrix(1, 0, 0, 1, 10, 0), &tint);
+    GxDrawQuadsItem* second = stack.startQuadBatch(fb->parent, true, false);
+    second->addQuad(fb, Matrix(1, 0, 0, 1, 20, 0), &other);
+    first->addQuad(fa, Matrix(1, 0, 0, 1, 30, 0), &other);
+    second->addQuad(fb, Matrix(1, 0, 0, 1, 40, 0), &tint);
+    first->addQuad(fa, Matrix(1, 0, 0, 1, 50, 0), nullptr);
+
+    EXPECT_EQ(first->rects, (std::vector<double>{0, 0, 4, 2, 0, 0, 4, 2, 0, 0, 4, 2}));
+    EXPECT_EQ(first->transforms, (std::vector<double>{1, 0, 0, 1, 10, 0, 1, 0, 0, 1, 30, 0, 1, 0, 0, 1, 50, 0}));
+    EXPECT_EQ(first->alphas, (std::vector<double>{0.8, 0.8, 0.8, 0.8, 1, 1, 1, 1, 1, 1, 1, 1}));
+    ASSERT_NE(first->colorMultipliers, nullptr);
+    ASSERT_NE(first->colorOffsets, nullptr);
+    ASSERT_EQ(first->colorMultipliers->size(), 48u);
+    ASSERT_EQ(first->colorOffsets->size(), 48u);
+    for (std::size_t v = 0; v < 4; ++v) {
+      EXPECT_EQ((*first->colorMultipliers)[4 * v], 0.5);
+      EXPECT_EQ((*first->colorMultipliers)[16 + 4 * v + 2], 0.3);
+      EXPECT_EQ((*first->colorMultipliers)[32 + 4 * v], 1);
+      EXPECT_EQ((*first->colorOffsets)[4 * v + 3], 4);
+      EXPECT_EQ((*first->colorOffsets)[16 + 4 * v], 5);
+      EXPECT_EQ((*first->colorOffsets)[32 + 4 * v + 1], 0);
+    }
+    EXPECT_EQ(second->rects, (std::vector<double>{0, 0, 3, 5, 0, 0, 3, 5}));
+    EXPECT_EQ(second->transforms, (std::vector<double>{1, 0, 0, 1, 20, 0, 1, 0, 0, 1, 40, 0}));
+    ASSERT_NE(second->colorMultipliers, nullptr);
+    EXPECT_EQ(second->colorOffsets, nullptr);
+    ASSERT_EQ(second->colorMultipliers->size(), 32u);
+    EXPECT_EQ((*second->colorMultipliers)[1], 0.2);
+    EXPECT_EQ((*second->colorMultipliers)[16 + 1], 0.25);
+  }
+  stack.clearDrawStack();
+  GxDrawQuadsItem* again = stack.startQuadBatch(fa->parent, false);
+  EXPECT_TRUE(again->rects.empty());
+  EXPECT_EQ(again->colorMultipliers, nullptr);
+  again->addQuad(fa, identity, nullptr);
+  EXPECT_EQ(again->rects, (std::vector<double>{0, 0, 4, 2}));
+}
+
 TEST_F(Batching, RenderSetsTheShaderAndCountsOneCallPerNonEmptyItem) {
   scene::display::Graphics canvas;
   GxDrawTarget camera{&canvas, false};

@@ -31,6 +31,7 @@ class GxQuadValues {
  public:
   static constexpr std::size_t RECT = 4, MATRIX = 6, ALPHA = 4, COLOR = 16;
 
+  // Quads held; quads with colour multipliers; quads with colour offsets.
   std::size_t quads() const { return _quads; }
   std::size_t multiplied() const { return _multiplied; }
   std::size_t offset() const { return _offset; }
@@ -40,8 +41,8 @@ class GxQuadValues {
   const double* multipliers() const { return _multipliers.data(); }
   const double* offsets() const { return _offsets.data(); }
 
-  // Room for one more quad: where its rectangle, matrix and alphas go. The quad counts once
-  // written; the caller writes every number of it.
+  // Room for one more quad, counted at once: where its rectangle, matrix and alphas go. The caller
+  // writes every number of it.
   struct QuadRoom {
     double* rect;
     double* matrix;
@@ -58,7 +59,8 @@ class GxQuadValues {
   double* addOffsets() { return addColor(_offsets, _offset); }
 
   // Copies the numbers of count quads from quad first on to the end of the arrays, with their
-  // multipliers from multiplied first on (multipliedCount of them) and their offsets likewise.
+  // multipliers from multiplied quad firstMultiplied on (multipliedCount of them) and their offsets
+  // likewise. Their old place stays unused until the arrays are cleared.
   void moveToEnd(std::size_t first, std::size_t count, std::size_t firstMultiplied, std::size_t multipliedCount,
                  std::size_t firstOffset, std::size_t offsetCount);
 
@@ -122,6 +124,8 @@ class GxDrawQuadsItem : public GxDrawBaseItem {
   void startIn(GxQuadValues* values) {
     _values = values;
     _first = values->quads();
+    _count = _multiplied = _offset = 0;
+    colorMultipliers = colorOffsets = nullptr;
   }
   // Room for one more quad at the end of the item's arrays. An item whose quads are not the last
   // ones there (a batch taken up again after a later one started) first moves them to the end, so
