@@ -53,7 +53,8 @@ void GxQuadValues::moveToEnd(std::size_t first, std::size_t count, std::size_t f
                              std::size_t multipliedCount, std::size_t firstOffset, std::size_t offsetCount) {
   // Room first, then copies by place: growing moves the arrays.
   if (_quads + count > _room) grow(_quads + count);
-  std::copy_n(_rects.begin() + std::ptrdiff_t(first * RECT), count * RECT, _rects.begin() + std::ptrdiff_t(_quads * RECT));
+  std::copy_n(_rects.begin() + std::ptrdiff_t(first * RECT), count * RECT,
+              _rects.begin() + std::ptrdiff_t(_quads * RECT));
   std::copy_n(_transforms.begin() + std::ptrdiff_t(first * MATRIX), count * MATRIX,
               _transforms.begin() + std::ptrdiff_t(_quads * MATRIX));
   std::copy_n(_alphas.begin() + std::ptrdiff_t(first * ALPHA), count * ALPHA,
@@ -61,7 +62,8 @@ void GxQuadValues::moveToEnd(std::size_t first, std::size_t count, std::size_t f
   _quads += count;
   auto moveColor = [](std::vector<double>& values, std::size_t& used, std::size_t from, std::size_t n) {
     growTo(values, (used + n) * COLOR);
-    std::copy_n(values.begin() + std::ptrdiff_t(from * COLOR), n * COLOR, values.begin() + std::ptrdiff_t(used * COLOR));
+    std::copy_n(values.begin() + std::ptrdiff_t(from * COLOR), n * COLOR,
+                values.begin() + std::ptrdiff_t(used * COLOR));
     used += n;
   };
   moveColor(_multipliers, _multiplied, firstMultiplied, multipliedCount);

@@ -201,8 +201,7 @@ inline std::span<const double> GxQuadNumbers::span() const {
       return {i.values().alphas() + i._first * GxQuadValues::ALPHA, i._count * GxQuadValues::ALPHA};
     case Kind::MULTIPLIERS:
       if (i._multiplied == 0) return {};
-      return {i.values().multipliers() + i._firstMultiplied * GxQuadValues::COLOR,
-              i._multiplied * GxQuadValues::COLOR};
+      return {i.values().multipliers() + i._firstMultiplied * GxQuadValues::COLOR, i._multiplied * GxQuadValues::COLOR};
     case Kind::OFFSETS:
       if (i._offset == 0) return {};
       return {i.values().offsets() + i._firstOffset * GxQuadValues::COLOR, i._offset * GxQuadValues::COLOR};
