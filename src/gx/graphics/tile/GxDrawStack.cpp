@@ -91,7 +91,6 @@ GxDrawQuadsItem* GxDrawStack::newQuadItem(GxGraphic* graphic, bool colored, bool
   item->startIn(&_values);
   item->nextTyped = _headTiles;
   _headTiles = item;
-  _frameTiles.push_back(item);
   if (_headOfDrawStack == nullptr) _headOfDrawStack = item;
   if (_currentDrawItem != nullptr) _currentDrawItem->next = item;
   _currentDrawItem = item;
@@ -152,18 +151,17 @@ GxDrawStack::~GxDrawStack() {
 }
 
 void GxDrawStack::clearDrawStack() {
-  // Each list holds items of one kind: their reset is called without a look-up. The quad items are
-  // linked onto the free list from the newest to the oldest, read from the frame's array; the free
-  // list's head is kept in a local meanwhile (the stack's own member would be written back after
-  // every item: an item's reset may, for all the compiler knows, read it).
+  // Each list holds items of one kind: their reset is called without a look-up. The free list's
+  // head is kept in a local while the items are linked onto it (the stack's own member would be
+  // written back after every item: an item's reset may, for all the compiler knows, read it).
   GxDrawBaseItem* freeTiles = _storageTilesHead;
-  for (std::size_t i = _frameTiles.size(); i-- > 0;) {
-    GxDrawQuadsItem* item = _frameTiles[i];
-    item->GxDrawQuadsItem::reset();
+  for (GxDrawBaseItem* item = _headTiles; item != nullptr;) {
+    GxDrawBaseItem* following = item->nextTyped;
+    static_cast<GxDrawQuadsItem*>(item)->GxDrawQuadsItem::reset();
     item->nextTyped = freeTiles;
     freeTiles = item;
+    item = following;
   }
-  _frameTiles.clear();
   _storageTilesHead = freeTiles;
   _values.clear();
   GxDrawBaseItem* freeTriangles = _storageTrianglesHead;

@@ -2,13 +2,13 @@
 // A camera's draw items for one frame and the rule that chooses the item for the next quad: the
 // newest quad item is reused while the texture (the graphic, or the texture page it is on), colour
 // flags, smoothing and shader stay the same; anything else starts a new item, so drawing order is
-// kept. Items come from the stack's own free lists and go back there when the stack is cleared, in
-// the order they started: a frame drawn like the last gives each batch the item, and so the
-// storage, that its place had then (a camera's batches do not take over another camera's items). A
-// stack that goes away leaves its items to the stacks made after it.
+// kept. The quads' numbers go into the stack's own flat arrays, each item's after the one before,
+// and the item holds its stretch of them. Items come from the stack's own free lists and go back
+// there when the stack is cleared, in the order they started: a frame drawn like the last gives each
+// batch the item that its place had then (a camera's batches do not take over another camera's
+// items). A stack that goes away leaves its items to the stacks made after it.
 
 #include <optional>
-#include <vector>
 
 #include "gx/graphics/tile/GxDrawQuadsItem.h"
 #include "gx/graphics/tile/GxDrawTrianglesItem.h"
@@ -29,11 +29,7 @@ class GxDrawStack {
   // takes one of them before it makes a new one (a camera made again reuses the last one's items).
   static inline GxDrawBaseItem* _spareTilesHead = nullptr;
   static inline GxDrawBaseItem* _spareTrianglesHead = nullptr;
-  // The frame's quad items in the order they started (the list from _headTiles, newest first, held
-  // in an array): clearing walks the array instead of following the links from item to item, whose
-  // loads would wait on one another.
-  std::vector<GxDrawQuadsItem*> _frameTiles;
-  // The numbers of the frame's quad items, each item's after the one before.
+  // The numbers of the frame's quad items, each item's after the one before; emptied with the stack.
   GxQuadValues _values;
 
   GxDrawStack() = default;
