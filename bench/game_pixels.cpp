@@ -3,8 +3,9 @@
 // frame drawn and waited for with glFinish:
 //   BM_TitleFrame: the title screen after its fade-in, the ship previewing its patterns;
 //   BM_StageOneBossFrame: stage 1 at its peak: the boss's busiest phase, its last, held (its health
-//   topped up) from the moment it has 400 bullets on the field (it keeps 250 to 460; the stage's
-//   waves rest), the ship firing into it and hit now and then (explosions, sparks).
+//   topped up) from the moment it has 400 bullets on the field, and each repetition from that
+//   moment again (it keeps 250 to 460; a hit on the ship breaks them all; the stage's waves rest),
+//   the ship firing into it and hit now and then (explosions, sparks).
 // The game reached as the program reaches it: the title from the program's first state, the stage
 // from the title. Each frame is the game's draw into its cameras, the display tree rendered and
 // glFinish; the iteration time is that frame. Counters: update_ms (the game's step, not in the
@@ -187,12 +188,17 @@ struct World {
       return p != nullptr && p->pattern == phase->second;
     };
     while (script->actionQueue.size() > 1 && !isPhase(script->actionQueue[1])) script->actionQueue.pop_front();
-    // The phase fills the field; the GL draws now and then (the images are uploaded then).
+    if (!fill()) failure = "the boss's last phase never filled the field";
+  }
+
+  // The phase fills the field, the boss and the ship held; the GL draws now and then (the images
+  // are uploaded then). Whether the field is at its peak.
+  bool fill() {
     for (int i = 0; i < 1800 && living() < kPeakBullets; ++i) {
       holdPhase();
       frame(i % 100 == 99);
     }
-    if (living() < kPeakBullets) failure = "the boss's last phase never filled the field";
+    return living() >= kPeakBullets;
   }
 
   void holdPhase() {
@@ -304,6 +310,9 @@ void BM_TitleFrame(benchmark::State& state) {
 void BM_StageOneBossFrame(benchmark::State& state) {
   World& w = world();
   if (w.failure.empty() && !w.inStage) w.enterStageOne();
+  // A hit on the ship breaks every bullet on the field: each repetition starts from the peak again,
+  // not from wherever the last one left the field.
+  if (w.failure.empty() && !w.fill()) w.failure = "the boss's last phase never filled the field again";
   if (!w.failure.empty()) {
     state.SkipWithError(w.failure.c_str());
     return;
