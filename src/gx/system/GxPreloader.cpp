@@ -1,6 +1,8 @@
 #include "gx/system/GxPreloader.h"
 
+#include <functional>
 #include <random>
+#include <utility>
 
 #include "gx/GxG.h"
 #include "gx/system/GxAssets.h"
@@ -29,6 +31,20 @@ std::shared_ptr<Sprite> makeLogo(int height, bool glow) {
   return logo;
 }
 
+// A bitmap of the whole loading screen, filled and then painted when it is first drawn. Loading
+// usually ends within the first frame, before the screen is drawn: its pixels are then never made.
+std::shared_ptr<BitmapData> paintedWhenDrawn(int width, int height, uint32_t fillColor,
+                                             std::function<void(BitmapData&)> paint = nullptr) {
+  return BitmapData::fromSource(
+      width, height,
+      [width, height, fillColor, paint = std::move(paint)] {
+        BitmapData bitmap(width, height, false, fillColor);
+        if (paint) paint(bitmap);
+        return std::move(bitmap.mutablePixels());
+      },
+      false);
+}
+
 }  // namespace
 
 void GxPreloader::create() {
@@ -40,7 +56,7 @@ void GxPreloader::create() {
   _width = stage ? int(stage->get_stageWidth() / _buffer->get_scaleX()) : 0;
   _height = stage ? int(stage->get_stageHeight() / _buffer->get_scaleY()) : 0;
 
-  _buffer->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(_width, _height, false, 0x00345E)));
+  _buffer->addChild(std::make_shared<Bitmap>(paintedWhenDrawn(_width, _height, 0x00345E)));
   _buffer->addChild(createBitmap([] { return std::make_shared<GraphicLogoLight>(0, 0); },
                                  [this](Bitmap& glow) {
                                    glow.set_width(glow.set_height(_height));
@@ -78,8 +94,11 @@ void GxPreloader::create() {
                                    corners.smoothing = true;
                                  }));
 
-  auto lines = std::make_shared<BitmapData>(_width, _height, false, 0xFFFFFF);
-  for (int y = 0; y < _height; y += 2) lines->fillRect(scene::geom::Rectangle(0, y, _width, 1), 0xFF000000);
+  auto lines = paintedWhenDrawn(_width, _height, 0xFFFFFF, [](BitmapData& bitmap) {
+    const int width = bitmap.get_width();
+    for (int y = 0; y < bitmap.get_height(); y += 2)
+      bitmap.fillRect(scene::geom::Rectangle(0, y, width, 1), 0xFF000000);
+  });
   auto scanLines = std::make_shared<Bitmap>(lines);
   scanLines->set_blendMode(scene::display::BlendMode::OVERLAY);
   scanLines->set_alpha(0.25);

@@ -153,8 +153,8 @@ void BitmapData::releasePixels() {
   account();
 }
 
-std::shared_ptr<BitmapData> BitmapData::fromSource(int width, int height, PixelSource source) {
-  auto bd = std::make_shared<BitmapData>(0, 0, true);
+std::shared_ptr<BitmapData> BitmapData::fromSource(int width, int height, PixelSource source, bool transparent) {
+  auto bd = std::make_shared<BitmapData>(0, 0, transparent);
   bd->_width = std::max(0, width);
   bd->_height = std::max(0, height);
   bd->_source = std::move(source);

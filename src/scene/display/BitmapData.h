@@ -40,7 +40,7 @@ class BitmapData {
   void releasePixels();
   // A width x height bitmap whose pixels come from the source when first read: an image that is
   // never drawn holds none.
-  static std::shared_ptr<BitmapData> fromSource(int width, int height, PixelSource source);
+  static std::shared_ptr<BitmapData> fromSource(int width, int height, PixelSource source, bool transparent = true);
   // The size an encoded image (PNG) declares; false when the bytes are not an image.
   static bool imageSize(const uint8_t* bytes, size_t size, int& width, int& height);
   bool pixelsReleased() const { return _released; }

@@ -7,7 +7,9 @@
 
 #include "gx/GxG.h"
 #include "scene/Lib.h"
+#include "scene/display/BitmapData.h"
 #include "scene/display/Preloader.h"
+#include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
 #include "scene/events/Event.h"
 #include "support/embedded_assets.h"
@@ -59,6 +61,37 @@ TEST_F(PreloaderTest, LaysOutAtHalfTheStageSize) {
   auto glow = preloader->_buffer->getChildAt(1);
   EXPECT_NEAR(glow->get_width(), 480, 1e-9);
   EXPECT_NEAR(glow->get_x(), -60, 1e-9);
+}
+
+// The full-screen background and scan lines hold no pixels until they are
+// drawn (loading mostly ends before the first frame is), and then hold the
+// screen's colours, opaque.
+TEST_F(PreloaderTest, FullScreenBitmapsArePaintedWhenFirstRead) {
+  auto preloader = show(3);
+  auto bitmapAt = [&](int index) {
+    auto* bitmap = dynamic_cast<scene::display::Bitmap*>(preloader->_buffer->getChildAt(index).get());
+    return bitmap != nullptr ? bitmap->get_bitmapData() : nullptr;
+  };
+  auto background = bitmapAt(0);
+  auto lines = bitmapAt(7);
+  ASSERT_NE(background, nullptr);
+  ASSERT_NE(lines, nullptr);
+  for (const auto& bitmap : {background, lines}) {
+    EXPECT_TRUE(bitmap->pixelsReleased());
+    EXPECT_EQ(bitmap->get_width(), 360);
+    EXPECT_EQ(bitmap->get_height(), 480);
+    EXPECT_FALSE(bitmap->get_transparent());
+  }
+  struct Case {
+    std::shared_ptr<scene::display::BitmapData> bitmap;
+    int x, y;
+    uint32_t argb;
+  };
+  for (const Case& c :
+       {Case{background, 0, 0, 0xFF00345E}, Case{background, 359, 479, 0xFF00345E}, Case{lines, 5, 0, 0xFF000000},
+        Case{lines, 5, 1, 0xFFFFFFFF}, Case{lines, 359, 478, 0xFF000000}, Case{lines, 0, 479, 0xFFFFFFFF}})
+    EXPECT_EQ(c.bitmap->getPixel32(c.x, c.y), c.argb) << c.x << "," << c.y;
+  EXPECT_FALSE(background->pixelsReleased());
 }
 
 TEST_F(PreloaderTest, WithoutDisplayTimeItReleasesOnItsFirstFrameAtFullProgress) {
