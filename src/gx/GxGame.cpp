@@ -217,7 +217,7 @@ void GxGame::switchState() {
   old.reset();
   system::links::bitmapReleaseDestroyed();
   // What the old screen held is free now; the allocator keeps it unless told.
-  hostkit::system::MemoryLedger::returnFreeMemory();
+  hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
 }
 
 void GxGame::resetGame() {

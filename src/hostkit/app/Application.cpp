@@ -11,6 +11,7 @@
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
+#include "hostkit/system/MemoryLedger.h"
 #include "hostkit/system/System.h"
 
 namespace hostkit::app {
@@ -183,6 +184,7 @@ void Application::frame() {
     onRender.dispatch();
     if (_window) _window->present();
   }
+  system::MemoryLedger::returnAskedFreeMemory();
   ++_frames;
 }
 

@@ -126,6 +126,10 @@ MemoryLedger::Mappings MemoryLedger::mappings() {
 
 void MemoryLedger::returnFreeMemory() { malloc_trim(0); }
 
+void MemoryLedger::returnAskedFreeMemory() {
+  if (_returnAsked.exchange(false, std::memory_order_relaxed)) returnFreeMemory();
+}
+
 std::string MemoryLedger::report(std::string_view label) {
   Process p = process();
   std::string out = "memory ";

@@ -72,9 +72,17 @@ class MemoryLedger {
   // Costs a walk over the free lists: call it where a pause does not show
   // (a screen change, after large frees), not every frame.
   static void returnFreeMemory();
+  // The same, once the frame that asks is on screen: a screen change or a large upload asks in the
+  // middle of a frame, whose later work would fault the pages given back in again, and the walk
+  // is better spent after the picture is out. The application's frame calls
+  // returnAskedFreeMemory after presenting it.
+  static void returnFreeMemoryAfterFrame() { _returnAsked.store(true, std::memory_order_relaxed); }
+  // Hands the free pages back if that was asked for since the last call.
+  static void returnAskedFreeMemory();
 
  private:
   static inline std::array<std::atomic<std::int64_t>, OWNER_COUNT> _bytes{};
+  static inline std::atomic<bool> _returnAsked{false};
 };
 
 }  // namespace hostkit::system

@@ -619,8 +619,8 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
       }
       // The decoded pixels (and the decoder's buffers before them) were just freed: megabytes the
       // heap would otherwise keep, split up by the small blocks made meanwhile. They go back to the
-      // system now.
-      hostkit::system::MemoryLedger::returnFreeMemory();
+      // system once the frame is out.
+      hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
     }
   }
   bd.textureDrawnFrame = g_frames;
@@ -656,7 +656,7 @@ void Renderer::deleteIdleTextures() {
     });
   }
   // The driver frees the texture's storage into the heap; hand it back to the system.
-  if (deleted) hostkit::system::MemoryLedger::returnFreeMemory();
+  if (deleted) hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
 }
 
 bool Renderer::ensureLayer() {
