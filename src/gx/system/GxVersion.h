@@ -17,8 +17,17 @@ class GxVersion {
 
   // "Gx 4.5.1", followed by "@" and the first seven characters of sha when set.
   std::string toString() const {
-    std::string text = "Gx " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-    if (!sha.empty()) text += "@" + sha.substr(0, 7);
+    // Appended piece by piece: GCC 12 warns (wrongly, -Wrestrict) about "Gx " + std::string inlined.
+    std::string text = "Gx ";
+    text += std::to_string(major);
+    text += '.';
+    text += std::to_string(minor);
+    text += '.';
+    text += std::to_string(patch);
+    if (!sha.empty()) {
+      text += '@';
+      text += sha.substr(0, 7);
+    }
     return text;
   }
 };
