@@ -6,7 +6,8 @@
 //
 // BM_ProcessStartToFirstTitleFrame measures from process start: it starts this
 // program again as a child (exec, loading of the shared libraries, static
-// initialisation, then the program's start-up) and stops the clock when the
+// initialisation, then the program's start-up as its main runs it, starting
+// itself again where the heap is to ask for large pages) and stops the clock when the
 // child reports, through a pipe, that the title's first frame (with its logo)
 // was rendered and finished (glFinish). In each iteration the bare program (the
 // same executable in its bare mode: SDL window and GL context as the program
@@ -44,6 +45,7 @@
 #include "gx/GxSprite.h"
 #include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "hostkit/app/Application.h"
+#include "hostkit/system/LargePages.h"
 #include "main/ApplicationMain.h"
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
@@ -258,8 +260,12 @@ BENCHMARK(BM_StartupToFirstTitleFrame)->UseManualTime()->Unit(benchmark::kMillis
 // The benchmark's own main, so that the program started again as a child runs
 // the start-up instead of the benchmarks.
 int main(int argc, char** argv) {
-  if (const char* pipe = std::getenv(kChildPipe))
-    return std::getenv(kChildBare) != nullptr ? runBare(std::atoi(pipe)) : runChild(std::atoi(pipe));
+  if (const char* pipe = std::getenv(kChildPipe)) {
+    if (std::getenv(kChildBare) != nullptr) return runBare(std::atoi(pipe));
+    // As the program's main starts.
+    hostkit::system::restartWithLargePages(argv);
+    return runChild(std::atoi(pipe));
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
   benchmark::Initialize(&argc, argv);

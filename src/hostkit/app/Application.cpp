@@ -11,6 +11,7 @@
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
+#include "hostkit/system/LargePages.h"
 #include "hostkit/system/MemoryLedger.h"
 #include "hostkit/system/System.h"
 
@@ -185,6 +186,7 @@ void Application::frame() {
     if (_window) _window->present();
   }
   system::MemoryLedger::returnAskedFreeMemory();
+  system::endLargePagesIfAsked();
   ++_frames;
 }
 
