@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # listed below.
 # Usage: cmake -DSOURCE=<repo> -P CheckNames.cmake
 set(platform _WIN32 _WIN64 _MSC_VER __declspec __cxa_demangle __func__ __FILE__ __LINE__ __has_include
-    __attribute__ __GNUC__ __clang__ __cplusplus __linux__ __APPLE__ __FreeBSD__ __has_feature __SANITIZE_ADDRESS__
+    __attribute__ __GNUC__ __GLIBC__ __clang__ __cplusplus __linux__ __APPLE__ __FreeBSD__ __has_feature __SANITIZE_ADDRESS__
     __lsan_ignore_object __lsan_do_leak_check __asan_default_options __lsan_default_options
     __ubsan_default_options __lsan_default_suppressions __builtin_expect __restrict __x86_64__ __i386__ _Pragma
     _Exit)

@@ -26,7 +26,7 @@ bool g_started = false;
 bool g_ended = false;
 std::atomic<bool> g_endAsked{false};
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kOwnAllocator = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
