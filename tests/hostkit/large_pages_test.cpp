@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "hostkit/app/MainThread.h"
+
 namespace hostkit::system {
 namespace {
 
@@ -47,7 +49,7 @@ TEST(LargePages, EndingThemLeavesAProcessThatDidNotStartWithThemAsItWas) {
   const int before = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
 #endif
   endLargePagesAfterFrame();
-  endLargePagesIfAsked();
+  hostkit::app::MainThread::pump();
 #if defined(__linux__)
   EXPECT_EQ(prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), before);
 #endif

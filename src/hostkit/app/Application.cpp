@@ -11,8 +11,6 @@
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
-#include "hostkit/system/LargePages.h"
-#include "hostkit/system/MemoryLedger.h"
 #include "hostkit/system/System.h"
 
 namespace hostkit::app {
@@ -185,8 +183,6 @@ void Application::frame() {
     onRender.dispatch();
     if (_window) _window->present();
   }
-  system::MemoryLedger::returnAskedFreeMemory();
-  system::endLargePagesIfAsked();
   ++_frames;
 }
 

@@ -1,6 +1,5 @@
 #include "hostkit/system/LargePages.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
+
+#include "hostkit/app/MainThread.h"
 
 namespace hostkit::system {
 namespace {
@@ -24,7 +25,6 @@ std::string largePageMode() {
 
 bool g_started = false;
 bool g_ended = false;
-std::atomic<bool> g_endAsked{false};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kOwnAllocator = true;
@@ -78,15 +78,11 @@ void restartWithLargePages(char** argv) {
 bool startedWithLargePages() { return g_started; }
 
 void endLargePagesAfterFrame() {
-  if (g_started && !g_ended) g_endAsked.store(true, std::memory_order_relaxed);
-}
-
-void endLargePagesIfAsked() {
-  if (!g_endAsked.exchange(false, std::memory_order_relaxed)) return;
+  if (!g_started || g_ended) return;
   g_ended = true;
 #if defined(__linux__)
   // Pages given so far stay as they are; the allocator's frees still hand back what they free.
-  prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+  app::MainThread::post([] { prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); });
 #endif
 }
 

@@ -30,10 +30,9 @@ void restartWithLargePages(char** argv);
 
 // Whether this process started with the allocator asking for large pages on such a system.
 bool startedWithLargePages();
-// From the end of the current frame on, new memory comes in small pages: the application's frame
-// calls endLargePagesIfAsked after presenting. Nothing when the process did not start with large
-// pages (a system that always gives them keeps doing so).
+// From the end of the current frame on (between frames, on the main thread), new memory comes in
+// small pages. Nothing when the process did not start with large pages (a system that always
+// gives them keeps doing so).
 void endLargePagesAfterFrame();
-void endLargePagesIfAsked();
 
 }  // namespace hostkit::system

@@ -9,6 +9,8 @@
 
 #include <malloc.h>
 
+#include "hostkit/app/MainThread.h"
+
 namespace hostkit::system {
 
 namespace {
@@ -126,8 +128,12 @@ MemoryLedger::Mappings MemoryLedger::mappings() {
 
 void MemoryLedger::returnFreeMemory() { malloc_trim(0); }
 
-void MemoryLedger::returnAskedFreeMemory() {
-  if (_returnAsked.exchange(false, std::memory_order_relaxed)) returnFreeMemory();
+void MemoryLedger::returnFreeMemoryAfterFrame() {
+  if (_returnAsked.exchange(true, std::memory_order_relaxed)) return;
+  app::MainThread::post([] {
+    _returnAsked.store(false, std::memory_order_relaxed);
+    returnFreeMemory();
+  });
 }
 
 std::string MemoryLedger::report(std::string_view label) {

@@ -72,13 +72,10 @@ class MemoryLedger {
   // Costs a walk over the free lists: call it where a pause does not show
   // (a screen change, after large frees), not every frame.
   static void returnFreeMemory();
-  // The same, once the frame that asks is on screen: a screen change or a large upload asks in the
-  // middle of a frame, whose later work would fault the pages given back in again, and the walk
-  // is better spent after the picture is out. The application's frame calls
-  // returnAskedFreeMemory after presenting it.
-  static void returnFreeMemoryAfterFrame() { _returnAsked.store(true, std::memory_order_relaxed); }
-  // Hands the free pages back if that was asked for since the last call.
-  static void returnAskedFreeMemory();
+  // The same, once the frame that asks is on screen (between frames, on the main thread): a
+  // screen change or a large upload asks in the middle of a frame, whose later work would fault
+  // the pages given back in again. Asks within one frame make one walk.
+  static void returnFreeMemoryAfterFrame();
 
  private:
   static inline std::array<std::atomic<std::int64_t>, OWNER_COUNT> _bytes{};
