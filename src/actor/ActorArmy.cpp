@@ -117,8 +117,10 @@ void ActorArmy::stepActor(ActorSprite& actor) {
 void ActorArmy::runStep(ActorSprite& actor) {
   actor._behaviorList.run(actor);
   actor.adapter.stepPattern();
-  actor.displacement.set(actor.position);
-  actor.displacement.subtract(actor.previousPosition);
+  double x, y, previousX, previousY;
+  actor.position.getCartesian(x, y);
+  actor.previousPosition.getCartesian(previousX, previousY);
+  actor.displacement.setCartesian(x - previousX, y - previousY);
   actor.previousPosition.set(actor.position);
   actor._postBehaviorList.run(actor);
   ++actor.properFrameCount;

@@ -85,11 +85,14 @@ void ActorSprite::explode() {
 }
 
 void ActorSprite::update(double elapsed) {
-  bloc::Vector& abs = absolutePosition();
-  double vx = motionVelocity.get_x() * FRAMES_PER_SECOND;
-  double vy = motionVelocity.get_y() * FRAMES_PER_SECOND;
-  const double fromX = abs.get_x() - halfWidth;
-  const double fromY = abs.get_y() - halfHeight;
+  double absX, absY;
+  absoluteXY(absX, absY);
+  double motionX, motionY;
+  motionVelocity.getCartesian(motionX, motionY);
+  double vx = motionX * FRAMES_PER_SECOND;
+  double vy = motionY * FRAMES_PER_SECOND;
+  const double fromX = absX - halfWidth;
+  const double fromY = absY - halfHeight;
   // Where the box starts: collisions test the box it sweeps from there.
   last->set(fromX, fromY);
   const double x = fromX + gx::math::GxVelocity::step(vx, 0, 0, MAX_VELOCITY, elapsed);
@@ -100,7 +103,12 @@ void ActorSprite::update(double elapsed) {
   touching = NONE;
   if (!_isBinded) {
     position.setCartesian(x + halfWidth, y + halfHeight);
-    motionVelocity.setCartesian(vx / FRAMES_PER_SECOND, vy / FRAMES_PER_SECOND);
+    // Written back only where it changed (the speed limit, or the trip through
+    // pixels per second and back): a velocity left as it was keeps its length
+    // and angle, which a turning pattern reads in the same frame.
+    const double backX = vx / FRAMES_PER_SECOND;
+    const double backY = vy / FRAMES_PER_SECOND;
+    if (backX != motionX || backY != motionY) motionVelocity.setCartesian(backX, backY);
   } else {
     position.setCartesian(position.get_x() + motionVelocity.get_x(), position.get_y() + motionVelocity.get_y());
   }

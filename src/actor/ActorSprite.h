@@ -144,6 +144,17 @@ class ActorSprite : public game::BasicSprite {
   static constexpr double PARKING = -10000;
   // Scratch vector for absolute positions; main thread only.
   static bloc::Vector& temporalVector();
+  // The absolute position's numbers: position's own unless it is bound, when
+  // they are worked out in temporalVector().
+  void absoluteXY(double& x, double& y) {
+    if (position.isRelative()) {
+      bloc::Vector& abs = temporalVector();
+      position.getAbsolute(abs);
+      abs.getCartesian(x, y);
+    } else {
+      position.getCartesian(x, y);
+    }
+  }
   // The absolute position, written into temporalVector().
   bloc::Vector& absolutePosition() {
     bloc::Vector& abs = temporalVector();

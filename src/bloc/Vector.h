@@ -128,6 +128,13 @@ class Vector {
     updateY();
     return _cartesianCoords.y;
   }
+  // Both numbers at once: when both are stale, one sine and one cosine of the
+  // same angle bring them up to date (the same numbers as get_x and get_y).
+  void getCartesian(double& x, double& y) {
+    updateCartesian();
+    x = _cartesianCoords.x;
+    y = _cartesianCoords.y;
+  }
   double get_length() {
     updateLength();
     return _polarCoords.length;

@@ -133,6 +133,29 @@ TEST_F(Entity, UpdatePlacesTheSpriteAndWritesTheMotionBack) {
   EXPECT_NEAR(a.motionVelocity.get_x(), 10000.0 / 60, 1e-6);
 }
 
+// A pattern that turns a velocity reads its angle every frame: the move
+// leaves a velocity it did not change as the pattern set it, angle included,
+// and writes back one the speed limit changed.
+TEST_F(Entity, TheMoveKeepsAVelocityItDidNotChange) {
+  makeArmies();
+  Agent& a = spawn(*enemy, 0, 0);
+  frame();
+  a.position.setCartesian(0, 0);
+  // Both components come back unchanged from pixels per second.
+  a.motionVelocity.setPolar(2, 0.5);
+  a.update(Field::STEP);
+  EXPECT_TRUE(a.motionVelocity.angleUpdated() && a.motionVelocity.lengthUpdated());
+  EXPECT_EQ(a.motionVelocity.get_angle(), 0.5);
+  EXPECT_EQ(a.motionVelocity.get_length(), 2);
+  EXPECT_NEAR(a.position.get_x(), 2 * std::cos(0.5), 1e-12);
+  EXPECT_NEAR(a.position.get_y(), 2 * std::sin(0.5), 1e-12);
+
+  a.motionVelocity.setPolar(400, 0);  // 24,000 pixels per second
+  a.update(Field::STEP);
+  EXPECT_FALSE(a.motionVelocity.angleUpdated()) << "limited: written back";
+  EXPECT_NEAR(a.motionVelocity.get_length(), 10000.0 / 60, 1e-9);
+}
+
 TEST_F(Entity, TheGraphicShowsOneFramePerDegreeOverAHalfTurn) {
   gx::graphics::BitmapFrontEnd cache;
   auto* previous = gx::graphics::BitmapFrontEnd::setCurrent(&cache);

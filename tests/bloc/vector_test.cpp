@@ -66,6 +66,28 @@ TEST_F(VectorTest, LazyFormsAndWrites) {
   EXPECT_FALSE(w.lengthUpdated());
 }
 
+// Both numbers read at once are the numbers read one by one, to the bit,
+// whichever of them was stale.
+TEST_F(VectorTest, BothCartesianNumbersAtOnceMatchTheSeparateReaders) {
+  struct {
+    double length, angle;
+    bool xFirst, yFirst;  // read before, so that only the other one is stale
+  } cases[] = {{2, 0.3, false, false}, {7.5, -2.9, true, false}, {0.1, 1e-9, false, true}, {-3, 4.2, false, false}};
+  for (auto c : cases) {
+    Vector once, apart;
+    once.setPolar(c.length, c.angle);
+    apart.setPolar(c.length, c.angle);
+    if (c.xFirst) once.get_x();
+    if (c.yFirst) once.get_y();
+    double x = 0, y = 0;
+    once.getCartesian(x, y);
+    EXPECT_EQ(x, apart.get_x()) << c.angle;
+    EXPECT_EQ(y, apart.get_y()) << c.angle;
+    EXPECT_TRUE(once.xUpdated() && once.yUpdated());
+    EXPECT_TRUE(once.lengthUpdated() && once.angleUpdated()) << "the polar form stays";
+  }
+}
+
 TEST_F(VectorTest, SetCopiesStaleFormsAndFlags) {
   Vector src;
   src.setCartesian(3, 4);

@@ -67,9 +67,8 @@ void FadeOut::run(ActorSprite& actor) {
 void DieOutOfWorld::run(ActorSprite& actor) {
   const gx::math::GxRect* b = gx::GxG::worldBounds;
   if (b == nullptr) return;
-  bloc::Vector& abs = actor.absolutePosition();
-  double x = abs.get_x();
-  double y = abs.get_y();
+  double x, y;
+  actor.absoluteXY(x, y);
   double hw = actor.halfFrameWidth;
   double hh = actor.halfFrameHeight;
   bool out = b->x - leftMargin > x + hw || x - hw > b->x + b->width + rightMargin || b->y - topMargin > y + hh ||
