@@ -98,7 +98,8 @@ class ActorSprite : public game::BasicSprite {
   // Explodes when flagged, then takes the actor out of play.
   void kill() override;
   // Places the sprite at the absolute pattern position, moves it by the
-  // motion velocity and writes the motion back into the vectors. The move is
+  // motion velocity and writes the motion back into the vectors (the velocity
+  // only where the move changed its numbers). The move is
   // the engine's (GxVelocity::step, as GxObject::updateMotion) for a sprite without acceleration,
   // drag, turning or path and with the default speed limit, done on the
   // actor's own numbers: an actor is moved by its pattern alone, and the
