@@ -12,8 +12,6 @@ namespace hostkit::app {
 namespace {
 
 constexpr unsigned kColorBufferBit = 0x4000;
-constexpr unsigned kDepthBufferBit = 0x0100;
-constexpr unsigned kStencilBufferBit = 0x0400;
 constexpr unsigned kScissorTest = 0x0C11;
 
 struct ContextRequest {
@@ -209,7 +207,10 @@ void Window::beginFrame() {
   const int rgb = *_attributes.context.background;
   if (_glDisable) _glDisable(kScissorTest);
   _glClearColor(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f);
-  _glClear(kColorBufferBit | kDepthBufferBit | kStencilBufferBit);
+  // Colour only: nothing draws with a depth test, and what uses the stencil clears it first.
+  // Clearing them too would write both full-size buffers every frame, which a software
+  // rasteriser pays for in every frame's time.
+  _glClear(kColorBufferBit);
 }
 
 void Window::present() { SDL_GL_SwapWindow(_window); }

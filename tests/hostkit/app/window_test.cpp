@@ -85,3 +85,42 @@ TEST(Window, LeavingFullScreenPutsAWindowThatGrewBackOnTheDisplay) {
   SDL_PumpEvents();
   EXPECT_EQ(positionOf(window), std::make_pair(right - w, bottom - h)) << "a window that fits keeps its place";
 }
+
+// A frame starts on the background colour; the depth and stencil buffers keep what they
+// held (those who use them clear them), so the frame does not pay for writing them.
+TEST(Window, AFrameStartsOnTheBackgroundAndLeavesTheStencilAlone) {
+  Application app;
+  WindowAttributes a;
+  a.width = 64;
+  a.height = 48;
+  a.context.background = 0x336699;
+  Window& window = app.createWindow(a);
+  ASSERT_NE(window.glContext(), nullptr);
+  using Clear = void (*)(unsigned);
+  using ClearStencil = void (*)(int);
+  using GetIntegerv = void (*)(unsigned, int*);
+  using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+  auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+  auto clearStencil = reinterpret_cast<ClearStencil>(SDL_GL_GetProcAddress("glClearStencil"));
+  auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+  auto readPixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+  ASSERT_TRUE(clear && clearStencil && getIntegerv && readPixels);
+  constexpr unsigned kStencilBits = 0x0D57, kStencilBufferBit = 0x0400, kStencilIndex = 0x1901, kRgba = 0x1908,
+                     kUnsignedByte = 0x1401;
+  SDL_GL_MakeCurrent(window.sdlWindow(), window.glContext());
+  int stencilBits = 0;
+  getIntegerv(kStencilBits, &stencilBits);
+  if (stencilBits <= 0) GTEST_SKIP() << "the driver gave no stencil buffer";
+  clearStencil(7);
+  clear(kStencilBufferBit);
+  clearStencil(0);  // what a clear of the stencil would now write
+
+  window.beginFrame();
+  unsigned char rgba[4] = {}, stencil = 0;
+  readPixels(10, 10, 1, 1, kRgba, kUnsignedByte, rgba);
+  readPixels(10, 10, 1, 1, kStencilIndex, kUnsignedByte, &stencil);
+  EXPECT_EQ(rgba[0], 0x33);
+  EXPECT_EQ(rgba[1], 0x66);
+  EXPECT_EQ(rgba[2], 0x99);
+  EXPECT_EQ(stencil, 7);
+}
