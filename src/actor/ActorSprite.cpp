@@ -110,7 +110,7 @@ void ActorSprite::update(double elapsed) {
     const double backY = vy / FRAMES_PER_SECOND;
     if (backX != motionX || backY != motionY) motionVelocity.setCartesian(backX, backY);
   } else {
-    position.setCartesian(position.get_x() + motionVelocity.get_x(), position.get_y() + motionVelocity.get_y());
+    position.setCartesian(position.get_x() + motionX, position.get_y() + motionY);
   }
 }
 

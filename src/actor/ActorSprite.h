@@ -156,16 +156,6 @@ class ActorSprite : public game::BasicSprite {
       position.getCartesian(x, y);
     }
   }
-  // The absolute position, written into temporalVector().
-  bloc::Vector& absolutePosition() {
-    bloc::Vector& abs = temporalVector();
-    if (position.isRelative()) {
-      position.getAbsolute(abs);
-    } else {
-      abs.set(position);
-    }
-    return abs;
-  }
 
  protected:
   // The part of the reset that every actor shares.
