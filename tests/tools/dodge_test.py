@@ -111,5 +111,27 @@ class DodgeTest(unittest.TestCase):
             self.assertEqual(part.ship_x, whole.ship_x)
 
 
+class FrameTallyTest(unittest.TestCase):
+    def test_a_frame_counts_once_however_it_is_put_into_the_window(self):
+        whole = [(0, 0)]
+        strips = [(0, top) for top in range(0, 1024, 51)]
+        # A report of two rectangles, the lower one first.
+        two_pieces = [(1, 512), (0, 0)]
+        # A window below the screen's top edge shows, and reports, its lower part only.
+        lower_part = [(0, 300)]
+        cases = {"whole": whole, "strips": strips, "two pieces": two_pieces, "lower part": lower_part}
+        for name, reports in cases.items():
+            with self.subTest(name):
+                tally = dodge.FrameTally()
+                for _ in range(3):
+                    for more, top in reports:
+                        tally.damaged(more, top)
+                self.assertEqual(tally.count, 3)
+
+    def test_a_frame_is_counted_when_its_first_report_comes_in(self):
+        tally = dodge.FrameTally()
+        self.assertEqual([tally.damaged(0, top) for top in (0, 51, 102, 0, 51)], [1, 1, 1, 2, 2])
+
+
 if __name__ == "__main__":
     unittest.main()

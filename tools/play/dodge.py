@@ -326,16 +326,41 @@ class XCapture:
         return Picture(data, dodger.game_size, (size[0], size[1], row, 0, lsb), region)
 
 
+class FrameTally:
+    """Tells frames apart in the damage a window reports. A frame is put into the window in one
+    piece where the GL driver shares memory with the X server, but in strips from top to bottom
+    where it cannot (each strip one damage report, some twenty a frame at 1280 x 1024): a report
+    that starts no lower than the one before begins a frame. The part of a window off the screen
+    reports no damage, so the bottom edge cannot tell. A report of several rectangles starts at
+    the highest of them."""
+
+    def __init__(self):
+        self.count = 0
+        self._top = None  # of the report coming in
+        self._last_top = None  # of the last whole report
+
+    def damaged(self, more, top):
+        """One rectangle of a report; more: further rectangles of the same report follow."""
+        self._top = top if self._top is None else min(self._top, top)
+        if not more:
+            if self._last_top is None or self._top <= self._last_top:
+                self.count += 1
+            self._last_top, self._top = self._top, None
+        return self.count
+
+
 class XFrames:
     """Counts the frames a window shows, by the X server's DAMAGE extension: each frame the
-    program draws is put into its window, and the server tells every such change. The play
-    tool's waits count these frames, so a wait of N frames lasts N of the game's frames however
-    slowly a busy machine runs the game. Raises OSError where Xlib, the extension or the window
-    is missing (the caller then waits by the clock)."""
+    program draws is put into its window, and the server tells every such change (FrameTally
+    tells the frames apart). The play tool's waits count these frames, so a wait of N frames
+    lasts N of the game's frames however slowly a busy machine runs the game. Raises OSError
+    where Xlib, the extension or the window is missing (the caller then waits by the clock)."""
 
     REPORT_RAW_RECTANGLES = 0
-    # Where a DamageNotify event keeps its "more rectangles follow" flag (64-bit Xlib).
+    # Where a DamageNotify event keeps its "more rectangles follow" flag and the top of the
+    # damaged rectangle (a 16-bit y after its x; 64-bit Xlib).
     MORE_AT = 52
+    TOP_AT = 66
 
     def __init__(self, display_name, window):
         names = ctypes.util.find_library("X11"), ctypes.util.find_library("Xdamage")
@@ -360,7 +385,7 @@ class XFrames:
             self.close()
             raise OSError("no window %#x" % window)
         self.event = ctypes.create_string_buffer(192)  # an XEvent
-        self.count = 0
+        self.tally = FrameTally()
 
     def poll(self, seconds=0.0):
         """Takes in the frames shown so far, waiting up to `seconds` for one when none is
@@ -370,10 +395,15 @@ class XFrames:
             select.select([x.XConnectionNumber(self.display)], [], [], seconds)
         while self.display and x.XPending(self.display):
             x.XNextEvent(self.display, self.event)
-            kind, more = struct.unpack_from("=i", self.event, 0)[0], struct.unpack_from("=i", self.event, self.MORE_AT)[0]
-            if kind & 0x7F == self.notify and not more:
-                self.count += 1
+            if struct.unpack_from("=i", self.event, 0)[0] & 0x7F != self.notify:
+                continue
+            more = struct.unpack_from("=i", self.event, self.MORE_AT)[0]
+            self.tally.damaged(more, struct.unpack_from("=h", self.event, self.TOP_AT)[0])
         return self.count
+
+    @property
+    def count(self):
+        return self.tally.count
 
     def close(self):
         if self.display:
