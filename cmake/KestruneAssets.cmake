@@ -13,6 +13,9 @@ set(KESTRUNE_MUSIC_FILES_AS_SOUND
     "assets/music/title.ogg"
     "assets/music/endless_calmness.ogg")
 
+# The bytes of an image's start kept apart from it (a PNG states its size in its first 33).
+set(KESTRUNE_ASSET_HEAD_BYTES 64)
+
 # The type of an asset id, by its folder and extension.
 function(kestrune_asset_type id out)
   get_filename_component(ext "${id}" LAST_EXT)
@@ -79,6 +82,7 @@ function(kestrune_asset_table name out)
   endif()
 
   set(asm "")
+  set(head_asm "")
   set(decls "")
   set(rows "")
   set(index 0)
@@ -103,12 +107,27 @@ function(kestrune_asset_table name out)
     string(APPEND decls "extern const unsigned char ${sym}[];\nextern const unsigned char ${sym}_end[];\n")
     string(REPLACE "\\" "\\\\" cid "${id}")
     string(REPLACE "\"" "\\\"" cid "${cid}")
-    string(APPEND rows "    {\"${cid}\", hostkit::utils::AssetType::${type}, ${sym}, ${sym}_end},\n")
+    set(head "")
+    if(type STREQUAL "IMAGE")
+      # An image's first bytes (its size among them) again, beside the other images' and away
+      # from the image itself: an image that is never drawn is never read.
+      file(SIZE "${path}" bytes)
+      if(bytes GREATER ${KESTRUNE_ASSET_HEAD_BYTES})
+        set(bytes ${KESTRUNE_ASSET_HEAD_BYTES})
+      endif()
+      string(APPEND head_asm
+        "    KESTRUNE_ASM_GLOBAL(${sym}_head)\n"
+        "    KESTRUNE_ASM_LABEL(${sym}_head)\n"
+        "    \".incbin \\\"${quoted}\\\", 0, ${bytes}\\n\"\n")
+      string(APPEND decls "extern const unsigned char ${sym}_head[];\n")
+      set(head ", ${sym}_head, ${bytes}")
+    endif()
+    string(APPEND rows "    {\"${cid}\", hostkit::utils::AssetType::${type}, ${sym}, ${sym}_end${head}},\n")
     math(EXPR index "${index} + 1")
   endforeach()
 
   set(KESTRUNE_ASSET_COUNT ${index})
-  set(KESTRUNE_ASSET_ASM "${asm}")
+  set(KESTRUNE_ASSET_ASM "${asm}${head_asm}")
   set(KESTRUNE_ASSET_DECLS "${decls}")
   set(KESTRUNE_ASSET_ROWS "${rows}")
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${name}_table.cpp)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,25 @@ TEST(AssetLibrary, FindsAssetsByIdAndType) {
   EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), (std::vector<unsigned char>{1, 2, 3}));
   EXPECT_THROW(library.getText("assets/data/none.yaml"), std::runtime_error);
   EXPECT_EQ(library.list(AssetType::MUSIC), std::vector<std::string>{"assets/music/title.ogg"});
+}
+
+TEST(AssetLibrary, TheHeadIsTheCopyKeptApartElseTheBytesThemselves) {
+  static const unsigned char kept[] = {'P', 'N'};
+  AssetLibrary library;
+  library.addStatic("headed.png", AssetType::IMAGE, bytesOf("PNG bytes"), kept);
+  library.addStatic("plain.png", AssetType::IMAGE, bytesOf("PNG bytes"));
+  library.add("added.png", AssetType::IMAGE, {7, 8});
+  struct Case {
+    const char* id;
+    const unsigned char* head;
+    std::size_t size;
+  };
+  for (const Case& c : {Case{"headed.png", kept, 2}, Case{"plain.png", library.getBytes("plain.png").data(), 9},
+                        Case{"added.png", library.getBytes("added.png").data(), 2}}) {
+    EXPECT_EQ(library.getHead(c.id).data(), c.head) << c.id;
+    EXPECT_EQ(library.getHead(c.id).size(), c.size) << c.id;
+  }
+  EXPECT_THROW(library.getHead("none.png"), std::runtime_error);
 }
 
 TEST(Assets, LooksUpTheDefaultLibraryOrANamedOne) {
@@ -127,6 +147,17 @@ TEST(EmbeddedAssets, EveryFileIsThereWithItsIdTypeAndBytes) {
     EXPECT_EQ(asset.end[0], 0) << "embedded bytes are followed by a zero byte";
     EXPECT_TRUE(library->exists(id, asset.type));
     EXPECT_EQ(library->getBytes(id).data(), asset.begin) << "the library hands out the embedded bytes";
+    if (asset.type == AssetType::IMAGE) {
+      // An image's start again, apart from the image, for its size to be read without its bytes.
+      ASSERT_NE(asset.head, nullptr);
+      EXPECT_EQ(asset.headSize, std::min<std::size_t>(asset.size(), 64));
+      EXPECT_TRUE(std::equal(asset.head, asset.head + asset.headSize, asset.begin));
+      EXPECT_TRUE(asset.head + asset.headSize <= asset.begin || asset.head >= asset.end + 1);
+      EXPECT_EQ(library->getHead(id).data(), asset.head);
+    } else {
+      EXPECT_EQ(asset.head, nullptr);
+      EXPECT_EQ(library->getHead(id).data(), asset.begin);
+    }
     const bool music = id.starts_with("assets/music/") && id.ends_with(".ogg");
     AssetType expected = AssetType::BINARY;
     if (id.ends_with(".png")) expected = AssetType::IMAGE;

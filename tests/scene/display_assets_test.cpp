@@ -21,16 +21,20 @@ using scene::utils::Assets;
 
 namespace {
 
-std::vector<unsigned char> onePixelPng(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+std::vector<unsigned char> pngOf(int width, int height, const uint8_t* rgba) {
   std::vector<unsigned char> out;
-  uint8_t px[4] = {r, g, b, a};
   stbi_write_png_to_func(
       [](void* ctx, void* data, int size) {
         auto* v = static_cast<std::vector<unsigned char>*>(ctx);
         v->insert(v->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
       },
-      &out, 1, 1, 4, px, 4);
+      &out, width, height, 4, rgba, width * 4);
   return out;
+}
+
+std::vector<unsigned char> onePixelPng(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  const uint8_t px[4] = {r, g, b, a};
+  return pngOf(1, 1, px);
 }
 
 class AssetsTest : public ::testing::Test {
@@ -75,6 +79,24 @@ TEST_F(AssetsTest, LookUpByIdAndType) {
   EXPECT_EQ(font->get_fontName(), "Comfortaa");
   EXPECT_EQ(Assets::getFont("scenetest:font.ttf"), font);
   EXPECT_EQ(Assets::getFont("scenetest:notes.txt"), nullptr);
+}
+
+TEST_F(AssetsTest, AnImagesSizeIsReadFromItsHeadWithoutReadingItsBytes) {
+  // The head holds a 3 x 2 image's start; the bytes, never read before the pixels are, do not
+  // decode at all. Without a head the size comes from the bytes.
+  const uint8_t pixels[3 * 2 * 4] = {};
+  const std::vector<unsigned char> png = pngOf(3, 2, pixels);
+  ASSERT_GE(png.size(), 64u);
+  const std::vector<unsigned char> unread(png.size(), 0xEE);
+  auto lib = hostkit::utils::Assets::getLibrary("scenetest");
+  lib->addStatic("headed.png", AssetType::IMAGE, unread, std::span(png).first(64));
+  lib->addStatic("plain.png", AssetType::IMAGE, png);
+  for (const char* id : {"scenetest:headed.png", "scenetest:plain.png"}) {
+    auto bd = Assets::getBitmapData(id);
+    ASSERT_TRUE(bd) << id;
+    EXPECT_EQ(bd->get_width(), 3) << id;
+    EXPECT_EQ(bd->get_height(), 2) << id;
+  }
 }
 
 TEST_F(AssetsTest, CacheSharesAndNeverFreesWhatIsInUse) {

@@ -32,19 +32,21 @@ std::shared_ptr<AssetLibrary> AssetLibrary::fromEmbedded() { return fromEmbedded
 
 std::shared_ptr<AssetLibrary> AssetLibrary::fromEmbedded(std::span<const EmbeddedAsset> assets) {
   auto library = std::make_shared<AssetLibrary>();
-  for (const auto& asset : assets) library->addStatic(asset.id, asset.type, {asset.begin, asset.size()});
+  for (const auto& asset : assets)
+    library->addStatic(asset.id, asset.type, {asset.begin, asset.size()}, {asset.head, asset.headSize});
   return library;
 }
 
 void AssetLibrary::add(std::string id, AssetType type, std::vector<unsigned char> bytes) {
   auto owned = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
   std::unique_lock lock(_mutex);
-  _records.insert_or_assign(std::move(id), Record{type, {owned->data(), owned->size()}, owned});
+  _records.insert_or_assign(std::move(id), Record{type, {owned->data(), owned->size()}, owned, {}});
 }
 
-void AssetLibrary::addStatic(std::string id, AssetType type, std::span<const unsigned char> bytes) {
+void AssetLibrary::addStatic(std::string id, AssetType type, std::span<const unsigned char> bytes,
+                             std::span<const unsigned char> head) {
   std::unique_lock lock(_mutex);
-  _records.insert_or_assign(std::move(id), Record{type, bytes, nullptr});
+  _records.insert_or_assign(std::move(id), Record{type, bytes, nullptr, head});
 }
 
 const AssetLibrary::Record* AssetLibrary::find(std::string_view id) const {
@@ -70,6 +72,13 @@ std::span<const unsigned char> AssetLibrary::getBytes(std::string_view id) const
   const Record* record = find(id);
   if (!record) missing(id);
   return record->bytes;
+}
+
+std::span<const unsigned char> AssetLibrary::getHead(std::string_view id) const {
+  std::shared_lock lock(_mutex);
+  const Record* record = find(id);
+  if (!record) missing(id);
+  return record->head.empty() ? record->bytes : record->head;
 }
 
 HeldBytes AssetLibrary::getHeldBytes(std::string_view id) const {
@@ -147,6 +156,12 @@ std::span<const unsigned char> Assets::getBytes(std::string_view id) {
   auto [library, path] = resolve(id);
   if (!library) missing(id);
   return library->getBytes(path);
+}
+
+std::span<const unsigned char> Assets::getHead(std::string_view id) {
+  auto [library, path] = resolve(id);
+  if (!library) missing(id);
+  return library->getHead(path);
 }
 
 HeldBytes Assets::getHeldBytes(std::string_view id) {

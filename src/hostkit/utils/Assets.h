@@ -34,8 +34,10 @@ class AssetLibrary : public std::enable_shared_from_this<AssetLibrary> {
 
   // Registers an asset whose bytes the library keeps; an asset of the same id is replaced.
   void add(std::string id, AssetType type, std::vector<unsigned char> bytes);
-  // Registers an asset whose bytes live elsewhere for at least as long as the library.
-  void addStatic(std::string id, AssetType type, std::span<const unsigned char> bytes);
+  // Registers an asset whose bytes live elsewhere for at least as long as the library; `head`,
+  // when given, is a copy of their start that lives as long (see getHead).
+  void addStatic(std::string id, AssetType type, std::span<const unsigned char> bytes,
+                 std::span<const unsigned char> head = {});
 
   // Whether the id names an asset, and, when a type is given, one of exactly that type.
   bool exists(std::string_view id, std::optional<AssetType> type = std::nullopt) const;
@@ -47,6 +49,10 @@ class AssetLibrary : public std::enable_shared_from_this<AssetLibrary> {
   // for bytes that live beside it. A library that no shared pointer owns cannot be held: its bytes
   // come as a copy then. Throws like getBytes.
   HeldBytes getHeldBytes(std::string_view id) const;
+  // The start of the asset's bytes, enough to read an image's size from: the copy kept apart from
+  // them when there is one (an embedded image's), so that an image never drawn is never read;
+  // else the bytes themselves. Throws like getBytes.
+  std::span<const unsigned char> getHead(std::string_view id) const;
   // The asset's bytes as text (no conversion); throws std::runtime_error when missing.
   std::string getText(std::string_view id) const;
   // Ids in sorted order, of one type or of all.
@@ -58,6 +64,7 @@ class AssetLibrary : public std::enable_shared_from_this<AssetLibrary> {
     AssetType type;
     std::span<const unsigned char> bytes;
     std::shared_ptr<const std::vector<unsigned char>> owned;
+    std::span<const unsigned char> head;
   };
   const Record* find(std::string_view id) const;  // caller holds the lock
 
@@ -75,6 +82,7 @@ class Assets {
 
   static bool exists(std::string_view id, std::optional<AssetType> type = std::nullopt);
   static std::span<const unsigned char> getBytes(std::string_view id);
+  static std::span<const unsigned char> getHead(std::string_view id);
   static HeldBytes getHeldBytes(std::string_view id);
   static std::string getText(std::string_view id);
 

@@ -13,6 +13,10 @@ struct EmbeddedAsset {
   AssetType type;
   const unsigned char* begin;  // followed by one extra zero byte, not counted in the size
   const unsigned char* end;
+  // An image's first bytes (up to 64) again, kept with the other images' away from the image's
+  // own, so that reading its size touches none of its bytes; null for other assets.
+  const unsigned char* head = nullptr;
+  std::size_t headSize = 0;
   std::size_t size() const { return static_cast<std::size_t>(end - begin); }
 };
 

@@ -183,8 +183,14 @@ display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool useCach
       [&id](Bytes bytes) -> display::BitmapDataPtr {
         // The image is decoded when its pixels are first read (to be drawn, most often), and its
         // pixels go again once a texture holds them: they decode anew from the asset if needed.
+        // The size is read from the image's head, which is kept apart from an embedded image: an
+        // image that is asked for and never drawn (another language's text, another screen
+        // size's background) is not read at all.
         int width = 0, height = 0;
-        if (!display::BitmapData::imageSize(bytes.data(), bytes.size(), width, height)) return nullptr;
+        const Bytes head = hostkit::utils::Assets::getHead(id);
+        if (!display::BitmapData::imageSize(head.data(), head.size(), width, height) &&
+            !display::BitmapData::imageSize(bytes.data(), bytes.size(), width, height))
+          return nullptr;
         return display::BitmapData::fromSource(width, height, [id, width, height] {
           std::optional<Decoded> image = takeDecodedAhead(id);
           if (!image || image->rgba.empty()) image = decode(id);
