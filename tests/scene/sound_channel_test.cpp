@@ -404,6 +404,27 @@ TEST(DecodedAsItPlays, OnlyLongOggSoundsKeepTheirBytes) {
   EXPECT_FALSE(loadSound(wav, 0).pcm.decodesAsItPlays());
 }
 
+TEST(DecodedAsItPlays, SoundsGivenTheOwnerOfTheirBytesReadThemWhereTheyAre) {
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(testing::readFile(kTonePath));
+  const DecodedSound copied = loadSound(*bytes, 0);
+  const DecodedSound held = loadSound(*bytes, bytes, 0);
+  ASSERT_TRUE(held.pcm.decodesAsItPlays());
+  EXPECT_EQ(held.pcm.vorbis.data(), bytes->data());
+  EXPECT_EQ(held.pcm.heldBytes(), 0u) << "the bytes are their owner's, not the sound's";
+  EXPECT_EQ(held.pcm.vorbisOwner, bytes);
+  EXPECT_NE(copied.pcm.vorbis.data(), bytes->data());
+  EXPECT_EQ(copied.pcm.heldBytes(), bytes->size());
+  // Both decode to the same samples.
+  std::vector<std::vector<int16_t>> decoded;
+  for (const DecodedSound* sound : {&copied, &held}) {
+    VorbisReader reader(std::make_shared<const PcmData>(sound->pcm));
+    std::vector<int16_t> out(sound->pcm.frames() * size_t(sound->pcm.channels));
+    EXPECT_EQ(reader.read(out.data(), sound->pcm.frames()), sound->pcm.frames());
+    decoded.push_back(std::move(out));
+  }
+  EXPECT_EQ(decoded[0], decoded[1]);
+}
+
 // A repeat follows the end in the queue: the output across the loop point is
 // the whole-decoded sound's end followed by its loop start, with no gap.
 TEST(DecodedAsItPlays, LoopPointIsSeamless) {

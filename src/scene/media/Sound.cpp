@@ -29,6 +29,10 @@ std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
   return std::make_shared<Sound>(loadSound(bytes));
 }
 
+std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner) {
+  return std::make_shared<Sound>(loadSound(bytes, std::move(owner)));
+}
+
 int Sound::get_length() const { return _pcm != nullptr ? static_cast<int>(std::floor(_pcm->lengthMs())) : 0; }
 
 std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops, const SoundTransform* transform) const {

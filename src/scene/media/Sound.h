@@ -28,6 +28,8 @@ class Sound {
 
   // Decodes WAV or Ogg Vorbis bytes (see loadSound); throws SoundDecodeError for anything else.
   static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes);
+  // As fromBytes, but music keeps reading the bytes where they are, held by `owner`.
+  static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner);
 
   // Length in whole milliseconds.
   int get_length() const;

@@ -235,6 +235,10 @@ DecodedSound decodeSound(std::span<const uint8_t> bytes) {
 }
 
 DecodedSound loadSound(std::span<const uint8_t> bytes, size_t decodeAsItPlaysFrom) {
+  return loadSound(bytes, nullptr, decodeAsItPlaysFrom);
+}
+
+DecodedSound loadSound(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner, size_t decodeAsItPlaysFrom) {
   if (!startsWith(bytes, 0, "OggS")) return decodeSound(bytes);
   OpenVorbis vorbis(bytes);
   DecodedSound out = vorbisHeader(vorbis.file);
@@ -251,7 +255,14 @@ DecodedSound loadSound(std::span<const uint8_t> bytes, size_t decodeAsItPlaysFro
       throw SoundDecodeError("Ogg Vorbis stream changes its format midway");
     }
   }
-  out.pcm.vorbis.assign(bytes.begin(), bytes.end());
+  if (owner == nullptr) {
+    auto copy = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    bytes = *copy;
+    out.pcm.vorbisCopied = copy->size();
+    owner = std::move(copy);
+  }
+  out.pcm.vorbis = bytes;
+  out.pcm.vorbisOwner = std::move(owner);
   out.pcm.vorbisFrames = static_cast<size_t>(total);
   return out;
 }
@@ -262,7 +273,7 @@ struct VorbisReader::State : OpenVorbis {
 
 VorbisReader::VorbisReader(std::shared_ptr<const PcmData> pcm) : _pcm(std::move(pcm)) {
   if (_pcm == nullptr || !_pcm->decodesAsItPlays()) throw SoundDecodeError("Not a sound decoded as it plays");
-  _state = std::make_unique<State>(std::span<const uint8_t>(_pcm->vorbis));
+  _state = std::make_unique<State>(_pcm->vorbis);
 }
 
 VorbisReader::~VorbisReader() = default;

@@ -26,12 +26,16 @@ struct PcmData {
   int sampleRate = 0;
   int channels = 0;
   std::vector<int16_t> samples;
-  std::vector<uint8_t> vorbis;  // a sound decoded as it plays; `samples` is empty then
+  // A sound decoded as it plays (`samples` is empty then): its Ogg Vorbis bytes, valid while
+  // their owner lives (the sound's own copy, or what holds bytes that were not copied).
+  std::span<const uint8_t> vorbis;
+  std::shared_ptr<const void> vorbisOwner;
+  size_t vorbisCopied = 0;  // the bytes of the sound's own copy, if it made one
   size_t vorbisFrames = 0;
 
   bool decodesAsItPlays() const { return !vorbis.empty(); }
   // What the sound holds in memory.
-  size_t heldBytes() const { return samples.capacity() * sizeof(int16_t) + vorbis.capacity(); }
+  size_t heldBytes() const { return samples.capacity() * sizeof(int16_t) + vorbisCopied; }
   size_t frames() const {
     if (decodesAsItPlays()) return vorbisFrames;
     return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
@@ -61,6 +65,10 @@ DecodedSound decodeSound(std::span<const uint8_t> bytes);
 // bytes of samples keeps its bytes (checked: one format throughout) to be
 // decoded as it plays.
 DecodedSound loadSound(std::span<const uint8_t> bytes, size_t decodeAsItPlaysFrom = kDecodeAsItPlaysBytes);
+// As loadSound, but a sound decoded as it plays keeps reading the bytes where they are, held
+// by `owner` (an asset library), instead of a copy of them.
+DecodedSound loadSound(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner,
+                       size_t decodeAsItPlaysFrom = kDecodeAsItPlaysBytes);
 
 // Decodes a sound kept as Ogg Vorbis (PcmData::decodesAsItPlays) from any
 // frame on. It holds the sound while it lives; the decoder's memory goes with it.

@@ -215,8 +215,11 @@ std::shared_ptr<text::Font> Assets::getFont(const std::string& id, bool useCache
 
 std::shared_ptr<media::Sound> Assets::getSound(const std::string& id, bool useCache) {
   return cachedAsset<std::shared_ptr<media::Sound>>(
-      id, useCache, std::nullopt, &AssetCache::getSound, &AssetCache::setSound,
-      [](Bytes bytes) { return media::Sound::fromBytes(std::span<const uint8_t>(bytes.data(), bytes.size())); });
+      id, useCache, std::nullopt, &AssetCache::getSound, &AssetCache::setSound, [&id](Bytes) {
+        // Music plays from the library's bytes, which the sound holds, instead of a copy.
+        hostkit::utils::HeldBytes held = hostkit::utils::Assets::getHeldBytes(id);
+        return media::Sound::fromBytes(held.bytes, std::move(held.owner));
+      });
 }
 
 }  // namespace scene::utils
