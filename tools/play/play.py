@@ -676,11 +676,16 @@ def run_line(player, words):
         seconds = float(extra[0]) if extra else AWAIT_SECONDS
         deadline = time.time() + (seconds if command.startswith("await") else 0)
         wanted_present = not command.endswith("-not")
+        # A screen that never comes: the frames shown meanwhile tell a game that went on from one that hung.
+        counter = player.frame_counter() if command.startswith("await") else None
+        first = counter.poll() if counter is not None else None
         while True:
             failed = unmet(player, conditions, wanted_present)
             if failed is None:
                 break
             if time.time() >= deadline:
+                if counter is not None:
+                    failed += " (the window showed %d frames meanwhile)" % (counter.poll() - first)
                 raise Failure("%s: %s" % (command, failed))
             time.sleep(0.1)
     elif command == "if":
