@@ -28,26 +28,24 @@ Bullet& ActorArmy::dummyBullet() {
 
 ActorArmy::ActorArmy(gx::GxState* gameState, ActorObserver* observer, EventTable* eventManager, int agentCount,
                      int bulletCount, const AgentFactory& agentFactory, const BulletFactory& bulletFactory)
-    : observer(observer),
-      eventManager(eventManager),
-      gameState(gameState),
-      _agentCapacity(std::max(agentCount, 0)),
-      _bulletCapacity(std::max(bulletCount, 0)),
-      _agentFactory(agentFactory),
-      _bulletFactory(bulletFactory) {
+    : observer(observer), eventManager(eventManager), gameState(gameState) {
   _commands.reserve(COMMANDS_CAPACITY);
-  // Play makes no actor in its frames: its armies make every member now. Elsewhere (a screen's
-  // demonstration, which fires some tens of the bullets it may have) members are made when first
-  // asked for, in the same order.
-  const bool upFront = gameState == nullptr || dynamic_cast<IPlayState*>(gameState) != nullptr;
   if (gameState != nullptr) gameState->add(&bosses);
-  agents.members.reserve(static_cast<std::size_t>(_agentCapacity));
-  if (upFront)
-    for (int i = 0; i < _agentCapacity; ++i) makeMember(agents, _agentFactory);
+  agents.members.reserve(static_cast<std::size_t>(std::max(agentCount, 0)));
+  for (int i = 0; i < agentCount; ++i) {
+    Agent* agent = agents.add(agentFactory());
+    agent->army = this;
+    agent->poolIndex = i;
+    observer->registerActor(*agent);
+  }
   if (gameState != nullptr) gameState->add(&agents);
-  bullets.members.reserve(static_cast<std::size_t>(_bulletCapacity));
-  if (upFront)
-    for (int i = 0; i < _bulletCapacity; ++i) makeMember(bullets, _bulletFactory);
+  bullets.members.reserve(static_cast<std::size_t>(std::max(bulletCount, 0)));
+  for (int i = 0; i < bulletCount; ++i) {
+    Bullet* bullet = bullets.add(bulletFactory());
+    bullet->army = this;
+    bullet->poolIndex = i;
+    observer->registerActor(*bullet);
+  }
   if (gameState != nullptr) {
     gameState->add(&bullets);
     gameState->add(this);
@@ -128,46 +126,25 @@ void ActorArmy::runStep(ActorSprite& actor) {
   ++actor.properFrameCount;
 }
 
-template <class T, class Factory>
-T* ActorArmy::makeMember(gx::group::GxTypedGroup<T>& pool, const Factory& factory) {
-  T* member = pool.add(factory());
-  member->army = this;
-  member->poolIndex = static_cast<int>(pool.members.size()) - 1;
-  observer->registerActor(*member);
-  return member;
-}
-
-template <class T, class Factory>
-T* ActorArmy::recycle(gx::group::GxTypedGroup<T>& pool, int& firstFree, int capacity, const Factory& factory,
-                      T& dummy) {
+template <class T>
+T* ActorArmy::recycle(gx::group::GxTypedGroup<T>& pool, int& firstFree, T& dummy) {
   int count = static_cast<int>(pool.members.size());
-  T* found = nullptr;
-  for (int i = firstFree; i < count && found == nullptr; ++i) {
+  for (int i = firstFree; i < count; ++i) {
     T* member = pool.members[static_cast<std::size_t>(i)];
     if (member == nullptr || member->get_exists()) continue;
     firstFree = i + 1;
-    found = member;
+    member->revive();
+    member->resetContents();
+    observer->enqueueBirth(*member);
+    return member;
   }
-  if (found == nullptr && count < capacity) {
-    // Every member made so far is in play: the next one is made now.
-    found = makeMember(pool, factory);
-    firstFree = count + 1;
-  }
-  if (found == nullptr) {
-    // Dry until a member leaves play: later requests return at once.
-    firstFree = count;
-    return &dummy;
-  }
-  found->revive();
-  found->resetContents();
-  observer->enqueueBirth(*found);
-  return found;
+  // Dry until a member leaves play: later requests return at once.
+  firstFree = count;
+  return &dummy;
 }
 
-Agent* ActorArmy::newAgent() { return recycle(agents, _firstFreeAgent, _agentCapacity, _agentFactory, dummyAgent()); }
-Bullet* ActorArmy::newBullet() {
-  return recycle(bullets, _firstFreeBullet, _bulletCapacity, _bulletFactory, dummyBullet());
-}
+Agent* ActorArmy::newAgent() { return recycle(agents, _firstFreeAgent, dummyAgent()); }
+Bullet* ActorArmy::newBullet() { return recycle(bullets, _firstFreeBullet, dummyBullet()); }
 
 void ActorArmy::memberFreed(ActorSprite& actor) {
   if (actor.poolIndex < 0) return;

@@ -1,8 +1,9 @@
 #pragma once
-// One side of the fight: fixed pools of agents and bullets (made at
-// construction in play, when first asked for elsewhere), the bosses added
-// during play, the commands the side's actors send one another, the collision tests of its bullets against the
-// opponent's agents and bosses, the breaking countdowns, and the pattern step of every actor, once per frame.
+// One side of the fight: fixed pools of agents and bullets made at
+// construction, the bosses added during play, the commands the side's actors
+// send one another, the collision tests of its bullets against the opponent's
+// agents and bosses, the breaking countdowns, and the pattern step of every
+// actor, once per frame.
 
 #include <cstdint>
 #include <functional>
@@ -30,11 +31,8 @@ class ActorArmy : public gx::GxBasic {
   using AgentFactory = std::function<std::unique_ptr<Agent>()>;
   using BulletFactory = std::function<std::unique_ptr<Bullet>()>;
 
-  // Sizes both pools and adds, to the game state when there is one, the
-  // bosses, agents and bullets groups and then the army itself. The members
-  // are made now when the state is a play state (or there is none); for any
-  // other state each is made when a new one is first asked for, so a pool
-  // holds as many members as were ever in play at once.
+  // Fills both pools and adds, to the game state when there is one, the
+  // bosses, agents and bullets groups and then the army itself.
   ActorArmy(gx::GxState* gameState, ActorObserver* observer, EventTable* eventManager, int agentCount, int bulletCount,
             const AgentFactory& agentFactory, const BulletFactory& bulletFactory);
   ~ActorArmy() override;
@@ -70,9 +68,6 @@ class ActorArmy : public gx::GxBasic {
   // spare actor when every member is in play.
   Agent* newAgent();
   Bullet* newBullet();
-  // The most members each pool holds.
-  int agentCapacity() const { return _agentCapacity; }
-  int bulletCapacity() const { return _bulletCapacity; }
   // Adds a boss that someone else owns, or one the army then owns.
   void addBoss(BossSprite* boss);
   void addBoss(std::unique_ptr<BossSprite> boss);
@@ -104,10 +99,8 @@ class ActorArmy : public gx::GxBasic {
   static constexpr double BREAKING_DAMAGE = 999999999;
 
  private:
-  template <class T, class Factory>
-  T* makeMember(gx::group::GxTypedGroup<T>& pool, const Factory& factory);
-  template <class T, class Factory>
-  T* recycle(gx::group::GxTypedGroup<T>& pool, int& firstFree, int capacity, const Factory& factory, T& dummy);
+  template <class T>
+  T* recycle(gx::group::GxTypedGroup<T>& pool, int& firstFree, T& dummy);
   void collide();
   template <class F>
   void forEachMember(F&& f);
@@ -117,10 +110,6 @@ class ActorArmy : public gx::GxBasic {
   // No member below these slots is free.
   int _firstFreeAgent = 0;
   int _firstFreeBullet = 0;
-  int _agentCapacity;
-  int _bulletCapacity;
-  AgentFactory _agentFactory;
-  BulletFactory _bulletFactory;
   gx::GxG::NotifyCallback _agentHit;
   gx::GxG::NotifyCallback _bossHit;
 };

@@ -156,57 +156,6 @@ patterns:
   EXPECT_EQ(living(enemy->bullets), 16);
 }
 
-TEST_F(Armies, APlayStateHasEveryMemberMadeAtOnceAnyOtherStateMakesThemAsFirstAskedFor) {
-  struct Case {
-    const char* name;
-    gx::GxState* owner;
-    std::size_t madeAtStart;
-  };
-  gx::GxState title;
-  for (const Case& c : {Case{"play", &state, 4}, Case{"title", &title, 0}}) {
-    ActorArmy army(c.owner, &observer, &events, 2, 4, agent(), bullet());
-    EXPECT_EQ(army.agents.members.size(), std::min<std::size_t>(c.madeAtStart, 2)) << c.name;
-    ASSERT_EQ(army.bullets.members.size(), c.madeAtStart) << c.name;
-    std::vector<Bullet*> taken;
-    for (int i = 0; i < 3; ++i) taken.push_back(army.newBullet());
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(taken[std::size_t(i)], army.bullets.members[std::size_t(i)]) << c.name << " " << i;
-      EXPECT_EQ(taken[std::size_t(i)]->army, &army) << c.name;
-      EXPECT_EQ(taken[std::size_t(i)]->poolIndex, i) << c.name;
-      EXPECT_TRUE(taken[std::size_t(i)]->get_exists()) << c.name;
-    }
-    EXPECT_EQ(army.bullets.members.size(), std::max<std::size_t>(c.madeAtStart, 3)) << c.name;
-    // A member that left play is handed out again before another is made.
-    observer.enqueueDeath(*taken[1]);
-    observer.update(0);
-    EXPECT_EQ(army.newBullet(), taken[1]) << c.name;
-    EXPECT_NE(army.newBullet(), &ActorArmy::dummyBullet()) << c.name;
-    EXPECT_EQ(army.newBullet(), &ActorArmy::dummyBullet()) << c.name << ": the pool keeps its size";
-    EXPECT_EQ(army.bullets.members.size(), 4u) << c.name;
-    observer.clearAll();
-  }
-}
-
-TEST_F(Armies, MembersMadeWhenFirstAskedForAreBornAndFly) {
-  buildPatterns(R"(
-patterns:
-  spray:
-    - shot_velocity: [set, 2, 180]
-    - endless: [{loop: {count: 3, pattern: [{fire: }]}}, {wait: 1}]
-)");
-  gx::GxState title;
-  ActorArmy demo(&title, &observer, &events, 1, 8, agent(), bullet());
-  title.add(&observer);
-  spawn(demo, 0, 0, pattern("spray"));
-  for (int i = 0; i < 4; ++i) title.update(STEP);
-  EXPECT_EQ(living(demo.bullets), 8) << "three a frame until the pool of 8 is dry";
-  EXPECT_EQ(demo.bullets.members.size(), 8u);
-  Bullet* first = demo.bullets.members[0];
-  EXPECT_TRUE(first->get_active());
-  EXPECT_TRUE(first->get_visible());
-  EXPECT_GT(first->position.get_y(), 0) << "the first shots moved down";
-}
-
 TEST_F(Armies, AMemberLeavingPlayBeforeItsBirthIsNotBorn) {
   makeArmies();
   Bullet* b = enemy->newBullet();

@@ -138,11 +138,9 @@ TEST_F(TitleTest, WaitsThenStartsTheDemonstrationCentredOnTheScreen) {
   EXPECT_EQ(t->background->get_y(), -540);
   EXPECT_EQ(gx::GxG::camera->scroll->get_x(), -320);
   EXPECT_EQ(gx::GxG::camera->scroll->get_y(), -240);
-  // Room for one ship and 1024 bullets, none made before they are fired; no menu before the start.
-  EXPECT_EQ(t->actorArmy->agentCapacity(), 1);
-  EXPECT_EQ(t->actorArmy->bulletCapacity(), 1024);
-  EXPECT_EQ(t->actorArmy->agents.length, 0);
-  EXPECT_EQ(t->actorArmy->bullets.length, 0);
+  // One ship and 1024 bullets, none in play yet; no menu before the start.
+  EXPECT_EQ(t->actorArmy->agents.length, 1);
+  EXPECT_EQ(t->actorArmy->bullets.length, 1024);
   EXPECT_EQ(t->agent, nullptr);
   EXPECT_EQ(t->menu, nullptr);
 
