@@ -25,10 +25,6 @@ std::shared_ptr<const PcmData> counted(PcmData pcm) {
 
 Sound::Sound(DecodedSound decoded) : _pcm(counted(std::move(decoded.pcm))), _id3(std::move(decoded.id3)) {}
 
-std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes) {
-  return std::make_shared<Sound>(loadSound(bytes));
-}
-
 std::shared_ptr<Sound> Sound::fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner) {
   return std::make_shared<Sound>(loadSound(bytes, std::move(owner)));
 }

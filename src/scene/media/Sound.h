@@ -27,9 +27,8 @@ class Sound {
   explicit Sound(DecodedSound decoded);
 
   // Decodes WAV or Ogg Vorbis bytes (see loadSound); throws SoundDecodeError for anything else.
-  static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes);
-  // As fromBytes, but music keeps reading the bytes where they are, held by `owner`.
-  static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner);
+  // Given the `owner` of the bytes, music keeps reading them where they are instead of a copy.
+  static std::shared_ptr<Sound> fromBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner = nullptr);
 
   // Length in whole milliseconds.
   int get_length() const;
