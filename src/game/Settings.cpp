@@ -7,7 +7,6 @@
 
 #include "game/UserInput.h"
 #include "gx/util/GxSave.h"
-#include "save/SharedObject.h"
 #include "scene/utils/Assets.h"
 #include "value/Dynamic.h"
 #include "value/Objects.h"
@@ -64,12 +63,12 @@ value::Value field(const value::Value& data, std::string_view key) {
 
 // The slot is a file outside the program's control, so what it gives is
 // checked rather than used as it stands: volumes are held to 0..1, speeds to
-// 1..15 and button ids to the bindable ones (another id falls back to the
-// default), so that an edited or damaged file cannot make a screen show or
-// apply a value the settings screen could never set.
-double volumeOf(const value::Value& v) {
+// 1..15, button ids to the bindable ones and the frame rate to 30 or 60 (any
+// other value takes the default), so that an edited or damaged file cannot
+// make a screen show or apply a value the settings screen could never set.
+double volumeOf(const value::Value& v, int fallback) {
   double d = readFloat(v);
-  if (std::isnan(d)) return 1;
+  if (std::isnan(d)) return fallback;
   return std::clamp(d, 0.0, 1.0);
 }
 
@@ -79,7 +78,59 @@ int buttonOf(const value::Value& v, int fallback) {
                                                                                                 : fallback;
 }
 
-int speedOf(const value::Value& v) { return static_cast<int>(std::clamp<std::int64_t>(readInt(v), 1, 15)); }
+int speedOf(const value::Value& v, int) { return static_cast<int>(std::clamp<std::int64_t>(readInt(v), 1, 15)); }
+
+bool flagOf(const value::Value& v, bool) { return readInt(v) != 0; }
+
+int framerateOf(const value::Value& v, int fallback) { return readInt(v) == 30 ? 30 : fallback; }
+
+// One key of the "settings" slot: how a reset sets the setting (nothing for
+// the language, which a reset keeps), how a stored value is read and checked
+// (only a value that is present and not null), and what flush stores. A key
+// an earlier version wrote for the same setting is read just before the key
+// and written, as null, just after it, so that the key wins.
+struct Key {
+  std::string_view name;
+  void (*setDefault)();
+  void (*read)(const value::Value& stored);
+  value::Value (*write)();
+  std::string_view earlierName = {};
+  void (*readEarlier)(const value::Value& stored) = nullptr;
+};
+
+// A setting held in one field, with its default and the check of a stored value.
+template <auto& setting, auto byDefault, auto check>
+constexpr Key key(std::string_view name) {
+  return {name, [] { setting = byDefault; }, [](const value::Value& v) { setting = check(v, byDefault); },
+          [] { return value::Value(setting); }};
+}
+
+// The slot's keys in the order flush writes them; loadFrom reads them in the
+// same order.
+const Key kKeys[] = {
+    {"languageCode", nullptr, [](const value::Value& v) { Settings::languageCode = value::toText(v); },
+     [] { return value::Value(Settings::languageCode); }},
+    {"musicVolume", [] { Settings::set_musicVolume(1); },
+     [](const value::Value& v) { Settings::set_musicVolume(volumeOf(v, 1)); },
+     [] { return value::Value(Settings::musicVolume); }},
+    key<Settings::soundEffectVolume, 1, volumeOf>("soundEffectVolume"),
+    key<Settings::fireButtonID, 0, buttonOf>("fireButtonID"),
+    key<Settings::cancelButtonID, 1, buttonOf>("cancelButtonID"),
+    key<Settings::focusButtonID, 2, buttonOf>("focusButtonID"),
+    key<Settings::pauseButtonID, 3, buttonOf>("pauseButtonID"),
+    key<Settings::highSpeed, 9, speedOf>("highSpeed"),
+    key<Settings::lowSpeed, 3, speedOf>("lowSpeed"),
+    key<Settings::fullscreen, true, flagOf>("fullscreen"),
+    // A text that names none of the sizes keeps the size. Before the sizes,
+    // "minimumBackground" chose between the small one and the large one.
+    {"screenSize", [] { Settings::screenSizeAfterRestart = ScreenSize::Size1920x1080; },
+     [](const value::Value& v) { Settings::screenSizeFromString(value::toText(v), Settings::screenSizeAfterRestart); },
+     [] { return value::Value(Settings::getScreenSizeString(Settings::screenSizeAfterRestart)); }, "minimumBackground",
+     [](const value::Value& v) {
+       Settings::screenSizeAfterRestart = readInt(v) != 0 ? ScreenSize::Size720x960 : ScreenSize::Size1920x1080;
+     }},
+    key<Settings::framerate, 60, framerateOf>("framerate"),
+};
 
 std::size_t indexOf(const std::vector<std::string>& list, const std::string& v) {
   auto it = std::find(list.begin(), list.end(), v);
@@ -101,8 +152,7 @@ void Settings::initialize() {
   forceResetBloc = false;
   demo = false;
   noPlayer = false;
-  save::SharedObject* slot = save::SharedObject::getLocal(saveDataName);
-  loadFrom(slot->data);
+  load();
   setScreenSize(screenSizeAfterRestart);
   std::optional<std::string> text = scene::utils::Assets::getText(dataFile);
   if (!text) throw std::runtime_error("Missing data file " + dataFile);
@@ -110,17 +160,8 @@ void Settings::initialize() {
 }
 
 void Settings::resetToDefault() {
-  screenSizeAfterRestart = ScreenSize::Size1920x1080;
-  set_musicVolume(1);
-  soundEffectVolume = 1;
-  fireButtonID = 0;
-  cancelButtonID = 1;
-  focusButtonID = 2;
-  pauseButtonID = 3;
-  highSpeed = 9;
-  lowSpeed = 3;
-  fullscreen = true;
-  framerate = 60;
+  for (const Key& k : kKeys)
+    if (k.setDefault != nullptr) k.setDefault();
 }
 
 double Settings::set_musicVolume(double volume) {
@@ -151,21 +192,11 @@ void Settings::shiftScreenSize(bool back) {
 bool Settings::flush() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
-  value::Object* data = slot.data.getObject();
-  if (data != nullptr) {
-    data->set("languageCode", value::Value(languageCode));
-    data->set("musicVolume", value::Value(musicVolume));
-    data->set("soundEffectVolume", value::Value(soundEffectVolume));
-    data->set("fireButtonID", value::Value(fireButtonID));
-    data->set("cancelButtonID", value::Value(cancelButtonID));
-    data->set("focusButtonID", value::Value(focusButtonID));
-    data->set("pauseButtonID", value::Value(pauseButtonID));
-    data->set("highSpeed", value::Value(highSpeed));
-    data->set("lowSpeed", value::Value(lowSpeed));
-    data->set("fullscreen", value::Value(fullscreen));
-    data->set("screenSize", value::Value(getScreenSizeString(screenSizeAfterRestart)));
-    data->set("minimumBackground", value::Value());
-    data->set("framerate", value::Value(framerate));
+  if (value::Object* data = slot.data.getObject()) {
+    for (const Key& k : kKeys) {
+      data->set(k.name, k.write());
+      if (!k.earlierName.empty()) data->set(k.earlierName, value::Value());
+    }
   }
   bool written = slot.flush();
   if (!written) std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
@@ -182,30 +213,13 @@ void Settings::load() {
 
 void Settings::loadFrom(const value::Value& data) {
   resetToDefault();
-  auto present = [&](std::string_view key, value::Value& out) {
-    out = field(data, key);
-    return !out.isNull();
+  auto readPresent = [&data](std::string_view name, void (*read)(const value::Value&)) {
+    value::Value v = field(data, name);
+    if (!v.isNull()) read(v);
   };
-  value::Value v;
-  if (present("languageCode", v)) languageCode = value::toText(v);
-  if (present("musicVolume", v)) set_musicVolume(volumeOf(v));
-  if (present("soundEffectVolume", v)) soundEffectVolume = volumeOf(v);
-  if (present("fireButtonID", v)) fireButtonID = buttonOf(v, 0);
-  if (present("cancelButtonID", v)) cancelButtonID = buttonOf(v, 1);
-  if (present("focusButtonID", v)) focusButtonID = buttonOf(v, 2);
-  if (present("pauseButtonID", v)) pauseButtonID = buttonOf(v, 3);
-  if (present("highSpeed", v)) highSpeed = speedOf(v);
-  if (present("lowSpeed", v)) lowSpeed = speedOf(v);
-  if (present("fullscreen", v)) fullscreen = readInt(v) != 0;
-  if (present("minimumBackground", v))
-    screenSizeAfterRestart = readInt(v) != 0 ? ScreenSize::Size720x960 : ScreenSize::Size1920x1080;
-  if (present("screenSize", v)) {
-    ScreenSize size;
-    if (screenSizeFromString(value::toText(v), size)) screenSizeAfterRestart = size;
-  }
-  if (present("framerate", v)) {
-    std::int64_t rate = readInt(v);
-    framerate = rate == 30 ? 30 : 60;
+  for (const Key& k : kKeys) {
+    if (!k.earlierName.empty()) readPresent(k.earlierName, k.readEarlier);
+    readPresent(k.name, k.read);
   }
 }
 

@@ -9,6 +9,12 @@
 // initialize() fills them once at start-up: code defaults, then the slot, then
 // the data file. Changing a value applies nothing by itself.
 //
+// Each key of the slot is one row of a table in Settings.cpp: its default, how
+// a stored value is read and checked, and what is stored. The defaults
+// (resetToDefault), every read of the slot (loadFrom, through load at
+// start-up and on the settings screen) and every write (flush) walk that
+// table; a new player's setting is its field here and its row there.
+//
 // Values read from the slot are checked: a frame rate other than 30 or 60
 // reads as 60, volumes are kept within 0..1, speeds within 1..15, a gamepad
 // button that cannot be bound takes its default, and a screen size that names

@@ -1,5 +1,7 @@
 #include "game/StartUp.h"
 
+#include <utility>
+
 #include "actor/BasicSprite.h"
 #include "actor/behavior/BossBehavior.h"
 #include "game/Effects.h"
@@ -12,9 +14,17 @@
 
 namespace game {
 
+namespace {
+
+// decodeTitleAhead has read the settings of this run: startUp takes them as
+// they are instead of reading the slot a second time.
+bool settingsRead = false;
+
+}  // namespace
+
 void startUp() {
   GameRecord::registerClasses();
-  Settings::initialize();
+  if (!std::exchange(settingsRead, false)) Settings::initialize();
   BasicSprite::antialiasingSetting = &Settings::antialiasing;
   actor::behavior::BulletHellBossAction::weakBossSetting = &Settings::weakBoss;
   Stages::initialize();
@@ -24,10 +34,12 @@ void startUp() {
 void decodeTitleAhead() {
   GameRecord::registerClasses();
   Settings::initialize();
+  settingsRead = true;
   scene::utils::Assets::decodeAhead(TitleState::imagesShownFirst());
 }
 
 void shutDown() {
+  settingsRead = false;
   Effects::release();
   Utility::release();
   Stages::stageMap.clear();

@@ -13,7 +13,8 @@ void startUp();
 // The settings read as startUp reads them (record classes, settings store), then the images of
 // the title's first frame decoded on worker threads. The program calls it as soon as it has
 // named its application (the settings slot's folder comes from the name), so that the decoding
-// runs while the window opens; startUp reads the same settings again later.
+// runs while the window opens; startUp then keeps the settings read here instead of reading
+// them again.
 void decodeTitleAhead();
 void shutDown();
 

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/Settings.h"
 #include "game_world.h"
 #include "gx/util/GxSave.h"
+#include "save/Serializer.h"
 #include "value/Objects.h"
 
 namespace {
@@ -92,6 +96,99 @@ TEST_F(SettingsTest, SlotValuesAreConvertedAndChecked) {
     Settings::loadFrom(slot({{c.key, c.stored}}));
     EXPECT_TRUE(c.holds()) << c.what;
   }
+}
+
+// The stored form of one key of the slot as flush last wrote it, in the
+// file's own text.
+std::string stored(std::string_view key) {
+  return save::Serializer::run(save::SharedObject::getLocal("settings")->data.asObject().get(key));
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every key of the slot, in the stored form of the file: what a first start
+// writes, a value the store does not keep as it is and what it keeps instead,
+// and a value it keeps. A key added to the slot needs its row here.
+struct KeyCase {
+  const char* key;
+  const char* byDefault;
+  Value unchecked;
+  const char* checked;
+  Value kept;
+};
+
+const KeyCase kKeys[] = {
+    {"languageCode", "y2:en", Value(7), "y1:7", Value("ru")},
+    {"musicVolume", "i1", Value(1.5), "i1", Value(0.35)},
+    {"soundEffectVolume", "i1", Value(-2), "z", Value(0.8)},
+    {"fireButtonID", "z", Value(12), "z", Value(5)},
+    {"cancelButtonID", "i1", Value(-1), "i1", Value(0)},
+    {"focusButtonID", "i2", Value(34), "i2", Value(33)},
+    {"pauseButtonID", "i3", Value(8), "i3", Value(10)},
+    {"highSpeed", "i9", Value(16), "i15", Value(15)},
+    {"lowSpeed", "i3", Value(0), "i1", Value(1)},
+    {"fullscreen", "t", Value(2.5), "t", Value(false)},
+    {"screenSize", "y9:1920x1080", Value("640x480"), "y9:1920x1080", Value("720x1280")},
+    {"minimumBackground", "n", Value(true), "n", Value()},
+    {"framerate", "i60", Value(45), "i60", Value(30)},
+};
+
+TEST_F(SettingsTest, EveryKeyHasItsDefaultItsCheckAndRoundTripsThroughTheSlotFile) {
+  ASSERT_TRUE(Settings::flush());
+  std::vector<std::string> names;
+  for (const KeyCase& c : kKeys) {
+    names.push_back(c.key);
+    EXPECT_EQ(stored(c.key), c.byDefault) << c.key << " on a first start";
+  }
+  EXPECT_EQ(save::SharedObject::getLocal("settings")->data.asObject().fieldNames(), names);
+
+  for (const KeyCase& c : kKeys) {
+    Settings::languageCode = "en";
+    Settings::loadFrom(slot({{c.key, c.unchecked}}));
+    ASSERT_TRUE(Settings::flush());
+    EXPECT_EQ(stored(c.key), c.checked) << c.key << " stored as " << save::Serializer::run(c.unchecked);
+
+    // Written to the file, read by a new start, written again.
+    Settings::loadFrom(slot({{c.key, c.kept}}));
+    ASSERT_TRUE(Settings::flush());
+    save::SharedObject::reset();
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+    Settings::resetToDefault();
+    Settings::languageCode = "en";
+    Settings::load();
+    ASSERT_TRUE(Settings::flush());
+    EXPECT_EQ(stored(c.key), save::Serializer::run(c.kept)) << c.key << " through the file";
+  }
+}
+
+// A file as the program has always written it reads into the same settings
+// and is written back byte for byte.
+TEST_F(SettingsTest, AnEarlierSlotFileReadsTheSameAndIsWrittenBackUnchanged) {
+  const std::string text =
+      "oy12:languageCodey2:jay11:musicVolumed0.45y17:soundEffectVolumezy12:fireButtonIDi7y14:cancelButtonIDi4y13:"
+      "focusButtonIDi2y13:pauseButtonIDi3y9:highSpeedi12y8:lowSpeedi2y10:fullscreenfy10:screenSizey7:720x960y17:"
+      "minimumBackgroundny9:frameratei30g";
+  save::SharedObject::reset();
+  { std::ofstream(storage / "settings.sol", std::ios::binary) << text; }
+  save::SharedObject::setStorageDirectory(storage.string() + "/");
+  Settings::initialize();
+  EXPECT_EQ(Settings::languageCode, "ja");
+  EXPECT_EQ(Settings::musicVolume, 0.45);
+  EXPECT_EQ(Settings::soundEffectVolume, 0);
+  EXPECT_TRUE(Settings::playMusic);
+  EXPECT_EQ(Settings::fireButtonID, 7);
+  EXPECT_EQ(Settings::cancelButtonID, 4);
+  EXPECT_EQ(Settings::highSpeed, 12);
+  EXPECT_EQ(Settings::lowSpeed, 2);
+  EXPECT_FALSE(Settings::fullscreen);
+  EXPECT_EQ(Settings::screenSize, ScreenSize::Size720x960);
+  EXPECT_EQ(Settings::screenWidth, 720);
+  EXPECT_EQ(Settings::framerate, 30);
+  ASSERT_TRUE(Settings::flush());
+  EXPECT_EQ(fileText(storage / "settings.sol"), text);
 }
 
 TEST_F(SettingsTest, ScreenSizeInTheSlotWinsOverTheOldFlagAndAnUnknownOneKeepsIt) {
