@@ -1,23 +1,12 @@
 #include "game/CreditsSubState.h"
 
 #include "game/GameState.h"
-#include "game/InputChecks.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/UserInput.h"
-#include "gx/GxG.h"
 #include "gx/GxSprite.h"
-#include "gx/input/GxGamepadManager.h"
-#include "gx/input/GxKeyboard.h"
 
 namespace game {
-
-namespace {
-
-using input::keyJustPressed;
-using input::padJustPressed;
-
-}  // namespace
 
 CreditsSubState::CreditsSubState(uint32_t bgColor) : gx::GxSubState(bgColor) {}
 
@@ -50,9 +39,9 @@ void CreditsSubState::playCursorSound() {
 }
 
 bool CreditsSubState::pageInput() const {
-  if (userInput != nullptr && (keyJustPressed(userInput->decideKeys) || keyJustPressed(userInput->cancelKeys)))
-    return true;
-  return padJustPressed(Settings::fireButtonID) || padJustPressed(Settings::cancelButtonID);
+  using gx::input::GxInputStatus;
+  return UserInput::is(userInput, UserInput::Action::Decide, GxInputStatus::JUST_PRESSED) ||
+         UserInput::is(userInput, UserInput::Action::Cancel, GxInputStatus::JUST_PRESSED);
 }
 
 void CreditsSubState::update(double) {

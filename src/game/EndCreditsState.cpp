@@ -1,7 +1,6 @@
 #include "game/EndCreditsState.h"
 
 #include "actor/ActorSprite.h"
-#include "game/InputChecks.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/TextSprite.h"
@@ -45,13 +44,11 @@ void EndCreditsState::create() {
 }
 
 bool EndCreditsState::decisionHeld() const {
-  return (userInput != nullptr && input::keyPressed(userInput->decideKeys)) ||
-         input::padPressed(Settings::fireButtonID);
+  return UserInput::is(userInput, UserInput::Action::Decide, gx::input::GxInputStatus::PRESSED);
 }
 
 bool EndCreditsState::decisionJustPressed() const {
-  return (userInput != nullptr && input::keyJustPressed(userInput->decideKeys)) ||
-         input::padJustPressed(Settings::fireButtonID);
+  return UserInput::is(userInput, UserInput::Action::Decide, gx::input::GxInputStatus::JUST_PRESSED);
 }
 
 void EndCreditsState::update(double elapsed) {

@@ -7,7 +7,6 @@
 #include "actor/behavior/Behaviors.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
-#include "game/InputChecks.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
@@ -139,9 +138,7 @@ void LoadSubState::update(double elapsed) {
       }
       break;
     case LoadingPhase::STAND_BY: {
-      if ((userInput != nullptr && input::keyPressed(userInput->decideKeys)) ||
-          input::padPressed(Settings::fireButtonID))
-        startGame();
+      if (UserInput::is(userInput, UserInput::Action::Decide, gx::input::GxInputStatus::PRESSED)) startGame();
       break;
     }
     case LoadingPhase::GAME_START: break;

@@ -1,19 +1,11 @@
 #include "game/Menu.h"
 
-#include "game/InputChecks.h"
-#include "game/Settings.h"
 #include "game/UserInput.h"
-#include "gx/GxG.h"
 #include "gx/animation/GxAnimationController.h"
-#include "gx/input/GxGamepadManager.h"
-#include "gx/input/GxKeyboard.h"
 
 namespace game {
 
 namespace {
-
-using input::keyJustPressed;
-using input::padJustPressed;
 
 void run(const Menu::Action& action) {
   if (action) action();
@@ -118,17 +110,16 @@ void Menu::resetTextSprites() {
 void Menu::handleInput() {
   const int count = int(spriteArray.size());
   if (count == 0 || userInput == nullptr) return;
-  if ((allowResume && (keyJustPressed(userInput->cancelKeys) || padJustPressed(Settings::cancelButtonID))) ||
-      (allowResumeByPauseButton && (keyJustPressed(userInput->pauseKeys) || padJustPressed(Settings::pauseButtonID)))) {
+  using Asked = UserInput::Action;
+  auto pressed = [this](Asked action) { return userInput->is(action, gx::input::GxInputStatus::JUST_PRESSED); };
+  if ((allowResume && pressed(Asked::Cancel)) || (allowResumeByPauseButton && pressed(Asked::Pause))) {
     run(resumeAction);
-  } else if (keyJustPressed(userInput->decideKeys) || padJustPressed(Settings::fireButtonID)) {
+  } else if (pressed(Asked::Decide)) {
     isWaitingInput = false;
     run(decisionActionArray[size_t(currentIndex)]);
-  } else if (keyJustPressed(userInput->upKeys) || padJustPressed(UserInput::DPAD_UP) ||
-             padJustPressed(UserInput::LEFT_STICK_DIGITAL_UP)) {
+  } else if (pressed(Asked::Up)) {
     moveCursor((currentIndex + count - 1) % count);
-  } else if (keyJustPressed(userInput->downKeys) || padJustPressed(UserInput::DPAD_DOWN) ||
-             padJustPressed(UserInput::LEFT_STICK_DIGITAL_DOWN)) {
+  } else if (pressed(Asked::Down)) {
     moveCursor((currentIndex + 1) % count);
   }
 }

@@ -14,7 +14,6 @@
 #include "game/EnemyGenerator.h"
 #include "game/EventManager.h"
 #include "game/ExCamera.h"
-#include "game/InputChecks.h"
 #include "game/LoadSubState.h"
 #include "game/PauseSubState.h"
 #include "game/PlayArmies.h"
@@ -312,11 +311,10 @@ void PlayState::clearActorSystem() {
 }
 
 void PlayState::update(double elapsed) {
-  if (!isFadingOut && readyToEnd &&
-      (input::keyJustPressed(userInput->decideKeys) || input::padJustPressed(Settings::fireButtonID)))
+  using gx::input::GxInputStatus;
+  if (!isFadingOut && readyToEnd && userInput->is(UserInput::Action::Decide, GxInputStatus::JUST_PRESSED))
     gotoNextState();
-  if (!pauseForbidden &&
-      (input::keyJustPressed(userInput->pauseKeys) || input::padJustPressed(Settings::pauseButtonID))) {
+  if (!pauseForbidden && userInput->is(UserInput::Action::Pause, GxInputStatus::JUST_PRESSED)) {
     auto pause = std::make_unique<PauseSubState>();
     pause->setParentState(this)->setUserInput(userInput)->setGameRecord(gameRecordWrapper);
     openSubState(std::move(pause));

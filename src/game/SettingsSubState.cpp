@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/GameState.h"
-#include "game/InputChecks.h"
 #include "game/Menu.h"
 #include "game/NumberSprite.h"
 #include "game/Settings.h"
@@ -13,15 +12,11 @@
 #include "gx/GxCamera.h"
 #include "gx/GxG.h"
 #include "gx/input/GxGamepadManager.h"
-#include "gx/input/GxKeyboard.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 
 namespace game {
 
 namespace {
-
-using input::keyJustPressed;
-using input::padJustPressed;
 
 using gx::GxG;
 
@@ -260,12 +255,8 @@ void SettingsSubState::update(double elapsed) {
 
 int SettingsSubState::horizontalInput() const {
   if (userInput == nullptr) return 0;
-  if (keyJustPressed(userInput->leftKeys) || padJustPressed(UserInput::DPAD_LEFT) ||
-      padJustPressed(UserInput::LEFT_STICK_DIGITAL_LEFT))
-    return -1;
-  if (keyJustPressed(userInput->rightKeys) || padJustPressed(UserInput::DPAD_RIGHT) ||
-      padJustPressed(UserInput::LEFT_STICK_DIGITAL_RIGHT))
-    return 1;
+  if (userInput->is(UserInput::Action::Left, gx::input::GxInputStatus::JUST_PRESSED)) return -1;
+  if (userInput->is(UserInput::Action::Right, gx::input::GxInputStatus::JUST_PRESSED)) return 1;
   return 0;
 }
 

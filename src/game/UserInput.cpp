@@ -13,11 +13,7 @@ using gx::input::GxKey;
 
 namespace {
 
-bool keysHeld(const std::vector<int>& keys) {
-  return GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&keys, GxInputStatus::PRESSED);
-}
-
-bool padHeld(int id) { return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(id, GxInputStatus::PRESSED); }
+bool padIs(int id, GxInputStatus status) { return GxG::gamepads != nullptr && GxG::gamepads->anyHasState(id, status); }
 
 }  // namespace
 
@@ -30,6 +26,42 @@ UserInput::UserInput()
       cancelKeys{GxKey::X, GxKey::L, GxKey::NUMPADFIVE},
       specialKeys{GxKey::SHIFT, GxKey::K, GxKey::NUMPADZERO},
       pauseKeys{GxKey::ESCAPE, GxKey::I, GxKey::NUMPADSEVEN} {}
+
+const std::vector<int>& UserInput::keys(Action action) const {
+  switch (action) {
+    case Action::Up: return upKeys;
+    case Action::Down: return downKeys;
+    case Action::Left: return leftKeys;
+    case Action::Right: return rightKeys;
+    case Action::Decide: return decideKeys;
+    case Action::Cancel: return cancelKeys;
+    case Action::Special: return specialKeys;
+    case Action::Pause: break;
+  }
+  return pauseKeys;
+}
+
+bool UserInput::gamepadIs(Action action, GxInputStatus status) {
+  switch (action) {
+    case Action::Up: return padIs(DPAD_UP, status) || padIs(LEFT_STICK_DIGITAL_UP, status);
+    case Action::Down: return padIs(DPAD_DOWN, status) || padIs(LEFT_STICK_DIGITAL_DOWN, status);
+    case Action::Left: return padIs(DPAD_LEFT, status) || padIs(LEFT_STICK_DIGITAL_LEFT, status);
+    case Action::Right: return padIs(DPAD_RIGHT, status) || padIs(LEFT_STICK_DIGITAL_RIGHT, status);
+    case Action::Decide: return padIs(Settings::fireButtonID, status);
+    case Action::Cancel: return padIs(Settings::cancelButtonID, status);
+    case Action::Special: return padIs(Settings::focusButtonID, status);
+    case Action::Pause: break;
+  }
+  return padIs(Settings::pauseButtonID, status);
+}
+
+bool UserInput::is(Action action, GxInputStatus status) const {
+  return (GxG::keys != nullptr && GxG::keys->checkKeyArrayState(&keys(action), status)) || gamepadIs(action, status);
+}
+
+bool UserInput::is(const UserInput* input, Action action, GxInputStatus status) {
+  return input != nullptr ? input->is(action, status) : gamepadIs(action, status);
+}
 
 const std::map<int, int>& UserInput::gamepadButtonMap() {
   static const std::map<int, int> map = [] {
@@ -45,17 +77,18 @@ bool UserInput::isBindableGamepadButton(int id) { return gamepadButtonMap().coun
 int UserInput::gamepadJustPressedIntID() {
   if (GxG::gamepads == nullptr || GxG::gamepads->lastActive == nullptr) return -1;
   for (const auto& [id, mapped] : gamepadButtonMap())
-    if (GxG::gamepads->anyHasState(id, GxInputStatus::JUST_PRESSED)) return mapped;
+    if (padIs(id, GxInputStatus::JUST_PRESSED)) return mapped;
   return -1;
 }
 
 void UserInput::update(double) {
-  bool up = keysHeld(upKeys) || padHeld(DPAD_UP) || padHeld(LEFT_STICK_DIGITAL_UP);
-  bool down = keysHeld(downKeys) || padHeld(DPAD_DOWN) || padHeld(LEFT_STICK_DIGITAL_DOWN);
-  bool left = keysHeld(leftKeys) || padHeld(DPAD_LEFT) || padHeld(LEFT_STICK_DIGITAL_LEFT);
-  bool right = keysHeld(rightKeys) || padHeld(DPAD_RIGHT) || padHeld(LEFT_STICK_DIGITAL_RIGHT);
-  isBraking = keysHeld(specialKeys) || padHeld(Settings::focusButtonID);
-  isShooting = keysHeld(decideKeys) || padHeld(Settings::fireButtonID);
+  const GxInputStatus held = GxInputStatus::PRESSED;
+  const bool up = is(Action::Up, held);
+  const bool down = is(Action::Down, held);
+  const bool left = is(Action::Left, held);
+  const bool right = is(Action::Right, held);
+  isBraking = is(Action::Special, held);
+  isShooting = is(Action::Decide, held);
 
   // Opposite directions cancel; a vertical direction decides first and a
   // horizontal one refines it.

@@ -18,7 +18,12 @@
 namespace {
 
 using game::UserInput;
+using gx::input::GxInputStatus;
 using gx::input::GxKey;
+using Action = UserInput::Action;
+
+constexpr Action kActions[] = {Action::Up,     Action::Down,   Action::Left,    Action::Right,
+                               Action::Decide, Action::Cancel, Action::Special, Action::Pause};
 
 class InputState : public gx::GxState {
  public:
@@ -100,6 +105,30 @@ TEST_F(UserInputTest, BrakeAndShootKeys) {
     hold(c.keys);
     EXPECT_EQ(input->isBraking, c.braking);
     EXPECT_EQ(input->isShooting, c.shooting);
+  }
+}
+
+// Each action asked on one of its keys: just pressed in the step the key goes
+// down, pressed then and while it is held; no other action is asked.
+TEST_F(UserInputTest, EachActionIsAskedOnItsKeysInBothStates) {
+  const std::pair<Action, int> cases[] = {
+      {Action::Up, GxKey::NUMPADEIGHT}, {Action::Down, GxKey::S},       {Action::Left, GxKey::LEFT},
+      {Action::Right, GxKey::D},        {Action::Decide, GxKey::J},     {Action::Cancel, GxKey::L},
+      {Action::Special, GxKey::SHIFT},  {Action::Pause, GxKey::ESCAPE},
+  };
+  for (const auto& [asked, key] : cases) {
+    SCOPED_TRACE(key);
+    hold({});
+    hold({key});
+    for (Action action : kActions) {
+      EXPECT_EQ(input->is(action, GxInputStatus::JUST_PRESSED), action == asked);
+      EXPECT_EQ(input->is(action, GxInputStatus::PRESSED), action == asked);
+    }
+    hold({key});
+    EXPECT_FALSE(input->is(asked, GxInputStatus::JUST_PRESSED)) << "held";
+    EXPECT_TRUE(input->is(asked, GxInputStatus::PRESSED)) << "held";
+    // A screen without a mapping hears no key.
+    EXPECT_FALSE(UserInput::is(nullptr, asked, GxInputStatus::PRESSED));
   }
 }
 
@@ -233,6 +262,50 @@ TEST_F(UserInputPadTest, FireAndFocusButtonsFollowTheSettings) {
   EXPECT_FALSE(input->isShooting);
   game::Settings::fireButtonID = 0;
   game::Settings::focusButtonID = 2;
+}
+
+// Each action asked on one of its gamepad controls, the buttons as the
+// settings bind them: a control is in exactly one state per step, just
+// pressed in the first and pressed from the second on. A screen without a
+// mapping hears the gamepads all the same.
+TEST_F(UserInputPadTest, EachActionIsAskedOnItsControlsOneStateAtATime) {
+  struct Case {
+    Action asked;
+    int button;
+    Sint16 x, y;
+  } cases[] = {
+      {Action::Up, SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0},     {Action::Down, -1, 0, kFull},
+      {Action::Left, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0}, {Action::Right, -1, kFull, 0},
+      {Action::Decide, SDL_CONTROLLER_BUTTON_A, 0, 0},       {Action::Cancel, SDL_CONTROLLER_BUTTON_B, 0, 0},
+      {Action::Special, SDL_CONTROLLER_BUTTON_X, 0, 0},      {Action::Pause, SDL_CONTROLLER_BUTTON_Y, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.asked));
+    const std::vector<int> buttons = c.button < 0 ? std::vector<int>{} : std::vector<int>{c.button};
+    hold({});
+    hold(buttons, c.x, c.y, 1);
+    for (Action action : kActions) {
+      EXPECT_EQ(input->is(action, GxInputStatus::JUST_PRESSED), action == c.asked);
+      EXPECT_FALSE(input->is(action, GxInputStatus::PRESSED));
+    }
+    EXPECT_TRUE(UserInput::is(nullptr, c.asked, GxInputStatus::JUST_PRESSED));
+    hold(buttons, c.x, c.y, 1);
+    EXPECT_FALSE(input->is(c.asked, GxInputStatus::JUST_PRESSED));
+    EXPECT_TRUE(input->is(c.asked, GxInputStatus::PRESSED));
+    EXPECT_TRUE(UserInput::is(nullptr, c.asked, GxInputStatus::PRESSED));
+  }
+  // Cancel and pause follow their bindings too.
+  game::Settings::cancelButtonID = 7;
+  game::Settings::pauseButtonID = 1;
+  hold({});
+  hold({SDL_CONTROLLER_BUTTON_B}, 0, 0, 1);
+  EXPECT_TRUE(input->is(Action::Pause, GxInputStatus::JUST_PRESSED));
+  EXPECT_FALSE(input->is(Action::Cancel, GxInputStatus::JUST_PRESSED));
+  hold({});
+  hold({SDL_CONTROLLER_BUTTON_START}, 0, 0, 1);
+  EXPECT_TRUE(input->is(Action::Cancel, GxInputStatus::JUST_PRESSED));
+  game::Settings::cancelButtonID = 1;
+  game::Settings::pauseButtonID = 3;
 }
 
 TEST_F(UserInputPadTest, TheFirstBindableButtonJustPressedIsReported) {
