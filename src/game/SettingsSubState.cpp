@@ -31,41 +31,24 @@ int percentOf(double volume) { return static_cast<int>(volume * 100 + 1e-9); }
 
 double factorOf(int percent) { return std::clamp(percent * 0.01, 0.0, 1.0); }
 
-const char* fullscreenText() { return Settings::fullscreen ? "yes" : "no"; }
+// A volume steps by 5 within 0..100; a press that would leave it does nothing.
+bool stepVolume(int& value, bool back) {
+  if (back && value >= 5) {
+    value -= 5;
+    return true;
+  }
+  if (!back && value <= 95) {
+    value += 5;
+    return true;
+  }
+  return false;
+}
 
-// What a row of the main menu shows beside it, and what choosing it does.
-enum class Shown { Nothing, Word, Number, Percent };
-enum class Choice { Value, Gamepad, Reset, Save, Leave };
-
-// One row of the main menu, top down: its text, its distance below the row
-// above, what left and right change there (Other for a row that is chosen),
-// what it shows and where its brackets stand, and what choosing it does (a
-// value row takes input again).
-struct RowLayout {
-  const char* name;
-  double dy;
-  SettingsItem item;
-  Shown shown;
-  Choice choice = Choice::Value;
-  double bracketLeftX = 105;
-  double bracketRightX = 215;
-};
-
-// The gap above "moving_speed_high" leaves room for the gamepad buttons.
-const RowLayout ROWS[] = {
-    {"language", 0, SettingsItem::Language, Shown::Word},
-    {"music_volume", 66, SettingsItem::MusicVolume, Shown::Percent, Choice::Value, 108, 218},
-    {"sound_effect_volume", 46, SettingsItem::SoundEffectVolume, Shown::Percent, Choice::Value, 108, 218},
-    {"gamepad_settings", 46, SettingsItem::Other, Shown::Nothing, Choice::Gamepad},
-    {"moving_speed_high", 270, SettingsItem::HighSpeed, Shown::Number},
-    {"moving_speed_low", 46, SettingsItem::LowSpeed, Shown::Number},
-    {"fullscreen", 66, SettingsItem::Fullscreen, Shown::Word},
-    {"screen_size", 46, SettingsItem::ScreenSize, Shown::Word, Choice::Value, 75, 245},
-    {"frame_rate", 46, SettingsItem::FrameRate, Shown::Number},
-    {"reset_to_default", 96, SettingsItem::Other, Shown::Nothing, Choice::Reset},
-    {"save_and_exit", 46, SettingsItem::Other, Shown::Nothing, Choice::Save},
-    {"exit_without_saving", 46, SettingsItem::Other, Shown::Nothing, Choice::Leave},
-};
+// A speed steps by 1 within 1..15; at an end the row is shown and heard all the same.
+void stepSpeed(int& speed, bool back) {
+  if (back && speed > 1) --speed;
+  if (!back && speed < 15) ++speed;
+}
 
 // The gamepad buttons in the order of their kinds, 40 pixels apart.
 const char* const BUTTONS[] = {"button_fire", "button_cancel", "button_focus", "button_pause"};
@@ -80,16 +63,137 @@ int& buttonSetting(int kind) {
   }
 }
 
-// The text a worded row shows now.
-std::string wordOf(SettingsItem item) {
-  switch (item) {
-    case SettingsItem::Fullscreen: return fullscreenText();
-    case SettingsItem::ScreenSize: return Settings::getScreenSizeString(Settings::screenSizeAfterRestart);
-    default: return "language_code";
-  }
-}
-
 }  // namespace
+
+// One row of the main menu, top down: its text, its distance below the row
+// above, what left and right change there (Other for a row that is chosen),
+// what it shows and where its brackets stand, and what choosing it does (a
+// value row takes input again). A value row also says what it shows (the
+// name of a text image, or a number) and what left (back) and right do: the
+// value changed, shown and applied, and the sound heard.
+struct SettingsSubState::RowLayout {
+  enum class Shown { Nothing, Word, Number, Percent };
+  enum class Choice { Value, Gamepad, Reset, Save, Leave };
+
+  const char* name;
+  double dy;
+  SettingsItem item;
+  Shown shown = Shown::Nothing;
+  Choice choice = Choice::Value;
+  double bracketLeftX = 105;
+  double bracketRightX = 215;
+  std::string (*word)() = nullptr;
+  int (*number)(const SettingsSubState& screen) = nullptr;
+  void (*change)(SettingsSubState& screen, bool back) = nullptr;
+};
+
+const std::vector<SettingsSubState::RowLayout>& SettingsSubState::rows() {
+  using Shown = RowLayout::Shown;
+  using Choice = RowLayout::Choice;
+  using Screen = SettingsSubState;
+  static const std::string cursor = "cursor_move_sound";
+  // The gap above "moving_speed_high" leaves room for the gamepad buttons.
+  static const std::vector<RowLayout> layout = {
+      {.name = "language",
+       .dy = 0,
+       .item = SettingsItem::Language,
+       .shown = Shown::Word,
+       .word = [] { return std::string("language_code"); },
+       .change =
+           [](Screen& screen, bool back) {
+             Settings::shiftLanguage(back);
+             screen.resetTextSprites();
+             screen.playSound(cursor);
+           }},
+      {.name = "music_volume",
+       .dy = 66,
+       .item = SettingsItem::MusicVolume,
+       .shown = Shown::Percent,
+       .bracketLeftX = 108,
+       .bracketRightX = 218,
+       .number = [](const Screen& screen) { return screen.musicVolumeValue; },
+       .change =
+           [](Screen& screen, bool back) {
+             if (!stepVolume(screen.musicVolumeValue, back)) return;
+             screen.showValues();
+             screen.updateVolume();
+             screen.playSound(cursor);
+           }},
+      {.name = "sound_effect_volume",
+       .dy = 46,
+       .item = SettingsItem::SoundEffectVolume,
+       .shown = Shown::Percent,
+       .bracketLeftX = 108,
+       .bracketRightX = 218,
+       .number = [](const Screen& screen) { return screen.soundEffectVolumeValue; },
+       .change =
+           [](Screen& screen, bool back) {
+             if (!stepVolume(screen.soundEffectVolumeValue, back)) return;
+             screen.showValues();
+             screen.updateVolume();
+             // Heard at the new volume.
+             screen.playSound("decision_sound");
+           }},
+      {.name = "gamepad_settings", .dy = 46, .item = SettingsItem::Other, .choice = Choice::Gamepad},
+      {.name = "moving_speed_high",
+       .dy = 270,
+       .item = SettingsItem::HighSpeed,
+       .shown = Shown::Number,
+       .number = [](const Screen&) { return Settings::highSpeed; },
+       .change =
+           [](Screen& screen, bool back) {
+             stepSpeed(Settings::highSpeed, back);
+             screen.showValues();
+             screen.playSound(cursor);
+           }},
+      {.name = "moving_speed_low",
+       .dy = 46,
+       .item = SettingsItem::LowSpeed,
+       .shown = Shown::Number,
+       .number = [](const Screen&) { return Settings::lowSpeed; },
+       .change =
+           [](Screen& screen, bool back) {
+             stepSpeed(Settings::lowSpeed, back);
+             screen.showValues();
+             screen.playSound(cursor);
+           }},
+      {.name = "fullscreen",
+       .dy = 66,
+       .item = SettingsItem::Fullscreen,
+       .shown = Shown::Word,
+       .word = [] { return std::string(Settings::fullscreen ? "yes" : "no"); },
+       .change = [](Screen& screen, bool) { screen.startFullscreenSwitch(); }},
+      {.name = "screen_size",
+       .dy = 46,
+       .item = SettingsItem::ScreenSize,
+       .shown = Shown::Word,
+       .bracketLeftX = 75,
+       .bracketRightX = 245,
+       .word = [] { return Settings::getScreenSizeString(Settings::screenSizeAfterRestart); },
+       .change =
+           [](Screen& screen, bool back) {
+             Settings::shiftScreenSize(back);
+             screen.showValues();
+             screen.playSound(cursor);
+           }},
+      {.name = "frame_rate",
+       .dy = 46,
+       .item = SettingsItem::FrameRate,
+       .shown = Shown::Number,
+       .number = [](const Screen&) { return Settings::framerate; },
+       .change =
+           [](Screen& screen, bool) {
+             Settings::framerate = Settings::framerate == 60 ? 30 : 60;
+             GxG::set_drawFramerate(Settings::framerate);
+             screen.showValues();
+             screen.playSound(cursor);
+           }},
+      {.name = "reset_to_default", .dy = 96, .item = SettingsItem::Other, .choice = Choice::Reset},
+      {.name = "save_and_exit", .dy = 46, .item = SettingsItem::Other, .choice = Choice::Save},
+      {.name = "exit_without_saving", .dy = 46, .item = SettingsItem::Other, .choice = Choice::Leave},
+  };
+  return layout;
+}
 
 SettingsSubState::SettingsSubState(uint32_t bgColor) : gx::GxSubState(bgColor) {}
 
@@ -147,15 +251,17 @@ void SettingsSubState::addMainMenu() {
     return add(std::move(sprite));
   };
 
-  double y = FIRST_ROW_Y - ROWS[0].dy;
-  for (const RowLayout& layout : ROWS) {
+  using Shown = RowLayout::Shown;
+  using Choice = RowLayout::Choice;
+  double y = FIRST_ROW_Y - rows().front().dy;
+  for (const RowLayout& layout : rows()) {
     y += layout.dy;
-    const bool first = &layout == &ROWS[0];
+    const bool first = &layout == &rows().front();
     Objects connected;
     if (layout.shown != Shown::Nothing) {
       ValueRow& r = row(layout.item);
       if (layout.shown == Shown::Word) {
-        r.text = text(wordOf(layout.item), VALUE_X, y, first);
+        r.text = text(layout.word(), VALUE_X, y, first);
         connected.push_back(r.text);
       } else {
         r.number = number(y);
@@ -261,62 +367,8 @@ int SettingsSubState::horizontalInput() const {
 }
 
 void SettingsSubState::changeValue(bool back) {
-  // A volume steps by 5 within 0..100; a press that would leave it does nothing.
-  auto stepVolume = [back](int& value) {
-    if (back && value >= 5) {
-      value -= 5;
-      return true;
-    }
-    if (!back && value <= 95) {
-      value += 5;
-      return true;
-    }
-    return false;
-  };
-  switch (currentItem) {
-    case SettingsItem::Language:
-      Settings::shiftLanguage(back);
-      resetTextSprites();
-      playSound("cursor_move_sound");
-      break;
-    case SettingsItem::MusicVolume:
-      if (!stepVolume(musicVolumeValue)) break;
-      showValues();
-      updateVolume();
-      playSound("cursor_move_sound");
-      break;
-    case SettingsItem::SoundEffectVolume:
-      if (!stepVolume(soundEffectVolumeValue)) break;
-      showValues();
-      updateVolume();
-      // Heard at the new volume.
-      playSound("decision_sound");
-      break;
-    case SettingsItem::HighSpeed:
-    case SettingsItem::LowSpeed: {
-      const bool high = currentItem == SettingsItem::HighSpeed;
-      int& speed = high ? Settings::highSpeed : Settings::lowSpeed;
-      if (back && speed > 1) --speed;
-      if (!back && speed < 15) ++speed;
-      showValues();
-      playSound("cursor_move_sound");
-      break;
-    }
-    case SettingsItem::Fullscreen: startFullscreenSwitch(); break;
-    case SettingsItem::ScreenSize:
-      Settings::shiftScreenSize(back);
-      showValues();
-      playSound("cursor_move_sound");
-      break;
-    case SettingsItem::FrameRate:
-      Settings::framerate = Settings::framerate == 60 ? 30 : 60;
-      GxG::set_drawFramerate(Settings::framerate);
-      showValues();
-      playSound("cursor_move_sound");
-      break;
-    case SettingsItem::Gamepad:
-    case SettingsItem::Other: break;
-  }
+  for (const RowLayout& layout : rows())
+    if (layout.item == currentItem && layout.change != nullptr) layout.change(*this, back);
 }
 
 void SettingsSubState::startFullscreenSwitch() {
@@ -379,18 +431,11 @@ void SettingsSubState::updateVolume() {
 }
 
 void SettingsSubState::showValues() {
-  for (std::size_t i = 0; i < _rows.size(); ++i) {
-    const auto item = static_cast<SettingsItem>(i);
-    ValueRow& r = _rows[i];
-    if (r.text != nullptr) r.text->resetGraphic(wordOf(item));
-    if (r.number == nullptr) continue;
-    switch (item) {
-      case SettingsItem::MusicVolume: r.number->setValue(musicVolumeValue, true, true); break;
-      case SettingsItem::SoundEffectVolume: r.number->setValue(soundEffectVolumeValue, true, true); break;
-      case SettingsItem::HighSpeed: r.number->setValue(Settings::highSpeed, true); break;
-      case SettingsItem::LowSpeed: r.number->setValue(Settings::lowSpeed, true); break;
-      default: r.number->setValue(Settings::framerate, true); break;
-    }
+  for (const RowLayout& layout : rows()) {
+    if (layout.shown == RowLayout::Shown::Nothing) continue;
+    ValueRow& r = row(layout.item);
+    if (r.text != nullptr) r.text->resetGraphic(layout.word());
+    if (r.number != nullptr) r.number->setValue(layout.number(*this), true, layout.shown == RowLayout::Shown::Percent);
   }
   for (int kind = 0; kind < 4; ++kind) buttonSprite(kind)->setValue(buttonSetting(kind), true);
   screenSizeRequiresRestartSprite->set_visible(Settings::screenSize != Settings::screenSizeAfterRestart);

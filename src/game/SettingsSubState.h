@@ -42,7 +42,8 @@ class SoundOrganizer;
 class TextSprite;
 class UserInput;
 
-// What left and right change.
+// What left and right change: one item for each value row of the screen (its
+// row in the screen's table), then Other.
 enum class SettingsItem {
   Language,
   MusicVolume,
@@ -140,6 +141,11 @@ class SettingsSubState : public gx::GxSubState {
   TextSprite* saveFailedSprite = nullptr;
 
  private:
+  // The main menu's rows, top down, with what each shows and what left and
+  // right do there.
+  struct RowLayout;
+  static const std::vector<RowLayout>& rows();
+
   void playSound(const std::string& id);
   // Left (-1), right (1) or neither (0) this step.
   int horizontalInput() const;
