@@ -1,7 +1,9 @@
 #include "save/SharedObject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,6 +49,12 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   s = std::move(out);
 }
 
+// Makes every run of `c` one `c`.
+void replaceRuns(std::string& s, char c) {
+  auto doubled = [c](char a, char b) { return a == c && b == c; };
+  s.erase(std::unique(s.begin(), s.end(), doubled), s.end());
+}
+
 bool nameAllowed(std::string_view name) {
   if (name.empty()) return false;
   static constexpr std::string_view forbidden[] = {" ",  "~", "%", "&", "\\", ";", ":",
@@ -90,6 +98,126 @@ bool hasFields(const Value& data) {
   }
 }
 
+// What a slot's file held when it was read.
+struct SlotFile {
+  enum class State { Missing, Unreadable, Read } state = State::Missing;
+  std::string bytes;  // when read: at most one byte past the bound
+  std::string error;  // when unreadable
+};
+
+SlotFile readSlotFile(const std::string& path) {
+  SlotFile file;
+  if (!files::exists(path)) return file;
+  try {
+    file.bytes = files::readFile(path, SharedObject::kMaxFileSize + 1);
+    file.state = SlotFile::State::Read;
+  } catch (const std::exception& e) {
+    file.state = SlotFile::State::Unreadable;
+    file.error = e.what();
+  }
+  return file;
+}
+
+// The slot's data decoded from a file's text: an object holding only the
+// classes the slot may hold. Nothing when the text cannot be used.
+std::optional<Value> decodeSlot(std::string text, const std::string& slotName) {
+  if (text.size() > SharedObject::kMaxFileSize) return std::nullopt;
+  if (text.empty()) return Value::object();
+  Store& s = store();
+  auto allowed = s.slotClasses.find(slotName);
+  Unserializer reader(std::move(text));
+  reader.setResolver(std::make_shared<SlotResolver>(allowed == s.slotClasses.end() ? nullptr : &allowed->second));
+  Unserializer::Limits limits;
+  limits.allowCustom = limits.allowException = limits.allowEnums = limits.allowClassRefs = false;
+  limits.maxSize = kMaxTextSize - SharedObject::kRoomToGrow;
+  reader.setLimits(limits);
+  try {
+    Value v = reader.unserialize();
+    // The slot's data is an object; any other value cannot be used.
+    if (v.getObject()) return v;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+// The same text: what decides whether a value changed.
+bool sameValue(const Value* a, const Value* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  try {
+    return Serializer::run(*a) == Serializer::run(*b);
+  } catch (...) {
+    return false;
+  }
+}
+
+// Where fields and entries merge one by one: anonymous objects, and maps
+// keyed by strings or integers.
+bool mergesByKey(const Value& v) {
+  if (v.getObject()) return true;
+  const value::Map* map = v.getMap();
+  return map != nullptr && (map->kind() == value::Kind::StringMap || map->kind() == value::Kind::IntMap);
+}
+
+bool sameContainer(const Value& a, const Value& b) {
+  if (a.getObject() || b.getObject()) return a.getObject() && b.getObject();
+  return a.getMap() && b.getMap() && a.getMap()->kind() == b.getMap()->kind();
+}
+
+// Merges into `theirs` (the value the file holds now) what this run changed
+// from `base` (the value as it last read or wrote it) to `mine` (the value it
+// holds now): what this run left as it was keeps the file's value; what it
+// changed takes its own, field by field and entry by entry inside objects and
+// maps; where both changed one value, this run's (the later save) wins. A null
+// `base` or `mine`, and `theirsPresent` false, stand for a field that is not
+// there.
+void mergeChanges(const Value* base, const Value* mine, Value& theirs, bool& theirsPresent);
+
+template <class Container, class Key>
+void mergeEach(const Value* base, const Container& own, Container& target, const std::vector<Key>& keys) {
+  const Container* before = nullptr;
+  if (base != nullptr) {
+    if constexpr (std::is_same_v<Container, value::Object>)
+      before = base->getObject();
+    else
+      before = base->getMap() && base->getMap()->kind() == own.kind() ? base->getMap() : nullptr;
+  }
+  std::vector<Key> all = keys;
+  if (before) {
+    if constexpr (std::is_same_v<Container, value::Object>) {
+      for (const auto& field : before->fields())
+        if (!own.has(field.first)) all.push_back(field.first);
+    } else {
+      for (const auto& entry : before->entries())
+        if (!own.exists(entry.first)) all.push_back(entry.first);
+    }
+  }
+  for (const Key& key : all) {
+    const Value* present = target.find(key);
+    Value merged = present ? *present : Value();
+    bool keep = present != nullptr;
+    mergeChanges(before ? before->find(key) : nullptr, own.find(key), merged, keep);
+    if (keep)
+      target.set(key, std::move(merged));
+    else
+      target.remove(key);
+  }
+}
+
+void mergeChanges(const Value* base, const Value* mine, Value& theirs, bool& theirsPresent) {
+  if (sameValue(mine, base)) return;  // unchanged here: the file's value stays
+  const Value* current = theirsPresent ? &theirs : nullptr;
+  if (mine && current && !sameValue(current, base) && mergesByKey(*mine) && sameContainer(*mine, theirs)) {
+    // Both changed the same object or map: its fields or entries one by one.
+    if (value::Object* target = theirs.getObject())
+      mergeEach(base, *mine->getObject(), *target, mine->getObject()->fieldNames());
+    else
+      mergeEach(base, *mine->getMap(), *theirs.getMap(), mine->getMap()->keys());
+    return;
+  }
+  theirsPresent = mine != nullptr;
+  if (mine) theirs = *mine;
+}
+
 }  // namespace
 
 SharedObject::SharedObject(std::string localPath, std::string name)
@@ -125,47 +253,29 @@ void SharedObject::load() {
     return;
   }
   files::removeStaleTemporaries(path);
-  if (!files::exists(path)) return;
-
-  bool undecodable = false;
-  std::optional<std::uintmax_t> size = files::fileSize(path);
-  if (size && *size > kMaxFileSize) {
-    undecodable = true;
-  } else {
-    std::string text;
-    try {
-      text = files::readFile(path);
-    } catch (...) {
-      // It may hold the player's data still: never write over it.
+  SlotFile file = readSlotFile(path);
+  if (file.state == SlotFile::State::Unreadable) {
+    // It may hold the player's data still: never write over it.
+    _writeBlocked = true;
+    std::fprintf(stderr, "Could not read \"%s\": %s (the file is kept as it is; playing on the defaults)\n",
+                 _name.c_str(), file.error.c_str());
+    return;
+  }
+  if (file.state == SlotFile::State::Read) {
+    if (std::optional<Value> v = decodeSlot(file.bytes, _name)) {
+      data = std::move(*v);
+      _fileText = std::move(file.bytes);
+    } else if (!moveAside(path)) {
+      // Keep what could not be read: it is moved aside before anything can
+      // write the slot, and when even that fails the slot never writes over it.
       _writeBlocked = true;
-      return;
-    }
-    if (text.size() > kMaxFileSize) {
-      undecodable = true;
-    } else if (!text.empty()) {
-      Store& s = store();
-      auto allowed = s.slotClasses.find(_name);
-      Unserializer reader(std::move(text));
-      reader.setResolver(std::make_shared<SlotResolver>(allowed == s.slotClasses.end() ? nullptr : &allowed->second));
-      Unserializer::Limits limits;
-      limits.allowCustom = limits.allowException = limits.allowEnums = limits.allowClassRefs = false;
-      limits.maxSize = kMaxTextSize - kRoomToGrow;
-      reader.setLimits(limits);
-      try {
-        Value v = reader.unserialize();
-        // The slot's data is an object; any other value counts as empty data.
-        if (v.getObject())
-          data = std::move(v);
-        else
-          undecodable = true;
-      } catch (...) {
-        undecodable = true;
-      }
     }
   }
-  // Keep what could not be read: move it aside before anything can write the
-  // slot, and refuse to write over it when even that fails.
-  if (undecodable && !moveAside(path)) _writeBlocked = true;
+  try {
+    _savedText = Serializer::run(data);
+  } catch (...) {
+    // A text that cannot be made again differs from every text written later.
+  }
 }
 
 int SharedObject::flush(int) {
@@ -178,6 +288,9 @@ int SharedObject::flush(int) {
     _lastError = e.what();
     return 1;
   }
+  // Nothing changed since the slot was read or last written: the file keeps
+  // whatever it holds now, also what another program wrote there since.
+  if (_savedText && text == *_savedText) return 0;
   if (_writeBlocked) {
     _lastError = "The slot's file could not be read and is kept as it is";
     return 1;
@@ -187,7 +300,35 @@ int SharedObject::flush(int) {
     std::size_t cut = path.find_last_of("/\\");
     std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut);
     if (!directory.empty() && !files::isDirectory(directory)) _mkdir(directory);
-    files::writeFile(path, text);
+
+    // The file as it is now. Where it holds more than what this run saw, this
+    // run's changes go into it instead of over it.
+    std::string written = text;
+    SlotFile file = readSlotFile(path);
+    if (file.state == SlotFile::State::Unreadable) {
+      _lastError = file.error + "; the file is kept as it is";
+      return 1;
+    }
+    if (file.state == SlotFile::State::Read && !(_savedText && file.bytes == *_savedText)) {
+      if (std::optional<Value> theirs = decodeSlot(file.bytes, _name)) {
+        std::optional<Value> base = _savedText ? decodeSlot(*_savedText, _name) : std::nullopt;
+        bool present = true;
+        mergeChanges(base ? &*base : nullptr, &data, *theirs, present);
+        written = Serializer::run(*theirs);
+        if (!_fileText || file.bytes != *_fileText) {
+          std::fprintf(stderr,
+                       "The file of \"%s\" was changed by another program since it was read: saved only this run's "
+                       "changes into it\n",
+                       _name.c_str());
+        }
+      } else if (!moveAside(path)) {
+        _lastError = "The slot's file was replaced by one that cannot be read, and is kept as it is";
+        return 1;
+      }
+    }
+    files::writeFile(path, written);
+    _savedText = std::move(text);
+    _fileText = std::move(written);
     return 0;
   } catch (const std::exception& e) {
     _lastError = e.what();
@@ -216,7 +357,11 @@ std::string SharedObject::_getPath(std::string_view localPath, std::string_view 
     joined += n.substr(at);
     n = std::move(joined);
   }
-  return path + n + ".sol";
+  path += n + ".sol";
+  // One separator between the parts, however many the directory, the local
+  // path and the name bring.
+  replaceRuns(path, '/');
+  return path;
 }
 
 void SharedObject::_mkdir(const std::string& directory) {

@@ -1,6 +1,9 @@
 // Save slots on disk: one object per slot for the whole run, read from the
 // slot's file the first time the slot is opened, written on request and once
-// more when the application exits.
+// more when the application exits, each time only when the run changed its
+// data. Several programs may share the files (two copies of the game on one
+// folder, a hand edit): a file changed by another since this run read it
+// takes only this run's own changes (see flush).
 #pragma once
 
 #include <cstddef>
@@ -25,7 +28,10 @@ class SharedObjectError : public std::runtime_error {
 
 class SharedObject {
  public:
-  // A slot file larger than this is not read; it counts as undecodable.
+  // A slot file larger than this counts as undecodable; no more than one
+  // byte past it is read. A slot that is not a regular file (a folder, a
+  // pipe, a device) is not read at all: it counts as unreadable, is kept as
+  // it is, and the standard error says why once.
   static constexpr std::size_t kMaxFileSize = kMaxTextSize;
   // Room the game may add to what a slot held before it writes it again: a
   // file whose data would write larger than kMaxTextSize less this room
@@ -43,10 +49,19 @@ class SharedObject {
   static SharedObject* getLocal(std::string_view name, std::optional<std::string_view> localPath = std::nullopt,
                                 bool secure = false);
 
-  // Writes the slot's data to its file: 0 when written or when the data has
-  // no fields (nothing is written then), 1 when the write failed or the data
-  // is too large (the old file is kept). A value that cannot be encoded
-  // raises its error.
+  // Writes the slot's data to its file: 0 when written, or when the data has
+  // no fields or is what this run last read or wrote (nothing is written
+  // then); 1 when the write failed or the data is too large (the old file is
+  // kept). A value that cannot be encoded raises its error.
+  // When the file holds something else than what this run last read or wrote
+  // (another program wrote it since), this run's changes are merged into it:
+  // every field, and every entry of an object or a map, that this run left as
+  // it was keeps the file's value, and what this run changed takes its own,
+  // also where the other program changed it too (this save is the later
+  // one). The standard error says so. The slot's data stays this run's own.
+  // A file changed into one that cannot be decoded is moved aside first, as
+  // one found at the start is; one that cannot be read is kept, and fails the
+  // flush.
   int flush(int minDiskSpace = 0);
   // Why the last flush returned 1 ("Data too large", the file system's
   // message, ...); empty when it succeeded.
@@ -70,7 +85,7 @@ class SharedObject {
   static value::Ref<value::ClassInfo> _resolveClass(std::string_view name);
   // Flushes every slot of the run, each on its own: a slot that fails does
   // not keep the others from being written, and its reason goes to the
-  // standard error.
+  // standard error. A slot the run did not change is not written.
   static void application_onExit(int exitCode = 0);
 
   // The per-user storage directory, ending with a separator. Asked of the
@@ -93,6 +108,12 @@ class SharedObject {
   // Set when the file could not be read, or was undecodable and could not be
   // moved aside: the slot then refuses to write over it for the whole run.
   bool _writeBlocked = false;
+  // The text of the data as this run last read or wrote it: a flush of the
+  // same text writes nothing. Nothing when it could not be made.
+  std::optional<std::string> _savedText;
+  // The file's bytes as this run last read or wrote them; nothing when it
+  // read or wrote no file.
+  std::optional<std::string> _fileText;
   std::string _lastError;
 };
 

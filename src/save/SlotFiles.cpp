@@ -17,14 +17,7 @@ bool exists(const std::string& path) { return FileSystem::exists(path); }
 
 bool isDirectory(const std::string& path) { return FileSystem::isDirectory(path); }
 
-std::optional<std::uintmax_t> fileSize(const std::string& path) {
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (ec) return std::nullopt;
-  return size;
-}
-
-std::string readFile(const std::string& path) { return FileSystem::readFile(path); }
+std::string readFile(const std::string& path, std::size_t maxBytes) { return FileSystem::readFile(path, maxBytes); }
 
 void writeFile(const std::string& path, std::string_view bytes) { FileSystem::writeFile(path, bytes); }
 

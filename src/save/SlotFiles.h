@@ -2,8 +2,8 @@
 // and the application's exit.
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +11,13 @@ namespace save::files {
 
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
-// The file's size in bytes, or nothing when it cannot be asked.
-std::optional<std::uintmax_t> fileSize(const std::string& path);
-// The file's bytes as stored; throws when it cannot be read.
-std::string readFile(const std::string& path);
+// The file's bytes as stored, at most `maxBytes` of them; throws when it
+// cannot be read or is not a regular file (a folder, a pipe, a device).
+// Opening never waits; symbolic links are followed.
+std::string readFile(const std::string& path, std::size_t maxBytes);
 // Replaces the file through a temporary file that is flushed and renamed over
-// it; throws on failure, leaving the old file as it was.
+// it; throws on failure, leaving the old file as it was. A symbolic link is
+// written through: its target is replaced and the link stays.
 void writeFile(const std::string& path, std::string_view bytes);
 // Removes the temporary files that writes of the file left behind when their
 // process was killed; files of writers still running are kept.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -87,4 +89,85 @@ TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
   setenv("XDG_DATA_HOME", "/nonexistent-elsewhere", 1);
   EXPECT_EQ(System::applicationStorageDirectory("Brenhollow", "kestrune-test"), storage) << "asked once and kept";
   unsetenv("XDG_DATA_HOME");
+}
+
+// What is not a regular file is refused at once: opening a pipe does not wait for its writer, and
+// a device that never ends is not read at all.
+TEST_F(FileSystemTest, ReadsOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zeros"));
+  fs::create_directory(path("folder"));
+  for (const char* name : {"pipe", "zeros", "folder"}) {
+    try {
+      FileSystem::readFile(path(name));
+      ADD_FAILURE() << name << " was read";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), path(name) + " is not a regular file");
+    }
+  }
+  // A link to a regular file reads the file.
+  FileSystem::writeFile(path("real"), "content");
+  fs::create_symlink("real", path("link"));
+  EXPECT_EQ(FileSystem::readFile(path("link")), "content");
+}
+
+TEST_F(FileSystemTest, ReadsNoMoreThanAsked) {
+  FileSystem::writeFile(path("long"), std::string(200000, 'x') + "end");
+  EXPECT_EQ(FileSystem::readFile(path("long"), 5), "xxxxx");
+  EXPECT_EQ(FileSystem::readFile(path("long"), 200003).size(), 200003u);
+  EXPECT_EQ(FileSystem::readFile(path("long"), 1 << 20).size(), 200003u);
+  EXPECT_EQ(FileSystem::readFile(path("long"), 0), "");
+}
+
+// A file that is a symbolic link is replaced where the link leads, in the target's own folder:
+// the link stays a link, and no temporary file is left in either folder.
+TEST_F(FileSystemTest, WritesThroughSymbolicLinks) {
+  fs::create_directories(_dir / "slots");
+  fs::create_directories(_dir / "elsewhere");
+  struct Case {
+    const char* link;
+    fs::path target;  // as the link names it
+    fs::path file;    // the file it ends at
+  };
+  const Case cases[] = {
+      {"slots/relative.sol", "../elsewhere/relative.sol", _dir / "elsewhere/relative.sol"},
+      {"slots/absolute.sol", _dir / "elsewhere/absolute.sol", _dir / "elsewhere/absolute.sol"},
+      {"slots/chain.sol", "relative.sol", _dir / "elsewhere/relative.sol"},  // a link to a link
+      {"slots/dangling.sol", "../elsewhere/new.sol", _dir / "elsewhere/new.sol"},
+  };
+  FileSystem::writeFile(path("elsewhere/relative.sol"), "old");
+  FileSystem::writeFile(path("elsewhere/absolute.sol"), "old");
+  for (const Case& c : cases) fs::create_symlink(c.target, path(c.link));
+  for (const Case& c : cases) {
+    FileSystem::writeFile(path(c.link), std::string("new ") + c.link);
+    EXPECT_TRUE(fs::is_symlink(path(c.link))) << c.link;
+    EXPECT_EQ(fs::read_symlink(path(c.link)), c.target) << c.link;
+    EXPECT_EQ(FileSystem::readFile(c.file.string()), std::string("new ") + c.link);
+  }
+  EXPECT_EQ(FileSystem::linkTarget(path("slots/chain.sol")), (_dir / "elsewhere/relative.sol").string());
+  EXPECT_EQ(FileSystem::linkTarget(path("elsewhere/new.sol")), path("elsewhere/new.sol"));
+  for (const char* folder : {"slots", "elsewhere"})
+    for (const auto& entry : fs::directory_iterator(_dir / folder))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(FileSystemTest, AFileWhereAFolderShouldBeSaysSo) {
+  FileSystem::writeFile(path("plain"), "x");
+  struct Case {
+    std::string folder;
+    std::string message;
+  };
+  const Case cases[] = {
+      {path("plain"), path("plain") + " is not a folder"},
+      {path("plain/sub/deeper"),
+       "Cannot create the folder " + path("plain/sub/deeper") + ": " + path("plain") + " is not a folder"},
+  };
+  for (const Case& c : cases) {
+    try {
+      FileSystem::makeDirectories(c.folder);
+      ADD_FAILURE() << c.folder << " was made";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
 }

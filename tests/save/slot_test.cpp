@@ -4,15 +4,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "RecordClasses.h"
 #include "gx/util/GxSave.h"
 #include "hostkit/app/Application.h"
+#include "save/Serializer.h"
 #include "save/SharedObject.h"
 #include "value/Value.h"
 
@@ -34,6 +39,22 @@ void writeText(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
+
+// An anonymous object of these fields, in this order.
+Value object(std::initializer_list<std::pair<const char*, Value>> fields) {
+  Value v = Value::object();
+  for (const auto& [name, field] : fields) v.asObject().set(name, field);
+  return v;
+}
+
+// A "record" slot's data: its recordMap of stage names to records.
+Value records(std::initializer_list<std::pair<const char*, Value>> entries) {
+  Value map = Value::stringMap();
+  for (const auto& [stage, record] : entries) map.asMap().set(Value(stage), record);
+  return object({{"recordMap", map}});
+}
+
+std::string textOf(const Value& v) { return save::Serializer::run(v); }
 
 class SlotTest : public ::testing::Test {
  protected:
@@ -66,14 +87,18 @@ TEST_F(SlotTest, FilePathsFollowTheNameRules) {
     std::string path;
   };
   const Case cases[] = {
-      {"", "settings", base + "//settings.sol"},
-      {"p", "a/b/c", base + "/p/#a/#b/c.sol"},
-      {"", "a//b", base + "//#a/b.sol"},
-      {"", "a/b", base + "//#a/b.sol"},
-      {"", "/a/", base + "//a.sol"},
-      {"", "a///b", base + "//#a/b.sol"},
+      {"", "settings", base + "settings.sol"},
+      {"p", "a/b/c", base + "p/#a/#b/c.sol"},
+      {"", "a//b", base + "#a/b.sol"},
+      {"", "a/b", base + "#a/b.sol"},
+      {"", "/a/", base + "a.sol"},
+      {"", "a///b", base + "#a/b.sol"},
+      {"/p//q/", "x", base + "p/q/x.sol"},
   };
   for (const auto& c : cases) EXPECT_EQ(SharedObject::_getPath(c.localPath, c.name), c.path) << c.name;
+  // One separator between the parts also where the folder ends with several.
+  SharedObject::setStorageDirectory(dir.string() + "///");
+  EXPECT_EQ(SharedObject::_getPath("", "settings"), base + "settings.sol");
 }
 
 TEST_F(SlotTest, OneObjectPerSlotForTheWholeRun) {
@@ -246,7 +271,9 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename(), "settings.sol") << "left behind: " << entry.path();
 
-  // A storage place that cannot hold the file fails the same way.
+  EXPECT_EQ(save.failure().find("//"), std::string::npos) << save.failure();
+
+  // A storage place that cannot hold the file fails the same way, and says why.
   restart();
   writeText(file("blocker"), "");
   SharedObject::setStorageDirectory(file("blocker").string() + "/");
@@ -254,6 +281,7 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   ASSERT_TRUE(other.bind("settings"));
   other.data.asObject().set("a", 1);
   EXPECT_FALSE(other.flush());
+  EXPECT_EQ(other.failure(), file("blocker").string() + " is not a folder");
 }
 
 TEST_F(SlotTest, ExitWritesEveryOpenSlotEachOnItsOwn) {
@@ -391,6 +419,265 @@ TEST_F(SlotTest, OpeningASlotRemovesTemporariesOfEndedWriters) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(running));
   EXPECT_TRUE(fs::exists(otherSlot));
+}
+
+// A slot that is no regular file (a pipe, a link to a device that never ends)
+// is neither waited for nor read: it is kept as it is, the game plays on the
+// defaults and says why once; the slot never writes over it.
+TEST_F(SlotTest, ASlotThatIsNotARegularFileIsKeptAsItIs) {
+  struct Case {
+    const char* slot;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> kept;
+  };
+  auto fifo = [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); };
+  auto isFifo = [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); };
+  auto zeros = [](const fs::path& p) { fs::create_symlink("/dev/zero", p); };
+  auto linksToZeros = [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; };
+  const Case cases[] = {
+      {"settings", fifo, isFifo},
+      {"record", zeros, linksToZeros},
+      {"settings", zeros, linksToZeros},
+  };
+  for (const Case& c : cases) {
+    restart();
+    const fs::path path = file(std::string(c.slot) + ".sol");
+    c.make(path);
+    testing::internal::CaptureStderr();
+    GxSave save;
+    ASSERT_TRUE(save.bind(c.slot));
+    SharedObject::getLocal(c.slot);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not read \"" + std::string(c.slot) +
+                                                          "\": " + path.string() +
+                                                          " is not a regular file (the file is kept as it is; "
+                                                          "playing on the defaults)\n");
+    EXPECT_EQ(save.data.asObject().size(), 0u);
+    save.data.asObject().set("a", 1);
+    EXPECT_FALSE(save.flush());
+    EXPECT_EQ(save.failure(), "The slot's file could not be read and is kept as it is");
+    testing::internal::CaptureStderr();
+    SharedObject::application_onExit(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.kept(path)) << path;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file(std::string(c.slot) + ".sol.bad"))));
+    fs::remove(path);
+  }
+}
+
+// At exit, and on request, a slot is written only when this run changed it
+// since it read or wrote it: what another program (another copy of the game,
+// or a hand edit) wrote there meanwhile is not put back.
+TEST_F(SlotTest, ASlotThisRunDidNotChangeIsNotWritten) {
+  writeText(file("settings.sol"), "oy1:ai1g");
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  writeText(file("settings.sol"), "oy1:ai2g");  // another copy saves
+  save.data.asObject().set("a", 1);             // the same value again
+  EXPECT_TRUE(save.flush());
+  SharedObject::application_onExit(0);
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai2g");
+
+  save.data.asObject().set("b", 2);
+  EXPECT_TRUE(save.flush());
+  writeText(file("settings.sol"), "oy1:ai9y1:bi2g");  // edited by hand after this run's save
+  SharedObject::application_onExit(0);
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai9y1:bi2g");
+}
+
+// A file changed by another program since this run read it takes only this
+// run's own changes: field by field and record by record; where both changed
+// one value, this run's save, the later one, wins.
+TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
+  struct Case {
+    const char* what;
+    const char* slot;
+    Value before;                 // the file as this run reads it
+    std::optional<Value> theirs;  // as another program writes it then; nothing: deleted
+    std::function<void(Value&)> change;
+    Value expected;
+  };
+  using savetest::gameRecord;
+  const Case cases[] = {
+      {"other fields", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 2}, {"b", 1}, {"c", 3}}),
+       [](Value& d) { d.asObject().set("b", 5); }, object({{"a", 2}, {"b", 5}, {"c", 3}})},
+      {"one field", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 2}, {"b", 1}}),
+       [](Value& d) { d.asObject().set("a", 7); }, object({{"a", 7}, {"b", 1}})},
+      {"a field removed here", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 1}, {"b", 2}}),
+       [](Value& d) { d.asObject().remove("a"); }, object({{"b", 2}})},
+      {"a field removed there", "settings", object({{"a", 1}, {"b", 1}}), object({{"b", 1}}),
+       [](Value& d) { d.asObject().set("b", 3); }, object({{"b", 3}})},
+      {"records of other stages", "record", records({{"stage_1", gameRecord(1, 1, 60)}}),
+       records({{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}}),
+       [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(4, 0, 90)); },
+       records(
+           {{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}, {"stage_2", gameRecord(4, 0, 90)}})},
+      {"the same stage's record", "record", records({{"endless", gameRecord(1, 1, 0)}}),
+       records({{"endless", gameRecord(2, 0, 0)}}),
+       [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("endless"), gameRecord(5, 0, 0)); },
+       records({{"endless", gameRecord(5, 0, 0)}})},
+      {"no file before", "record", Value(), records({{"endless", gameRecord(2, 0, 0)}}),
+       [](Value& d) {
+         d.asObject().set("recordMap", records({{"stage_1", gameRecord(1, 0, 0)}}).asObject().get("recordMap"));
+       },
+       records({{"endless", gameRecord(2, 0, 0)}, {"stage_1", gameRecord(1, 0, 0)}})},
+      {"deleted", "settings", object({{"a", 1}, {"b", 1}}), std::nullopt, [](Value& d) { d.asObject().set("b", 5); },
+       object({{"a", 1}, {"b", 5}})},
+  };
+  for (const Case& c : cases) {
+    restart();
+    const fs::path path = file(std::string(c.slot) + ".sol");
+    fs::remove(path);
+    if (!c.before.isNull()) writeText(path, textOf(c.before));
+    GxSave save;
+    ASSERT_TRUE(save.bind(c.slot));
+    if (c.theirs)
+      writeText(path, textOf(*c.theirs));
+    else
+      fs::remove(path);
+    c.change(save.data);
+    const std::string mine = textOf(save.data);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save.flush()) << c.what << ": " << save.failure();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readText(path), textOf(c.expected)) << c.what;
+    EXPECT_EQ(said, c.theirs ? "The file of \"" + std::string(c.slot) +
+                                   "\" was changed by another program since it was read: saved only this run's "
+                                   "changes into it\n"
+                             : "")
+        << c.what;
+    EXPECT_EQ(textOf(save.data), mine) << c.what << ": this run's data stays its own";
+    // Saved: exit writes nothing more, and the file reads back.
+    SharedObject::application_onExit(0);
+    EXPECT_EQ(readText(path), textOf(c.expected)) << c.what;
+  }
+}
+
+// A file that changed into one that cannot be used is kept aside, as one
+// found at the start would be, before this run's data is written.
+TEST_F(SlotTest, AFileChangedIntoOneThatCannotBeUsedIsKeptAside) {
+  writeText(file("settings.sol"), "oy1:ai1g");
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  writeText(file("settings.sol"), "garbage");
+  save.data.asObject().set("b", 2);
+  EXPECT_TRUE(save.flush());
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1y1:bi2g");
+  EXPECT_EQ(readText(file("settings.sol.bad")), "garbage");
+}
+
+// Two copies of the game on one folder, as two processes: each reads the
+// slots at its start; the one that ends last puts back nothing the other
+// saved, and what both saved is in the files.
+TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
+  writeText(file("settings.sol"), textOf(object({{"languageCode", "en"}, {"musicVolume", 1}})));
+  writeText(file("record.sol"), textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)}})));
+
+  // A copy of the game: opens both slots, tells the test, then does each step
+  // when told to, and ends as the program does (its exit writes the slots).
+  struct Copy {
+    pid_t pid = -1;
+    int orders = -1;   // the test writes a step's number here
+    int reports = -1;  // the copy writes a byte here when it has done it
+  };
+  auto start = [&](std::function<void(int)> step) {
+    int toCopy[2], fromCopy[2];
+    EXPECT_EQ(pipe(toCopy), 0);
+    EXPECT_EQ(pipe(fromCopy), 0);
+    Copy copy;
+    copy.pid = fork();
+    if (copy.pid == 0) {
+      close(toCopy[1]);
+      close(fromCopy[0]);
+      SharedObject::reset();  // a process of its own: it reads the files anew
+      SharedObject::getLocal("settings");
+      SharedObject::getLocal("record");
+      char order = 0;
+      for (;;) {
+        if (write(fromCopy[1], &order, 1) != 1) _exit(3);
+        if (read(toCopy[0], &order, 1) != 1) _exit(4);
+        if (order == 0) break;
+        step(order);
+      }
+      SharedObject::application_onExit(0);
+      _exit(0);
+    }
+    close(toCopy[0]);
+    close(fromCopy[1]);
+    copy.orders = toCopy[1];
+    copy.reports = fromCopy[0];
+    char done;
+    EXPECT_EQ(read(copy.reports, &done, 1), 1);  // it has read the slots
+    return copy;
+  };
+  auto order = [](const Copy& copy, char step) {
+    ASSERT_EQ(write(copy.orders, &step, 1), 1);
+    char done;
+    if (step != 0) {
+      ASSERT_EQ(read(copy.reports, &done, 1), 1);
+    }
+  };
+  auto end = [&](const Copy& copy) {
+    order(copy, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(copy.pid, &status, 0), copy.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  };
+  auto saveSetting = [](const char* name, Value v) {
+    GxSave save;
+    save.bind("settings");
+    save.data.asObject().set(name, v);
+    if (!save.flush()) _exit(5);
+  };
+  auto saveRecord = [](const char* stage, Value record) {
+    GxSave save;
+    save.bind("record");
+    Value map = save.data.asObject().get("recordMap");
+    map.asMap().set(Value(stage), record);
+    if (!save.flush()) _exit(6);
+  };
+
+  Copy first = start([&](int step) {
+    if (step == 1) saveSetting("languageCode", "ja");
+    if (step == 2) saveRecord("endless", savetest::gameRecord(50, 0, 0));
+  });
+  Copy second = start([&](int step) {
+    if (step == 1) saveSetting("musicVolume", 0.5);
+    if (step == 2) saveRecord("stage_2", savetest::gameRecord(7, 2, 300));
+  });
+  order(first, 1);
+  order(first, 2);
+  end(first);
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"languageCode", "ja"}, {"musicVolume", 1}})));
+  // The second copy saves too, later, each slot once; then it ends.
+  order(second, 1);
+  order(second, 2);
+  end(second);
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"languageCode", "ja"}, {"musicVolume", 0.5}})));
+  EXPECT_EQ(readText(file("record.sol")), textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)},
+                                                          {"endless", savetest::gameRecord(50, 0, 0)},
+                                                          {"stage_2", savetest::gameRecord(7, 2, 300)}})));
+
+  // A copy that saved nothing puts nothing back when it ends last.
+  Copy idle = start([](int) {});
+  Copy saver = start([&](int) { saveSetting("languageCode", "de"); });
+  order(saver, 1);
+  end(saver);
+  end(idle);
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"languageCode", "de"}, {"musicVolume", 0.5}})));
+}
+
+// A slot that is a symbolic link is read and written through it: the file it
+// leads to is replaced, in its own folder, and the link stays.
+TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
+  writeText(file("elsewhere/settings.sol"), "oy1:ai1g");
+  fs::create_symlink("elsewhere/settings.sol", file("settings.sol"));
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  EXPECT_EQ(save.data.asObject().get("a").asInt(), 1);
+  save.data.asObject().set("b", 2);
+  EXPECT_TRUE(save.flush());
+  EXPECT_TRUE(fs::is_symlink(file("settings.sol")));
+  EXPECT_EQ(readText(file("elsewhere/settings.sol")), "oy1:ai1y1:bi2g");
 }
 
 }  // namespace
