@@ -142,18 +142,17 @@ TEST_F(RecordTest, AMalformedEntryIsNeverWrittenAsARecord) {
   struct Case {
     const char* what;
     std::string fields;  // of the GameRecord
-    std::string kept;    // as written back, when other than read
   };
   const Case cases[] = {
-      {"a time too large for a count", counts + time("d1e300"), counts + time("d1e+300")},
-      {"a time that is not a number", counts + time("k"), ""},
-      {"a fraction of a kill", killDeath("y5:killsd2.5y6:deathsi1") + time("i5"), ""},
-      {"a count that is text", killDeath("y5:killsy1:9y6:deathsi1") + time("i5"), ""},
-      {"no kill and death record", time("i5"), ""},
-      {"a kill and death record that is null", "y15:killDeathRecordn" + time("i5"), ""},
-      {"no deaths", killDeath("y5:killsi3") + time("i5"), ""},
-      {"no time", counts, ""},
-      {"no fields", "", ""},
+      {"a time too large for a count", counts + time("d1e300")},
+      {"a time that is not a number", counts + time("k")},
+      {"a fraction of a kill", killDeath("y5:killsd2.5y6:deathsi1") + time("i5")},
+      {"a count that is text", killDeath("y5:killsy1:9y6:deathsi1") + time("i5")},
+      {"no kill and death record", time("i5")},
+      {"a kill and death record that is null", "y15:killDeathRecordn" + time("i5")},
+      {"no deaths", killDeath("y5:killsi3") + time("i5")},
+      {"no time", counts},
+      {"no fields", ""},
   };
   auto slot = [](const std::string& fields) { return "oy9:recordMapby7:stage_1cy10:GameRecord" + fields + "ghg"; };
   for (const Case& c : cases) {
@@ -163,8 +162,8 @@ TEST_F(RecordTest, AMalformedEntryIsNeverWrittenAsARecord) {
     GameRecordWrapper w;
     w.setStage("stage_1");
     EXPECT_EQ(w.bestGameRecord, nullptr);
-    save::SharedObject::application_onExit();
-    EXPECT_EQ(slotText(), slot(c.kept.empty() ? c.fields : c.kept));
+    save::SharedObject::application_onExit();  // the run changed nothing: the file is as it was
+    EXPECT_EQ(slotText(), slot(c.fields));
 
     // Another stage's record stored beside it leaves it as it is too.
     wrapperFor("stage_2", 4, 0, 60)->saveBestRecord();
@@ -187,7 +186,8 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(w->saveBestRecord());
   const std::string reason = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(w->saveFailed);
-  EXPECT_EQ(reason.rfind("Could not save the best record: Cannot replace ", 0), 0u) << reason;
+  EXPECT_EQ(reason, "Could not save the best record: " + (storage / "record.sol").string() +
+                        " is not a regular file; the file is kept as it is\n");
   std::filesystem::remove(storage / "record.sol");
   EXPECT_TRUE(w->saveBestRecord());
   EXPECT_FALSE(w->saveFailed);
