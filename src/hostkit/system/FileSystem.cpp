@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-#include <share.h>
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
@@ -62,16 +61,15 @@ class ReadHandle {
 #if defined(_WIN32)
 
 ReadHandle::ReadHandle(const std::string& path) : _path(path) {
-  if (int error = _wsopen_s(&_descriptor, toPath(path).c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0); error != 0) {
-    fail("Cannot open", path, error);
-  }
+  _descriptor = _wopen(toPath(path).c_str(), O_RDONLY | O_BINARY);
+  if (_descriptor < 0) fail("Cannot open", path, errno);
   struct _stat64 status {};
   if (_fstat64(_descriptor, &status) != 0) {
     int error = errno;
     _close(_descriptor);
     fail("Cannot read", path, error);
   }
-  if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+  if ((status.st_mode & S_IFMT) != S_IFREG) {
     _close(_descriptor);
     throw std::runtime_error(path + " is not a regular file");
   }
