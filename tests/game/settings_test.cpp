@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -187,8 +188,16 @@ TEST_F(SettingsTest, AnEarlierSlotFileReadsTheSameAndIsWrittenBackUnchanged) {
   EXPECT_EQ(Settings::screenSize, ScreenSize::Size720x960);
   EXPECT_EQ(Settings::screenWidth, 720);
   EXPECT_EQ(Settings::framerate, 30);
+  // Unchanged, the slot is left as it was read; saved into an empty folder the
+  // same settings come out byte for byte as the earlier file.
   ASSERT_TRUE(Settings::flush());
   EXPECT_EQ(fileText(storage / "settings.sol"), text);
+  const auto copy = storage / "copy";
+  std::filesystem::create_directories(copy);
+  save::SharedObject::reset();
+  save::SharedObject::setStorageDirectory(copy.string() + "/");
+  ASSERT_TRUE(Settings::flush());
+  EXPECT_EQ(fileText(copy / "settings.sol"), text);
 }
 
 TEST_F(SettingsTest, ScreenSizeInTheSlotWinsOverTheOldFlagAndAnUnknownOneKeepsIt) {
