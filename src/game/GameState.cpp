@@ -57,11 +57,10 @@ void GameState::handleGlobalKeys(GameState& screen) {
   }
 }
 
-// The members first, so that what they do in this step (an effect that asks
-// to ignore the low rate, a screen that starts its own switch) is seen by the
-// hot keys and the notice of the same step.
+// The hot keys, the notice and the ignore count-down come before the members: what a
+// member does in a step (an effect that asks to ignore the low rate, a screen that
+// starts its own switch) is seen by the hot keys and the notice from the next step on.
 void GameState::update(double elapsed) {
-  gx::GxState::update(elapsed);
   handleGlobalKeys(*this);
   if (lowFpsSprite != nullptr && Utility::framerateCounter != nullptr) {
     if (Utility::framerateCounter->fpsRate < 0.85 && ignoreLowFpsRemainingFrameCount < 1) {
@@ -76,6 +75,7 @@ void GameState::update(double elapsed) {
     }
   }
   if (ignoreLowFpsRemainingFrameCount >= 1) --ignoreLowFpsRemainingFrameCount;
+  gx::GxState::update(elapsed);
 }
 
 bool GameState::switchTo(gx::GxState*) {
