@@ -62,6 +62,12 @@ void GameState::handleGlobalKeys(GameState& screen) {
 // starts its own switch) is seen by the hot keys and the notice from the next step on.
 void GameState::update(double elapsed) {
   handleGlobalKeys(*this);
+  updateLowFpsNotice();
+  if (ignoreLowFpsRemainingFrameCount >= 1) --ignoreLowFpsRemainingFrameCount;
+  gx::GxState::update(elapsed);
+}
+
+void GameState::updateLowFpsNotice() {
   if (lowFpsSprite != nullptr && Utility::framerateCounter != nullptr) {
     if (Utility::framerateCounter->fpsRate < 0.85 && ignoreLowFpsRemainingFrameCount < 1) {
       lowFpsSprite->set_alpha(std::min(lowFpsSprite->get_alpha() + 0.03, 1.0));
@@ -74,8 +80,6 @@ void GameState::update(double elapsed) {
       }
     }
   }
-  if (ignoreLowFpsRemainingFrameCount >= 1) --ignoreLowFpsRemainingFrameCount;
-  gx::GxState::update(elapsed);
 }
 
 bool GameState::switchTo(gx::GxState*) {
