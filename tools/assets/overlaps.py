@@ -8,10 +8,14 @@ What can sound together, from the game's effects and stage scripts:
 
 - a boss event: its entrance (the teleport sweep, and a second later the impact
   and the clash; a repeated entrance restarts them, so the clash is taken anywhere
-  up to half a second after the impact), a lost phase (one of the three breaking
-  panes with the pop), the destruction (the large pane with the pop), or none;
+  within half a second of the impact), a lost phase (one of the three breaking
+  panes with the pop) or the destruction (the large pane with the pop);
 - on top of it, at any moment within half a second before or after, a hit taken
-  and an extra ship (in endless mode only the hit: no extra ships come there).
+  or an extra ship; on top of an entrance also a lost phase's pane, for a boss
+  whose first phase falls as it comes in (the weak-boss build's, or a strong
+  player's);
+- without a boss event, a hit with an extra ship (and an enemy's pop); in endless
+  mode only the hit, as no extra ships come there.
 
 The bed is the player's gunfire at its fastest (a shot every
 restartable_frame_count frames) over a track: under a boss's entrance the boss
@@ -116,6 +120,10 @@ def events(c):
         out.append((name, fixed, free, BOSS_TRACKS))
         for third, sound in (("hit", hit), ("extra ship", extra)):
             out.append(("%s, %s" % (name, third), fixed, free + [sound], BOSS_TRACKS))
+    entrance = boss[0]
+    for k in (1, 2, 3):
+        out.append(("entrance, lost phase %d" % k, entrance[1], entrance[2] + [c["boss_damage_sound_%d" % k]],
+                    BOSS_TRACKS))
     out.append(("hit, extra ship", [(hit, 0.0)], [extra], PLAY_TRACKS))
     out.append(("hit, extra ship, pop", [(hit, 0.0)], [extra, c["pop_sound"]], PLAY_TRACKS))
     out.append(("hit (endless)", [(hit, 0.0)], [], ENDLESS_TRACKS))
