@@ -329,16 +329,17 @@ AMBIENCES = {
 # How loud a sound id is heard once (the loudest 400 ms, in LUFS, after its volume
 # in sounds.yaml), for the sounds whose level the mix sets. The volumes are fixed by
 # the data files, so the files carry the mix: the title music sits at -19.5 LUFS, a
-# stream of shots at the fastest allowed rate stays under about -19.5, and the menu
-# sounds stand above the music. Every other sound keeps its peak at -1 dBFS, or at
-# its CEILING.
+# stream of shots at the fastest allowed rate stays under about -23, so that the
+# cues, which leave room for one another under full level, still rise over the
+# gunfire, and the menu sounds stand above the music. Every other sound keeps its
+# peak at -1 dBFS, or at its CEILING.
 HEARD = {
     "cursor_move_sound": -16.0,
     "decision_sound": -14.0,
-    "weak_shot_sound": -27.0,
-    "windy_shot_sound": -27.5,
-    "loud_hit_sound": -27.0,
-    "player_extend_sound": -15.0,
+    "weak_shot_sound": -31.0,
+    "windy_shot_sound": -31.5,
+    "loud_hit_sound": -30.0,
+    "player_extend_sound": -16.0,
 }
 PEAK = 10 ** (-1.0 / 20)
 # Peaks (dBFS) of files kept under -1 dBFS. The cues a player must not miss in play
@@ -347,13 +348,12 @@ PEAK = 10 ** (-1.0 / 20)
 # under them and for the cues that can sound with them (a hit and an extra ship on
 # top of a boss's entrance, lost phase or destruction), so that the loudest of
 # those overlaps stays under -1 dBFS (overlaps.py works them out). The player's
-# gunfire, always under them, sits low for the same room; the other shots 1.5 dB
-# under full level. The game-start ping plays together with the load chime over the
+# gunfire, always under them, sits low for the same room, and so do the enemies' shots. The game-start ping plays together with the load chime over the
 # loading sound.
 CEILING = {
-    "glass_break_1": -12.0, "glass_break_2": -11.5, "glass_break_3": -11.5, "glass_break_4": -11.5,
-    "glass_break_large": -12.5, "boss_post_appearance_1": -10.0, "boss_post_appearance_2": -12.0,
-    "machinegun_shot": -8.5, "strong_shot": -2.5,
+    "glass_break_1": -13.0, "glass_break_2": -12.5, "glass_break_3": -12.5, "glass_break_4": -12.5,
+    "glass_break_large": -13.5, "boss_post_appearance_1": -11.0, "boss_post_appearance_2": -13.0,
+    "machinegun_shot": -12.5, "strong_shot": -6.5,
     "game_start": -7.0, "load_complete": -3.0,
 }
 

@@ -21,7 +21,8 @@ The bed is the player's gunfire at its fastest (a shot every
 restartable_frame_count frames) over a track: under a boss's entrance the boss
 track from its start (the stage scripts start it with the impact, the stage
 track having faded out before the sweep), under its other events a boss track
-anywhere with the shots hitting the boss (its hit sound at its fastest), under
+anywhere with the shots hitting the boss (the hit sound of a boss low on health at
+its fastest; at an entrance with a lost phase too), under
 the hit and the extra ship alone any stage or endless track. The
 search first bounds every placement of the cues on a 10 ms grid by the sum of
 their envelopes (the largest magnitude of each 10 ms), then mixes the worst few
@@ -58,7 +59,7 @@ BOSS_TRACKS = ["boss_1", "boss_2"]
 PLAY_TRACKS = ["stage_1", "stage_2", "boss_1", "boss_2"]
 ENDLESS_TRACKS = ["endless_calmness"]
 GUNFIRE = "machinegun_shot_sound"
-BOSS_HIT = "hit_sound"  # the player's shots hitting a boss
+BOSS_HIT = "loud_hit_sound"  # the player's shots hitting a boss whose phase runs low
 
 
 def entries():
@@ -95,8 +96,10 @@ def bed(track, root=ROOT, table=None):
     """A track's two channels at the output rate, and the gunfire (one channel) as long."""
     volume = {m[1]: m[2] for m in M.MUSIC}.get(track, 1.0)
     x, rate = L.read_ogg(os.path.join(root, "assets/music/%s.ogg" % track))
-    t = np.arange(int(len(x) * RATE / rate)) * rate / RATE
-    music = np.stack([np.interp(t, np.arange(len(x)), x[:, c]) for c in range(2)], axis=1) * volume
+    # band-limited resampling, as the mixer's: its peaks between the file's samples count too
+    n = int(len(x) * RATE / rate)
+    spectrum = np.fft.rfft(x, axis=0)
+    music = np.fft.irfft(spectrum, n=n, axis=0) * (n / len(x)) * volume
     seconds = len(music) / RATE + 1
     return music, gunfire(seconds, root, table), gunfire(seconds, root, table, BOSS_HIT)
 
@@ -222,7 +225,7 @@ def table(root=ROOT):
         for offsets in placements(fixed, free):
             cues_sum, zero = mix(fixed, free, offsets)
             peak, where = worst_over_bed(cues_sum, zero, {k: beds[k] for k in tracks}, name.startswith("entrance"),
-                                         name.startswith(("lost phase", "destruction")))
+                                         "lost phase" in name or "destruction" in name)
             if peak > worst[0]:
                 at = ", ".join("%+.2f" % (d * GRID / RATE) for d in offsets)
                 worst = (peak, where + ("; later cues at %s s" % at if at else ""))
