@@ -257,6 +257,7 @@ std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
       {&b, offsetof(ActorSprite, touching),
        KESTRUNE_FIELD_END(ActorSprite, wasTouching) - offsetof(ActorSprite, touching)},
       {&b, offsetof(ActorSprite, last), sizeof(b.last)},
+      {&b, offsetof(ActorSprite, velocity), sizeof(b.velocity)},
       {&b, objectPrivate, sizeof(GxObject) - objectPrivate},  // the box's place
       {&b, offsetof(ActorSprite, halfWidth),
        KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) - offsetof(ActorSprite, halfWidth)},
@@ -275,6 +276,8 @@ std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
   };
   // Where the box started, pooled apart from the sprite: collisions read it.
   s.push_back({b.last, 0, sizeof(gx::math::GxPoint)});
+  // The engine velocity the move sets, pooled apart from the sprite too.
+  s.push_back({b.velocity, 0, sizeof(gx::math::GxPoint)});
   if (turning) addStoreTurn(s, b.adapter);
   return s;
 }

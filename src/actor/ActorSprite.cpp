@@ -99,16 +99,15 @@ void ActorSprite::update(double elapsed) {
   const double y = fromY + gx::math::GxVelocity::step(vy, 0, 0, MAX_VELOCITY, elapsed);
   GxObject::set_x(x);
   GxObject::set_y(y);
+  velocity->set(vx, vy);
   wasTouching = touching;
   touching = NONE;
   if (!_isBinded) {
     position.setCartesian(x + halfWidth, y + halfHeight);
-    // Written back only where it changed (the speed limit, or the trip through
-    // pixels per second and back): a velocity left as it was keeps its length
-    // and angle, which a turning pattern reads in the same frame.
-    const double backX = vx / FRAMES_PER_SECOND;
-    const double backY = vy / FRAMES_PER_SECOND;
-    if (backX != motionX || backY != motionY) motionVelocity.setCartesian(backX, backY);
+    // Written back in cartesian form every time, also when the numbers come back
+    // as they were: the polar form is then worked out again from them, so that a
+    // pattern reading the velocity's length or angle gets the move's numbers.
+    motionVelocity.setCartesian(vx / FRAMES_PER_SECOND, vy / FRAMES_PER_SECOND);
   } else {
     position.setCartesian(position.get_x() + motionX, position.get_y() + motionY);
   }

@@ -98,14 +98,15 @@ class ActorSprite : public game::BasicSprite {
   // Explodes when flagged, then takes the actor out of play.
   void kill() override;
   // Places the sprite at the absolute pattern position, moves it by the
-  // motion velocity and writes the motion back into the vectors (the velocity
-  // only where the move changed its numbers). The move is
-  // the engine's (GxVelocity::step, as GxObject::updateMotion) for a sprite without acceleration,
-  // drag, turning or path and with the default speed limit, done on the
-  // actor's own numbers: an actor is moved by its pattern alone, and the
-  // engine's velocity, acceleration, drag and maxVelocity points and its
-  // animations are neither read nor written. `last` is kept: collisions test
-  // the box an object sweeps from it.
+  // motion velocity and writes the motion back into the vectors, the velocity
+  // in cartesian form every time. The move is the engine's (GxVelocity::step,
+  // as GxObject::updateMotion) for a sprite without acceleration, drag,
+  // turning or path and with the default speed limit, done on the actor's own
+  // numbers: an actor is moved by its pattern alone. The engine velocity is
+  // set to the move's velocity in pixels per second (60 times the motion);
+  // the acceleration, drag and maxVelocity points and the animations are
+  // neither read nor written. `last` is kept: collisions test the box an
+  // object sweeps from it.
   void update(double elapsed) override;
   void draw() override;
 

@@ -57,12 +57,17 @@ void GameState::handleGlobalKeys(GameState& screen) {
   }
 }
 
-// The members first, so that what they do in this step (an effect that asks
-// to ignore the low rate, a screen that starts its own switch) is seen by the
-// hot keys and the notice of the same step.
+// The hot keys, the notice and the ignore count-down come before the members: what a
+// member does in a step (an effect that asks to ignore the low rate, a screen that
+// starts its own switch) is seen by the hot keys and the notice from the next step on.
 void GameState::update(double elapsed) {
-  gx::GxState::update(elapsed);
   handleGlobalKeys(*this);
+  updateLowFpsNotice();
+  if (ignoreLowFpsRemainingFrameCount >= 1) --ignoreLowFpsRemainingFrameCount;
+  gx::GxState::update(elapsed);
+}
+
+void GameState::updateLowFpsNotice() {
   if (lowFpsSprite != nullptr && Utility::framerateCounter != nullptr) {
     if (Utility::framerateCounter->fpsRate < 0.85 && ignoreLowFpsRemainingFrameCount < 1) {
       lowFpsSprite->set_alpha(std::min(lowFpsSprite->get_alpha() + 0.03, 1.0));
@@ -75,7 +80,6 @@ void GameState::update(double elapsed) {
       }
     }
   }
-  if (ignoreLowFpsRemainingFrameCount >= 1) --ignoreLowFpsRemainingFrameCount;
 }
 
 bool GameState::switchTo(gx::GxState*) {

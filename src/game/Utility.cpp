@@ -21,6 +21,12 @@ namespace {
 
 double nowSeconds() { return GxG::game != nullptr ? GxG::game->ticks / 1000.0 : 0.0; }
 
+// A gap between two draws longer than this means the program did not run in
+// between (stopped by a signal, a debugger or a suspended job, or frozen with its
+// machine). Any shorter gap leaves at least 45 of the last second's 60 draws in
+// the count, above the watchdog's 42 and so no slow check.
+constexpr double STOPPED_GAP = 0.25;
+
 }  // namespace
 
 FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) {
@@ -46,6 +52,14 @@ void FramerateCounter::stop() {
 
 void FramerateCounter::draw() {
   double now = nowSeconds();
+  // After a stop the count would refill from nearly nothing, which reads as a
+  // slow game for most of a second: the measurement starts again instead, as
+  // when the window regains the focus.
+  if (_first < _times.size() && now - _times.back() > STOPPED_GAP) {
+    reset();
+    if (traceFps) traceFps();
+    return;
+  }
   _times.push_back(now);
   while (_first < _times.size() && _times[_first] < now - 1) ++_first;
   if (_first * 2 >= _times.size()) {

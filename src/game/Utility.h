@@ -6,9 +6,11 @@
 // slowly it switches to 30 for good: it lowers the engine's draw rate, saves the
 // new rate and shows a notice that fades out.
 //
-// Regaining the window focus restarts the counter's measurement, so the frames
-// that were not drawn while the window was in the background never count as a
-// slow game.
+// Regaining the window focus restarts the counter's measurement, and so does a
+// gap between two draws of more than a quarter of a second, which means the
+// program was stopped: the frames that were not drawn while the window was in
+// the background or the process did not run never count as a slow game. A game
+// drawing fewer than four frames per second is therefore not measured as slow.
 
 #include <functional>
 #include <memory>

@@ -110,6 +110,8 @@ TEST_F(Entity, AnActorMovesExactlyAsTheEngineMovesASprite) {
     EXPECT_EQ(a.position.get_y(), s.get_y() + a.halfHeight);
     EXPECT_EQ(a.motionVelocity.get_x(), s.velocity->get_x() / 60);
     EXPECT_EQ(a.motionVelocity.get_y(), s.velocity->get_y() / 60);
+    EXPECT_EQ(a.velocity->get_x(), s.velocity->get_x()) << "the engine velocity is the move's";
+    EXPECT_EQ(a.velocity->get_y(), s.velocity->get_y());
   }
 }
 
@@ -133,27 +135,31 @@ TEST_F(Entity, UpdatePlacesTheSpriteAndWritesTheMotionBack) {
   EXPECT_NEAR(a.motionVelocity.get_x(), 10000.0 / 60, 1e-6);
 }
 
-// A pattern that turns a velocity reads its angle every frame: the move
-// leaves a velocity it did not change as the pattern set it, angle included,
-// and writes back one the speed limit changed.
-TEST_F(Entity, TheMoveKeepsAVelocityItDidNotChange) {
+// The move writes the velocity back in cartesian form every time, also when its
+// numbers come back as they were: a velocity a pattern set in polar form is read
+// afterwards from the move's numbers, its polar form worked out again.
+TEST_F(Entity, TheMoveWritesTheVelocityBackInCartesianFormEveryTime) {
   makeArmies();
   Agent& a = spawn(*enemy, 0, 0);
   frame();
-  a.position.setCartesian(0, 0);
-  // Both components come back unchanged from pixels per second.
-  a.motionVelocity.setPolar(2, 0.5);
-  a.update(Field::STEP);
-  EXPECT_TRUE(a.motionVelocity.angleUpdated() && a.motionVelocity.lengthUpdated());
-  EXPECT_EQ(a.motionVelocity.get_angle(), 0.5);
-  EXPECT_EQ(a.motionVelocity.get_length(), 2);
-  EXPECT_NEAR(a.position.get_x(), 2 * std::cos(0.5), 1e-12);
-  EXPECT_NEAR(a.position.get_y(), 2 * std::sin(0.5), 1e-12);
-
-  a.motionVelocity.setPolar(400, 0);  // 24,000 pixels per second
-  a.update(Field::STEP);
-  EXPECT_FALSE(a.motionVelocity.angleUpdated()) << "limited: written back";
-  EXPECT_NEAR(a.motionVelocity.get_length(), 10000.0 / 60, 1e-9);
+  struct Case {
+    double length, angle;
+  } cases[] = {{2, 0.5}, {3.7, -2.2}, {400, 0} /* 24,000 pixels per second: limited */};
+  for (const Case& c : cases) {
+    a.position.setCartesian(0, 0);
+    a.motionVelocity.setPolar(c.length, c.angle);
+    const double x = a.motionVelocity.get_x() * 60, y = a.motionVelocity.get_y() * 60;
+    gx::GxSprite s;
+    s.velocity->set(x, y);
+    s.update(Field::STEP);
+    a.update(Field::STEP);
+    EXPECT_FALSE(a.motionVelocity.lengthUpdated() || a.motionVelocity.angleUpdated()) << c.angle;
+    EXPECT_EQ(a.motionVelocity.get_x(), s.velocity->get_x() / 60) << c.angle;
+    EXPECT_EQ(a.motionVelocity.get_y(), s.velocity->get_y() / 60) << c.angle;
+    EXPECT_EQ(a.motionVelocity.get_angle(), bloc::angleOf(s.velocity->get_x() / 60, s.velocity->get_y() / 60));
+    EXPECT_EQ(a.velocity->get_x(), s.velocity->get_x()) << c.angle;
+    EXPECT_EQ(a.velocity->get_y(), s.velocity->get_y()) << c.angle;
+  }
 }
 
 TEST_F(Entity, TheGraphicShowsOneFramePerDegreeOverAHalfTurn) {

@@ -115,22 +115,53 @@ TEST_F(GameStateTest, NoticeFadesInWhileTheRateIsLowAndStaysHiddenWhileIgnored) 
   EXPECT_TRUE(notice->get_visible());
 }
 
-// The members update before the notice: a member that asks to ignore the low
-// rate in a step keeps the notice from rising in that same step.
-TEST_F(GameStateTest, MembersUpdateBeforeTheNotice) {
-  struct Ignoring : gx::GxBasic {
-    void update(double) override { GameState::temporarilyIgnoreLowFps(); }
+// A step runs the hot keys, then the notice, then the ignore count-down, and the members
+// last: they see what the first three did in the same step.
+TEST_F(GameStateTest, HotKeysNoticeAndCountDownComeBeforeTheMembers) {
+  struct Seen {
+    bool fullscreen;
+    double alpha;
+    int ignoreCount;
+  };
+  struct Watcher : gx::GxBasic {
+    Watcher(const game::TextSprite& notice, std::vector<Seen>& seen) : notice(notice), seen(seen) {}
+    void update(double) override {
+      seen.push_back({game::Settings::fullscreen, notice.get_alpha(), GameState::ignoreLowFpsRemainingFrameCount});
+      GameState::temporarilyIgnoreLowFps();
+    }
+    const game::TextSprite& notice;
+    std::vector<Seen>& seen;
   };
   game::TextSprite* notice = screen->lowFpsSprite;
   notice->set_alpha(0);
   notice->set_visible(false);
+  GameState::ignoreLowFpsRemainingFrameCount = 0;
+  std::vector<Seen> seen;
+  Watcher* member = screen->add(std::make_unique<Watcher>(*notice, seen));
+  const bool fullscreen = game::Settings::fullscreen;
+
+  key(GxKey::ALT, true, true);
+  key(GxKey::F11, true, true);
   Utility::framerateCounter->fpsRate = 0.5;
-  Ignoring* member = screen->add(std::make_unique<Ignoring>());
-  screen->update(1.0 / 60);
+  frame();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].fullscreen, !fullscreen);  // the hot key came first
+  EXPECT_DOUBLE_EQ(seen[0].alpha, 0.03);       // the notice rose before the member asked to ignore
+  EXPECT_EQ(seen[0].ignoreCount, 0);
+  EXPECT_TRUE(notice->get_visible());
+  EXPECT_EQ(GameState::ignoreLowFpsRemainingFrameCount, 120);  // the member's request, not yet counted
+
+  key(GxKey::F11, false, true);
+  key(GxKey::ALT, false);
+  Utility::framerateCounter->fpsRate = 0.5;
+  frame();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].ignoreCount, 119);  // counted down before the members
+  EXPECT_DOUBLE_EQ(seen[1].alpha, 0);   // ignored: the notice faded out again
   EXPECT_FALSE(notice->get_visible());
-  EXPECT_EQ(notice->get_alpha(), 0);
-  EXPECT_EQ(GameState::ignoreLowFpsRemainingFrameCount, 119);
   member->kill();
+  GxG::set_fullscreen(fullscreen);
+  game::Settings::fullscreen = fullscreen;
 }
 
 TEST_F(GameStateTest, SwitchFadesOutWaitsThenSwitches) {

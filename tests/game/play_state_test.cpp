@@ -195,6 +195,28 @@ TEST_F(PlayStateTest, LoadingWaitsForThePatternsAndForTheMusic) {
   }
 }
 
+// The loading screen holds the play state's update back but keeps its low
+// frame-rate notice: hidden while the rate is good (the screen's new counter,
+// which has measured nothing yet, included), rising to full while it is low.
+TEST_F(PlayStateTest, TheLoadingScreenShowsTheLowFrameRateNoticeOnlyWhileTheRateIsLow) {
+  startPlay("stage_1");
+  step(3);
+  ASSERT_NE(loading(), nullptr);
+  game::TextSprite* notice = play()->lowFpsSprite;
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->get_visible());
+  EXPECT_EQ(notice->get_alpha(), 0);
+  for (int i = 0; i < 34; ++i) {
+    game::Utility::framerateCounter->fpsRate = 0.5;
+    step();
+  }
+  ASSERT_NE(loading(), nullptr);
+  EXPECT_TRUE(notice->get_visible());
+  EXPECT_EQ(notice->get_alpha(), 1);
+  step(40);
+  EXPECT_FALSE(notice->get_visible()) << "the rate came back";
+}
+
 // In the presentation mode the window is the play field: the background lies
 // under it, with no logo and no background camera.
 TEST_F(PlayStateTest, ThePresentationModeHasTwoCamerasAndTheBackgroundUnderTheField) {

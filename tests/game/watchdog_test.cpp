@@ -107,16 +107,18 @@ TEST_F(WatchdogTest, CounterMeasuresTheLastSecond) {
   counter.reset();
   EXPECT_EQ(counter.fps, 60);
   EXPECT_EQ(counter.fpsRate, 1.0);
-  game->ticks = 1500;
-  counter.draw();
-  EXPECT_EQ(counter.fps, 61);
+  for (int ms : {1250, 1500, 1750}) {
+    game->ticks = ms;
+    counter.draw();
+  }
+  EXPECT_EQ(counter.fps, 63);
   game->ticks = 2000;  // the seeds are exactly one second old: they stay
   counter.draw();
-  EXPECT_EQ(counter.fps, 62);
+  EXPECT_EQ(counter.fps, 64);
   game->ticks = 2001;  // now they leave together
   counter.draw();
-  EXPECT_EQ(counter.fps, 3);
-  EXPECT_DOUBLE_EQ(counter.fpsRate, 3.0 / 60);
+  EXPECT_EQ(counter.fps, 5);
+  EXPECT_DOUBLE_EQ(counter.fpsRate, 5.0 / 60);
 
   counter.stop();
   EXPECT_FALSE(counter.get_visible());
@@ -139,6 +141,47 @@ TEST_F(WatchdogTest, RegainingTheFocusRestartsTheMeasurement) {
   EXPECT_EQ(Settings::framerate, 60);
   EXPECT_EQ(GxG::drawFramerate, 60);
   EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60);
+}
+
+// A process that was stopped (a signal, a debugger, a suspended job) draws its
+// next frame after a long gap: that never counts as a slow game, however long
+// the stops and however often they come.
+TEST_F(WatchdogTest, StopsOfTheProcessDoNotCountAsSlowFrames) {
+  for (double stopMs : {100.0, 250.0, 251.0, 600.0, 3000.0}) {
+    frames(120);
+    Utility::framerateChangeRemainingFrameCount = 60;
+    for (int stop = 0; stop < 5; ++stop) {
+      frame(stopMs);
+      for (int i = 0; i < 120; ++i) {
+        ASSERT_GE(Utility::framerateCounter->fpsRate, 0.7) << stopMs << " ms stop, frame " << i << " after it";
+        Utility::checkAndUpdateFramerate(notice);
+        frame();
+      }
+    }
+    EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60) << stopMs;
+  }
+  EXPECT_EQ(Settings::framerate, 60);
+  EXPECT_EQ(GxG::drawFramerate, 60);
+}
+
+// A game that runs but draws slowly is still measured and switched.
+TEST_F(WatchdogTest, ASlowGameStillSwitches) {
+  struct Case {
+    double frameMs;
+    bool switches;
+  } cases[] = {{1000.0 / 60, false}, {1000.0 / 40, true}, {200, true}, {260, false} /* reads as stopped */};
+  for (const Case& c : cases) {
+    Settings::framerate = 60;
+    GxG::set_drawFramerate(60);
+    Utility::resetCheckAndUpdateFramerateFunction();
+    Utility::framerateCounter->reset();
+    Utility::framerateChangeRemainingFrameCount = 60;
+    for (int i = 0; i < 200; ++i) {
+      frame(c.frameMs);
+      Utility::checkAndUpdateFramerate(notice);
+    }
+    EXPECT_EQ(Settings::framerate, c.switches ? 30 : 60) << c.frameMs << " ms a frame";
+  }
 }
 
 TEST_F(WatchdogTest, BossHomePosition) {

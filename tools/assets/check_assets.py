@@ -13,8 +13,9 @@ the asset ids that the source code names.
   in no bullet's colour, highlight glows keep off the frame edges, translations
   keep menu entries apart, every text picture is set in its language's face and
   Russian in upright Cyrillic forms, notes fit between their rows and notices
-  read over every background, the mix keeps its loudness order and the
-  boss tracks leave their first chord loop.
+  read over every background, the mix keeps its loudness order, the loudest
+  overlaps of cues that stage play can make stay under -1 dBFS over the loudest
+  bed (overlaps.py) and the boss tracks leave their first chord loop.
 
 Needs NumPy, Pillow, oggdec and the generators' fonts (Debian's python3-numpy,
 python3-pil, vorbis-tools and fonts-*, installed by scripts/setup). Usage: check_assets.py [repository root]
@@ -38,6 +39,7 @@ import gen_data  # noqa: E402
 import gen_music  # noqa: E402
 import gen_texts  # noqa: E402
 import loudness  # noqa: E402
+import overlaps  # noqa: E402
 
 ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.normpath(os.path.join(HERE, "..", ".."))
 errors = []
@@ -512,6 +514,14 @@ def check_mix():
         loudness.print_table(rows)
 
 
+def check_overlaps():
+    """No sample of the cues that can sound together, over the loudest bed, passes
+    -1 dBFS in the program's stereo output with the limiter off."""
+    for name, db, where in overlaps.table(ROOT):
+        if db > overlaps.LIMIT_DB:
+            fail("%s: the mix reaches %+.2f dBFS (%s); the limit is %.1f dBFS" % (name, db, where, overlaps.LIMIT_DB))
+
+
 def check_boss_music():
     """A boss track leaves its first chord loop: most bars differ in harmony from
     the bar one loop earlier."""
@@ -538,7 +548,7 @@ def check_boss_music():
 def main():
     for step in (check_data_files, check_pictures, check_texts, check_sounds, check_ids_in_code, check_total_size,
                  check_title_light, check_bullets, check_explosions, check_text_looks, check_text_faces,
-                 check_notes_and_notices, check_mix, check_boss_music):
+                 check_notes_and_notices, check_mix, check_overlaps, check_boss_music):
         step()
     for e in errors:
         print("asset check: " + e)

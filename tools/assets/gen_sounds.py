@@ -159,7 +159,7 @@ def boss_post_appearance_1():
     t = S.t_axis(length)
     boom = S.sine(40 + 60 * np.exp(-t / 0.05), length) * np.exp(-t / 0.45)
     crash = S.lowpass(S.noise(length, r), 4000) * np.exp(-t / 0.25)
-    return S.fade_edges(saturate(boom + 0.7 * crash, 3.0), fade_in=0.0005)
+    return S.fade_edges(saturate(boom + 0.7 * crash, 10.0), fade_in=0.0005)
 
 
 def boss_post_appearance_2():
@@ -169,7 +169,7 @@ def boss_post_appearance_2():
     ring = pluck_partials(partials, length, [0.9, 0.6, 0.45, 0.3, 0.22, 0.15], [1, 0.7, 0.6, 0.45, 0.3, 0.2])
     ring2 = pluck_partials([p * 1.013 for p in partials], length, [0.8, 0.5, 0.4, 0.3, 0.2, 0.12], [0.6, 0.5, 0.4, 0.3, 0.2, 0.1])
     scrape = S.bandpass(S.noise(length, r), 2000, 7000) * S.exp_decay(length, 0.04)
-    return S.fade_edges(saturate(0.45 * (ring + ring2) + 0.5 * scrape, 4.0), fade_in=0.0005)
+    return S.fade_edges(saturate(0.45 * (ring + ring2) + 0.5 * scrape, 6.0), fade_in=0.0005)
 
 
 def crash(take, large=False, drive=6.0):
@@ -329,29 +329,31 @@ AMBIENCES = {
 # How loud a sound id is heard once (the loudest 400 ms, in LUFS, after its volume
 # in sounds.yaml), for the sounds whose level the mix sets. The volumes are fixed by
 # the data files, so the files carry the mix: the title music sits at -19.5 LUFS, a
-# stream of shots at the fastest allowed rate stays under about -19.5, and the menu
-# sounds stand above the music. Every other sound keeps its peak at -1 dBFS, or at
-# its CEILING.
+# stream of shots at the fastest allowed rate stays under about -23, so that the
+# cues, which leave room for one another under full level, still rise over the
+# gunfire, and the menu sounds stand above the music. Every other sound keeps its
+# peak at -1 dBFS, or at its CEILING.
 HEARD = {
     "cursor_move_sound": -16.0,
     "decision_sound": -14.0,
-    "weak_shot_sound": -27.0,
-    "windy_shot_sound": -27.5,
-    "loud_hit_sound": -27.0,
-    "player_extend_sound": -9.0,
+    "weak_shot_sound": -31.0,
+    "windy_shot_sound": -31.5,
+    "loud_hit_sound": -30.0,
+    "player_extend_sound": -16.0,
 }
 PEAK = 10 ** (-1.0 / 20)
 # Peaks (dBFS) of files kept under -1 dBFS. The cues a player must not miss in play
 # (hit taken, extend, boss events) are saturated crashes, impacts and clashes whose
 # loudness comes from density: their peaks leave room for the music and gunfire
-# under them, so the mix stays under -1 dBFS. A boss's lost phase comes with more
-# going on than a hit taken, and its entrance plays the impact and the clash at
-# once: those sit lower. The shots sit 1.5 dB under full level for the same room.
-# The game-start ping plays together with the load chime over the loading sound.
+# under them and for the cues that can sound with them (a hit and an extra ship on
+# top of a boss's entrance, lost phase or destruction), so that the loudest of
+# those overlaps stays under -1 dBFS (overlaps.py works them out). The player's
+# gunfire, always under them, sits low for the same room, and so do the enemies' shots. The game-start ping plays together with the load chime over the
+# loading sound.
 CEILING = {
-    "glass_break_1": -3.0, "glass_break_2": -3.5, "glass_break_3": -3.5, "glass_break_4": -3.5,
-    "glass_break_large": -3.5, "boss_post_appearance_1": -7.0, "boss_post_appearance_2": -7.0,
-    "machinegun_shot": -2.5, "strong_shot": -2.5,
+    "glass_break_1": -13.0, "glass_break_2": -12.5, "glass_break_3": -12.5, "glass_break_4": -12.5,
+    "glass_break_large": -13.5, "boss_post_appearance_1": -11.0, "boss_post_appearance_2": -13.0,
+    "machinegun_shot": -12.5, "strong_shot": -6.5,
     "game_start": -7.0, "load_complete": -3.0,
 }
 

@@ -27,12 +27,14 @@ class GxSignalHandler : public IGxDestroyable {
 
 // An ordered list of listeners called in one go by `dispatch`.
 //
-// A dispatch calls the listeners present when it starts: one added during a dispatch is
-// first called by the next one, as with the platform's events and the display kit's
-// dispatcher. Listeners removed during a dispatch are still called in it when their
-// turn has not come yet and are gone afterwards. Removals asked for during a dispatch are carried
-// out when the outermost running dispatch of this signal ends, so a dispatch started
-// from inside a listener neither skips nor repeats listeners of the outer one.
+// A listener added during a dispatch is appended and called in that same dispatch, after
+// every listener that was present before it: the walk reads the list's length again before
+// every step. This differs on purpose from the platform's events and the display kit's
+// dispatcher, which call only the listeners present when a dispatch starts.
+// Listeners removed during a dispatch are still called in it when their turn has not come
+// yet and are gone afterwards. Removals asked for during a dispatch are carried out when the
+// outermost running dispatch of this signal ends, so a dispatch started from inside a
+// listener neither skips nor repeats listeners of the outer one.
 template <class... Args>
 class GxBaseSignal : public IGxSignal {
  public:
@@ -101,10 +103,10 @@ class GxBaseSignal : public IGxSignal {
   void dispatch(Args... args) {
     if (_destroyed) return;
     DispatchScope scope(*this);
-    // Removals wait for the outermost dispatch to end, so the listeners present now
-    // keep their places; destroy empties the list at once.
-    const size_t present = _handlers.size();
-    for (size_t i = 0; i < present && i < _handlers.size(); ++i) {
+    // Removals wait for the outermost dispatch to end, so every listener keeps its place;
+    // the length is read again at every step, so listeners appended meanwhile are called
+    // too, and destroy, which empties the list at once, ends the walk.
+    for (size_t i = 0; i < _handlers.size(); ++i) {
       std::shared_ptr<Handler> h = _handlers[i];  // kept alive through its own call
       if (!h->listener) continue;
       h->listener(args...);

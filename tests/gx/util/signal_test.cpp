@@ -130,8 +130,34 @@ TEST(UtilSignal, ChangesDuringADispatch) {
          });
          s.add(named(log, "B"));
        },
-       {"A", "B"},
+       {"A", "B", "D"},
        {"A", "B", "D"}},
+      {"A adds D, which adds E",
+       [&](GxSignal0& s, Log& log) {
+         GxListener<> e = named(log, "E");
+         GxListener<> d = [&s, &log, e] {
+           log.push_back("D");
+           s.add(e);
+         };
+         s.add([&s, &log, d] {
+           log.push_back("A");
+           s.add(d);
+         });
+         s.add(named(log, "B"));
+       },
+       {"A", "B", "D", "E"},
+       {"A", "B", "D", "E"}},
+      {"B adds A again",
+       [&](GxSignal0& s, Log& log) {
+         GxListener<> a = named(log, "A");
+         s.add(a);
+         s.add([&s, &log, a] {
+           log.push_back("B");
+           s.add(a);  // already present: neither a second entry nor a second call
+         });
+       },
+       {"A", "B"},
+       {"A", "B"}},
       {"B removes A",
        [&](GxSignal0& s, Log& log) {
          GxListener<> a = named(log, "A");

@@ -118,7 +118,9 @@ void SoundFrontEnd::changeVolume(double amount) {
 }
 
 double SoundFrontEnd::set_volume(double value) {
-  if (!std::isfinite(value)) return _volume;
+  // An infinite volume is clamped like any other; one that is not a number has no
+  // place in 0..1 and leaves the volume as it is.
+  if (std::isnan(value)) return _volume;
   value = std::clamp(value, 0.0, 1.0);
   if (volumeHandler) volumeHandler(muted ? 0 : value);
   _volume = value;
@@ -148,8 +150,9 @@ void SoundFrontEnd::loadSavedPrefs() {
   if (data == nullptr) return;
   if (data->has("volume")) {
     value::Value v = data->get("volume");
-    // A value of another kind counts as 0; a number that is not finite
-    // leaves the volume as it is (set_volume ignores it).
+    // A value of another kind counts as 0; a number is clamped to 0..1
+    // (an infinite one too), except one that is not a number, which leaves
+    // the volume as it is (set_volume ignores it).
     set_volume(v.isNumber() ? v.asNumber() : 0.0);
   }
   if (data->has("mute")) {

@@ -222,6 +222,8 @@ TEST_F(SoundFrontEndPrefsTest, SavedVolumeAndMuteAreApplied) {
       {1.7, 2.5, 1, true},
       {-1, 0.4, 0, false},
       {std::numeric_limits<double>::infinity(), "yes", 1, false},
+      {-std::numeric_limits<double>::infinity(), false, 0, false},
+      {std::numeric_limits<double>::quiet_NaN(), false, 1, false},  // no place in 0..1: left at its default
       {"loud", value::Value(), 0, false},
       {true, false, 0, false},
   };
