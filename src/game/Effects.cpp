@@ -11,6 +11,7 @@
 #include "actor/ActorEffectSprite.h"
 #include "game/BossPreAppearanceEffect.h"
 #include "game/GameState.h"
+#include "game/PackedFrames.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/Utility.h"
@@ -61,7 +62,13 @@ void DelayEffect::emit(bloc::Vector& at) {
 
 void prepareAnimatedParticle(gx::effects::particles::GxParticle& particle, const std::string& graphic, int frameWidth,
                              int frameHeight) {
-  particle.loadGraphic(graphic, true, frameWidth, frameHeight);
+  if (PackedFrames::packed(graphic)) {
+    // A packed sheet: its frames, of the size the grid's would have, from its list.
+    particle.loadGraphic(graphic);
+    particle.set_frames(PackedFrames::of(particle.get_graphic(), graphic));
+  } else {
+    particle.loadGraphic(graphic, true, frameWidth, frameHeight);
+  }
   std::vector<int> frames(static_cast<std::size_t>(std::max(particle.numFrames, 0)));
   for (int i = 0; i < particle.numFrames; ++i) frames[static_cast<std::size_t>(i)] = i;
   particle.animation->add("Default", frames, ANIMATION_FRAME_RATE, false);

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "actor/ActorArmy.h"
 #include "actor/behavior/Behaviors.h"
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
+#include "game/EventManager.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
@@ -16,7 +19,11 @@
 #include "game/Utility.h"
 #include "gx/GxCamera.h"
 #include "gx/GxG.h"
+#include "gx/GxSprite.h"
+#include "gx/graphics/BitmapFrontEnd.h"
+#include "gx/graphics/GxGraphic.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "scene/gl/Renderer.h"
 #include "scene/utils/Assets.h"
 
 namespace game {
@@ -96,6 +103,7 @@ void LoadSubState::beginLoading() {
   parentState->soundOrganizer = std::make_unique<SoundOrganizer>(false);
   parentState->soundOrganizer->loadSounds("common_sounds");
   parentState->loadStage();
+  prepareStageImages();
   closeCallback = [parent = parentState] {
     parent->startStage();
     if (GxG::cameras != nullptr && !GxG::cameras->list.empty())
@@ -135,7 +143,8 @@ void LoadSubState::update(double elapsed) {
   if (GxG::camera != nullptr) GxG::camera->update(elapsed);
   switch (phase) {
     case LoadingPhase::LOADING:
-      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic) {
+      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic &&
+          scene::gl::Renderer::pendingPreparations() == 0) {
         phase = LoadingPhase::STAND_BY;
         for (LoadAnimationActor* sprite : loadAnimationActors->members)
           if (sprite != nullptr) sprite->setStandByPhase();
@@ -157,5 +166,44 @@ void LoadSubState::update(double elapsed) {
 }
 
 void LoadSubState::stepActor(actor::ActorSprite& actor) { actor::ActorArmy::runStep(actor); }
+
+void LoadSubState::prepareStageImages() {
+  using scene::gl::Renderer;
+  // Images that play makes graphics of only when they show (a boss when its event comes, the
+  // texts of the pause screen): held by hidden sprites of the play state, so that their graphics,
+  // made now, last as long as the stage.
+  std::vector<std::string> shownLater;
+  const Stage* stage = parentState->_stage.get();
+  if (stage != nullptr && stage->bossBlocFilePath) {
+    // The bosses of the stage's boss pattern file ("bloc_boss_4.yaml" for "4" and "4_true").
+    const std::string& path = *stage->bossBlocFilePath;
+    for (const BossSetup& setup : EventManager::bossSetups()) {
+      const std::string file = "bloc_boss_" + setup.number.substr(0, setup.number.find('_')) + ".yaml";
+      if (path.size() >= file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0)
+        shownLater.push_back(setup.image);
+    }
+  }
+  for (const char* text : {"resume", "restart", "exit", "kills", "time", "colon", "percent", "0", "1", "2", "3", "4",
+                           "5", "6", "7", "8", "9"})
+    shownLater.push_back(TextSprite::imagePath(text, Settings::languageCode));
+  auto held = std::make_unique<gx::group::GxTypedGroup<gx::GxSprite>>();
+  for (const std::string& image : shownLater) {
+    if (!scene::utils::Assets::exists(image)) continue;
+    auto sprite = std::make_unique<gx::GxSprite>();
+    sprite->loadGraphic(image);
+    sprite->set_visible(false);
+    sprite->set_active(false);
+    held->add(std::move(sprite));
+  }
+  held->set_visible(false);
+  held->set_active(false);
+  parentState->add(std::move(held));
+  // Every graphic there is now, or its texture page.
+  for (const auto& [key, graphic] : gx::graphics::BitmapFrontEnd::current().entries()) {
+    if (graphic == nullptr || graphic->isDestroyed()) continue;
+    gx::graphics::GxGraphic* shown = graphic->get_page() != nullptr ? graphic->get_page() : graphic;
+    Renderer::prepare(shown->get_bitmap());
+  }
+}
 
 }  // namespace game

@@ -70,6 +70,12 @@ class LoadSubState : public PlaySubState {
   // The armies' step of an actor, for inactive ones too.
   void stepActor(actor::ActorSprite& actor);
 
+  // Asks the renderer to make ready every image the stage can show (see scene::gl::Renderer::prepare):
+  // the pictures of the images made so far (the play state's, its armies', its effects'), the
+  // stage's bosses and the texts of play. The loading stands by only once they are ready, so that
+  // no frame of play decodes or uploads an image.
+  void prepareStageImages();
+
  private:
   void startGame();
 };

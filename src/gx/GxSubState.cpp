@@ -37,7 +37,8 @@ void GxSubState::draw() {
     if (list != nullptr)
       for (GxCamera* camera : *list)
         if (camera != nullptr) camera->fill(_bgColor, true, 1.0);
-  } else if (_bgSprite != nullptr) {
+  } else if (_bgSprite != nullptr && (_bgColor >> 24) != 0) {
+    // A background without opacity draws nothing: its pixel need not become a texture.
     _bgSprite->draw();
   }
   GxState::draw();

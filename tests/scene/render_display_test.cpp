@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
-#include "hostkit/system/MemoryLedger.h"
 #include "render_support.h"
 #include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
@@ -245,93 +246,123 @@ TEST(RenderDisplay, BitmapFillTrianglesAndLines) {
   EXPECT_TRUE(near(px(*frame, 23, 15), {0, 0, 0, 255}));
 }
 
-TEST(RenderDisplay, LargeTextureOfAnImageGoesWhenNotDrawnAndComesBackTheSame) {
-  REQUIRE_GL();
-  using hostkit::system::MemoryLedger;
-  using scene::gl::Renderer;
-  // An image just large enough to be let go: a red top half over a blue bottom half.
-  const int width = 1024, height = int(Renderer::IDLE_TEXTURE_BYTES / (4 * 1024));
-  int decodes = 0;
-  auto image = BitmapData::fromSource(width, height, [&] {
-    ++decodes;
+// A red top half over a blue bottom half, decoded anew from its source when its pixels are read
+// again; `decodes` counts the decodes.
+std::shared_ptr<BitmapData> halvesImage(int width, int height, int* decodes) {
+  return BitmapData::fromSource(width, height, [=] {
+    ++*decodes;
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         premultiply(y < height / 2 ? 0xFFFF0000 : 0xFF0000FF, &rgba[(size_t(y) * width + x) * 4]);
     return rgba;
   });
-  // A small image that can be decoded again keeps its texture however long it waits.
-  auto small = BitmapData::fromSource(4, 4, [] { return std::vector<uint8_t>(64, 0xFF); });
+}
+
+TEST(RenderDisplay, LargeTextureOfAnImageStaysWhenNotDrawnAndItsPixelsGo) {
+  REQUIRE_GL();
+  using scene::gl::Renderer;
+  const int width = 1024, height = 512;
+  int decodes = 0;
+  auto image = halvesImage(width, height, &decodes);
   auto stage = std::make_shared<Stage>(64, 64, 0x000000);
   auto shown = std::make_shared<Bitmap>(image);
   shown->set_scaleX(64.0 / width);
   shown->set_scaleY(64.0 / height);
   stage->addChild(shown);
-  auto corner = std::make_shared<Bitmap>(small);
-  stage->addChild(corner);
   Renderer renderer;
-  const std::int64_t texturesBefore = MemoryLedger::bytes(MemoryLedger::TEXTURES);
   auto frame = scene_test::drawStage(*stage, renderer);
   EXPECT_TRUE(near(px(*frame, 32, 16), {255, 0, 0, 255}));
   EXPECT_TRUE(near(px(*frame, 32, 48), {0, 0, 255, 255}));
   EXPECT_EQ(decodes, 1);
   EXPECT_TRUE(image->pixelsReleased());
-  EXPECT_GE(MemoryLedger::bytes(MemoryLedger::TEXTURES), texturesBefore + Renderer::IDLE_TEXTURE_BYTES);
-  const unsigned smallTexture = small->textureName;
 
-  // Not drawn: the texture stays for its frames, then goes.
+  // Not drawn for a long while (a stage's minutes), then drawn again: the texture stayed, nothing
+  // was decoded, uploaded or deleted meanwhile, and the picture is the same.
+  const unsigned texture = image->textureName;
   shown->set_visible(false);
-  std::uint64_t frames = 0;
-  for (; frames + 1 < Renderer::IDLE_TEXTURE_FRAMES; ++frames) stage->render(renderer);
-  EXPECT_NE(image->textureName, 0u);
-  for (; frames < Renderer::IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++frames) stage->render(renderer);
-  EXPECT_EQ(image->textureName, 0u);
-  EXPECT_LT(MemoryLedger::bytes(MemoryLedger::TEXTURES), texturesBefore + Renderer::IDLE_TEXTURE_BYTES);
-  EXPECT_EQ(small->textureName, smallTexture);
-
-  // Drawn again: decoded anew, the same picture.
+  for (int f = 0; f < 3600; ++f) stage->render(renderer);
+  const long uploads = Renderer::uploadCount(), deletions = Renderer::textureDeletionCount();
   shown->set_visible(true);
   frame = scene_test::drawStage(*stage, renderer);
   EXPECT_TRUE(near(px(*frame, 32, 16), {255, 0, 0, 255}));
   EXPECT_TRUE(near(px(*frame, 32, 48), {0, 0, 255, 255}));
-  EXPECT_EQ(decodes, 2);
-  EXPECT_NE(image->textureName, 0u);
-
-  // A bitmap that goes while listed leaves nothing behind for the next check to touch.
-  shown->set_visible(false);
-  stage->removeChild(shown);
-  shown.reset();
-  image.reset();
-  for (frames = 0; frames < Renderer::IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++frames)
-    stage->render(renderer);
+  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(image->textureName, texture);
+  EXPECT_EQ(Renderer::uploadCount(), uploads);
+  EXPECT_EQ(Renderer::textureDeletionCount(), deletions);
 }
 
-TEST(RenderDisplay, TheLargestTexturesGoSooner) {
+TEST(RenderDisplay, PreparedBitmapsAreUploadedBeforeTheyAreDrawnWithoutShowing) {
   REQUIRE_GL();
   using scene::gl::Renderer;
-  // Hidden for the large sheets' frames and a check: one image of each size, the largest gone.
-  struct Case {
-    const char* what;
+  auto stage = std::make_shared<Stage>(64, 64, 0x102030);
+  auto drawing = std::make_unique<Renderer>();
+  Renderer& renderer = *drawing;
+  scene_test::drawStage(*stage, renderer);  // a renderer draws: preparations are taken
+  // Each image's top-left texel is transparent, as on the game's sheets; one too large to share a
+  // frame with the other.
+  struct Image {
     int width, height;
-    bool gone;
+    int decodes = 0;
+    std::shared_ptr<BitmapData> bitmap;
   };
-  const int w = 1024;
-  const Case cases[] = {
-      {"just large enough to go", w, int(Renderer::IDLE_TEXTURE_BYTES / (4 * w)), false},
-      {"among the largest", w, int(Renderer::LARGE_IDLE_TEXTURE_BYTES / (4 * w)), true},
-  };
-  for (const Case& c : cases) {
-    auto image = BitmapData::fromSource(c.width, c.height,
-                                        [&c] { return std::vector<uint8_t>(size_t(c.width) * c.height * 4, 0xFF); });
-    auto stage = std::make_shared<Stage>(16, 16, 0x000000);
-    auto shown = std::make_shared<Bitmap>(image);
-    stage->addChild(shown);
-    Renderer renderer;
-    scene_test::drawStage(*stage, renderer);
-    ASSERT_NE(image->textureName, 0u) << c.what;
-    shown->set_visible(false);
-    for (std::uint64_t f = 0; f < Renderer::LARGE_IDLE_TEXTURE_FRAMES + Renderer::IDLE_CHECK_FRAMES; ++f)
-      stage->render(renderer);
-    EXPECT_EQ(image->textureName == 0, c.gone) << c.what;
+  const int large = int(std::sqrt(double(Renderer::PREPARE_BYTES_PER_FRAME) / 4)) + 1;
+  Image images[] = {{16, 8, 0, nullptr}, {large, large, 0, nullptr}, {8, 8, 0, nullptr}};
+  for (Image& i : images) {
+    Image* self = &i;
+    i.bitmap = BitmapData::fromSource(i.width, i.height, [self] {
+      ++self->decodes;
+      std::vector<uint8_t> rgba(size_t(self->width) * self->height * 4, 0xFF);
+      std::fill_n(rgba.begin(), 4, 0);
+      return rgba;
+    });
+    Renderer::prepare(i.bitmap);
   }
+  Renderer::prepare(images[0].bitmap);  // asked twice: the second costs nothing
+  EXPECT_EQ(Renderer::pendingPreparations(), 4u);
+  const long compiles = Renderer::compileCount();
+
+  // The first frame takes the small one and the large one, which fills the frame's share; the
+  // next the rest. The frames show only the stage's background.
+  auto frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_EQ(Renderer::pendingPreparations(), 2u);
+  EXPECT_NE(images[1].bitmap->textureName, 0u);
+  EXPECT_EQ(images[2].bitmap->textureName, 0u);
+  EXPECT_TRUE(near(px(*frame, 32, 32), {16, 32, 48, 255}));
+  frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_EQ(Renderer::pendingPreparations(), 0u);
+  EXPECT_TRUE(near(px(*frame, 32, 32), {16, 32, 48, 255}));
+  for (Image& i : images) {
+    EXPECT_NE(i.bitmap->textureName, 0u) << i.width;
+    EXPECT_EQ(i.decodes, 1) << i.width;
+    EXPECT_TRUE(i.bitmap->pixelsReleased()) << i.width;
+  }
+
+  // Drawn now, smoothed or not, at full or partial opacity: nothing is decoded, uploaded or
+  // compiled.
+  const long uploads = Renderer::uploadCount(), compiled = Renderer::compileCount();
+  EXPECT_GE(compiled, compiles);
+  for (const Image& i : images) {
+    for (const double alpha : {1.0, 0.5}) {
+      for (const bool smooth : {false, true}) {
+        auto shown = std::make_shared<Bitmap>(i.bitmap, smooth);
+        shown->set_alpha(alpha);
+        stage->addChild(shown);
+        stage->render(renderer);
+        stage->removeChild(shown.get());
+      }
+    }
+  }
+  EXPECT_EQ(Renderer::uploadCount(), uploads);
+  EXPECT_EQ(Renderer::compileCount(), compiled);
+  for (const Image& i : images) EXPECT_EQ(i.decodes, 1) << i.width;
+
+  // A renderer that goes takes what was asked with it; without one drawing, nothing is asked.
+  Renderer::prepare(images[0].bitmap);
+  EXPECT_EQ(Renderer::pendingPreparations(), 1u);
+  drawing.reset();
+  EXPECT_EQ(Renderer::pendingPreparations(), 0u);
+  Renderer::prepare(images[0].bitmap);
+  EXPECT_EQ(Renderer::pendingPreparations(), 0u);
 }

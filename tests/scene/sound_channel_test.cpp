@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -288,12 +289,12 @@ TEST_F(SoundChannelTest, TransformAppliesAtOnce) {
 TEST_F(SoundChannelTest, LongSoundStreamsFromItsOwnSamples) {
   using hostkit::system::MemoryLedger;
   // Long enough to stream; loudness rises over its length, so the output tells where it plays.
-  constexpr double kLengthMs = 8000;
+  constexpr double kLengthMs = 16000;
   auto ramp = makeSound(kLengthMs, 2, kRate, [](size_t f, int) {
     const double t = static_cast<double>(f) / kRate;
-    return (0.1 + 0.1 * t) * std::sin(2 * std::numbers::pi * 440.0 * t);
+    return (0.1 + 0.05 * t) * std::sin(2 * std::numbers::pi * 440.0 * t);
   });
-  const auto levelAt = [](double ms) { return 0.1 + 0.1 * ms / 1000.0; };
+  const auto levelAt = [](double ms) { return 0.1 + 0.05 * ms / 1000.0; };
   const std::int64_t buffersBefore = MemoryLedger::bytes(MemoryLedger::SOUND_BUFFERS);
   auto channel = ramp->play(1000);
   int completions = 0;
@@ -312,11 +313,35 @@ TEST_F(SoundChannelTest, LongSoundStreamsFromItsOwnSamples) {
       EXPECT_NEAR(loudest(out, 2, 0), levelAt(played - 25), 0.02) << step;
     }
   }
-  // A long frame runs the queue dry: the sound goes on from where the queue ended.
-  render(2000);
+  // The main thread held up for 3 s (no update meanwhile): the queue outlasts it. Every 50 ms of
+  // the output is the sound at the place it has reached, and the position went on with the output.
+  {
+    const auto stalled = _device->renderLoopback(3000 * kRate / 1000);
+    constexpr size_t kBlock = kRate / 20;
+    for (size_t block = 0; (block + 1) * kBlock <= stalled.size() / 2; ++block) {
+      const std::vector<int16_t> part(stalled.begin() + std::ptrdiff_t(block * kBlock * 2),
+                                      stalled.begin() + std::ptrdiff_t((block + 1) * kBlock * 2));
+      EXPECT_NEAR(loudest(part, 2, 0), levelAt(played + 50.0 * double(block) + 25), 0.02) << block;
+    }
+    played += 3000;
+    EXPECT_NEAR(channel->get_position(), played, kSlackMs);
+    _device->update();
+    EXPECT_NEAR(channel->get_position(), played, kSlackMs);
+    const auto out = render(100);
+    played += 100;
+    EXPECT_NEAR(loudest(out, 2, 0), levelAt(played - 50), 0.02);
+    EXPECT_NEAR(channel->get_position(), played, kSlackMs);
+  }
+  // Refilled again, frame by frame.
+  for (int step = 0; step < 30; ++step) {
+    render(50);
+    played += 50;
+  }
+  // A stall longer than the queue runs it dry: the sound goes on from where the queue ended.
+  render(5000);
   const double resumedAt = channel->get_position();
-  EXPECT_GT(resumedAt, played);
-  EXPECT_LT(resumedAt, played + 2000);
+  EXPECT_GT(resumedAt, played + 3000);
+  EXPECT_LT(resumedAt, played + 5000);
   const auto out = render(100);
   EXPECT_NEAR(loudest(out, 2, 0, kRate * 20 / 1000), levelAt(resumedAt + 60), 0.03);
   EXPECT_NEAR(channel->get_position(), resumedAt + 100, kSlackMs);

@@ -34,6 +34,7 @@ from PIL import Image, ImageDraw, ImageFilter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import common as C  # noqa: E402
 import manifest as M  # noqa: E402
 import gen_data  # noqa: E402
 import gen_music  # noqa: E402
@@ -132,8 +133,30 @@ def check_picture(asset_id, path, size=None, frame=None, count=None, colour_type
     return w, h
 
 
+def check_packed_sheet(asset_id, sheet, packed):
+    """A packed sheet: listed with its frame size and count, every frame's rectangle on the
+    picture and inside a frame."""
+    size = check_picture(asset_id, os.path.join(ROOT, asset_id), None, None, None, (3, 6))
+    if asset_id not in packed:
+        fail("%s: not in %s" % (asset_id, M.PACKED_FRAMES))
+        return
+    fw, fh, frames = packed[asset_id]
+    if (fw, fh) != tuple(sheet["frame"]) or len(frames) != sheet["count"]:
+        fail("%s: %s lists %d frames of %d x %d, expected %d of %d x %d" % (
+            asset_id, M.PACKED_FRAMES, len(frames), fw, fh, sheet["count"], sheet["frame"][0], sheet["frame"][1]))
+    for i, (x, y, w, h, ox, oy) in enumerate(frames):
+        if size and (x < 0 or y < 0 or x + w > size[0] or y + h > size[1] or w <= 0 or h <= 0
+                     or ox < 0 or oy < 0 or ox + w > fw or oy + h > fh):
+            fail("%s: frame %d (%d %d %d %d at %d %d) lies outside the picture or its frame" % (
+                asset_id, i, x, y, w, h, ox, oy))
+
+
 def check_pictures():
+    packed = C.read_packed_frames(ROOT)
     for asset_id, sheet in M.SHEETS.items():
+        if asset_id in M.PACKED_SHEETS:
+            check_packed_sheet(asset_id, sheet, packed)
+            continue
         check_picture(asset_id, os.path.join(ROOT, asset_id), sheet["size"], sheet["frame"], sheet["count"], (3, 6))
     for asset_id, size in M.IMAGES.items():
         check_picture(asset_id, os.path.join(ROOT, M._disk(asset_id)), size)
@@ -262,6 +285,13 @@ def frames_of(asset_id):
     layout = M.SHEETS[asset_id]
     a = rgba_array(asset_id)
     fw, fh = layout["frame"]
+    if asset_id in M.PACKED_SHEETS:
+        frames = []
+        for x, y, w, h, ox, oy in C.read_packed_frames(ROOT)[asset_id][2]:
+            f = np.zeros((fh, fw, 4))
+            f[oy:oy + h, ox:ox + w] = a[y:y + h, x:x + w]
+            frames.append(f)
+        return frames
     return [a[(i // layout["columns"]) * fh:(i // layout["columns"] + 1) * fh,
               (i % layout["columns"]) * fw:(i % layout["columns"] + 1) * fw] for i in range(layout["count"])]
 

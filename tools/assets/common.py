@@ -130,13 +130,168 @@ def sheet(frames, columns):
 
 
 def save_sheet(asset_id, frame_fn):
-    """Renders frame_fn(i, count) for every frame of the sheet and saves it."""
+    """Renders frame_fn(i, count) for every frame of the sheet and saves it (packed when the
+    manifest says so: see pack_sheet)."""
     layout = M.SHEETS[asset_id]
     frames = [frame_fn(i, layout["count"]) for i in range(layout["count"])]
     assert frames[0].size == layout["frame"], (asset_id, frames[0].size)
     img = sheet(frames, layout["columns"])
     assert img.size == layout["size"], (asset_id, img.size)
     save(img, asset_id, palette=True)
+    if asset_id in M.PACKED_SHEETS:
+        pack_sheet(asset_id)
+
+
+# A packed sheet leaves this many transparent pixels between its frames, and keeps this many of a
+# frame's transparent pixels around what it shows: a smoothed draw of a frame's edge reads
+# transparent texels there, as it did beside the frame on the grid.
+PACK_GAP = 1
+PACK_MARGIN = 1
+
+
+def _skyline_pack(sizes, width):
+    """Places rectangles (w, h), tallest first, at the lowest place of a skyline `width` wide;
+    returns their top-left corners and the height used."""
+    sky = np.zeros(width, dtype=np.int64)
+    places = [None] * len(sizes)
+    for i in sorted(range(len(sizes)), key=lambda k: (-sizes[k][1], -sizes[k][0], k)):
+        w, h = sizes[i]
+        tops = np.lib.stride_tricks.sliding_window_view(sky, w).max(axis=1)
+        x = int(np.argmin(tops))
+        y = int(tops[x])
+        sky[x:x + w] = y + h
+        places[i] = (x, y)
+    return places, int(sky.max())
+
+
+def pack_frames(picture, frame_w, frame_h, count, columns, hold=1):
+    """The grid sheet `picture` (any mode Pillow crops) packed: each frame cut to the box of its
+    visible pixels (with PACK_MARGIN), repeats stored once; with `hold`, frame i shows the picture
+    of frame i - i % hold. Returns the packed picture (same mode
+    and palette) and, per frame, (x, y, width, height, offset x, offset y): where its box lies on
+    the packed picture and where in the frame. A frame that shows nothing gets the packed
+    picture's transparent top-left pixel."""
+    alpha = np.asarray(picture.convert("RGBA"))[..., 3]
+    pixels = np.asarray(picture)
+    boxes, keys, unique = [], {}, []
+    for i in range(count):
+        shown = i - i % hold
+        fx, fy = (shown % columns) * frame_w, (shown // columns) * frame_h
+        ys, xs = np.nonzero(alpha[fy:fy + frame_h, fx:fx + frame_w])
+        if len(ys) == 0:
+            boxes.append(None)
+            continue
+        x0 = max(0, xs.min() - PACK_MARGIN)
+        y0 = max(0, ys.min() - PACK_MARGIN)
+        x1 = min(frame_w, xs.max() + 1 + PACK_MARGIN)
+        y1 = min(frame_h, ys.max() + 1 + PACK_MARGIN)
+        key = (x0, y0, pixels[fy + y0:fy + y1, fx + x0:fx + x1].tobytes(), x1 - x0)
+        if key not in keys:
+            keys[key] = len(unique)
+            unique.append((fx + x0, fy + y0, x1 - x0, y1 - y0))
+        boxes.append((keys[key], int(x0), int(y0)))
+    sizes = [(w + PACK_GAP, h + PACK_GAP) for _x, _y, w, h in unique]
+    area = sum(w * h for w, h in sizes)
+    widest = max(w for w, _h in sizes)
+    best = None
+    for width in range(max(widest, int(math.sqrt(area) * 0.7)), int(math.sqrt(area) * 2) + widest, 4):
+        places, height = _skyline_pack(sizes, width)
+        if width + PACK_GAP > 4096 or height + PACK_GAP > 4096:
+            continue
+        cost = (width + PACK_GAP) * (height + PACK_GAP)
+        if best is None or cost < best[0]:
+            best = (cost, width, height, places)
+    _cost, width, height, places = best
+    packed = Image.new(picture.mode, (width + PACK_GAP, height + PACK_GAP), 0)
+    if picture.mode == "P":
+        packed.putpalette(picture.getpalette())
+        if "transparency" in picture.info:
+            packed.info["transparency"] = picture.info["transparency"]
+    transparent = 0
+    if picture.mode == "P":
+        # the index that is fully transparent fills the empty parts
+        rgba = np.asarray(picture.convert("RGBA")).reshape(-1, 4)
+        idx = np.asarray(picture).reshape(-1)
+        transparent = int(idx[np.argmax(rgba[:, 3] == 0)])
+        packed.paste(transparent, (0, 0, packed.width, packed.height))
+    for (sx, sy, w, h), (px, py) in zip(unique, places):
+        packed.paste(picture.crop((sx, sy, sx + w, sy + h)), (px + PACK_GAP, py + PACK_GAP))
+    layout = []
+    for box in boxes:
+        if box is None:
+            layout.append((0, 0, 1, 1, 0, 0))
+            continue
+        k, ox, oy = box
+        px, py = places[k]
+        layout.append((px + PACK_GAP, py + PACK_GAP, unique[k][2], unique[k][3], ox, oy))
+    return packed, layout
+
+
+def pack_sheet(asset_id):
+    """Packs the saved grid sheet of `asset_id` (see pack_frames) in place, keeping its palette,
+    and writes its frames into the PACKED_FRAMES list."""
+    sheet_layout = M.SHEETS[asset_id]
+    path = out_path(asset_id)
+    picture = Image.open(path)
+    picture.load()
+    fw, fh = sheet_layout["frame"]
+    packed, frames = pack_frames(picture, fw, fh, sheet_layout["count"], sheet_layout["columns"],
+                                 M.PACKED_HOLD.get(asset_id, 1))
+    packed.save(path, format="PNG", optimize=True, **({"transparency": packed.info["transparency"]}
+                                                      if "transparency" in packed.info else {}))
+    write_packed_frames(asset_id, fw, fh, frames)
+
+
+def sheet_frames(asset_id, picture):
+    """The frames of a sheet's picture (RGBA), as a grid or, packed, from the PACKED_FRAMES list."""
+    layout = M.SHEETS[asset_id]
+    fw, fh = layout["frame"]
+    picture = picture.convert("RGBA")
+    if asset_id not in M.PACKED_SHEETS:
+        cols = layout["columns"]
+        return [picture.crop(((i % cols) * fw, (i // cols) * fh, (i % cols + 1) * fw, (i // cols + 1) * fh))
+                for i in range(layout["count"])]
+    frames = []
+    for x, y, w, h, ox, oy in read_packed_frames()[asset_id][2]:
+        frame = Image.new("RGBA", (fw, fh), (0, 0, 0, 0))
+        frame.paste(picture.crop((x, y, x + w, y + h)), (ox, oy))
+        frames.append(frame)
+    return frames
+
+
+def read_packed_frames(root=None):
+    """The PACKED_FRAMES list (of the tree at `root`, this one by default): asset id -> (frame
+    width, frame height, [(x, y, w, h, ox, oy)])."""
+    path = os.path.join(root, M.PACKED_FRAMES) if root else out_path(M.PACKED_FRAMES)
+    sheets, current = {}, None
+    if not os.path.exists(path):
+        return sheets
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            parts = line.split()
+            if not parts or parts[0].startswith("#"):
+                continue
+            if parts[0].startswith("assets/"):
+                current = parts[0]
+                sheets[current] = (int(parts[1]), int(parts[2]), [])
+            else:
+                sheets[current][2].append(tuple(int(v) for v in parts))
+    return sheets
+
+
+def write_packed_frames(asset_id, frame_w, frame_h, frames):
+    sheets = read_packed_frames()
+    sheets[asset_id] = (frame_w, frame_h, frames)
+    lines = ["# Frames of the packed sheets: a line with the image, its frame width and height and",
+             "# frame count, then one line a frame: x y width height on the image, offset x y in the frame."]
+    for sid in sorted(sheets):
+        w, h, fr = sheets[sid]
+        lines.append("%s %d %d %d" % (sid, w, h, len(fr)))
+        lines += ["%d %d %d %d %d %d" % f for f in fr]
+    path = out_path(M.PACKED_FRAMES)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def ease_out(t):

@@ -66,9 +66,7 @@ def sprites(out_dir):
             # first frames of each sheet, scaled down when large
             n = min(M.SHEETS[a]["count"], 12)
             step = max(1, M.SHEETS[a]["count"] // n)
-            cols = M.SHEETS[a]["columns"]
-            frames = [im.crop(((i % cols) * fw, (i // cols) * fh, (i % cols + 1) * fw, (i // cols + 1) * fh))
-                      for i in range(0, M.SHEETS[a]["count"], step)][:n]
+            frames = C.sheet_frames(a, im)[::step][:n]
             scale = 1 if fw <= 140 else 140 / fw
             frames = [f.resize((int(fw * scale), int(fh * scale)), Image.LANCZOS) for f in frames]
             items.append(stack(frames, 1800, bg=BG))

@@ -1,6 +1,7 @@
 #include "scene/display/BitmapData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,9 @@ struct DecodeTarget {
 };
 
 thread_local DecodeTarget* decodeTarget = nullptr;
+
+std::atomic<long> g_decodes{0};
+std::atomic<long> g_pixelAllocations{0};
 
 void* stbMalloc(std::size_t size) {
   DecodeTarget* target = decodeTarget;
@@ -105,13 +109,16 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
 }
 
 BitmapData::~BitmapData() {
-  gl::forgetIdleTexture(this);
   gl::releaseTexture(textureName);
   hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::IMAGE_PIXELS, _accounted);
 }
 
+long BitmapData::decodeCount() { return g_decodes.load(std::memory_order_relaxed); }
+long BitmapData::pixelAllocationCount() { return g_pixelAllocations.load(std::memory_order_relaxed); }
+
 void BitmapData::account() const {
   const auto held = std::int64_t(_pixels.capacity());
+  if (held > _accounted) g_pixelAllocations.fetch_add(1, std::memory_order_relaxed);
   hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::IMAGE_PIXELS, held - _accounted);
   _accounted = held;
 }
@@ -120,6 +127,7 @@ std::vector<uint8_t> BitmapData::decodePremultiplied(const uint8_t* bytes, size_
   if (!bytes || size == 0 || size > size_t(INT32_MAX)) return {};
   int w = 0, h = 0, n = 0;
   if (stbi_info_from_memory(bytes, int(size), &w, &h, &n) != 1 || w <= 0 || h <= 0) return {};
+  g_decodes.fetch_add(1, std::memory_order_relaxed);
   DecodeTarget target;
   target.bytes = size_t(w) * size_t(h) * 4;
   decodeTarget = &target;
@@ -362,7 +370,6 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 }
 
 void BitmapData::dispose() {
-  gl::forgetIdleTexture(this);
   gl::releaseTexture(textureName);
   textureName = 0;
   _pixels.clear();

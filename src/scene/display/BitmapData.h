@@ -95,10 +95,11 @@ class BitmapData {
   uint64_t textureVersion = 0;
   bool textureOpaque = false;
   int textureFilter = -1;
-  // The renderer's frame that last drew the texture, and whether the renderer lists it among the
-  // textures it lets go when they are not drawn for a while (large ones of images decoded again).
-  uint64_t textureDrawnFrame = 0;
-  bool textureMayGo = false;
+
+  // Work on images since the program started, for tests and measuring tools (any thread): images
+  // decoded, and pixel storage made or grown (a bitmap made, its pixels brought back or enlarged).
+  static long decodeCount();
+  static long pixelAllocationCount();
 
  private:
   void clampRect(const geom::Rectangle& r, int& x0, int& y0, int& x1, int& y1) const;

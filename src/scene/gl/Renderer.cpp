@@ -3,8 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -26,20 +28,20 @@ Released& releasedTextures() {
   return r;
 }
 
-// Large textures of images that can be decoded again: deleted when not drawn for a while. A bitmap
-// takes itself off the list when it goes (from any thread), hence the lock.
-struct IdleTextures {
-  std::mutex mutex;
-  std::vector<display::BitmapData*> bitmaps;
-};
-IdleTextures& idleTextures() {
-  static IdleTextures t;
-  return t;
+// Bitmaps to make ready before they are drawn (main thread only), oldest first.
+std::deque<display::BitmapDataPtr>& preparations() {
+  static std::deque<display::BitmapDataPtr> pending;
+  return pending;
 }
-// Frames started by any renderer: the clock of the idle textures.
-std::uint64_t g_frames = 0;
+
+std::atomic<long> g_uploads{0};
+std::atomic<long> g_textureDeletions{0};
+std::atomic<long> g_compiles{0};
 
 Renderer* g_active = nullptr;
+
+// The freed pixels of an image at least this large go back to the system after the frame.
+constexpr std::int64_t RETURN_FREED_BYTES = 1 << 20;
 
 constexpr int kMaxAttribs = 16;
 
@@ -146,13 +148,6 @@ bool opaqueTexture(const display::BitmapData& bitmap) {
 
 }  // namespace
 
-void forgetIdleTexture(const display::BitmapData* bitmap) {
-  if (!bitmap->textureMayGo) return;
-  auto& t = idleTextures();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  std::erase(t.bitmaps, bitmap);
-}
-
 void releaseTexture(unsigned name) {
   if (!name) return;
   auto& r = releasedTextures();
@@ -235,10 +230,49 @@ Renderer::Renderer() = default;
 
 // Programs and buffers are freed with the GL context; the renderer may outlive it.
 Renderer::~Renderer() {
-  if (g_active == this) g_active = nullptr;
+  if (g_active == this) {
+    g_active = nullptr;
+    preparations().clear();
+  }
 }
 
 Renderer* Renderer::active() { return g_active; }
+
+void Renderer::prepare(const display::BitmapDataPtr& bitmap) {
+  if (g_active == nullptr || !bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0) return;
+  preparations().push_back(bitmap);
+}
+
+std::size_t Renderer::pendingPreparations() { return preparations().size(); }
+
+long Renderer::uploadCount() { return g_uploads.load(std::memory_order_relaxed); }
+long Renderer::textureDeletionCount() { return g_textureDeletions.load(std::memory_order_relaxed); }
+long Renderer::compileCount() { return g_compiles.load(std::memory_order_relaxed); }
+
+void Renderer::recordPreparations() {
+  auto& pending = preparations();
+  if (pending.empty()) return;
+  // One pixel in the middle of the frame, which the frame's drawing (a camera's background, at
+  // the least) covers, showing the bitmap's top-left texel.
+  std::int64_t uploading = 0;
+  while (!pending.empty() && uploading < PREPARE_BYTES_PER_FRAME) {
+    const display::BitmapDataPtr bitmap = std::move(pending.front());
+    pending.pop_front();
+    if (bitmap->isDisposed() || bitmap->get_width() == 0) continue;
+    if (bitmap->textureName == 0 || bitmap->textureVersion != bitmap->version())
+      uploading += std::int64_t(bitmap->get_width()) * bitmap->get_height() * 4;
+    const float x = float(_width / 2), y = float(_height / 2);
+    const float u = 0.5f / float(bitmap->get_width()), v = 0.5f / float(bitmap->get_height());
+    const float quad[] = {x,     y, u, v, x + 1, y,     u, v, x, y + 1, u, v,
+                          x + 1, y, u, v, x + 1, y + 1, u, v, x, y + 1, u, v};
+    RenderContext ctx;
+    ctx.renderer = this;
+    for (const double alpha : {1.0, 0.5}) {
+      ctx.alpha = alpha;
+      for (const bool smooth : {false, true}) bitmapTriangles(quad, bitmap, smooth, false, ctx);
+    }
+  }
+}
 
 Renderer::Program* Renderer::compile(const std::string& vertex, const std::string& fragment) {
   std::string key = vertex + '\x01' + fragment;
@@ -262,6 +296,7 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
     }
     return s;
   };
+  g_compiles.fetch_add(1, std::memory_order_relaxed);
   GLuint vs = build(GL_VERTEX_SHADER, vertex);
   GLuint fs = build(GL_FRAGMENT_SHADER, fragment);
   auto p = std::make_unique<Program>();
@@ -355,10 +390,10 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
     if (!r.names.empty()) {
       for (unsigned name : r.names) noteTextureBytes(name, 0);
       glDeleteTextures(GLsizei(r.names.size()), r.names.data());
+      g_textureDeletions.fetch_add(long(r.names.size()), std::memory_order_relaxed);
       r.names.clear();
     }
   }
-  if (++g_frames % IDLE_CHECK_FRAMES == 0) deleteIdleTextures();
   // The first program a process compiles costs the driver's compiler its own start as well (many
   // milliseconds with a software rasteriser). The program's first frames draw little and leave
   // time before the next one is due: the solid program, which fills (cameras, fades) nearly every
@@ -373,6 +408,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
     glClearColor(0, 0, 0, 0);
   }
   glClear(GL_COLOR_BUFFER_BIT);
+  recordPreparations();
 }
 
 Renderer::Op Renderer::takeOp() {
@@ -609,54 +645,21 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
     const std::int64_t bytes = std::int64_t(bd.get_width()) * bd.get_height() * 4;
     noteTextureBytes(bd.textureName, bytes);
     // The texture holds the pixels now; an image that can be decoded again lets its own copy go.
+    const bool released = !bd.pixelsReleased();
     bd.releasePixels();
-    if (bd.pixelsReleased() && bytes >= IDLE_TEXTURE_BYTES) {
-      if (!bd.textureMayGo) {
-        auto& t = idleTextures();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        t.bitmaps.push_back(&bd);
-        bd.textureMayGo = true;
-      }
-      // The decoded pixels (and the decoder's buffers before them) were just freed: megabytes the
-      // heap would otherwise keep, split up by the small blocks made meanwhile. They go back to the
-      // system once the frame is out.
+    // The decoded pixels (and the decoder's buffers before them) of a large image were just freed:
+    // megabytes the heap would otherwise keep, split up by the small blocks made meanwhile. They
+    // go back to the system once the frame is out.
+    if (released && bd.pixelsReleased() && bytes >= RETURN_FREED_BYTES)
       hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
-    }
+    g_uploads.fetch_add(1, std::memory_order_relaxed);
   }
-  bd.textureDrawnFrame = g_frames;
   GLint f = linear ? GL_LINEAR : GL_NEAREST;
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-}
-
-void Renderer::deleteIdleTextures() {
-  bool deleted = false;
-  {
-    auto& t = idleTextures();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    std::erase_if(t.bitmaps, [&deleted](display::BitmapData* bd) {
-      // A bitmap whose pixels came back or changed keeps its texture: nothing would give them again.
-      const bool mayGo = bd->textureName != 0 && bd->hasPixelSource() && bd->pixelsReleased();
-      const bool large = std::int64_t(bd->get_width()) * bd->get_height() * 4 >= LARGE_IDLE_TEXTURE_BYTES;
-      const std::uint64_t idleFrames = large ? LARGE_IDLE_TEXTURE_FRAMES : IDLE_TEXTURE_FRAMES;
-      if (mayGo && g_frames - bd->textureDrawnFrame < idleFrames) return false;
-      if (mayGo) {
-        noteTextureBytes(bd->textureName, 0);
-        glDeleteTextures(1, &bd->textureName);
-        bd->textureName = 0;
-        bd->textureVersion = 0;
-        bd->textureFilter = -1;
-        deleted = true;
-      }
-      bd->textureMayGo = false;
-      return true;
-    });
-  }
-  // The driver frees the texture's storage into the heap; hand it back to the system.
-  if (deleted) hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
 }
 
 bool Renderer::ensureLayer() {

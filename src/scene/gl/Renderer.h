@@ -111,19 +111,22 @@ class Renderer {
   // The renderer that is drawing now, if any.
   static Renderer* active();
 
-  // A texture of at least IDLE_TEXTURE_BYTES whose image can be decoded again (the bitmap let its
-  // pixels go after the upload) is deleted once IDLE_TEXTURE_FRAMES frames have started without
-  // drawing it, and uploaded again, from the image decoded anew, when next drawn. The large effect
-  // sheets (an extra life, a lost life, a boss's explosion) show for a second or two and would
-  // otherwise hold their pixels in the driver for the rest of the stage. Checked every
-  // IDLE_CHECK_FRAMES frames.
-  static constexpr std::int64_t IDLE_TEXTURE_BYTES = 1 << 20;
-  static constexpr std::uint64_t IDLE_TEXTURE_FRAMES = 600;
-  // The largest sheets (an extra life's, 13 to 17 MB each; a few of them follow one another as a
-  // boss's phases end) go sooner: held for 600 frames they piled up to the stage's peak.
-  static constexpr std::int64_t LARGE_IDLE_TEXTURE_BYTES = 8 << 20;
-  static constexpr std::uint64_t LARGE_IDLE_TEXTURE_FRAMES = 180;
-  static constexpr std::uint64_t IDLE_CHECK_FRAMES = 60;
+  // Makes a texture ready before it is first drawn, so that drawing it later neither uploads it nor
+  // has the GL driver compile for it: the next frames of the active renderer upload it (its pixels
+  // decoded first when they were let go; some PREPARE_BYTES_PER_FRAME of uploads a frame) and draw
+  // it once with each program that draws bitmaps, smoothed and not, onto a pixel that the frame's
+  // own drawing covers. A bitmap whose texture is up to date costs nothing. Nothing is asked while
+  // no renderer draws (nothing would draw the bitmap either). Main thread only.
+  static void prepare(const display::BitmapDataPtr& bitmap);
+  // Bitmaps given to prepare that are not ready yet.
+  static std::size_t pendingPreparations();
+  static constexpr std::int64_t PREPARE_BYTES_PER_FRAME = 4 << 20;
+
+  // Work since the program started, for tests and measuring tools: textures given pixels, textures
+  // deleted, programs compiled.
+  static long uploadCount();
+  static long textureDeletionCount();
+  static long compileCount();
 
  private:
   struct Program;
@@ -132,7 +135,7 @@ class Renderer {
   Program* builtin(int which);
   Program* compile(const std::string& vertex, const std::string& fragment);
   void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
-  void deleteIdleTextures();
+  void recordPreparations();
   void ensureQuadIndices(size_t quads);
   bool ensureLayer();
   void drawOp(Op& op, bool enabled[]);

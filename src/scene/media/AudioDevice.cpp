@@ -286,10 +286,12 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
     alSourceStop(voice.source);
     alSourcei(voice.source, AL_BUFFER, 0);
     voice.firstPiece = voice.queuedPieces = 0;
+    voice.freeBuffers = voice.streamBuffers;
+    voice.freeBufferCount = kStreamChunks;
     if (!seekStream(voice, startFrame)) return;  // the data refuse: this voice follows the clock
     voice.streams = true;
-    for (ALuint buffer : voice.streamBuffers)
-      if (!queueChunk(voice, buffer)) break;
+    for (int i = 0; i < kStartChunks; ++i)
+      if (!queueChunk(voice)) break;
     alSourcePlay(voice.source);
     return;
   }
@@ -330,8 +332,8 @@ std::span<const int16_t> AudioDevice::readStream(Voice& voice) {
   return {pcm.samples.data() + voice.nextFrame * channels, count * channels};
 }
 
-bool AudioDevice::queueChunk(Voice& voice, ALuint buffer) {
-  if (voice.streamEnded) return false;
+bool AudioDevice::queueChunk(Voice& voice) {
+  if (voice.streamEnded || voice.freeBufferCount == 0) return false;
   const PcmData& pcm = *voice.pcm;
   std::span<const int16_t> samples = readStream(voice);
   if (samples.empty() && voice.loopsLeft > 0) {
@@ -363,6 +365,7 @@ bool AudioDevice::queueChunk(Voice& voice, ALuint buffer) {
     }
   }
   const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  const ALuint buffer = voice.freeBuffers[static_cast<size_t>(--voice.freeBufferCount)];
   alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), pcm.sampleRate);
   alSourceQueueBuffers(voice.source, 1, &buffer);
   ++voice.queuedPieces;
@@ -381,8 +384,12 @@ void AudioDevice::refill(Voice& voice) {
       voice.firstPiece = (voice.firstPiece + 1) % kStreamChunks;
       --voice.queuedPieces;
     }
-    queued = queueChunk(voice, buffer) || queued;
+    if (buffer != 0 && voice.freeBufferCount < kStreamChunks)
+      voice.freeBuffers[static_cast<size_t>(voice.freeBufferCount++)] = buffer;
+    queued = queueChunk(voice) || queued;
   }
+  // The queue grows by a piece an update until every buffer holds one.
+  queued = queueChunk(voice) || queued;
   ALint state = AL_STOPPED;
   alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
   // Ran dry (a long frame): on from where the queue ended.

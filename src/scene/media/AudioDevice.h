@@ -38,14 +38,18 @@ class AudioDevice {
   static constexpr int kVoiceCount = 64;
   // A sound of at least this many bytes of samples (music) is not handed to
   // OpenAL whole, which would keep a second copy of it: its voice queues
-  // kStreamChunks pieces of kStreamChunkFrames frames, from the sound's own
-  // samples or decoded from its Ogg Vorbis bytes (see SoundDecoding.h), and
-  // refills them at each update, so about a second of the sound is queued
-  // ahead. A repeat is queued right after the end, so it follows without a gap.
-  // Shorter sounds get one OpenAL buffer each, shared by their plays.
+  // up to kStreamChunks pieces of kStreamChunkFrames frames, from the sound's
+  // own samples or decoded from its Ogg Vorbis bytes (see SoundDecoding.h).
+  // It starts with kStartChunks pieces, so that a start decodes little; each
+  // update then puts back the pieces played and adds one more until all are
+  // queued: some 3.5 s of the sound ahead (at 44.1 kHz; 3.2 s at 48 kHz), so
+  // that a main thread held up for 3 s leaves no gap. A repeat is queued right
+  // after the end, so it follows without a gap. Shorter sounds get one OpenAL
+  // buffer each, shared by their plays.
   static constexpr size_t kStreamBytes = kDecodeAsItPlaysBytes;
   static constexpr size_t kStreamChunkFrames = 8192;
-  static constexpr int kStreamChunks = 6;
+  static constexpr int kStreamChunks = 20;
+  static constexpr int kStartChunks = 3;
   // Level meters of a sound decoded as it plays see the loudest sample of
   // blocks of this many frames of each queued piece.
   static constexpr size_t kPeakBlockFrames = 1024;
@@ -121,10 +125,13 @@ class AudioDevice {
     double positionStartMs = 0.0;  // silent voices: the position it started from
     double lastPositionMs = 0.0;   // as of the latest update
     // A voice that streams (see kStreamBytes): its buffers, made at its first
-    // stream, the pieces queued (oldest first, from `firstPiece`, a ring), the
-    // next frame to queue, and whether the sound has no more to queue.
+    // stream, those of them not queued now (the first `freeBufferCount`), the
+    // pieces queued (oldest first, from `firstPiece`, a ring), the next frame to
+    // queue, and whether the sound has no more to queue.
     bool streams = false;
     std::array<ALuint, kStreamChunks> streamBuffers{};
+    std::array<ALuint, kStreamChunks> freeBuffers{};
+    int freeBufferCount = 0;
     std::array<Piece, kStreamChunks> pieces{};
     int firstPiece = 0;
     int queuedPieces = 0;
@@ -151,10 +158,11 @@ class AudioDevice {
   ALuint bufferFor(const std::shared_ptr<const PcmData>& pcm);
   void startVoice(Voice& voice, double positionMs);
   bool voiceEnded(const Voice& voice) const;
-  // Streaming voices: queue the next piece in `buffer` (false at the sound's
-  // end); take the pieces played off the queue and queue the next ones, and
-  // play again a voice that ran dry before its end.
-  bool queueChunk(Voice& voice, ALuint buffer);
+  // Streaming voices: queue the next piece in a free buffer (false at the
+  // sound's end or without a free buffer); take the pieces played off the
+  // queue, queue the next ones and one more while buffers are free, and play
+  // again a voice that ran dry before its end.
+  bool queueChunk(Voice& voice);
   // The next frames of a streaming voice (at most kStreamChunkFrames, none at
   // the end) from its samples or its decoder.
   std::span<const int16_t> readStream(Voice& voice);
