@@ -13,7 +13,6 @@
 #include "gx/system/frontEnds/SoundFrontEnd.h"
 #include "gx/system/frontEnds/VCRFrontEnd.h"
 #include "gx/util/GxArrayUtil.h"
-#include "hostkit/system/LargePages.h"
 #include "hostkit/system/MemoryLedger.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
@@ -215,9 +214,6 @@ void GxGame::switchState() {
     GxG::signals->gameStarted.dispatch();
     _gameJustStarted = false;
   }
-  // The first screen gives way to the next: with this frame the start-up's burst of allocations
-  // is over, and play takes memory in small pages again.
-  if (old != nullptr) hostkit::system::endLargePagesAfterFrame();
   old.reset();
   system::links::bitmapReleaseDestroyed();
   // What the old screen held is free now; the allocator keeps it unless told.

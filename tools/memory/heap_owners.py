@@ -144,12 +144,6 @@ def run(program, frames, out):
     env = dict(os.environ, DISPLAY=xvfb.display, KESTRUNE_MEMORY_REPORT="1", XDG_DATA_HOME=out)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.pop("SDL_VIDEODRIVER", None)
-    # The program restarts itself to have the allocator use large pages, and heaptrack loses a
-    # program that replaces itself: asking for large pages in its environment leaves that restart
-    # out (the heap's owners are the same either way). Other settings given there are kept.
-    tunables = env.get("GLIBC_TUNABLES", "")
-    if "glibc.malloc.hugetlb=" not in tunables:
-        env["GLIBC_TUNABLES"] = (tunables + ":" if tunables else "") + "glibc.malloc.hugetlb=1"
     wanted = re.compile(r"memory game::TitleState frame (\d+):")
     try:
         with open(log_path, "w") as log:
