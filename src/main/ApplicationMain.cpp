@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
@@ -51,18 +52,6 @@ Running& running() {
 
 void step(std::string_view name) {
   if (ApplicationMain::onStep) ApplicationMain::onStep(name);
-}
-
-// The window options named on the command line ("--window-<name>=<value>").
-std::set<std::string> windowOptions(const std::vector<std::string>& args) {
-  static const std::string prefix = "--window-";
-  std::set<std::string> names;
-  for (const std::string& arg : args) {
-    std::size_t equals = arg.find('=');
-    if (equals == std::string::npos || equals == 0) continue;
-    if (arg.compare(0, prefix.size(), prefix) == 0) names.insert(arg.substr(prefix.size(), equals - prefix.size()));
-  }
-  return names;
 }
 
 }  // namespace
@@ -141,9 +130,9 @@ scene::display::Application& ApplicationMain::startUp(const std::vector<std::str
   } catch (const std::exception&) {
   }
   r.window.attributes = windowAttributes();
-  for (const std::string& refused : System::parseArguments(r.window.attributes, args))
-    std::fprintf(stderr, "%s\n", refused.c_str());
-  r.window.given = windowOptions(args);
+  System::Arguments parsed = System::parseArguments(r.window.attributes, args);
+  for (const std::string& refused : parsed.refused) std::fprintf(stderr, "%s\n", refused.c_str());
+  r.window.given = std::move(parsed.given);
   r.application->createWindow(r.window.attributes);
   step("application");
 

@@ -10,7 +10,7 @@
 //   shutDown: the game and the game's class-wide values, the pattern runtime, the engine's state,
 //             the application and its window, the assets, in that order.
 // The document gets the window the start-up opened (its attributes after the command line, and
-// the options the command line named). Tests and tools use the same calls.
+// the options the command line set). Tests and tools use the same calls.
 #include <functional>
 #include <memory>
 #include <string>

@@ -23,7 +23,8 @@ class DisplayObjectContainer;
 }
 
 // The window the program opened: its attributes after the command line, and the window options
-// the command line named (by the name after "--window-").
+// the command line set (by the name after "--window-"; an option whose value was ignored is not
+// among them).
 struct OpenedWindow {
   hostkit::app::WindowAttributes attributes;
   std::set<std::string> given;

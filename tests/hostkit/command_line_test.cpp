@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,15 @@ const Case kCases[] = {
     {"height quoted", {"--window-height=\"930\""}, [](auto& a) { EXPECT_EQ(a.height, 930); }},
     {"single quotes", {"--window-width='500'"}, [](auto& a) { EXPECT_EQ(a.width, 500); }},
     {"fullscreen true", {"--window-fullscreen=true"}, [](auto& a) { EXPECT_TRUE(a.fullscreen); }},
-    {"fullscreen other values stay off",
-     {"--window-fullscreen=1", "--window-fullscreen=yes", "--window-fullscreen=TRUE"},
-     [](auto& a) { EXPECT_FALSE(a.fullscreen); }},
+    {"a flag that is neither true nor false keeps its value",
+     {"--window-resizable=maybe", "--window-resizable=1", "--window-vsync=yes", "--window-vsync=TRUE",
+      "--window-vsync=no", "--window-resizable=0", "--window-vsync="},
+     [](auto& a) {
+       EXPECT_TRUE(a.resizable);
+       EXPECT_TRUE(a.context.vsync);
+     }},
     {"boolean false switches off",
-     {"--window-resizable=false", "--window-vsync=no"},
+     {"--window-resizable=false", "--window-vsync=false"},
      [](auto& a) {
        EXPECT_FALSE(a.resizable);
        EXPECT_FALSE(a.context.vsync);
@@ -121,9 +126,14 @@ TEST(CommandLine, NamesEachIgnoredWindowOption) {
     std::vector<std::string> lines;
   };
   const Refusal cases[] = {
-      {{"--window-width=640", "--window-fullscreen=yes", "--window-x=-20", "--window-background=null", "lang=ja",
+      {{"--window-width=640", "--window-fullscreen=false", "--window-x=-20", "--window-background=null", "lang=ja",
         "--window-renderer=opengles", "--window-width"},
        {}},
+      {{"--window-fullscreen=maybe", "--window-fullscreen=1", "--window-vsync=yes", "--window-hidden=TRUE"},
+       {"Ignored --window-fullscreen=maybe: --window-fullscreen takes true or false",
+        "Ignored --window-fullscreen=1: --window-fullscreen takes true or false",
+        "Ignored --window-vsync=yes: --window-vsync takes true or false",
+        "Ignored --window-hidden=TRUE: --window-hidden takes true or false"}},
       {{"--window-height=-5"}, {"Ignored --window-height=-5: --window-height takes a whole number from 1"}},
       {{"--window-width=abc", "--window-antialiasing=-1"},
        {"Ignored --window-width=abc: --window-width takes a whole number from 1",
@@ -139,6 +149,17 @@ TEST(CommandLine, NamesEachIgnoredWindowOption) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.args.front());
     WindowAttributes attributes = programDefaults();
-    EXPECT_EQ(System::parseArguments(attributes, c.args), c.lines);
+    EXPECT_EQ(System::parseArguments(attributes, c.args).refused, c.lines);
   }
+}
+
+// An option counts as given only when its value was taken: the program lets a given option win
+// over the saved settings, and an ignored one must leave them in force.
+TEST(CommandLine, CountsAsGivenOnlyTheOptionsWhoseValueWasTaken) {
+  WindowAttributes attributes = programDefaults();
+  const System::Arguments parsed = System::parseArguments(
+      attributes, {"--window-fullscreen=1", "--window-width=wide", "--window-height=300", "--window-vsync=false",
+                   "--window-colour=red", "--window-x=5", "--window-x=left", "lang=ja"});
+  EXPECT_EQ(parsed.given, (std::set<std::string>{"height", "vsync", "x"}));
+  EXPECT_EQ(parsed.refused.size(), 4u);
 }

@@ -5,9 +5,15 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -61,17 +67,28 @@ struct Option {
   const char* takes = "";
 };
 
+// "true" or "false", as written.
+std::optional<bool> parseFlag(std::string_view text) {
+  if (text == "true") return true;
+  if (text == "false") return false;
+  return std::nullopt;
+}
+
 Option flag(bool app::WindowAttributes::*field) {
   return {[field](app::WindowAttributes& a, std::string_view v) {
-    a.*field = v == "true";
-    return true;
-  }};
+            auto b = parseFlag(v);
+            if (b) a.*field = *b;
+            return b.has_value();
+          },
+          "true or false"};
 }
 Option contextFlag(bool app::RenderContextAttributes::*field) {
   return {[field](app::WindowAttributes& a, std::string_view v) {
-    a.context.*field = v == "true";
-    return true;
-  }};
+            auto b = parseFlag(v);
+            if (b) a.context.*field = *b;
+            return b.has_value();
+          },
+          "true or false"};
 }
 // A whole number from `min` up, into an int field of the window or of its render context.
 template <class Target>
@@ -144,6 +161,36 @@ const std::map<std::string, Option, std::less<>>& windowOptions() {
   return options;
 }
 
+// SDL takes the per-user data folder from XDG_DATA_HOME as it finds it. The convention asks for
+// an absolute path there and for a relative or empty one to be ignored as if unset: the folder is
+// then ~/.local/share, as SDL has it without the variable. Where the variable cannot be used, the
+// folder is made here as SDL makes it (each missing folder readable by the user alone); none when
+// SDL may be asked.
+std::optional<std::string> storageWithoutUnusableDataHome(const std::string& company, const std::string& file) {
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome == nullptr || dataHome[0] == '/') return std::nullopt;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0')
+    throw std::runtime_error("No storage directory: XDG_DATA_HOME is not an absolute path and HOME is not set");
+  std::string directory = home;
+  if (directory.back() != '/') directory += '/';
+  directory += ".local/share/";
+  if (!company.empty()) directory += company + "/";
+  directory += file + "/";
+  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
+    const std::string folder = directory.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+      throw std::runtime_error("No storage directory: cannot make " + folder + ": " + std::strerror(errno));
+  }
+  return directory;
+#else
+  (void)company;
+  (void)file;
+  return std::nullopt;
+#endif
+}
+
 }  // namespace
 
 std::int32_t System::getTimer() {
@@ -156,10 +203,9 @@ double System::getTimerPrecise() {
   return elapsed.count();
 }
 
-std::vector<std::string> System::parseArguments(app::WindowAttributes& attributes,
-                                                const std::vector<std::string>& args) {
+System::Arguments System::parseArguments(app::WindowAttributes& attributes, const std::vector<std::string>& args) {
   constexpr std::string_view kWindowPrefix = "--window-";
-  std::vector<std::string> refused;
+  Arguments parsed;
   for (const std::string& arg : args) {
     auto equals = arg.find('=');
     if (equals == std::string::npos || equals == 0) continue;
@@ -171,14 +217,16 @@ std::vector<std::string> System::parseArguments(app::WindowAttributes& attribute
       auto& options = windowOptions();
       const std::string_view name = key.substr(kWindowPrefix.size());
       if (auto it = options.find(name); it == options.end())
-        refused.push_back("Ignored " + arg + ": there is no window option \"" + std::string(name) + "\"");
+        parsed.refused.push_back("Ignored " + arg + ": there is no window option \"" + std::string(name) + "\"");
       else if (!it->second.set(attributes, value))
-        refused.push_back("Ignored " + arg + ": " + std::string(key) + " takes " + it->second.takes);
+        parsed.refused.push_back("Ignored " + arg + ": " + std::string(key) + " takes " + it->second.takes);
+      else
+        parsed.given.emplace(name);
     } else {
       attributes.parameters.emplace(std::string(key), std::string(value));
     }
   }
-  return refused;
+  return parsed;
 }
 
 std::string System::applicationStorageDirectory(const std::string& company, const std::string& file) {
@@ -187,10 +235,15 @@ std::string System::applicationStorageDirectory(const std::string& company, cons
   std::lock_guard lock(mutex);
   auto key = std::make_pair(company, file);
   if (auto it = known.find(key); it != known.end()) return it->second;
-  char* path = SDL_GetPrefPath(company.c_str(), file.c_str());
-  if (!path) throw std::runtime_error(std::string("No storage directory: ") + SDL_GetError());
-  std::string directory = path;
-  SDL_free(path);
+  std::string directory;
+  if (auto own = storageWithoutUnusableDataHome(company, file)) {
+    directory = std::move(*own);
+  } else {
+    char* path = SDL_GetPrefPath(company.c_str(), file.c_str());
+    if (!path) throw std::runtime_error(std::string("No storage directory: ") + SDL_GetError());
+    directory = path;
+    SDL_free(path);
+  }
   known.emplace(std::move(key), directory);
   return directory;
 }
