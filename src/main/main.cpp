@@ -4,6 +4,7 @@
 
 #include "hostkit/app/Application.h"
 #include "hostkit/system/FatalError.h"
+#include "hostkit/system/StandardStreams.h"
 #include "main/ApplicationMain.h"
 
 // Asks drivers of machines with two graphics processors to run the program on the faster one.
@@ -18,6 +19,7 @@ __attribute__((visibility("default"), used)) int AmdPowerXpressRequestHighPerfor
 }
 
 int main(int argc, char** argv) {
+  hostkit::system::guardStandardStreams();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
   hostkit::app::Application::endPlatform();

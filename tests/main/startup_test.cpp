@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -189,6 +190,14 @@ TEST_F(StartupTest, WindowOptionsOnTheCommandLineWinOverTheSettings) {
   EXPECT_FALSE(fullscreen);
 }
 
+// A window option whose value the program ignored does not count as given: the saved settings
+// stay in force (here full screen, which "=1" once switched off silently).
+TEST_F(StartupTest, AnIgnoredWindowOptionLeavesTheSavedSettingsInForce) {
+  writeSlot("settings", "oy10:screenSizey7:720x960y10:fullscreentg");
+  ASSERT_EQ(runToTitle({"--window-fullscreen=1"}), 0);
+  EXPECT_TRUE(fullscreen);
+}
+
 // The default game area (1920 x 1080) in windows of other shapes: the whole
 // area is scaled into the window keeping its ratio, centred, with the
 // window's background in the bars; what lies in the game's centre lies in the
@@ -286,8 +295,18 @@ TEST_F(StartupTest, ErrorInTheEventLoopEndsTheProgramWithMinusOne) {
 // A library that ends the process from inside the event loop (Xlib does so when the display
 // goes away and nobody took its place) skips the shut-down: the static objects' destructors then
 // run while the game still stands, and must neither reach into it nor into what went before it.
+// The child runs without the leak check at its exit: the GL driver's threads are still running
+// then, and the leak checker's tracer, which stops every thread, does not reliably survive one
+// that is ending; the game still standing would not be a leak either.
 TEST_F(StartupTest, AnExitFromInsideTheEventLoopEndsCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* options = std::getenv("LSAN_OPTIONS");
+  const std::string before = options != nullptr ? options : "";
+  setenv("LSAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+  struct PutBack {
+    const std::string& before;
+    ~PutBack() { setenv("LSAN_OPTIONS", before.c_str(), 1); }
+  } putBack{before};
   EXPECT_EXIT(
       {
         ApplicationMain::onStep = [](std::string_view name) {
@@ -360,49 +379,132 @@ int loudestSample(const fs::path& wave) {
   return loudest;
 }
 
+// The program binary, started headless with `storage` as its data folder and OpenAL's wave
+// backend writing into storage/out.wav; `streams` arranges its standard streams.
+class ProgramProcess {
+ public:
+  ProgramProcess(const fs::path& storage, std::vector<std::string> args,
+                 const std::function<void(posix_spawn_file_actions_t&)>& streams)
+      : _wave(storage / "out.wav") {
+    fs::remove(_wave);
+    const fs::path config = storage / "alsoft.conf";
+    std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                          << "[wave]\nfile = " << _wave.string() << "\n";
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string(),
+                                 "XDG_DATA_HOME=" + storage.string(), "HOME=" + storage.string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+      std::string entry = *e;
+      if (entry.rfind("ASAN_", 0) == 0 || entry.rfind("LSAN_", 0) == 0 || entry.rfind("UBSAN_", 0) == 0 ||
+          entry.rfind("PATH=", 0) == 0)
+        env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = KESTRUNE_PROGRAM;
+    args.insert(args.begin(), program);
+    args.push_back("--window-hidden=true");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    streams(actions);
+    if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) _pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ProgramProcess() {
+    if (_pid > 0 && !_ended) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return _pid; }
+
+  // Waits for the title's music (the first sound the program plays) to reach the output, however
+  // long a busy machine takes to start the sanitized program; only a program that hung meets
+  // test_support::kHung. False when the program ended first or no music came.
+  bool reachesTheTitle() {
+    int loudest = 0;
+    const auto hung = std::chrono::steady_clock::now() + test_support::kHung;
+    while (loudest < 1000 && std::chrono::steady_clock::now() < hung) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      if (::waitpid(_pid, &_status, WNOHANG) != 0) {
+        _ended = true;
+        return false;
+      }
+      loudest = loudestSample(_wave);
+    }
+    return loudest >= 1000;
+  }
+
+  // Asks the program to end as closing its window does (the platform turns SIGTERM into a quit
+  // request) and waits for it: its wait status.
+  int end() {
+    if (!_ended) {
+      ::kill(_pid, SIGTERM);
+      ::waitpid(_pid, &_status, 0);
+      _ended = true;
+    }
+    return _status;
+  }
+
+ private:
+  fs::path _wave;
+  pid_t _pid = 0;
+  int _status = 0;
+  bool _ended = false;
+};
+
 // The program binary, headless: it starts, reaches the title (whose music is
 // the first sound the program plays: it reaches OpenAL's wave-file output),
 // runs until asked to quit and ends with exit code 0, writing nothing to
 // stderr.
 TEST_F(StartupTest, ProgramReachesTheTitleHeadlessAndQuitsWithZero) {
-  fs::path err = storage / "stderr.txt", wave = storage / "out.wav", config = storage / "alsoft.conf";
-  std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                        << "[wave]\nfile = " << wave.string() << "\n";
-  std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string(),
-                               "XDG_DATA_HOME=" + storage.string(), "HOME=" + storage.string()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    if (entry.rfind("ASAN_", 0) == 0 || entry.rfind("LSAN_", 0) == 0 || entry.rfind("UBSAN_", 0) == 0 ||
-        entry.rfind("PATH=", 0) == 0)
-      env.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = KESTRUNE_PROGRAM, hidden = "--window-hidden=true";
-  std::vector<char*> argv{program.data(), hidden.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  // Waits for the music itself, however long a busy machine takes to start the sanitized
-  // program; only a program that hung meets test_support::kHung.
-  int status = 0, loudest = 0;
-  const auto hung = std::chrono::steady_clock::now() + test_support::kHung;
-  while (loudest < 1000 && std::chrono::steady_clock::now() < hung) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
-    loudest = loudestSample(wave);
-  }
-  EXPECT_GE(loudest, 1000) << "no title music reached the output";
-  ::kill(pid, SIGTERM);  // the platform turns it into a quit request
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const fs::path err = storage / "stderr.txt";
+  ProgramProcess program(storage, {}, [&](posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  });
+  ASSERT_GT(program.pid(), 0);
+  EXPECT_TRUE(program.reachesTheTitle()) << "no title music reached the output";
+  const int status = program.end();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::ifstream errors(err);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+}
+
+// Standard error that nobody reads any more (a launcher's pipe whose reader went away, as in
+// `kestrune 2>&1 | true`) or that is closed costs only the lines written there: the program's
+// first line (at start, for an option it ignores) does not end it; it reaches the title and ends
+// with 0 when asked. A closed stream is the null device, so no file the program opens takes its
+// number.
+TEST_F(StartupTest, ABrokenOrClosedStandardErrorCostsOnlyTheLines) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "a pipe nobody reads");
+    int pipe[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::close(pipe[0]);
+    ProgramProcess program(storage, {"--window-fullscreen=maybe"}, [&](posix_spawn_file_actions_t& actions) {
+      if (closed) {
+        posix_spawn_file_actions_addclose(&actions, 2);
+      } else {
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+      }
+      posix_spawn_file_actions_addclose(&actions, pipe[1]);
+    });
+    ::close(pipe[1]);
+    ASSERT_GT(program.pid(), 0);
+    EXPECT_TRUE(program.reachesTheTitle()) << "the program ended or hung";
+    if (closed) {
+      std::error_code error;
+      EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program.pid()) + "/fd/2", error), "/dev/null");
+    }
+    const int status = program.end();
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace

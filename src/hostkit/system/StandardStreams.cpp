@@ -1,0 +1,28 @@
+#include "hostkit/system/StandardStreams.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace hostkit::system {
+
+void guardStandardStreams() {
+#if defined(__unix__) || defined(__APPLE__)
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  // Ignored stays ignored in a program started from this one; the program starts none.
+  ::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace hostkit::system
