@@ -1,6 +1,14 @@
 # Kestrune: `make run` sets up, builds and starts the game; `make test` sets up,
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer, has clang compile every
 # file as well (warnings as errors) and runs the tests.
+#
+# The leak check runs at the exit of every test process. LeakSanitizer's tracer stops every thread
+# then and may crash on one that is ending, so each test program that may start the platform ends
+# it after its last test as the program's main does (Application::endPlatform, linked in from
+# tests/support/platform_end.cpp): the workers, the sound output, SDL with its controller support
+# and the GL driver's threads are gone and only the main thread is left. One child process is
+# checked without it: the test whose child ends from inside the event loop (as Xlib does when the
+# display goes) sets detect_leaks=0 for that child, whose GL driver threads still run at its exit.
 
 JOBS ?= $(shell nproc)
 # Let ccache reuse objects across checkouts in different folders.

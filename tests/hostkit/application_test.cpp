@@ -3,11 +3,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <any>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/BackgroundWorker.h"
+#include "support/virtual_pad.h"
 
 using hostkit::app::Application;
 using hostkit::app::WindowAttributes;
@@ -152,4 +159,54 @@ TEST(Application, ErrorsInListenersLeaveTheLoopAndTheQuitCodeIsTheResult) {
   again.onUpdate.add([&](int) { again.quit(7); });
   EXPECT_EQ(again.exec(), 7);
   EXPECT_EQ(Application::current(), &again);
+}
+
+namespace {
+
+// The number of this process's threads.
+int threadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+}  // namespace
+
+// What the platform keeps running beside the main thread ends with Application::endPlatform,
+// which the program's main and every test program that starts the platform run last: the GL
+// driver's threads of a window's context, the controller support with a pad plugged in, a worker
+// still out, a library's thread that it was told to end. Only the main thread is then left for the leak check at exit,
+// whose tracer may crash on a thread that is ending. Runs in a child process of its own, which starts with the main
+// thread alone.
+TEST(Application, TheEndOfThePlatformLeavesOnlyTheMainThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int running = 0;
+        {
+          Application app;
+          WindowAttributes attributes = gameWindow();
+          attributes.hidden = true;
+          app.createWindow(attributes);
+          SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+          const int pad = attachVirtualPad("Virtual test pad");
+          if (pad >= 0) SDL_GameControllerOpen(pad);
+          hostkit::system::BackgroundWorker::run(
+              [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return std::any();
+              },
+              nullptr);
+          // A library's own thread, which the library ends when told.
+          auto library =
+              std::make_shared<std::thread>([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+          Application::atPlatformEnd([library] { library->join(); });
+          running = threadCount();
+        }
+        Application::endPlatform();
+        const int left = threadCount();
+        std::fprintf(stderr, "running: %d, left: %d\n", running, left);
+        std::_Exit(running > 1 && left == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "left: 1\n");
 }

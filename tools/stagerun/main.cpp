@@ -36,6 +36,7 @@
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/input/GxMouse.h"
+#include "hostkit/app/Application.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/Lib.h"
 #include "scene/display/Application.h"
@@ -152,6 +153,11 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Last, after the pictures' window: the platform ends as the program's does, so that only the
+  // main thread is alive at exit.
+  struct EndPlatform {
+    ~EndPlatform() { hostkit::app::Application::endPlatform(); }
+  } endPlatform;
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -4,12 +4,15 @@
 #include <link.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hostkit/app/MainThread.h"
+#include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/system/FatalError.h"
 #include "hostkit/system/System.h"
 
@@ -17,6 +20,13 @@ namespace hostkit::app {
 
 namespace {
 Application* currentApplication = nullptr;
+// Whether the applications hold the OpenGL library loaded (SDL counts its loads).
+bool glLibraryHeld = false;
+
+std::vector<std::function<void()>>& platformEndings() {
+  static std::vector<std::function<void()>> endings;
+  return endings;
+}
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 extern "C" int onLostDisplay(void*) { system::endForLostDisplay("The connection to the display was lost"); }
@@ -52,8 +62,7 @@ Application::Application() {
   }
   // The OpenGL library stays loaded for the rest of the run, also between windows: drivers
   // unloaded and reloaded at every window are slow, and leak checkers cannot name them.
-  static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
-  (void)glLoaded;
+  if (!glLibraryHeld) glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
   watchForLostDisplay();
   MainThread::adopt();
   currentApplication = this;
@@ -68,6 +77,12 @@ Application* Application::current() { return currentApplication; }
 
 void Application::endPlatform() {
   if (currentApplication) return;
+  // Workers first: a job may still be decoding with the platform's help. Their completions, left
+  // in the main thread's queue, do not run any more.
+  system::BackgroundWorker::joinAll();
+  std::vector<std::function<void()>> endings;
+  endings.swap(platformEndings());
+  for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) (*ending)();
   // Ending the OpenGL library ends the driver's threads, and with them the libraries it loaded;
   // a leak checker at exit could then not name the driver's code. So every library loaded now
   // stays in memory until the process ends.
@@ -80,9 +95,16 @@ void Application::endPlatform() {
       },
       &loaded);
   for (const std::string& name : loaded) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-  SDL_GL_UnloadLibrary();
+  // The applications' own load of the library goes first; SDL_Quit then closes any window still
+  // open (a test's own, made without an application), each with its load, and the last of them
+  // ends the driver. A context still current would keep the driver and its threads alive.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_MakeCurrent(nullptr, nullptr);
+  if (glLibraryHeld) SDL_GL_UnloadLibrary();
+  glLibraryHeld = false;
   SDL_Quit();
 }
+
+void Application::atPlatformEnd(std::function<void()> ending) { platformEndings().push_back(std::move(ending)); }
 
 void Application::setMeta(const std::string& key, const std::string& value) {
   auto it = std::find_if(_meta.begin(), _meta.end(), [&](const auto& entry) { return entry.first == key; });

@@ -19,6 +19,7 @@
 // Exceptions thrown by listeners leave `exec` (the program's top-level handler reports them).
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,11 +41,18 @@ class Application {
 
   static Application* current();
 
-  // Ends what the platform keeps running between applications (SDL, the OpenGL library and the
-  // driver's threads), once the last application is gone: a program calls it before it ends, so
-  // that no thread of the driver is alive when the process exits. No application may be made
-  // after it.
+  // Ends what the platform keeps running between applications (the workers' threads, what was
+  // added with atPlatformEnd, SDL with its controller support, the OpenGL library and the driver's
+  // threads), once the last
+  // application is gone: a program calls it before it ends, so that only the main thread is alive
+  // when the process exits (a leak checker's tracer, which stops every thread at exit, may crash
+  // on one that is ending). The program's main and every test program that may start the
+  // platform call it. No application may be made after it.
   static void endPlatform();
+  // Adds what endPlatform ends before SDL: a library started beside the platform whose threads
+  // outlive the application that used it (the sound output of a test that made no application).
+  // The latest added runs first.
+  static void atPlatformEnd(std::function<void()> ending);
 
   // Meta values ("company", "file", "name", "version", ...) in the order they were first set.
   void setMeta(const std::string& key, const std::string& value);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "hostkit/app/Application.h"
 #include "hostkit/system/MemoryLedger.h"
 
 namespace scene::media {
@@ -45,6 +46,16 @@ void quietAudioLibraries() {
   (void)done;
 }
 
+// OpenAL's threads (its mixer's, its events') run until the device closes: the device closes
+// with the platform's end, also where no application closed it.
+void closeWithThePlatform() {
+  static const bool added = [] {
+    hostkit::app::Application::atPlatformEnd(&AudioDevice::shutdown);
+    return true;
+  }();
+  (void)added;
+}
+
 // What OpenAL holds for one streaming voice at most (stereo pieces).
 constexpr std::int64_t kStreamBufferBytes =
     std::int64_t(AudioDevice::kStreamChunks) * std::int64_t(AudioDevice::kStreamChunkFrames) * 2 * 2;
@@ -68,6 +79,7 @@ AudioDevice* AudioDevice::current() { return g_current; }
 AudioDevice& AudioDevice::openOutput() {
   shutdown();
   quietAudioLibraries();
+  closeWithThePlatform();
   g_current = new AudioDevice(Mode::Output, {});
   if (!g_current->openOpenAl(0)) {
     g_current->_mode = Mode::Silent;
@@ -79,6 +91,7 @@ AudioDevice& AudioDevice::openOutput() {
 AudioDevice& AudioDevice::openLoopback(int sampleRate) {
   shutdown();
   quietAudioLibraries();
+  closeWithThePlatform();
   g_current = new AudioDevice(Mode::Loopback, {});
   if (!g_current->openOpenAl(sampleRate)) g_current->_mode = Mode::Silent;
   return *g_current;
