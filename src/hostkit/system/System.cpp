@@ -5,7 +5,7 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
-#if defined(__unix__)
+#if defined(__linux__) || defined(__FreeBSD__)
 #include <sys/stat.h>
 #endif
 
@@ -167,7 +167,7 @@ const std::map<std::string, Option, std::less<>>& windowOptions() {
 // folder is made here as SDL makes it (each missing folder readable by the user alone); none when
 // SDL may be asked.
 std::optional<std::string> storageWithoutUnusableDataHome(const std::string& company, const std::string& file) {
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+#if defined(__linux__) || defined(__FreeBSD__)
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (dataHome == nullptr || dataHome[0] == '/') return std::nullopt;
   const char* home = std::getenv("HOME");
