@@ -16,6 +16,7 @@
 #include "scene/ui/GameInput.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ using gx::input::GxKey;
 void allocationsPerStep(benchmark::State& state, long before) {
   state.counters["allocs_per_step"] =
       double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+  bench::noAllocation("input_step allocs_per_step",
+                      double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations())));
 }
 
 void BM_InputStep(benchmark::State& state) {
@@ -75,6 +78,7 @@ void BM_InputStep(benchmark::State& state) {
     }
     allocationsPerStep(state, before);
     if (seen != state.iterations()) state.SkipWithError("a step missed the held key or button");
+    bench::check("input_step sees_the_held_key_and_button", seen == state.iterations());
     pads.destroy();
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
