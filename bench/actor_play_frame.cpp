@@ -206,6 +206,7 @@ void BM_PlayFrame(benchmark::State& state) {
 // player and speeds off again (changes spread over 40 frames).
 enum BulletPattern { kPlainShot, kCurve, kStopAndAim };
 constexpr const char* kBulletPatternNames[] = {"", "1_boss_3_curve_left", "1_boss_4_stop_and_aim"};
+constexpr const char* kBulletCaseNames[] = {"plain_shot", "curve", "stop_and_aim"};
 constexpr int kBullets = game::ArmySizes::ENEMY_BULLETS;
 // Short enough that every bullet stays on the field (the slowest pattern's
 // whole course), long enough to hold thousands of steps per actor kind.
@@ -423,7 +424,7 @@ void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
     if (field->army->bullets.countLiving() != kBullets ||
         !(std::fabs(sum - testSum) <= 1e-6 * std::max(1.0, std::fabs(testSum)))) {
       state.SkipWithError("the game's bullets and the test actors went different ways");
-      bench::check(std::string("bullet_step/") + kBulletPatternNames[kind] + " same_courses_as_test_actor", false);
+      bench::check(std::string("bullet_step/") + kBulletCaseNames[kind] + " same_courses_as_test_actor", false);
       return;
     }
   }
@@ -448,8 +449,7 @@ void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
   state.counters["test_actor_moving_bytes"] = testTurning * kLine / kBullets;
   state.counters["sprite_bytes"] = double(sizeof(Bullet));
 
-  static constexpr const char* kNames[] = {"plain_shot", "curve", "stop_and_aim"};
-  const std::string name = std::string("bullet_step/") + kNames[kind];
+  const std::string name = std::string("bullet_step/") + kBulletCaseNames[kind];
   bench::atMost(name + " ratio_to_test_actor", bestGame / bestTest, 1.5, "x",
                 bench::format("%.1f ns, test actor %.1f ns", bestGame * 1e9 / steps, bestTest * 1e9 / steps));
   bench::atMost(name + " idle_bytes_touched", idle * kLine / kBullets, 256, "B");
