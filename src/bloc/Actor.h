@@ -22,7 +22,10 @@ class Vector;
 
 namespace state {
 class CountState;
-}
+class State;
+}  // namespace state
+
+class FrameChange;
 
 namespace element {
 class GlobalShot;
@@ -40,9 +43,12 @@ struct ActorLinks {
   StateManager* states = nullptr;
   minscript::Interp* interpreter = nullptr;
   element::GlobalShot* globalShot = nullptr;
-  // The count record a wait that held the frame offered in the walk being
-  // run (the last one offered).
+  // The count record a wait or a change over frames that held the frame
+  // offered in the walk being run (the last one offered); for a change, also
+  // the change and its record, which make each counted frame's steps.
   state::CountState* idleCount = nullptr;
+  FrameChange* idleChange = nullptr;
+  state::State* idleChangeRecord = nullptr;
   // The vectors the actor's get_velocity and get_position give, noted when
   // first asked for through velocityVector and positionVector.
   Vector* velocity = nullptr;
@@ -77,7 +83,18 @@ class Actor {
   // counted without walking the tree (see the top of element/Element.h).
   // A wait offers only when it holds by itself, so when one element alone
   // held the walk and a record was offered, the record is that element's.
-  void offerIdleCount(state::CountState& count) { _links->idleCount = &count; }
+  void offerIdleCount(state::CountState& count) {
+    _links->idleCount = &count;
+    _links->idleChange = nullptr;
+  }
+  // A change over frames that holds the frame offers its count record with
+  // itself and its record: the frames counted without a walk each make the
+  // change's steps through it (FrameChange).
+  void offerIdleChange(state::CountState& count, FrameChange& change, state::State& record) {
+    _links->idleCount = &count;
+    _links->idleChange = &change;
+    _links->idleChangeRecord = &record;
+  }
 
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
@@ -125,6 +142,7 @@ class Actor {
   void beginWalk() {
     _holds = 0;
     _links->idleCount = nullptr;
+    _links->idleChange = nullptr;
   }
   // After the walk: the record that the following frames would only count,
   // when one wait alone held the root up and offered it; else null.
@@ -161,6 +179,18 @@ class Actor {
   // Elements that held the walk being run up by themselves (kManyHolds: more
   // than one, or one that something else than a relay passed on).
   std::uint8_t _holds = 0;
+};
+
+// An element whose frames, while it holds the root up by itself, only step a
+// change of the actor (a change over frames): what it does in such a frame
+// without its run, given the record it offered (Actor::offerIdleChange). Its
+// count is counted as a wait's is.
+class FrameChange {
+ public:
+  virtual void changeWithoutRun(Actor& actor, state::State& record) = 0;
+
+ protected:
+  ~FrameChange() = default;
 };
 
 namespace element {
