@@ -45,14 +45,16 @@ struct ActorLinks {
   element::GlobalShot* globalShot = nullptr;
   // The count record a wait or a change over frames that held the frame
   // offered in the walk being run (the last one offered); for a change, also
-  // the change and its record, which make each counted frame's steps.
+  // the change, which makes each counted frame's steps.
   state::CountState* idleCount = nullptr;
   FrameChange* idleChange = nullptr;
-  state::State* idleChangeRecord = nullptr;
   // The vectors the actor's get_velocity and get_position give, noted when
   // first asked for through velocityVector and positionVector.
   Vector* velocity = nullptr;
   Vector* position = nullptr;
+  // The steps of the offered change (see idleChange), copied when offered.
+  static constexpr std::size_t kMaxIdleSteps = 4;
+  double idleSteps[kMaxIdleSteps] = {};
 };
 
 // Marks the objects that may be bound to the expression variable `this`.
@@ -88,12 +90,12 @@ class Actor {
     _links->idleChange = nullptr;
   }
   // A change over frames that holds the frame offers its count record with
-  // itself and its record: the frames counted without a walk each make the
-  // change's steps through it (FrameChange).
-  void offerIdleChange(state::CountState& count, FrameChange& change, state::State& record) {
+  // itself and its steps (n of them, copied): the frames counted without a
+  // walk each make the steps through it (FrameChange).
+  void offerIdleChange(state::CountState& count, FrameChange& change, const double* steps, std::size_t n) {
     _links->idleCount = &count;
     _links->idleChange = &change;
-    _links->idleChangeRecord = &record;
+    for (std::size_t i = 0; i < n; ++i) _links->idleSteps[i] = steps[i];
   }
 
   // Turn rates in radians per frame: one-element cells owned by the actor,
@@ -183,11 +185,11 @@ class Actor {
 
 // An element whose frames, while it holds the root up by itself, only step a
 // change of the actor (a change over frames): what it does in such a frame
-// without its run, given the record it offered (Actor::offerIdleChange). Its
+// without its run, given the steps it offered (Actor::offerIdleChange). Its
 // count is counted as a wait's is.
 class FrameChange {
  public:
-  virtual void changeWithoutRun(Actor& actor, state::State& record) = 0;
+  virtual void changeWithoutRun(Actor& actor, const double* steps) = 0;
 
  protected:
   ~FrameChange() = default;

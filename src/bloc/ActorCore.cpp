@@ -227,7 +227,7 @@ void ActorCore::stepPattern() {
       // Walking the tree would only count the wait, or step the change: do it here.
       --_idleFrames;
       ++_idleCounted;
-      if (_idleChanges) _links->idleChange->changeWithoutRun(*this, *_links->idleChangeRecord);
+      if (_idleChanges) _links->idleChange->changeWithoutRun(*this, _links->idleSteps);
     } else {
       endIdle();
       beginWalk();

@@ -269,9 +269,7 @@ double ContinuousScalarElement::changeOf(Actor& actor) {
   return step;
 }
 
-void ContinuousScalarElement::changeWithoutRun(Actor& actor, state::State& record) {
-  applyStep(actor, static_cast<state::CountState&>(record).step);
-}
+void ContinuousScalarElement::changeWithoutRun(Actor& actor, const double* steps) { applyStep(actor, steps[0]); }
 
 template <OperandFamily Family>
 inline void ContinuousScalarElement::applyStepOf(Actor& actor, double step) {
@@ -302,7 +300,7 @@ inline bool ContinuousScalarElement::runStep(Actor& actor) {
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   applyStepOf<Family>(actor, step);
   if (record.countUp()) return true;
-  actor.offerIdleChange(record, *this, record);
+  actor.offerIdleChange(record, *this, &record.step, 1);
   return false;
 }
 
@@ -315,6 +313,8 @@ bool ContinuousAngularVelocityElement::runFrame(Actor& actor) {
 }
 
 // ---- a parallel of changes stepped as one ------------------------------------------
+
+static_assert(state::ChangeState::kMaxChanges <= ActorLinks::kMaxIdleSteps, "an offered change copies its steps");
 
 bool ParallelChange::fits(const std::vector<ElementPtr>& children) {
   if (children.size() < 2 || children.size() > state::ChangeState::kMaxChanges) return false;
@@ -368,15 +368,14 @@ bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
     count.hasStep = false;
     return true;
   }
-  actor.offerIdleChange(count, *this, state);
+  actor.offerIdleChange(count, *this, state.steps, _changes.size());
   return false;
 }
 
-void ParallelChange::changeWithoutRun(Actor& actor, state::State& record) {
-  auto& state = static_cast<state::ChangeState&>(record);
+void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
   const std::size_t n = _changes.size();
   if (!_ownVectors) {
-    for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, state.steps[i]);
+    for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, steps[i]);
     return;
   }
   // The same steps as applyStep makes, on the actor's own vectors.
@@ -384,9 +383,9 @@ void ParallelChange::changeWithoutRun(Actor& actor, state::State& record) {
     const Quantity q = _quantities[i];
     Vector& vector = q.vector == OperandVector::velocity ? actor.velocityVector() : actor.positionVector();
     if (q.family == OperandFamily::length) {
-      vector.set_length(vector.get_length() + state.steps[i]);
+      vector.set_length(vector.get_length() + steps[i]);
     } else {
-      vector.set_angle(vector.get_angle() + state.steps[i]);
+      vector.set_angle(vector.get_angle() + steps[i]);
     }
   }
 }

@@ -175,7 +175,7 @@ class ContinuousScalarElement : public ScalarElement, public OverFrames, public 
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
   bool containsWait() const override { return true; }
-  void changeWithoutRun(Actor& actor, state::State& record) override;
+  void changeWithoutRun(Actor& actor, const double* steps) override;
 
   // What each step adds, worked out where the actor stands (the value read
   // now; for a set, from where the quantity stands), negated for a subtract.
@@ -244,7 +244,7 @@ class ParallelChange final : public DefaultElement, public FrameChange {
   void resetState(Actor& actor) override;
   bool containsWait() const override { return true; }
   void setLocalShotElement(Shot& shot) override;
-  void changeWithoutRun(Actor& actor, state::State& record) override;
+  void changeWithoutRun(Actor& actor, const double* steps) override;
 
  protected:
   bool runFrame(Actor& actor) override;
