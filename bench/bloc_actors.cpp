@@ -15,7 +15,7 @@
 // over frames split into its steps when it starts, with the same random
 // draws), and the final positions of both must agree. Reported: ns per actor step (minimum of
 // the repetitions, by the wall clock and by the thread's processor time), its
-// ratio to the plain loop, bytes held per actor (pooled guns included) and
+// ratio to the plain loop (by both), bytes held per actor (pooled guns included) and
 // allocations per step after the first frame. The actors are made one by one
 // with make_unique, as the game's armies make theirs, and so land in the
 // actors' slabs as the game's do.
@@ -199,7 +199,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   PatternPtr pattern = makePattern(kind);
   std::vector<std::unique_ptr<testing::TestActor>> actors;
   std::vector<Plain> plain(std::size_t(count), Plain{});
-  double best = 1e300, bestCpu = 1e300, bestPlain = 1e300, bytesPerActor = 0;
+  double best = 1e300, bestCpu = 1e300, bestPlain = 1e300, bestPlainCpu = 1e300, bytesPerActor = 0;
   long allocs = 0, steps = 0;
   double positionDifference = 0;
   // Both sides draw the same random numbers in the same order.
@@ -235,7 +235,9 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     seedRandom();
     plainFrame(kind, plain);
     auto plainStart = Clock::now();
+    double plainCpuStart = threadSeconds();
     for (int f = 1; f < kFrames; ++f) plainFrame(kind, plain);
+    bestPlainCpu = std::min(bestPlainCpu, threadSeconds() - plainCpuStart);
     bestPlain = std::min(bestPlain, std::chrono::duration<double>(Clock::now() - plainStart).count());
     state.SetIterationTime(elapsed);
 
@@ -259,6 +261,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   state.counters["cpu_ns_per_step"] = bestCpu * 1e9 / stepsPerRun;
   state.counters["plain_ns_per_step"] = bestPlain * 1e9 / stepsPerRun;
   state.counters["ratio_to_plain"] = best / bestPlain;
+  state.counters["cpu_ratio_to_plain"] = bestCpu / bestPlainCpu;
   state.counters["bytes_per_actor"] = bytesPerActor;
   state.counters["allocs_per_step"] = double(allocs) / double(std::max(1L, steps));
 
@@ -269,7 +272,8 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   if (count == 2048 && kNsGoal[kind] > 0) bench::atMost(name + " ns_per_step", ns, kNsGoal[kind], "ns");
   if (kind == kChangeOverFrames && count >= 2048)
     bench::atMost(name + " ratio_to_plain", best / bestPlain, 2.0, "x",
-                  bench::format("%.1f ns, plain loop %.1f ns", ns, plainNs));
+                  bench::format("%.1f ns, plain loop %.1f ns; by processor time %.1f ns, %.1f ns: %.2fx", ns, plainNs,
+                                bestCpu * 1e9 / stepsPerRun, bestPlainCpu * 1e9 / stepsPerRun, bestCpu / bestPlainCpu));
   if (count == 8192 && cpuAt512[kind] > 0)
     bench::atMost(name + " growth_from_512", cpuPerStep / cpuAt512[kind], 1.2, "x");
   bench::atMost(name + " positions_vs_plain", positionDifference, 1e-6, "rel", "the final positions' sums");
