@@ -40,21 +40,23 @@ class Shot;
 // pointer for all of them and a step with little to do reads fewer of the
 // actor's bytes.
 struct ActorLinks {
-  StateManager* states = nullptr;
-  minscript::Interp* interpreter = nullptr;
-  element::GlobalShot* globalShot = nullptr;
-  // The count record a wait or a change over frames that held the frame
-  // offered in the walk being run (the last one offered); for a change, also
-  // the change, which makes each counted frame's steps.
-  state::CountState* idleCount = nullptr;
-  FrameChange* idleChange = nullptr;
   // The vectors the actor's get_velocity and get_position give, noted when
   // first asked for through velocityVector and positionVector.
   Vector* velocity = nullptr;
   Vector* position = nullptr;
-  // The steps of the offered change (see idleChange), copied when offered.
+  // The change over frames that held the frame in the walk being run and
+  // offered itself, and its steps, copied when offered: a frame counted
+  // without a walk makes them (FrameChange), reading these and the vectors
+  // above, which lie together at the links' start.
+  FrameChange* idleChange = nullptr;
   static constexpr std::size_t kMaxIdleSteps = 4;
   double idleSteps[kMaxIdleSteps] = {};
+  // The count record a wait or a change over frames that held the frame
+  // offered in the walk being run (the last one offered).
+  state::CountState* idleCount = nullptr;
+  StateManager* states = nullptr;
+  minscript::Interp* interpreter = nullptr;
+  element::GlobalShot* globalShot = nullptr;
 };
 
 // Marks the objects that may be bound to the expression variable `this`.
