@@ -337,9 +337,6 @@ ParallelChange::ParallelChange(std::vector<ElementPtr> children) : elements(std:
                   (q.vector == OperandVector::velocity || q.vector == OperandVector::position);
   }
   _stepLimit = _changes.front()->stepLimit();
-  _vector = _quantities.front().vector;
-  _oneVector = _ownVectors;
-  for (const Quantity& q : _quantities) _oneVector = _oneVector && q.vector == _vector;
 }
 
 bool ParallelChange::runFrame(Actor& actor) { return runOn(actor, actor.getStateManager().getChangeState(*this)); }
@@ -382,18 +379,6 @@ void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
     return;
   }
   // The same steps as applyStep makes, on the actor's own vectors.
-  if (_oneVector) {
-    Vector& vector = _vector == OperandVector::velocity ? actor.velocityVector() : actor.positionVector();
-    const Quantity* q = _quantities.data();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (q[i].family == OperandFamily::length) {
-        vector.set_length(vector.get_length() + steps[i]);
-      } else {
-        vector.set_angle(vector.get_angle() + steps[i]);
-      }
-    }
-    return;
-  }
   for (std::size_t i = 0; i < n; ++i) {
     const Quantity q = _quantities[i];
     Vector& vector = q.vector == OperandVector::velocity ? actor.velocityVector() : actor.positionVector();

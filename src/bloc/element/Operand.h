@@ -264,9 +264,6 @@ class ParallelChange final : public DefaultElement, public FrameChange {
   std::vector<Quantity> _quantities;
   // Every change moves a length or an angle of the actor's own vectors.
   bool _ownVectors = true;
-  // ... and all of one of them (the velocity, or the position): read once.
-  bool _oneVector = false;
-  OperandVector _vector = OperandVector::velocity;
   int _stepLimit = 0;
 };
 
