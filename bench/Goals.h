@@ -2,8 +2,9 @@
 // The goals of a benchmark program. A benchmark states each goal with the figure it measured:
 //   bench::atMost("change_over_frames/2048 ratio_to_plain", ratio, 2.0, "x", "82.1 ns, plain 26.3 ns");
 // When a goal is stated again (the next repetition), the best figure is kept (Take::best), or the
-// worst (Take::worst: an allocation count, where any repetition that allocated misses the goal), or
-// the last (Take::last: a figure the benchmark sums over its repetitions itself).
+// worst (Take::worst), the last (Take::last: a figure the benchmark sums over its repetitions
+// itself), or the sum (Take::sum: a count over a number of steps, summed over every call, the
+// figure being their quotient: allocations per step over every step measured).
 // At the program's end every goal is printed beside its figure with MET or NOT MET; where
 // KESTRUNE_BENCH_GOALS names a file, each is also appended to it as one tab-separated line
 // (program, goal, figure, bound, limit, unit, verdict, detail), which `make bench` collects into
@@ -20,7 +21,15 @@
 
 namespace bench {
 
-enum class Take { best, worst, last };
+// A short text of figures for a goal's detail: "%.1f ns" and the like.
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+  char text[160];
+  std::snprintf(text, sizeof text, pattern, args...);
+  return text;
+}
+
+enum class Take { best, worst, last, sum };
 
 class Goals {
  public:
@@ -32,6 +41,8 @@ class Goals {
     std::string unit;
     std::string detail;
     Take take = Take::best;
+    // For Take::sum: the count and the steps summed.
+    double count = 0, steps = 0;
 
     bool met() const { return std::isfinite(figure) && (atMost ? figure <= limit : figure >= limit); }
   };
@@ -46,6 +57,13 @@ class Goals {
       if (g.name != goal.name) continue;
       if (goal.take == Take::last) {
         g = goal;
+        return;
+      }
+      if (goal.take == Take::sum) {
+        g.count += goal.count;
+        g.steps += goal.steps;
+        g.figure = g.steps > 0 ? g.count / g.steps : 0;
+        g.detail = format("%.0f in %.0f steps", g.count, g.steps);
         return;
       }
       // Lower is better for an upper bound, higher for a lower bound.
@@ -95,22 +113,19 @@ inline void atLeast(std::string name, double figure, double limit, std::string u
   Goals::instance().state({std::move(name), figure, limit, false, std::move(unit), std::move(detail), take});
 }
 
-// No allocation: the count must read 0 in every repetition.
-inline void noAllocation(std::string name, double allocations, std::string detail = {}) {
-  atMost(std::move(name), allocations, 0, {}, std::move(detail), Take::worst);
+// No allocation in any step measured: the allocations counted over `steps` steps, summed over every
+// call of the benchmark (its repetitions, and the runs that find its number of iterations).
+inline void noAllocation(std::string name, double allocations, double steps) {
+  Goals::Goal goal{std::move(name), steps > 0 ? allocations / steps : 0, 0, true, {}, {}, Take::sum};
+  goal.count = allocations;
+  goal.steps = steps;
+  goal.detail = format("%.0f in %.0f steps", allocations, steps);
+  Goals::instance().state(std::move(goal));
 }
 
 // What a benchmark checks of what it computed, as a goal: it must hold in every repetition.
 inline void check(std::string name, bool holds, std::string detail = {}) {
   atLeast(std::move(name), holds ? 1 : 0, 1, {}, std::move(detail), Take::worst);
-}
-
-// A short text of figures for a goal's detail: "%.1f ns" and the like.
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-  char text[160];
-  std::snprintf(text, sizeof text, pattern, args...);
-  return text;
 }
 
 }  // namespace bench

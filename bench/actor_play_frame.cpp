@@ -194,7 +194,7 @@ void BM_PlayFrame(benchmark::State& state) {
   state.counters["player_bullets"] = double(std::max(world->player->bullets.countLiving(), 0));
   bench::atMost("play_frame ms_per_frame", frameSeconds * 1e3 / double(state.iterations()), 1.0, "ms",
                 "mean of a repetition's frames, best repetition");
-  bench::noAllocation("play_frame allocs_per_frame", double(allocated) / double(state.iterations()));
+  bench::noAllocation("play_frame allocs_per_frame", double(allocated), double(state.iterations()));
   bench::check("play_frame field_full", world->living(false) == 128 && bullets >= long(state.iterations()) * 1800);
 }
 
@@ -454,7 +454,7 @@ void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
                 bench::format("%.1f ns, test actor %.1f ns", bestGame * 1e9 / steps, bestTest * 1e9 / steps));
   bench::atMost(name + " idle_bytes_touched", idle * kLine / kBullets, 256, "B");
   bench::atMost(name + " moving_bytes_touched", turning * kLine / kBullets, 256, "B");
-  bench::noAllocation(name + " allocs_per_step", double(allocs) / (steps * double(state.iterations())));
+  bench::noAllocation(name + " allocs_per_step", double(allocs), steps * double(state.iterations()));
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     bench::atMost(name + " growth_from_512", cpuPerStep / cpuAt512[kind], 1.2, "x");
   bench::atMost(name + " positions_vs_plain", positionDifference, 1e-6, "rel", "the final positions' sums");
   bench::atMost(name + " bytes_per_actor", bytesPerActor, 2048, "B");
-  bench::noAllocation(name + " allocs_per_step", double(allocs) / double(std::max(1L, steps)));
+  bench::noAllocation(name + " allocs_per_step", double(allocs), double(steps));
 }
 
 void args(benchmark::internal::Benchmark* b) {

@@ -103,7 +103,7 @@ void report(benchmark::State& state, Stage& stage, long allocated, long frames, 
   if (!afterEmission && frames > 0) bench::atMost(name + " ms_per_frame", seconds * 1e3 / double(frames), 0.5, "ms");
   bench::check(name + " launched_particles", living == kExpectedLiving,
                bench::format("%d of %d living", living, kExpectedLiving));
-  bench::noAllocation(name + " allocs_per_frame", double(allocated) / double(std::max(frames, 1L)));
+  bench::noAllocation(name + " allocs_per_frame", double(allocated), double(frames));
 }
 
 // One timed frame per iteration after everything was killed: the emission

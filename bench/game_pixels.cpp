@@ -325,7 +325,7 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
                 w.inStage ? 2.5 : 1.4, {},
                 bench::format("mean of %.0f frames; worst frame %.2f", allFrames[w.inStage], mostOverdraw / screen),
                 bench::Take::last);
-  bench::noAllocation(goal + " allocs_per_frame", double(allocated) * perFrame);
+  bench::noAllocation(goal + " allocs_per_frame", double(allocated), double(frames));
   bench::check(goal + " shows_what_it_must", showsMuch && showsWhatItMust && !noStencil);
 }
 

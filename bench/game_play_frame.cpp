@@ -316,7 +316,7 @@ void measure(benchmark::State& state, int part) {
   if (part == 0) bench::atMost(std::string(name) + " update_ms", updateSeconds * 1e3 * perFrame, 1.5, "ms");
   if (part == 1 && w.context->gl != nullptr)
     bench::atMost(std::string(name) + " gl_draw_calls", double(glCalls) * perFrame, 19, {}, "fewer than 20");
-  bench::noAllocation(std::string(name) + " allocs_per_frame", double(allocated) * perFrame);
+  bench::noAllocation(std::string(name) + " allocs_per_frame", double(allocated), double(frames));
   bench::check(std::string(name) + " holds_the_phase",
                w.boss->get_exists() && w.play()->ending == game::PlayState::Ending::NONE && bullets >= frames * 100,
                bench::format("%.0f enemy bullets", double(bullets) * perFrame));

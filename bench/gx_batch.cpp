@@ -243,7 +243,7 @@ struct SideBySide {
   void report(benchmark::State& state, const std::string& name, bool same) const {
     bench::atMost(name + " ratio_to_plain", camera.fastest / plain.fastest, 1.5, "x",
                   bench::format("%.1f us, plain %.1f us", camera.fastest * 1e6, plain.fastest * 1e6));
-    bench::noAllocation(name + " allocs_after_first", double(allocated));
+    bench::noAllocation(name + " allocs_after_first", double(allocated), double(std::max(0L, frames - warmFrames)));
     bench::check(name + " same_as_plain", same);
     state.counters["camera_us"] = camera.fastest * 1e6;
     state.counters["plain_us"] = plain.fastest * 1e6;

@@ -24,10 +24,9 @@ using gx::input::GxInputStatus;
 using gx::input::GxKey;
 
 void allocationsPerStep(benchmark::State& state, long before) {
-  state.counters["allocs_per_step"] =
-      double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
-  bench::noAllocation("input_step allocs_per_step",
-                      double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations())));
+  const double made = double(bench::allocations.load() - before);  // before the counters allocate
+  state.counters["allocs_per_step"] = made / double(std::max<int64_t>(1, state.iterations()));
+  bench::noAllocation("input_step allocs_per_step", made, double(state.iterations()));
 }
 
 void BM_InputStep(benchmark::State& state) {

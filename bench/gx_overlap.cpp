@@ -157,7 +157,7 @@ void BM_Overlap(benchmark::State& state) {
   if (bulletCount == 2048 && targetCount == 128) bench::atMost(name + " us_per_test", us, 150, "us");
   // Growing with the hits: below the plain loop, which tests every pair.
   if (bulletCount == 8192) bench::atMost(name + " ratio_to_plain", overlapSeconds / plainSeconds, 1.0, "x", figures);
-  bench::noAllocation(name + " allocs_after_first", double(laterAllocs));
+  bench::noAllocation(name + " allocs_after_first", double(laterAllocs), double(std::max(0L, tests - 1)));
   bench::check(name + " same_pairs_as_plain", hits > 0 && found == expected);
 }
 

@@ -121,7 +121,7 @@ void report(benchmark::State& state, Effect& effect, long allocated, long frames
   GxG::cameras->unlock();
   if (calls != 1 || quads != std::size_t(live)) state.SkipWithError("the draw is not one batch of every particle");
   bench::atMost(name + " draw_calls", calls, 1);
-  bench::noAllocation(name + " allocs_per_frame", double(allocated) / double(std::max(frames, 1L)));
+  bench::noAllocation(name + " allocs_per_frame", double(allocated), double(frames));
   bench::check(name + " steady_and_one_batch_of_all",
                live >= kParticles - 2 * kPerFrame && live <= kParticles && quads == std::size_t(live),
                bench::format("%d living", live));

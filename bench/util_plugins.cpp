@@ -27,9 +27,10 @@ struct Counter {
 };
 
 void allocationsPerStep(benchmark::State& state, long before, const char* name) {
-  const double perStep = double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
-  state.counters["allocs_per_step"] = perStep;
-  bench::noAllocation(std::string(name) + "/" + std::to_string(state.range(0)) + " allocs_per_step", perStep);
+  const double made = double(bench::allocations.load() - before);  // before the counters allocate
+  state.counters["allocs_per_step"] = made / double(std::max<int64_t>(1, state.iterations()));
+  bench::noAllocation(std::string(name) + "/" + std::to_string(state.range(0)) + " allocs_per_step", made,
+                      double(state.iterations()));
 }
 
 void BM_SignalDispatch(benchmark::State& state) {
