@@ -85,10 +85,13 @@ tidy: setup
 	run-clang-tidy -p $(TEST_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-error -header-filter='^$(CURDIR)/(src|tests|tools|bench)/' \
 	  '^$(CURDIR)/(src|tests|tools|bench)/'
 
+# Every benchmark, then one table of their goals: fails when a benchmark fails or a goal is not met.
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null $$b || exit 1; done
+	@rm -f $(BENCH_DIR)/goals.tsv; status=0; for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; \
+	  KESTRUNE_BENCH_GOALS=$(CURDIR)/$(BENCH_DIR)/goals.tsv SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null $$b || status=1; \
+	done; bench/goals_table.py $(BENCH_DIR)/goals.tsv && exit $$status
 
 clean:
 	rm -rf build

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "CountingNew.h"
+#include "Goals.h"
 #include "actor/ActorArmy.h"
 #include "actor/ActorObserver.h"
 #include "actor/Effect.h"
@@ -173,12 +174,14 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   long allocated = 0;
   long bullets = 0;
+  double frameSeconds = 0;
   for (auto _ : state) {
     long before = allocations.load();
     auto start = std::chrono::steady_clock::now();
     world->frame();
     auto end = std::chrono::steady_clock::now();
     allocated += allocations.load() - before;
+    frameSeconds += std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     bullets += world->living(true);
   }
@@ -189,6 +192,10 @@ void BM_PlayFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = benchmark::Counter(double(allocated), benchmark::Counter::kAvgIterations);
   state.counters["enemy_bullets"] = benchmark::Counter(double(bullets), benchmark::Counter::kAvgIterations);
   state.counters["player_bullets"] = double(std::max(world->player->bullets.countLiving(), 0));
+  bench::atMost("play_frame ms_per_frame", frameSeconds * 1e3 / double(state.iterations()), 1.0, "ms",
+                "mean of a repetition's frames, best repetition");
+  bench::noAllocation("play_frame allocs_per_frame", double(allocated), double(state.iterations()));
+  bench::check("play_frame field_full", world->living(false) == 128 && bullets >= long(state.iterations()) * 1800);
 }
 
 // --- The game's own bullets beside the test actor ---
@@ -199,6 +206,7 @@ void BM_PlayFrame(benchmark::State& state) {
 // player and speeds off again (changes spread over 40 frames).
 enum BulletPattern { kPlainShot, kCurve, kStopAndAim };
 constexpr const char* kBulletPatternNames[] = {"", "1_boss_3_curve_left", "1_boss_4_stop_and_aim"};
+constexpr const char* kBulletCaseNames[] = {"plain_shot", "curve", "stop_and_aim"};
 constexpr int kBullets = game::ArmySizes::ENEMY_BULLETS;
 // Short enough that every bullet stays on the field (the slowest pattern's
 // whole course), long enough to hold thousands of steps per actor kind.
@@ -419,6 +427,7 @@ void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
     if (field->army->bullets.countLiving() != kBullets ||
         !(std::fabs(sum - testSum) <= 1e-6 * std::max(1.0, std::fabs(testSum)))) {
       state.SkipWithError("the game's bullets and the test actors went different ways");
+      bench::check(std::string("bullet_step/") + kBulletCaseNames[kind] + " same_courses_as_test_actor", false);
       return;
     }
   }
@@ -442,6 +451,13 @@ void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
   state.counters["test_actor_idle_bytes"] = testIdle * kLine / kBullets;
   state.counters["test_actor_moving_bytes"] = testTurning * kLine / kBullets;
   state.counters["sprite_bytes"] = double(sizeof(Bullet));
+
+  const std::string name = std::string("bullet_step/") + kBulletCaseNames[kind];
+  bench::atMost(name + " ratio_to_test_actor", bestGame / bestTest, 1.5, "x",
+                bench::format("%.1f ns, test actor %.1f ns", bestGame * 1e9 / steps, bestTest * 1e9 / steps));
+  bench::atMost(name + " idle_bytes_touched", idle * kLine / kBullets, 256, "B");
+  bench::atMost(name + " moving_bytes_touched", turning * kLine / kBullets, 256, "B");
+  bench::noAllocation(name + " allocs_per_step", double(allocs), steps * double(state.iterations()));
 }
 
 }  // namespace

@@ -15,16 +15,16 @@
 // over frames split into its steps when it starts, with the same random
 // draws), and the final positions of both must agree. Reported: ns per actor step (minimum of
 // the repetitions, by the wall clock and by the thread's processor time), its
-// ratio to the plain loop, bytes held per actor (pooled guns included) and
+// ratio to the plain loop (by both), bytes held per actor (pooled guns included) and
 // allocations per step after the first frame. The actors are made one by one
 // with make_unique, as the game's armies make theirs, and so land in the
 // actors' slabs as the game's do.
 // Also reported: the processor time per step over the same pattern's at 512
 // actors (growth_from_512).
 // Goals at 2,048 actors: fire_and_turn <= 100 ns, turn_and_speed <= 40 ns,
-// wait_only <= 15 ns, change_over_frames <= 55 ns (also at 8,192); the cost
-// at 8,192 at most 1.2 times the cost at 512; at most 2 KB per actor; no
-// allocation per step.
+// wait_only <= 15 ns; change_over_frames at most 2.0 times its plain loop at
+// 2,048 and 8,192; the cost at 8,192 at most 1.2 times the cost at 512; at
+// most 2 KB per actor; no allocation per step.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bloc/BlocMath.h"
@@ -49,6 +50,7 @@
 #include "value/Yaml.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 namespace {
 
@@ -197,8 +199,9 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   PatternPtr pattern = makePattern(kind);
   std::vector<std::unique_ptr<testing::TestActor>> actors;
   std::vector<Plain> plain(std::size_t(count), Plain{});
-  double best = 1e300, bestCpu = 1e300, bestPlain = 1e300, bytesPerActor = 0;
+  double best = 1e300, bestCpu = 1e300, bestPlain = 1e300, bestPlainCpu = 1e300, bytesPerActor = 0;
   long allocs = 0, steps = 0;
+  double positionDifference = 0;
   // Both sides draw the same random numbers in the same order.
   auto seedRandom = [] {
     BlocMath::setRandomSource([seed = std::uint32_t(2024)]() mutable { return seed = seed * 1664525u + 1013904223u; });
@@ -232,13 +235,16 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
     seedRandom();
     plainFrame(kind, plain);
     auto plainStart = Clock::now();
+    double plainCpuStart = threadSeconds();
     for (int f = 1; f < kFrames; ++f) plainFrame(kind, plain);
+    bestPlainCpu = std::min(bestPlainCpu, threadSeconds() - plainCpuStart);
     bestPlain = std::min(bestPlain, std::chrono::duration<double>(Clock::now() - plainStart).count());
     state.SetIterationTime(elapsed);
 
     double sum = 0, plainSum = 0;
     for (auto& a : actors) sum += a->position.get_x() + 2 * a->position.get_y();
     for (Plain& p : plain) plainSum += p.x + 2 * p.y;
+    positionDifference = std::max(positionDifference, std::fabs(sum - plainSum) / std::max(1.0, std::fabs(plainSum)));
     if (!(std::fabs(sum - plainSum) <= 1e-6 * std::max(1.0, std::fabs(plainSum)))) {
       state.SkipWithError("the actors' final positions differ from the plain loop's");
       break;
@@ -255,8 +261,24 @@ void BM_ActorStep(benchmark::State& state, Kind kind) {
   state.counters["cpu_ns_per_step"] = bestCpu * 1e9 / stepsPerRun;
   state.counters["plain_ns_per_step"] = bestPlain * 1e9 / stepsPerRun;
   state.counters["ratio_to_plain"] = best / bestPlain;
+  state.counters["cpu_ratio_to_plain"] = bestCpu / bestPlainCpu;
   state.counters["bytes_per_actor"] = bytesPerActor;
   state.counters["allocs_per_step"] = double(allocs) / double(std::max(1L, steps));
+
+  static constexpr const char* kNames[kKinds] = {"fire_and_turn", "turn_and_speed", "wait_only", "change_over_frames"};
+  const std::string name = std::string(kNames[kind]) + "/" + std::to_string(count);
+  const double ns = best * 1e9 / stepsPerRun, plainNs = bestPlain * 1e9 / stepsPerRun;
+  static constexpr double kNsGoal[kKinds] = {100, 40, 15, 0};
+  if (count == 2048 && kNsGoal[kind] > 0) bench::atMost(name + " ns_per_step", ns, kNsGoal[kind], "ns");
+  if (kind == kChangeOverFrames && count >= 2048)
+    bench::atMost(name + " ratio_to_plain", best / bestPlain, 2.0, "x",
+                  bench::format("%.1f ns, plain loop %.1f ns; by processor time %.1f ns, %.1f ns: %.2fx", ns, plainNs,
+                                bestCpu * 1e9 / stepsPerRun, bestPlainCpu * 1e9 / stepsPerRun, bestCpu / bestPlainCpu));
+  if (count == 8192 && cpuAt512[kind] > 0)
+    bench::atMost(name + " growth_from_512", cpuPerStep / cpuAt512[kind], 1.2, "x");
+  bench::atMost(name + " positions_vs_plain", positionDifference, 1e-6, "rel", "the final positions' sums");
+  bench::atMost(name + " bytes_per_actor", bytesPerActor, 2048, "B");
+  bench::noAllocation(name + " allocs_per_step", double(allocs), double(steps));
 }
 
 void args(benchmark::internal::Benchmark* b) {

@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "actor/Effect.h"
@@ -23,6 +25,7 @@
 #include "gx/graphics/GxRenderMode.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 #include "support/embedded_assets.h"
 
 using bench::allocations;
@@ -90,11 +93,17 @@ struct Stage {
 // 150 appearance sparks, 64 x (15 + 5) enemy sparks, 64 explosions.
 constexpr int kExpectedLiving = 150 + kExplosions * 20 + kExplosions;
 
-void report(benchmark::State& state, Stage& stage, long allocated, long frames) {
+void report(benchmark::State& state, Stage& stage, long allocated, long frames, double seconds, bool afterEmission) {
   const int living = stage.living();
   state.counters["living"] = living;
   state.counters["allocs_per_frame"] = double(allocated) / double(std::max(frames, 1L));
   if (living != kExpectedLiving) state.SkipWithError("the frame launched a different number of particles");
+  const std::string name = afterEmission ? "frame_after" : "boss_appearance_with_64_explosions";
+  // The emission frame's time over the calls of this benchmark (the fastest call's mean).
+  if (!afterEmission && frames > 0) bench::atMost(name + " ms_per_frame", seconds * 1e3 / double(frames), 0.5, "ms");
+  bench::check(name + " launched_particles", living == kExpectedLiving,
+               bench::format("%d of %d living", living, kExpectedLiving));
+  bench::noAllocation(name + " allocs_per_frame", double(allocated), double(frames));
 }
 
 // One timed frame per iteration after everything was killed: the emission
@@ -102,6 +111,7 @@ void report(benchmark::State& state, Stage& stage, long allocated, long frames) 
 void measure(benchmark::State& state, bool afterEmission) {
   Stage stage;
   long allocated = 0, frames = 0;
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Effects::killAllEffects();
@@ -111,12 +121,14 @@ void measure(benchmark::State& state, bool afterEmission) {
     }
     const long before = allocations.load();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (!afterEmission) stage.emitAll();
     stage.state.update(kStep);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     allocated += allocations.load() - before;
     ++frames;
   }
-  report(state, stage, allocated, frames);
+  report(state, stage, allocated, frames, seconds, afterEmission);
 }
 
 void BM_BossAppearanceWith64Explosions(benchmark::State& state) { measure(state, false); }

@@ -13,7 +13,10 @@
 // it moves less than the frame time), overdraw (fragments rasterised / screen pixels), covered (pixels covered at least
 // once / screen pixels), limit_ms (the same number of covered pixels drawn once, as one opaque
 // textured quad of the frame's own picture: what no drawing of this frame can beat), gl_draw_calls
-// and allocs_per_frame (mean over every measured frame). Goals: frame time <= 14 ms, overdraw <= 2.5.
+// and allocs_per_frame (mean over every measured frame; overdraw and covered count each measured
+// frame drawn again, untimed; overdraw_max is the worst frame). Goals: frame time <= 14 ms and at
+// most 1.3 times limit_ms (ratio_to_limit); overdraw over every measured frame of every repetition
+// <= 1.4 on the title, <= 2.5 at the boss.
 // Each case checks what it drew: the title its logo and the stage its boss and bullets (100 or
 // more on average over the frames), and both a picture that is not the clear colour alone.
 // KESTRUNE_PIXELS_DUMP=DIR writes each case's last frame there as a PPM picture (before/after
@@ -34,6 +37,7 @@
 
 #include "CountingNew.h"
 #include "GameBench.h"
+#include "Goals.h"
 #include "actor/ActorArmy.h"
 #include "actor/PlayerAgent.h"
 #include "actor/behavior/BossBehavior.h"
@@ -254,7 +258,8 @@ void dump(const std::vector<uint8_t>& rgba, const char* name) {
 template <class Check>
 void measure(benchmark::State& state, World& w, const char* name, Check checkDrawn) {
   long allocated = 0, frames = 0, calls = 0, bullets = 0;
-  double updateMs = 0, processorMs = 0;
+  double updateMs = 0, processorMs = 0, drawMs = 0, fragments = 0, covered = 0, mostOverdraw = 0;
+  bool noStencil = false;
   for (auto _ : state) {
     w.holdPhase();
     const auto t0 = Clock::now();
@@ -267,35 +272,61 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
     processorMs += processorMilliseconds() - processorBefore;
     allocated += allocations.load() - before;
     state.SetIterationTime(milliseconds(t1, t2) / 1000);
+    drawMs += milliseconds(t1, t2);
     updateMs += milliseconds(t0, t1);
     calls += w.renderer.drawCalls();
     bullets += w.living();
     ++frames;
+    // The frame drawn again, untimed, with its fragments and covered pixels counted (the same picture).
+    w.renderer.setCountCoverage(true);
+    w.stage->render(w.renderer);
+    w.renderer.setCountCoverage(false);
+    const scene::gl::Renderer::Coverage& coverage = w.renderer.coverage();
+    fragments += double(coverage.fragments);
+    covered += double(coverage.pixels);
+    if (coverage.pixels < 0) noStencil = true;
+    mostOverdraw = std::max(mostOverdraw, double(coverage.fragments));
   }
-  // The last frame drawn again with its fragments and covered pixels counted.
   const std::vector<uint8_t> shown = w.picture();
-  w.renderer.setCountCoverage(true);
-  w.stage->render(w.renderer);
-  w.renderer.setCountCoverage(false);
-  const scene::gl::Renderer::Coverage coverage = w.renderer.coverage();
-  const double screen = double(kWidth) * kHeight;
+  const double screen = double(kWidth) * kHeight, perFrame = 1.0 / double(std::max(frames, 1L));
+  // The limit of the frame's mean covered pixels drawn once.
+  const double limitMs = limitMilliseconds(w, long(covered * perFrame), shown);
+  const double frameMs = state.iterations() > 0 ? drawMs * perFrame : 0;
   using benchmark::Counter;
-  state.counters["update_ms"] = updateMs / double(std::max(frames, 1L));
-  state.counters["cpu_ms"] = processorMs / double(std::max(frames, 1L));
-  state.counters["overdraw"] = double(coverage.fragments) / screen;
-  state.counters["covered"] = double(coverage.pixels) / screen;
-  state.counters["limit_ms"] = limitMilliseconds(w, coverage.pixels, shown);
-  state.counters["gl_draw_calls"] = double(calls) / double(std::max(frames, 1L));
-  state.counters["allocs_per_frame"] = double(allocated) / double(std::max(frames, 1L));
-  if (w.inStage) state.counters["enemy_bullets"] = double(bullets) / double(std::max(frames, 1L));
+  state.counters["update_ms"] = updateMs * perFrame;
+  state.counters["cpu_ms"] = processorMs * perFrame;
+  state.counters["overdraw"] = fragments * perFrame / screen;
+  state.counters["overdraw_max"] = mostOverdraw / screen;
+  state.counters["covered"] = covered * perFrame / screen;
+  state.counters["limit_ms"] = limitMs;
+  state.counters["ratio_to_limit"] = frameMs / limitMs;
+  state.counters["gl_draw_calls"] = double(calls) * perFrame;
+  state.counters["allocs_per_frame"] = double(allocated) * perFrame;
+  if (w.inStage) state.counters["enemy_bullets"] = double(bullets) * perFrame;
   dump(shown, name);
-  if (coverage.pixels < 0) state.SkipWithError("no stencil buffer to count covered pixels");
+  if (noStencil) state.SkipWithError("no stencil buffer to count covered pixels");
   std::size_t differing = 0;
   for (std::size_t i = 0; i + 3 < shown.size(); i += 4)
     if (shown[i] != 0xEE || shown[i + 1] != 0xEE || shown[i + 2] != 0xF0) ++differing;
-  if (differing < shown.size() / 8) state.SkipWithError("the frame shows little besides the clear colour");
-  if (!checkDrawn(double(bullets) / double(std::max(frames, 1L))))
-    state.SkipWithError("the frames do not show what they must");
+  const bool showsMuch = differing >= shown.size() / 8;
+  if (!showsMuch) state.SkipWithError("the frame shows little besides the clear colour");
+  const bool showsWhatItMust = checkDrawn(double(bullets) * perFrame);
+  if (!showsWhatItMust) state.SkipWithError("the frames do not show what they must");
+
+  // Overdraw over every measured frame of every repetition so far (the last statement holds all).
+  static double allFragments[2] = {}, allFrames[2] = {};
+  allFragments[w.inStage] += fragments;
+  allFrames[w.inStage] += double(frames);
+  const std::string goal = name;
+  bench::atMost(goal + " frame_ms", frameMs, 14, "ms", "the draw and glFinish, mean of the best repetition");
+  bench::atMost(goal + " ratio_to_limit", frameMs / limitMs, 1.3, "x",
+                bench::format("%.2f ms, limit %.2f ms", frameMs, limitMs));
+  bench::atMost(goal + " overdraw", allFragments[w.inStage] / std::max(allFrames[w.inStage], 1.0) / screen,
+                w.inStage ? 2.5 : 1.4, {},
+                bench::format("mean of %.0f frames; worst frame %.2f", allFrames[w.inStage], mostOverdraw / screen),
+                bench::Take::last);
+  bench::noAllocation(goal + " allocs_per_frame", double(allocated), double(frames));
+  bench::check(goal + " shows_what_it_must", showsMuch && showsWhatItMust && !noStencil);
 }
 
 void BM_TitleFrame(benchmark::State& state) {

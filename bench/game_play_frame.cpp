@@ -32,6 +32,7 @@
 
 #include "CountingNew.h"
 #include "GameBench.h"
+#include "Goals.h"
 #include "actor/ActorArmy.h"
 #include "actor/PlayerAgent.h"
 #include "actor/behavior/BossBehavior.h"
@@ -266,7 +267,7 @@ void measure(benchmark::State& state, int part) {
   }
   long allocated = 0, bullets = 0, frames = 0, glCalls = 0, gxCalls = 0;
   std::vector<long> cameraBatches(gx::GxG::cameras->list.size(), 0);
-  double glWait = 0, drawWaited = 0, frameWaited = 0;
+  double glWait = 0, drawWaited = 0, frameWaited = 0, updateSeconds = 0;
   for (auto _ : state) {
     w.holdPhase();
     const long before = allocations.load();
@@ -280,6 +281,7 @@ void measure(benchmark::State& state, int part) {
     allocated += allocations.load() - before;
     state.SetIterationTime(part == 0 ? seconds(t0, t1) : seconds(t1, t2));
     glWait += seconds(t2, t3);
+    updateSeconds += seconds(t0, t1);
     drawWaited += seconds(t1, t3);
     frameWaited += seconds(t0, t3);
     bullets += w.living(*w.play()->_enemyArmy);
@@ -309,6 +311,15 @@ void measure(benchmark::State& state, int part) {
     state.SkipWithError("the boss left its last phase");
   if (bullets < frames * 100) state.SkipWithError("the boss's rings are missing from the field");
   if (w.context->gl != nullptr && glCalls < frames) state.SkipWithError("the frames drew nothing");
+  const double perFrame = 1.0 / double(std::max(frames, 1L));
+  const char* name = part == 0 ? "boss_2_last_phase_update" : "boss_2_last_phase_draw";
+  if (part == 0) bench::atMost(std::string(name) + " update_ms", updateSeconds * 1e3 * perFrame, 1.5, "ms");
+  if (part == 1 && w.context->gl != nullptr)
+    bench::atMost(std::string(name) + " gl_draw_calls", double(glCalls) * perFrame, 19, {}, "fewer than 20");
+  bench::noAllocation(std::string(name) + " allocs_per_frame", double(allocated), double(frames));
+  bench::check(std::string(name) + " holds_the_phase",
+               w.boss->get_exists() && w.play()->ending == game::PlayState::Ending::NONE && bullets >= frames * 100,
+               bench::format("%.0f enemy bullets", double(bullets) * perFrame));
   // The texture pages change the draw calls, not the picture. Where smoothing weighs two texels the
   // page's texture coordinates may round to another weight: a few pixels of a frame (up to some
   // 1000 of its 2 million here) move by 1/255 or 2/255 in a channel. More is a fault.
@@ -321,6 +332,10 @@ void measure(benchmark::State& state, int part) {
     if (!c.repeatable) state.SkipWithError("the same frame drawn twice differs");
     if (c.largestDifference > 2 || c.pixelsDiffering > long(w.renderer.width()) * w.renderer.height() / 1000)
       state.SkipWithError("the texture pages changed the picture");
+    bench::check("boss_2_texture_pages_keep_the_picture",
+                 c.pagedImages > 0 && c.repeatable && c.largestDifference <= 2 &&
+                     c.pixelsDiffering <= long(w.renderer.width()) * w.renderer.height() / 1000,
+                 bench::format("%ld pixels differ, by %d at most", c.pixelsDiffering, c.largestDifference));
   }
 }
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "scene/display/Graphics.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 using bench::allocations;
 
@@ -238,7 +240,11 @@ struct SideBySide {
     ++frames;
   }
 
-  void report(benchmark::State& state) const {
+  void report(benchmark::State& state, const std::string& name, bool same) const {
+    bench::atMost(name + " ratio_to_plain", camera.fastest / plain.fastest, 1.5, "x",
+                  bench::format("%.1f us, plain %.1f us", camera.fastest * 1e6, plain.fastest * 1e6));
+    bench::noAllocation(name + " allocs_after_first", double(allocated), double(std::max(0L, frames - warmFrames)));
+    bench::check(name + " same_as_plain", same);
     state.counters["camera_us"] = camera.fastest * 1e6;
     state.counters["plain_us"] = plain.fastest * 1e6;
     state.counters["ratio_to_plain"] = camera.fastest / plain.fastest;
@@ -303,9 +309,9 @@ void BM_CollectBatches(benchmark::State& state) {
         });
   }
   // Both must have made the same batches holding the same numbers: 800 runs of 4,000 quads.
-  if (!sameBatches(state, stack, plain) || plain.runs.size() != 800 || plain.rects.size() != 4 * 4000)
-    state.SkipWithError("the camera's batches differ from the plain batcher's");
-  sides.report(state);
+  const bool same = sameBatches(state, stack, plain) && plain.runs.size() == 800 && plain.rects.size() == 4 * 4000;
+  if (!same) state.SkipWithError("the camera's batches differ from the plain batcher's");
+  sides.report(state, "collect_batches", same);
 }
 BENCHMARK(BM_CollectBatches)
     ->UseManualTime()
@@ -372,12 +378,16 @@ void BM_CollectAndRender(benchmark::State& state) {
   PlainBatcher flat;
   flat.collect(scene);
   const scene::geom::Rectangle expected = boundsOfQuads(scene);
+  bool same = true;
   if (!sameBatches(state, stack, flat) || drawn != sides.frames * long(flat.runs.size()) ||
-      plain.used != flat.runs.size())
+      plain.used != flat.runs.size()) {
+    same = false;
     state.SkipWithError("the camera's batches differ from the plain batcher's");
-  else if (!sameBounds(canvas.bounds(), expected) || !sameBounds(plainCanvas.bounds(), expected))
+  } else if (!sameBounds(canvas.bounds(), expected) || !sameBounds(plainCanvas.bounds(), expected)) {
+    same = false;
     state.SkipWithError("a canvas does not hold the collected quads");
-  sides.report(state);
+  }
+  sides.report(state, "collect_and_render", same);
 }
 BENCHMARK(BM_CollectAndRender)
     ->UseManualTime()

@@ -16,6 +16,7 @@
 #include "scene/ui/GameInput.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ using gx::input::GxInputStatus;
 using gx::input::GxKey;
 
 void allocationsPerStep(benchmark::State& state, long before) {
-  state.counters["allocs_per_step"] =
-      double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+  const double made = double(bench::allocations.load() - before);  // before the counters allocate
+  state.counters["allocs_per_step"] = made / double(std::max<int64_t>(1, state.iterations()));
+  bench::noAllocation("input_step allocs_per_step", made, double(state.iterations()));
 }
 
 void BM_InputStep(benchmark::State& state) {
@@ -75,6 +77,7 @@ void BM_InputStep(benchmark::State& state) {
     }
     allocationsPerStep(state, before);
     if (seen != state.iterations()) state.SkipWithError("a step missed the held key or button");
+    bench::check("input_step sees_the_held_key_and_button", seen == state.iterations());
     pads.destroy();
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

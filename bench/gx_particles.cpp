@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gx/GxCamera.h"
@@ -26,6 +27,7 @@
 #include "gx/system/scaleModes/BaseScaleMode.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 using bench::allocations;
 
@@ -95,7 +97,7 @@ struct Effect {
 // What the frames computed: the emitter holds its steady count of living particles (a dozen
 // born and a dozen dying a frame), each where its motion can have taken it, and its draw is one
 // batch of one quad per living particle.
-void report(benchmark::State& state, Effect& effect, long allocated, long frames) {
+void report(benchmark::State& state, Effect& effect, long allocated, long frames, const std::string& name) {
   const int live = effect.emitter->countLiving();
   state.counters["live"] = live;
   state.counters["allocs_per_frame"] = double(allocated) / double(std::max(frames, 1L));
@@ -118,16 +120,25 @@ void report(benchmark::State& state, Effect& effect, long allocated, long frames
     quads += static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item)->rects.size() / 4;
   GxG::cameras->unlock();
   if (calls != 1 || quads != std::size_t(live)) state.SkipWithError("the draw is not one batch of every particle");
+  bench::atMost(name + " draw_calls", calls, 1);
+  bench::noAllocation(name + " allocs_per_frame", double(allocated), double(frames));
+  bench::check(name + " steady_and_one_batch_of_all",
+               live >= kParticles - 2 * kPerFrame && live <= kParticles && quads == std::size_t(live),
+               bench::format("%d living", live));
 }
 
 void BM_EmitAndStep(benchmark::State& state) {
   Effect effect;
   long before = allocations.load(), frames = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     effect.step();
     ++frames;
   }
-  report(state, effect, allocations.load() - before, frames);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The fastest call's mean frame.
+  if (frames > 0) bench::atMost("emit_and_step ms_per_frame", seconds * 1e3 / double(frames), 0.5, "ms");
+  report(state, effect, allocations.load() - before, frames, "emit_and_step");
 }
 
 void BM_EmitStepAndDraw(benchmark::State& state) {
@@ -139,7 +150,7 @@ void BM_EmitStepAndDraw(benchmark::State& state) {
     benchmark::DoNotOptimize(effect.drawCalls());
     ++frames;
   }
-  report(state, effect, allocations.load() - before, frames);
+  report(state, effect, allocations.load() - before, frames, "emit_step_and_draw");
 }
 
 // The same life on bare structs: launch, range steps, motion with drag, death.

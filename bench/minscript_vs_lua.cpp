@@ -10,9 +10,11 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@
 #include "value/Value.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 namespace {
 
@@ -93,10 +96,30 @@ class MathClass final : public value::ClassInfo {
 
 // Allocations per evaluation, and the check that the value is the one both
 // sides must compute.
-void report(benchmark::State& state, long allocationsBefore, double value, double expected) {
+// The fastest mean evaluation of each expression by each side over the calls so far, in ns.
+struct Fastest {
+  double minscript = 0, lua = 0;
+};
+std::map<std::string, Fastest>& fastest() {
+  static std::map<std::string, Fastest> times;
+  return times;
+}
+
+// `seconds` is the time of the call's loop; `lua` says which side ran.
+void report(benchmark::State& state, long allocationsBefore, double value, double expected, const char* text, bool lua,
+            double seconds) {
   state.counters["allocs_per_eval"] =
       double(bench::allocations.load() - allocationsBefore) / double(std::max<int64_t>(1, state.iterations()));
   if (value != expected) state.SkipWithError("the expression computed a wrong value");
+  bench::check(std::string(lua ? "lua " : "minscript ") + text + " computes_its_value", value == expected);
+  if (state.iterations() == 0) return;
+  const double ns = seconds * 1e9 / double(state.iterations());
+  Fastest& f = fastest()[text];
+  double& side = lua ? f.lua : f.minscript;
+  side = side > 0 ? std::min(side, ns) : ns;
+  if (f.minscript > 0 && f.lua > 0)
+    bench::atMost(std::string("minscript ") + text + " ratio_to_lua", f.minscript / f.lua, 1.0, "x",
+                  bench::format("%.1f ns, Lua %.1f ns", f.minscript, f.lua), bench::Take::last);
 }
 
 void minscriptExpression(benchmark::State& state, const char* text, double expected) {
@@ -109,11 +132,13 @@ void minscriptExpression(benchmark::State& state, const char* text, double expec
   minscript::ExprPtr tree = parser.parseString(text);
   long before = bench::allocations.load();
   double v = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     v = value::toFloat(interp.execute(*tree));
     benchmark::DoNotOptimize(v);
   }
-  report(state, before, v, expected);
+  report(state, before, v, expected, text, false,
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // ---- Lua side ----
@@ -200,6 +225,7 @@ void luaExpression(benchmark::State& state, const char* text, double expected) {
   lua_gc(L, LUA_GCSTOP);  // collections would hide allocations and add noise
   long before = bench::allocations.load();
   double v = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_call(L, 0, 1);
@@ -207,7 +233,8 @@ void luaExpression(benchmark::State& state, const char* text, double expected) {
     lua_pop(L, 1);
     benchmark::DoNotOptimize(v);
   }
-  report(state, before, v, expected);
+  report(state, before, v, expected, text, true,
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   lua_close(L);
 }
 

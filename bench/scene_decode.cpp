@@ -1,8 +1,9 @@
-// Decoding the game's largest sheets (the extra-life sheets, a palette PNG of 1656 x 2760) into the
-// premultiplied pixels a bitmap keeps, as an image is decoded when it is first drawn. Beside it, a
-// plain loop does the same work the straightforward way: stb_image's RGBA buffer copied into a
-// vector, then premultiplied. Checks that both give the same bytes, and reports the allocations
-// through operator new per decode and the bytes they still hold after it (the pixels).
+// Decoding the game's largest sheet (the embedded PNG of the most pixels) into the premultiplied
+// pixels a bitmap keeps, as an image is decoded for its texture. Beside it, a plain program doing
+// the same work the straightforward way: stb_image's RGBA buffer premultiplied in place and kept.
+// Checks that both give the same bytes, and reports the allocations through operator new per
+// decode and the bytes they still hold after it (the pixels). Goals: at most 1.1 times the plain
+// program (ratio_to_plain), and nothing held after the decode but the pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "CountingNew.h"
+#include "Goals.h"
 #include "hostkit/utils/Assets.h"
 #include "scene/display/BitmapData.h"
 #include "support/embedded_assets.h"
@@ -21,32 +23,57 @@
 
 namespace {
 
-std::vector<uint8_t> decodeByCopy(const uint8_t* bytes, size_t size, int& w, int& h) {
+// stb's buffer, freed with stb's own free.
+struct StbPixels {
+  stbi_uc* data = nullptr;
+  ~StbPixels() { stbi_image_free(data); }
+};
+
+// The plain program: stb's buffer premultiplied where it is.
+void decodeInPlace(const uint8_t* bytes, size_t size, int& w, int& h, StbPixels& out) {
   int n = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
-  if (!data) return {};
-  std::vector<uint8_t> rgba(data, data + size_t(w) * h * 4);
-  stbi_image_free(data);
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    uint32_t a = rgba[i + 3];
+  out.data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+  if (!out.data) return;
+  const size_t length = size_t(w) * size_t(h) * 4;
+  for (size_t i = 0; i < length; i += 4) {
+    const uint32_t a = out.data[i + 3];
     if (a == 255) continue;
-    for (int c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
+    for (int c = 0; c < 3; ++c) out.data[i + c] = uint8_t((out.data[i + c] * a + 127) / 255);
   }
-  return rgba;
+}
+
+// The embedded PNG of the most pixels.
+std::string largestImage() {
+  std::string largest;
+  long most = 0;
+  const auto library = hostkit::utils::Assets::getLibrary("default");
+  if (!library) return largest;
+  for (const std::string& id : library->list()) {
+    if (id.size() < 4 || id.compare(id.size() - 4, 4, ".png") != 0) continue;
+    const auto head = hostkit::utils::Assets::getBytes(id);
+    int w = 0, h = 0, n = 0;
+    if (stbi_info_from_memory(head.data(), int(head.size()), &w, &h, &n) == 1 && long(w) * h > most) {
+      most = long(w) * h;
+      largest = id;
+    }
+  }
+  return largest;
 }
 
 double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void BM_DecodeLargestSheet(benchmark::State& state) {
   test_support::useEmbeddedAssets();
-  const std::string id = "assets/images/player_extend_3_4.png";
-  if (!hostkit::utils::Assets::exists(id)) {
-    state.SkipWithError("the sheet is not among the embedded assets");
+  const std::string id = largestImage();
+  if (id.empty()) {
+    state.SkipWithError("no image among the embedded assets");
     return;
   }
   const auto bytes = hostkit::utils::Assets::getBytes(id);
   double bestGame = std::numeric_limits<double>::infinity(), bestPlain = bestGame;
   long allocs = 0, held = 0;
+  double pixels = 0;
+  bool same = false;
   for (auto _ : state) {
     int w = 0, h = 0;
     const long allocsBefore = bench::allocations.load();
@@ -60,19 +87,32 @@ void BM_DecodeLargestSheet(benchmark::State& state) {
     bestGame = std::min(bestGame, gameTime);
 
     int pw = 0, ph = 0;
+    StbPixels plain;
     start = seconds();
-    std::vector<uint8_t> plain = decodeByCopy(bytes.data(), bytes.size(), pw, ph);
+    decodeInPlace(bytes.data(), bytes.size(), pw, ph, plain);
     bestPlain = std::min(bestPlain, seconds() - start);
 
-    if (game.empty() || game != plain || w != pw || h != ph || game.size() != size_t(w) * h * 4) {
-      state.SkipWithError("the sheet decoded to other pixels than stb's copied and premultiplied");
-      return;
+    pixels = double(w) * h;
+    same = !game.empty() && plain.data != nullptr && w == pw && h == ph && game.size() == size_t(w) * h * 4 &&
+           std::equal(game.begin(), game.end(), plain.data);
+    if (!same) {
+      state.SkipWithError("the sheet decoded to other pixels than stb's premultiplied");
+      break;
     }
   }
+  const double heldBytes = double(held) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["game_ms"] = bestGame * 1e3;
-  state.counters["plain_copy_ms"] = bestPlain * 1e3;
+  state.counters["plain_ms"] = bestPlain * 1e3;
+  state.counters["ratio_to_plain"] = bestGame / bestPlain;
   state.counters["allocs_per_decode"] = double(allocs) / double(state.iterations());
-  state.counters["held_MB_after_decode"] = double(held) / double(state.iterations()) / 1e6;
+  state.counters["held_MB_after_decode"] = heldBytes / 1e6;
+  const std::string name = "decode_largest_sheet";
+  bench::atMost(name + " ratio_to_plain", bestGame / bestPlain, 1.1, "x",
+                bench::format("%.1f ms, plain %.1f ms (%s)", bestGame * 1e3, bestPlain * 1e3, id.c_str()));
+  // Within the allocator's rounding of the one block.
+  bench::atMost(name + " held_over_pixel_bytes", heldBytes / std::max(4 * pixels, 1.0), 1.01, "x",
+                bench::format("%.2f MB held", heldBytes / 1e6), bench::Take::worst);
+  bench::check(name + " same_pixels_as_plain", same);
 }
 
 void minOfFive(benchmark::internal::Benchmark* b) {

@@ -2,6 +2,7 @@
 // shader fill with per-vertex alpha, colour multipliers and offsets, then one quad-drawing command.
 // Times the whole frame: building the drawing, submitting it and waiting for the GPU (glFinish).
 // Checks that the frame took one draw call and that a pixel only one quad covers has that quad's colour.
+// Goals: one draw call (drawCalls) and the probed colour.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -17,6 +18,8 @@
 #include "scene/display/Sprite.h"
 #include "scene/display/Stage.h"
 #include "scene/gl/Renderer.h"
+
+#include "Goals.h"
 
 namespace {
 
@@ -104,6 +107,9 @@ void BM_FiveThousandQuadsOneBitmap(benchmark::State& state) {
   for (int c = 0; c < 3; ++c) pixelRight = pixelRight && std::abs(int(pixel[c]) - expected[c]) <= 2;
   if (!pixelRight) state.SkipWithError("the probed quad was drawn in the wrong colour");
   if (renderer.drawCalls() != 1) state.SkipWithError("one bitmap's quads took more than one draw call");
+  bench::atMost("five_thousand_quads_one_bitmap draw_calls", renderer.drawCalls(), 1);
+  bench::check("five_thousand_quads_one_bitmap probed_colour", pixelRight,
+               bench::format("%d,%d,%d where 204,102,204", pixel[0], pixel[1], pixel[2]));
 }
 
 BENCHMARK(BM_FiveThousandQuadsOneBitmap)

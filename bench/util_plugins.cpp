@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gx/tweens/GxTweenManager.h"
@@ -16,6 +17,7 @@
 #include "gx/util/GxTimerManager.h"
 
 #include "CountingNew.h"
+#include "Goals.h"
 
 namespace {
 
@@ -24,9 +26,11 @@ struct Counter {
   void hit() { ++n; }
 };
 
-void allocationsPerStep(benchmark::State& state, long before) {
-  state.counters["allocs_per_step"] =
-      double(bench::allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+void allocationsPerStep(benchmark::State& state, long before, const char* name) {
+  const double made = double(bench::allocations.load() - before);  // before the counters allocate
+  state.counters["allocs_per_step"] = made / double(std::max<int64_t>(1, state.iterations()));
+  bench::noAllocation(std::string(name) + "/" + std::to_string(state.range(0)) + " allocs_per_step", made,
+                      double(state.iterations()));
 }
 
 void BM_SignalDispatch(benchmark::State& state) {
@@ -36,7 +40,7 @@ void BM_SignalDispatch(benchmark::State& state) {
   signal.dispatch();
   long before = bench::allocations.load();
   for (auto _ : state) signal.dispatch();
-  allocationsPerStep(state, before);
+  allocationsPerStep(state, before, "signal_dispatch");
   for (const Counter& c : counters)
     if (c.n != state.iterations() + 1) state.SkipWithError("a listener missed a dispatch");
 }
@@ -51,7 +55,7 @@ void BM_TweenManagerStep(benchmark::State& state) {
   updates = 0;
   long before = bench::allocations.load();
   for (auto _ : state) manager.update(1.0 / 60);
-  allocationsPerStep(state, before);
+  allocationsPerStep(state, before, "tween_manager_step");
   if (updates != state.iterations() * state.range(0)) state.SkipWithError("a tween missed a step");
   manager.clear();
 }
@@ -66,7 +70,7 @@ void BM_TimerManagerStep(benchmark::State& state) {
   manager.update(1.0 / 60);
   long before = bench::allocations.load();
   for (auto _ : state) manager.update(1.0 / 60);
-  allocationsPerStep(state, before);
+  allocationsPerStep(state, before, "timer_manager_step");
   for (const auto& timer : timers)
     if (timer->finished || !timer->active) state.SkipWithError("a timer stopped");
   timers.clear();

@@ -105,6 +105,8 @@ ActorSprite& actorOf(const ActorAccessor& a) { return a.adapter.actor(); }
 
 }  // namespace
 
+ActorAccessor::ActorAccessor(ActorAdapter& adapter) : adapter(adapter) { table(); }
+
 double ActorAccessor::get_x() const { return actorOf(*this).position.get_x(); }
 double ActorAccessor::get_y() const { return actorOf(*this).position.get_y(); }
 double ActorAccessor::get_vx() const { return actorOf(*this).motionVelocity.get_x(); }

@@ -17,7 +17,9 @@ class ActorAdapter;
 
 class ActorAccessor final : public value::HostObject, public bloc::ActorAccessor {
  public:
-  explicit ActorAccessor(ActorAdapter& adapter) : adapter(adapter) {}
+  // The first one made builds the table of names expressions read, so that no read in play
+  // allocates it.
+  explicit ActorAccessor(ActorAdapter& adapter);
   ActorAdapter& adapter;
 
   double get_x() const;

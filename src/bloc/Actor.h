@@ -22,7 +22,10 @@ class Vector;
 
 namespace state {
 class CountState;
-}
+class State;
+}  // namespace state
+
+class FrameChange;
 
 namespace element {
 class GlobalShot;
@@ -37,16 +40,23 @@ class Shot;
 // pointer for all of them and a step with little to do reads fewer of the
 // actor's bytes.
 struct ActorLinks {
-  StateManager* states = nullptr;
-  minscript::Interp* interpreter = nullptr;
-  element::GlobalShot* globalShot = nullptr;
-  // The count record a wait that held the frame offered in the walk being
-  // run (the last one offered).
-  state::CountState* idleCount = nullptr;
   // The vectors the actor's get_velocity and get_position give, noted when
   // first asked for through velocityVector and positionVector.
   Vector* velocity = nullptr;
   Vector* position = nullptr;
+  // The change over frames that held the frame in the walk being run and
+  // offered itself, and its steps, copied when offered: a frame counted
+  // without a walk makes them (FrameChange), reading these and the vectors
+  // above, which lie together at the links' start.
+  FrameChange* idleChange = nullptr;
+  static constexpr std::size_t kMaxIdleSteps = 4;
+  double idleSteps[kMaxIdleSteps] = {};
+  // The count record a wait or a change over frames that held the frame
+  // offered in the walk being run (the last one offered).
+  state::CountState* idleCount = nullptr;
+  StateManager* states = nullptr;
+  minscript::Interp* interpreter = nullptr;
+  element::GlobalShot* globalShot = nullptr;
 };
 
 // Marks the objects that may be bound to the expression variable `this`.
@@ -77,7 +87,18 @@ class Actor {
   // counted without walking the tree (see the top of element/Element.h).
   // A wait offers only when it holds by itself, so when one element alone
   // held the walk and a record was offered, the record is that element's.
-  void offerIdleCount(state::CountState& count) { _links->idleCount = &count; }
+  void offerIdleCount(state::CountState& count) {
+    _links->idleCount = &count;
+    _links->idleChange = nullptr;
+  }
+  // A change over frames that holds the frame offers its count record with
+  // itself and its steps (n of them, copied): the frames counted without a
+  // walk each make the steps through it (FrameChange).
+  void offerIdleChange(state::CountState& count, FrameChange& change, const double* steps, std::size_t n) {
+    _links->idleCount = &count;
+    _links->idleChange = &change;
+    for (std::size_t i = 0; i < n; ++i) _links->idleSteps[i] = steps[i];
+  }
 
   // Turn rates in radians per frame: one-element cells owned by the actor,
   // written by elements and applied by the actor every step.
@@ -125,6 +146,7 @@ class Actor {
   void beginWalk() {
     _holds = 0;
     _links->idleCount = nullptr;
+    _links->idleChange = nullptr;
   }
   // After the walk: the record that the following frames would only count,
   // when one wait alone held the root up and offered it; else null.
@@ -161,6 +183,18 @@ class Actor {
   // Elements that held the walk being run up by themselves (kManyHolds: more
   // than one, or one that something else than a relay passed on).
   std::uint8_t _holds = 0;
+};
+
+// An element whose frames, while it holds the root up by itself, only step a
+// change of the actor (a change over frames): what it does in such a frame
+// without its run, given the steps it offered (Actor::offerIdleChange). Its
+// count is counted as a wait's is.
+class FrameChange {
+ public:
+  virtual void changeWithoutRun(Actor& actor, const double* steps) = 0;
+
+ protected:
+  ~FrameChange() = default;
 };
 
 namespace element {

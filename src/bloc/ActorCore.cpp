@@ -156,6 +156,7 @@ void ActorCore::endIdle() {
     _idleCounted = 0;
   }
   _idleFrames = 0;
+  _idleChanges = false;
 }
 
 void ActorCore::setBlocPattern(const PatternPtr& pattern) {
@@ -223,15 +224,19 @@ void ActorCore::stepPattern() {
   const bool rootFinishedBefore = hasCompletedPattern;
   if (!hasCompletedPattern) {
     if (_idleFrames > 0) {
-      // Walking the tree would only count the wait: count it here.
+      // Walking the tree would only count the wait, or step the change: do it here.
       --_idleFrames;
       ++_idleCounted;
+      if (_idleChanges) _links->idleChange->changeWithoutRun(*this, _links->idleSteps);
     } else {
       endIdle();
       beginWalk();
       hasCompletedPattern = runRoot();
       if (!hasCompletedPattern)
-        if (state::CountState* idle = idleCountAfterWalk()) _idleFrames = idle->framesCountableWithoutRun();
+        if (state::CountState* idle = idleCountAfterWalk()) {
+          _idleFrames = idle->framesCountableWithoutRun();
+          _idleChanges = _idleFrames > 0 && _links->idleChange != nullptr;
+        }
     }
   }
   // Commands count for the root's run of this frame. Once the root has

@@ -161,6 +161,9 @@ class ActorCore : public Actor {
   // False while the actor's turn rates were not handed out since it was
   // made: they are still 0, and the step need not read them.
   bool _mayTurn : 1 = false;
+  // The frames counted without a walk (_idleFrames) each make the steps of
+  // the change over frames that holds the root up (the links' idleChange).
+  bool _idleChanges : 1 = false;
   // Frames left that only count the wait that alone held the root pattern up
   // in the last walk of the tree (the links' idleCount, which stays until the
   // next walk), and frames so counted that its record has yet to be given (it

@@ -57,6 +57,13 @@ void StateManager::removeCountState(const element::Element& e) {
   if (state::CountState* s = _countStateMap.map.erase(e.key)) giveBack(s);
 }
 
+state::ChangeState& StateManager::addChangeState(const element::Element& e, int maxCount) {
+  state::ChangeState* s = state::ChangeState::pool().get();
+  s->count.maxCount = maxCount;
+  add(_changeStateMap, e.key, s);
+  return *s;
+}
+
 void StateManager::addBranchState(const element::Element& e) {
   add(_branchStateMap, e.key, state::ConditionalBranchState::pool().get());
 }
@@ -110,11 +117,12 @@ void StateManager::releaseAll() {
   _vectorStateMap.release();
   _parallelStateMap.release();
   _variableStateMap.release();
+  _changeStateMap.release();
 }
 
 std::size_t StateManager::recordCount() const {
   return _countStateMap.map.size() + _branchStateMap.map.size() + _vectorStateMap.map.size() +
-         _parallelStateMap.map.size() + _variableStateMap.map.size() + _shadowed.size();
+         _parallelStateMap.map.size() + _variableStateMap.map.size() + _changeStateMap.map.size() + _shadowed.size();
 }
 
 }  // namespace bloc

@@ -57,6 +57,15 @@ class StateManager {
     return *s;
   }
 
+  // The record of a parallel of changes stepped as one; its count's limit is `maxCount`.
+  state::ChangeState& addChangeState(const element::Element& e, int maxCount);
+  state::ChangeState& getChangeState(const element::Element& e) const {
+    state::ChangeState* s = _changeStateMap.map.find(e.key);
+    if (!s) [[unlikely]]
+      missing("ChangeState");
+    return *s;
+  }
+
   void addBranchState(const element::Element& e);
   state::ConditionalBranchState& getBranchState(const element::Element& e) const;
 
@@ -122,6 +131,7 @@ class StateManager {
   Table<state::VectorState, 4> _vectorStateMap;
   Table<state::ParallelState, 2> _parallelStateMap;
   Table<state::VariableState, 2> _variableStateMap;
+  Table<state::ChangeState, 1> _changeStateMap;
 };
 
 }  // namespace bloc

@@ -109,14 +109,19 @@ vector_detail::VectorAngleReference& Vector::angleRef() { return extras().angle;
 
 void Vector::computeCartesian() {
   if (!_xUpdated && !_yUpdated) {
-    // Both from one angle: one call gives the sine and the cosine.
+    // Both from one angle: one call gives the sine and the cosine. The length
+    // and the angle are read one by one as well: a turn and a change of speed
+    // have just stored them so.
     double angle = _polarCoords.angle;
+    double length = _polarCoords.length;
+    keepInRegister(angle);
+    keepInRegister(length);
     double cosine = std::cos(angle);
     double sine = std::sin(angle);
     keepInRegister(cosine);
     keepInRegister(sine);
-    _cartesianCoords.x = _polarCoords.length * cosine;
-    _cartesianCoords.y = _polarCoords.length * sine;
+    _cartesianCoords.x = length * cosine;
+    _cartesianCoords.y = length * sine;
     _xUpdated = _yUpdated = true;
     return;
   }

@@ -1,9 +1,17 @@
 #include "gx/GxGame.h"
 
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 
 #include "gx/GxG.h"
 #include "gx/GxState.h"
+#include "gx/GxSubState.h"
 #include "gx/input/IGxInputManager.h"
 #include "gx/system/GxGameLinks.h"
 #include "gx/system/GxSplash.h"
@@ -13,6 +21,7 @@
 #include "gx/system/frontEnds/SoundFrontEnd.h"
 #include "gx/system/frontEnds/VCRFrontEnd.h"
 #include "gx/util/GxArrayUtil.h"
+#include "hostkit/app/Application.h"
 #include "hostkit/system/MemoryLedger.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
@@ -21,6 +30,84 @@
 namespace gx {
 
 using scene::events::Event;
+
+// With KESTRUNE_FRAME_REPORT set, the game writes on standard error what each frame costs the main
+// thread (tools/frametimes reads it):
+//   "frame-screen NAME" when the innermost screen (the state, or the sub-state open in it) changes;
+//   "frame MAIN UPDATE DRAW RENDER INTERVAL STEPS" for each frame, in microseconds: from the frame's
+//   start (the platform's update, after its wait for the frame's turn) to the end of its GL
+//   submission (the stage rendered, before the picture is presented); of it the game's fixed steps,
+//   the game's draw into its cameras and what follows until the end (the stage's render); the time
+//   since the previous frame's start, which the presenting of the previous frame is in; the steps run.
+// The lines are kept and written 600 frames at a time, when the screen changes and at the end.
+struct GxGame::FrameReport {
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kFramesPerWrite = 600;
+  hostkit::app::Application* application = nullptr;
+  std::uint64_t updateListener = 0, renderListener = 0;
+  Clock::time_point start, previousStart, entered, beforeDraw, afterDraw;
+  bool started = false, drawn = false;
+  int steps = 0, kept = 0;
+  const GxState* screen = nullptr;
+  std::string lines;
+
+  FrameReport() { lines.reserve(64 * 1024); }
+  ~FrameReport() {
+    if (application != nullptr && hostkit::app::Application::current() == application) {
+      application->onUpdate.remove(updateListener);
+      application->onRender.remove(renderListener);
+    }
+    write();
+  }
+  void write() {
+    if (!lines.empty()) std::fwrite(lines.data(), 1, lines.size(), stderr);
+    lines.clear();
+    kept = 0;
+  }
+  static long micros(Clock::time_point from, Clock::time_point to) {
+    return long(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count());
+  }
+  void frameStarted() {
+    previousStart = start;
+    start = Clock::now();
+    drawn = false;
+    steps = 0;
+    started = true;
+  }
+  void noteScreen(const GxState* innermost) {
+    if (innermost == screen) return;
+    screen = innermost;
+    int status = 0;
+    char* name = innermost ? abi::__cxa_demangle(typeid(*innermost).name(), nullptr, nullptr, &status) : nullptr;
+    lines += "frame-screen ";
+    lines += (name != nullptr && status == 0) ? name : "none";
+    lines += '\n';
+    std::free(name);
+    write();
+  }
+  void frameEnded() {
+    if (!started) return;
+    const Clock::time_point end = Clock::now();
+    const bool first = previousStart == Clock::time_point();
+    char line[128];
+    std::snprintf(line, sizeof line, "frame %ld %ld %ld %ld %ld %d\n", micros(start, end),
+                  drawn ? micros(entered, beforeDraw) : 0L, drawn ? micros(beforeDraw, afterDraw) : 0L,
+                  drawn ? micros(afterDraw, end) : 0L, first ? 0L : micros(previousStart, start), steps);
+    lines += line;
+    if (++kept >= kFramesPerWrite) write();
+  }
+};
+
+void GxGame::startFrameReport() {
+  hostkit::app::Application* application = hostkit::app::Application::current();
+  if (std::getenv("KESTRUNE_FRAME_REPORT") == nullptr || application == nullptr || _frameReport) return;
+  _frameReport = std::make_unique<FrameReport>();
+  FrameReport* report = _frameReport.get();
+  report->application = application;
+  // The frame starts before any other update listener and ends after every render listener.
+  report->updateListener = application->onUpdate.add([report](int) { report->frameStarted(); }, false, 1000000);
+  report->renderListener = application->onRender.add([report] { report->frameEnded(); }, false, -1000000);
+}
 
 GxGame::GxGame(int gameWidth, int gameHeight, StateFactory initialState, double zoom, int updateFramerate,
                int drawFramerate, bool skipSplash, bool startFullscreen)
@@ -43,6 +130,7 @@ GxGame::GxGame(int gameWidth, int gameHeight, StateFactory initialState, double 
 }
 
 GxGame::~GxGame() {
+  _frameReport.reset();
   unlisten();
   if (_requestedState) _requestedState->destroy();
   if (_state != nullptr) _state->destroy();
@@ -113,9 +201,11 @@ void GxGame::create(Event*) {
   resizeGame(stage->get_stageWidth(), stage->get_stageHeight());
   _assetsListener =
       scene::utils::Assets::addEventListener(Event::CHANGE, [](Event&) { system::links::bitmapOnAssetsReload(); });
+  startFrameReport();
 }
 
 void GxGame::onEnterFrame(Event*) {
+  if (_frameReport) _frameReport->entered = FrameReport::Clock::now();
   ticks = getTimer ? getTimer() - _startTime : -_startTime;
   _elapsedMS = double(ticks - _total);
   _total = ticks;
@@ -137,10 +227,21 @@ void GxGame::onEnterFrame(Event*) {
   } else {
     step();
   }
+  if (_frameReport) {
+    GxState* innermost = _state;
+    while (innermost != nullptr && innermost->subState != nullptr) innermost = innermost->subState;
+    _frameReport->noteScreen(innermost);
+    _frameReport->beforeDraw = FrameReport::Clock::now();
+  }
   draw();
+  if (_frameReport) {
+    _frameReport->afterDraw = FrameReport::Clock::now();
+    _frameReport->drawn = true;
+  }
 }
 
 void GxGame::step() {
+  if (_frameReport) ++_frameReport->steps;
   if (_resetGame) {
     resetGame();
     _resetGame = false;

@@ -106,6 +106,10 @@ class GxGame : public scene::display::Sprite {
   void unlisten();
 
   std::unique_ptr<GxState> _ownedState;
+  // With KESTRUNE_FRAME_REPORT set, what each frame costs the main thread (see GxGame.cpp).
+  struct FrameReport;
+  std::unique_ptr<FrameReport> _frameReport;
+  void startFrameReport();
   struct Registration {
     std::weak_ptr<scene::events::EventDispatcher> source;
     scene::events::EventDispatcher* raw;

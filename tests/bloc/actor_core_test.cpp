@@ -172,7 +172,10 @@ TEST(ActorCoreIdleFrames, EveryElementKindSameAsWalkingTheTree) {
       {"sequence", {"{sequence: [{wait: 2}, {event: s}, {wait: 1}]}"}},
       {"parallel",
        {"{parallel: [{wait: 4}, [{wait: 2}, {event: p}]]}", "{parallel: [{wait: 3}, {speed: [add, 0.5, 5]}]}",
-        "{parallel: [{wait: 6}, {event: q}]}"}},
+        "{parallel: [{wait: 6}, {event: q}]}",
+        "{parallel: [{direction: [add, '5 + math.random() * 10', 6]}, {speed: [set, '1 + math.random()', 6]}]}",
+        "{parallel: [{shot_direction: [subtract, 10, 4]}, {direction_angular_velocity: [set, 2, 4]},"
+        " {distance: [add, 'this.speed', 4]}]}"}},
       {"async", {"{async: [{wait: 2}, {event: as}, {wait: 9}, {event: as2}]}"}},
       {"endless", {"{endless: [{wait: 2}, {event: en}]}"}},
       {"loop",

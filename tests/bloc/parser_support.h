@@ -87,6 +87,7 @@ inline std::string kindOf(const Element& e) {
   PARSERTEST_KIND(Wait)
   PARSERTEST_KIND(Sequence)
   PARSERTEST_KIND(Parallel)
+  PARSERTEST_KIND(ParallelChange)
   PARSERTEST_KIND(Loop)
   PARSERTEST_KIND(Endless)
   PARSERTEST_KIND(Async)

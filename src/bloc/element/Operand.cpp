@@ -230,6 +230,12 @@ void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager()
 
 [[gnu::noinline]] double ContinuousScalarElement::stepOf(Actor& actor, state::CountState& record) {
   if (record.hasStep) return record.step;
+  record.step = changeOf(actor);
+  record.hasStep = true;
+  return record.step;
+}
+
+double ContinuousScalarElement::changeOf(Actor& actor) {
   double step = 0;
   const bool set = _operation == Operation::set_operation;
   switch (operandFamily(_name)) {
@@ -260,33 +266,137 @@ void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager()
     case OperandFamily::vector: break;
   }
   if (_operation == Operation::subtract_operation) step = -step;
-  record.step = step;
-  record.hasStep = true;
   return step;
 }
 
-bool ContinuousLengthElement::runFrame(Actor& actor) {
-  state::CountState& record = actor.getStateManager().getCountState(*this);
-  const double step = record.hasStep ? record.step : stepOf(actor, record);
-  Vector& vector = operandVector(actor);
-  vector.set_length(vector.get_length() + step);
-  return record.countUp();
+void ContinuousScalarElement::changeWithoutRun(Actor& actor, const double* steps) { applyStep(actor, steps[0]); }
+
+template <OperandFamily Family>
+inline void ContinuousScalarElement::applyStepOf(Actor& actor, double step) {
+  if constexpr (Family == OperandFamily::length) {
+    Vector& vector = operandVector(actor);
+    vector.set_length(vector.get_length() + step);
+  } else if constexpr (Family == OperandFamily::angle) {
+    Vector& vector = operandVector(actor);
+    vector.set_angle(vector.get_angle() + step);
+  } else if constexpr (Family == OperandFamily::angular_velocity) {
+    double& rate = operandRate(actor);
+    rate = rate + step;
+  }
 }
 
-bool ContinuousAngleElement::runFrame(Actor& actor) {
+void ContinuousScalarElement::applyStep(Actor& actor, double step) {
+  switch (operandFamily(_name)) {
+    case OperandFamily::length: applyStepOf<OperandFamily::length>(actor, step); break;
+    case OperandFamily::angle: applyStepOf<OperandFamily::angle>(actor, step); break;
+    case OperandFamily::angular_velocity: applyStepOf<OperandFamily::angular_velocity>(actor, step); break;
+    case OperandFamily::vector: break;
+  }
+}
+
+template <OperandFamily Family>
+inline bool ContinuousScalarElement::runStep(Actor& actor) {
   state::CountState& record = actor.getStateManager().getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
-  Vector& vector = operandVector(actor);
-  vector.set_angle(vector.get_angle() + step);
-  return record.countUp();
+  applyStepOf<Family>(actor, step);
+  if (record.countUp()) return true;
+  actor.offerIdleChange(record, *this, &record.step, 1);
+  return false;
 }
+
+bool ContinuousLengthElement::runFrame(Actor& actor) { return runStep<OperandFamily::length>(actor); }
+
+bool ContinuousAngleElement::runFrame(Actor& actor) { return runStep<OperandFamily::angle>(actor); }
 
 bool ContinuousAngularVelocityElement::runFrame(Actor& actor) {
-  state::CountState& record = actor.getStateManager().getCountState(*this);
-  const double step = record.hasStep ? record.step : stepOf(actor, record);
-  double& rate = operandRate(actor);
-  rate = rate + step;
-  return record.countUp();
+  return runStep<OperandFamily::angular_velocity>(actor);
+}
+
+// ---- a parallel of changes stepped as one ------------------------------------------
+
+static_assert(state::ChangeState::kMaxChanges <= ActorLinks::kMaxIdleSteps, "an offered change copies its steps");
+
+bool ParallelChange::fits(const std::vector<ElementPtr>& children) {
+  if (children.size() < 2 || children.size() > state::ChangeState::kMaxChanges) return false;
+  int frames = -1;
+  for (const ElementPtr& child : children) {
+    auto* change = dynamic_cast<ContinuousScalarElement*>(child.get());
+    if (change == nullptr || (frames >= 0 && change->frameCount() != frames)) return false;
+    frames = change->frameCount();
+  }
+  return true;
+}
+
+ParallelChange::ParallelChange(std::vector<ElementPtr> children) : elements(std::move(children)) {
+  for (const ElementPtr& child : elements) {
+    auto& change = dynamic_cast<ContinuousScalarElement&>(*child);
+    _changes.push_back(&change);
+    const Quantity q{operandFamily(change.name()), element::operandVector(change.name())};
+    _quantities.push_back(q);
+    _ownVectors = _ownVectors && q.family != OperandFamily::angular_velocity &&
+                  (q.vector == OperandVector::velocity || q.vector == OperandVector::position);
+  }
+  _stepLimit = _changes.front()->stepLimit();
+}
+
+bool ParallelChange::runFrame(Actor& actor) { return runOn(actor, actor.getStateManager().getChangeState(*this)); }
+
+bool ParallelChange::restartFrame(Actor& actor) {
+  state::ChangeState& state = actor.getStateManager().getChangeState(*this);
+  state.count.restart();
+  return runOn(actor, state);
+}
+
+bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
+  state::CountState& count = state.count;
+  // Finished and not reset since: a parallel whose children all finished runs none of them.
+  if (count.isCompleted) return true;
+  // As a parallel binds `shot` to its gun before its first child.
+  actor.updateInterpreter(*this);
+  const std::size_t n = _changes.size();
+  if (!count.hasStep) {
+    for (std::size_t i = 0; i < n; ++i) {
+      state.steps[i] = _changes[i]->changeOf(actor);
+      _changes[i]->applyStep(actor, state.steps[i]);
+    }
+    count.hasStep = true;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, state.steps[i]);
+  }
+  if (count.countUp()) {
+    // As a finished parallel's children are reset: the steps are worked out again at the next start.
+    count.hasStep = false;
+    return true;
+  }
+  actor.offerIdleChange(count, *this, state.steps, _changes.size());
+  return false;
+}
+
+void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
+  const std::size_t n = _changes.size();
+  if (!_ownVectors) {
+    for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, steps[i]);
+    return;
+  }
+  // The same steps as applyStep makes, on the actor's own vectors.
+  for (std::size_t i = 0; i < n; ++i) {
+    const Quantity q = _quantities[i];
+    Vector& vector = q.vector == OperandVector::velocity ? actor.velocityVector() : actor.positionVector();
+    if (q.family == OperandFamily::length) {
+      vector.set_length(vector.get_length() + steps[i]);
+    } else {
+      vector.set_angle(vector.get_angle() + steps[i]);
+    }
+  }
+}
+
+void ParallelChange::prepareState(StateManager& stateManager) { stateManager.addChangeState(*this, _stepLimit); }
+
+void ParallelChange::resetState(Actor& actor) { actor.getStateManager().getChangeState(*this).count.restart(); }
+
+void ParallelChange::setLocalShotElement(Shot& shot) {
+  DefaultElement::setLocalShotElement(shot);
+  for (const ElementPtr& child : elements) child->setLocalShotElement(shot);
 }
 
 }  // namespace bloc::element

@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "bloc/Actor.h"
 #include "bloc/Expression.h"
 #include "bloc/element/Element.h"
 
 namespace bloc {
 class Gun;
 namespace state {
+class ChangeState;
 class CountState;
 class VectorState;
 }  // namespace state
@@ -64,13 +67,13 @@ class OperandElement : public DefaultElement {
 class OverFrames {
  public:
   int frameCount() const { return _frameCount; }
+  // The count's limit: frameCount + 1, the largest frame count staying the largest.
+  int stepLimit() const;
 
  protected:
   explicit OverFrames(int frameCount) : _frameCount(frameCount) {}
   // The number of steps as a divisor.
   double steps() const { return static_cast<double>(_frameCount) + 1.0; }
-  // The count's limit: frameCount + 1, the largest frame count staying the largest.
-  int stepLimit() const;
 
   const int _frameCount;
 };
@@ -163,19 +166,35 @@ class NoWaitAngularVelocityElement final : public Instant<ScalarElement> {
 
 // The same over frames. A set goes from where the quantity stands to the
 // value (an angle by the shorter turn); an add or subtract moves by the value.
-class ContinuousScalarElement : public ScalarElement, public OverFrames {
+// While it holds the frame by itself, it offers its record: the frames that
+// only step the change are stepped without walking the tree.
+class ContinuousScalarElement : public ScalarElement, public OverFrames, public FrameChange {
  public:
   ContinuousScalarElement(ElementName name, Operation operation, NumericalExpressionPtr expression, int frames)
       : ScalarElement(name, operation, std::move(expression)), OverFrames(frames) {}
   void prepareState(StateManager& stateManager) override;
   void resetState(Actor& actor) override;
   bool containsWait() const override { return true; }
+  void changeWithoutRun(Actor& actor, const double* steps) override;
+
+  // What each step adds, worked out where the actor stands (the value read
+  // now; for a set, from where the quantity stands), negated for a subtract.
+  double changeOf(Actor& actor);
+  // One step: the quantity moved by `step`.
+  void applyStep(Actor& actor, double step);
 
  protected:
   // What every step adds: the first step works the change out (reading where
   // the quantity stands, for a set) and keeps it in the record, negated for
   // a subtract (adding its negation takes it away to the bit).
   double stepOf(Actor& actor, state::CountState& record);
+  // One step of the family's quantity.
+  template <OperandFamily Family>
+  void applyStepOf(Actor& actor, double step);
+  // One step of a run: the quantity moved, the count counted; while the
+  // change holds the frame, it offers its record.
+  template <OperandFamily Family>
+  bool runStep(Actor& actor);
 };
 
 class ContinuousLengthElement final : public ContinuousScalarElement {
@@ -200,6 +219,52 @@ class ContinuousAngularVelocityElement final : public ContinuousScalarElement {
 
  protected:
   bool runFrame(Actor& actor) override;
+};
+
+// A parallel whose children are all changes over the same frames of lengths,
+// angles or turn rates: stepped as one, with one record holding one count of
+// the steps and the step of each change. It runs as the parallel would: each
+// change worked out at the first step, in order, where the one before it left
+// the actor, then every step of each in order; all finish together. Holding
+// the frame by itself, it offers its record, so that the frames that only
+// step the changes are stepped without walking the tree. The parser builds
+// one where a parallel fits (fits).
+class ParallelChange final : public DefaultElement, public FrameChange {
+ public:
+  // At least two changes and at most ChangeState::kMaxChanges, each a
+  // ContinuousScalarElement, all over the same frames.
+  static bool fits(const std::vector<ElementPtr>& children);
+  explicit ParallelChange(std::vector<ElementPtr> children);
+  ~ParallelChange() override {
+    for (const ElementPtr& child : elements) releaseChild(*child);
+  }
+  const std::vector<ElementPtr> elements;
+
+  void prepareState(StateManager& stateManager) override;
+  void resetState(Actor& actor) override;
+  bool containsWait() const override { return true; }
+  void setLocalShotElement(Shot& shot) override;
+  void changeWithoutRun(Actor& actor, const double* steps) override;
+
+ protected:
+  bool runFrame(Actor& actor) override;
+  // Looks its record up once for both.
+  bool restartFrame(Actor& actor) override;
+
+ private:
+  bool runOn(Actor& actor, state::ChangeState& state);
+
+  std::vector<ContinuousScalarElement*> _changes;
+  // What each change moves, read here rather than from the change: a step
+  // without a walk reads the tree's shared bytes no further than this.
+  struct Quantity {
+    OperandFamily family;
+    OperandVector vector;
+  };
+  std::vector<Quantity> _quantities;
+  // Every change moves a length or an angle of the actor's own vectors.
+  bool _ownVectors = true;
+  int _stepLimit = 0;
 };
 
 }  // namespace bloc::element

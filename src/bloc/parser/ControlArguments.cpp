@@ -5,6 +5,7 @@
 #include "bloc/Utility.h"
 #include "bloc/element/Branch.h"
 #include "bloc/element/Control.h"
+#include "bloc/element/Operand.h"
 #include "bloc/parser/ParserUtility.h"
 #include "bloc/parser/Report.h"
 #include "bloc/parser/TreeBounds.h"
@@ -81,6 +82,8 @@ element::ElementPtr CollectionArgument::createElement() const {
   element::ElementPtr list;
   if (_elementName == ElementName::sequence_element)
     list = std::make_shared<element::Sequence>(children);
+  else if (_elementName == ElementName::parallel_element && element::ParallelChange::fits(children))
+    list = std::make_shared<element::ParallelChange>(children);
   else if (_elementName == ElementName::parallel_element)
     list = std::make_shared<element::Parallel>(children);
   else

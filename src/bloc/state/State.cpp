@@ -14,6 +14,7 @@ hostkit::memory::GxPool<T>& poolOf(std::size_t preallocate) {
 }  // namespace
 
 hostkit::memory::GxPool<CountState>& CountState::pool() { return poolOf<CountState>(1024); }
+hostkit::memory::GxPool<ChangeState>& ChangeState::pool() { return poolOf<ChangeState>(256); }
 hostkit::memory::GxPool<ConditionalBranchState>& ConditionalBranchState::pool() {
   return poolOf<ConditionalBranchState>(256);
 }
@@ -24,6 +25,12 @@ hostkit::memory::GxPool<VariableState>& VariableState::pool() { return poolOf<Va
 
 void CountState::put() {
   clear();
+  pool().putUnsafe(this);
+}
+
+void ChangeState::put() {
+  count.clear();
+  for (double& step : steps) step = 0;
   pool().putUnsafe(this);
 }
 
@@ -64,6 +71,7 @@ void VariableState::put() {
 
 void initPools() {
   CountState::pool();
+  ChangeState::pool();
   ConditionalBranchState::pool();
   VectorState::pool();
   ParallelState::pool();

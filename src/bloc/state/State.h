@@ -79,6 +79,18 @@ class CountState final : public State {
   static hostkit::memory::GxPool<CountState>& pool();
 };
 
+// The record of a parallel of changes over the same frames stepped as one
+// (element::ParallelChange): one count of the steps, and the step of each
+// change, worked out at the first.
+class ChangeState final : public State {
+ public:
+  static constexpr std::size_t kMaxChanges = 4;
+  CountState count;
+  double steps[kMaxChanges] = {};
+  void put() override;
+  static hostkit::memory::GxPool<ChangeState>& pool();
+};
+
 class ConditionalBranchState final : public State {
  public:
   element::Element* activeBranch = nullptr;
