@@ -45,6 +45,24 @@ void operator delete(void* p) noexcept { bench::release(p); }
 void operator delete(void* p, std::size_t) noexcept { bench::release(p); }
 void operator delete[](void* p) noexcept { bench::release(p); }
 void operator delete[](void* p, std::size_t) noexcept { bench::release(p); }
+// The library's temporary buffers (std::stable_sort) take the nothrow forms: left to
+// the default they would come from another allocator than the one that frees them.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return bench::allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return bench::allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { bench::release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { bench::release(p); }
 void* operator new(std::size_t size, std::align_val_t a) { return bench::allocateAligned(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return bench::allocateAligned(size, a); }
 void operator delete(void* p, std::align_val_t) noexcept { bench::release(p); }
