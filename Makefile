@@ -16,8 +16,10 @@ FUZZ_SECONDS ?= 60
 PROGRAM = $(RUN_DIR)/kestrune
 
 CLANG_DIR := build/clang
+# The Windows build: the program cross-compiled with mingw-w64 and the players' zip.
+WINDOWS_DIR := build/windows
 
-.PHONY: setup run build test tidy bench fuzz clang-check clean print-program
+.PHONY: setup run build test tidy bench fuzz clang-check clean print-program setup-windows windows
 
 setup:
 	@scripts/setup
@@ -81,6 +83,19 @@ bench: setup
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null $$b || exit 1; done
+
+# `make windows` builds $(WINDOWS_DIR)/kestrune.exe for 64-bit Windows and the players' zip
+# $(WINDOWS_DIR)/Kestrune-win64.zip. The libraries it links are built once by scripts/windows-deps
+# and kept outside the checkout (see there).
+setup-windows: setup
+	@scripts/setup-windows
+
+windows: setup-windows
+	@prefix=$$(scripts/windows-deps) && prefix=$$(printf '%s\n' "$$prefix" | tail -1) && \
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DKESTRUNE_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF && \
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kestrune && \
+	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip "$$prefix/bin"
 
 clean:
 	rm -rf build
