@@ -7,7 +7,8 @@
 # The prefix holds the libraries the game links, built for Windows by scripts/windows-deps; it is
 # taken from the cache variable KESTRUNE_WINDOWS_PREFIX or else from the environment variable of
 # that name. Everything links statically (libgcc, libstdc++ and winpthread included), so that a
-# program needs no MinGW runtime beside it: only OpenAL32.dll, which stays a library of its own.
+# program needs no MinGW runtime beside it: only the two DLLs of the prefix, OpenAL32.dll and
+# libepoxy-0.dll.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -45,8 +46,8 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")
 
 # -static links libgcc, libstdc++ and winpthread into each program and DLL; libraries of the
-# prefix are found as static archives (the one DLL, OpenAL32, has its import library there under
-# the static name as well).
+# prefix are found as static archives (the import libraries of its two DLLs are there under the
+# static names as well).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
