@@ -86,16 +86,23 @@ bench: setup
 
 # `make windows` builds $(WINDOWS_DIR)/kestrune.exe for 64-bit Windows and the players' zip
 # $(WINDOWS_DIR)/Kestrune-win64.zip. The libraries it links are built once by scripts/windows-deps
-# and kept outside the checkout (see there).
+# and kept outside the checkout (see there); their DLLs are copied beside the program, so that
+# `wine $(WINDOWS_DIR)/kestrune.exe` runs it. A build folder configured with another prefix (of
+# other versions) is configured anew, so that no library of the old one stays in its cache.
 setup-windows: setup
 	@scripts/setup-windows
 
 windows: setup-windows
 	@prefix=$$(scripts/windows-deps) && prefix=$$(printf '%s\n' "$$prefix" | tail -1) && \
+	if [ -f $(WINDOWS_DIR)/CMakeCache.txt ] && \
+	  ! grep -qxF "KESTRUNE_WINDOWS_PREFIX:PATH=$$prefix" $(WINDOWS_DIR)/CMakeCache.txt; then \
+	  rm -f $(WINDOWS_DIR)/CMakeCache.txt; \
+	fi && \
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DKESTRUNE_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF && \
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kestrune && \
-	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip "$$prefix/bin"
+	cp "$$prefix"/bin/*.dll $(WINDOWS_DIR)/ && \
+	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip
 
 clean:
 	rm -rf build
