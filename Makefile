@@ -19,7 +19,7 @@ CLANG_DIR := build/clang
 # The Windows build: the program cross-compiled with mingw-w64 and the players' zip.
 WINDOWS_DIR := build/windows
 
-.PHONY: setup run build test tidy bench fuzz clang-check clean print-program setup-windows windows
+.PHONY: setup run build test tidy bench fuzz clang-check clean print-program setup-windows windows test-windows
 
 setup:
 	@scripts/setup
@@ -99,10 +99,16 @@ windows: setup-windows
 	  rm -f $(WINDOWS_DIR)/CMakeCache.txt; \
 	fi && \
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-	  -DKESTRUNE_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF && \
+	  -DKESTRUNE_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=OFF && \
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kestrune && \
 	cp "$$prefix"/bin/*.dll $(WINDOWS_DIR)/ && \
 	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip
+
+# The Windows build's test programs, built in the same folder as the program (its objects serve
+# both) and run under Wine on a private Xvfb, each program once (scripts/wine-test).
+test-windows: windows
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS)
 
 clean:
 	rm -rf build
