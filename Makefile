@@ -104,10 +104,12 @@ windows: setup-windows
 	cp "$$prefix"/bin/*.dll $(WINDOWS_DIR)/ && \
 	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip
 
-# The Windows build's test programs, built in the same folder as the program (its objects serve
-# both) and run under Wine on a private Xvfb, each program once (scripts/wine-test).
+# The Windows build's test programs (test_<layer>, test_main), built in the same folder as the
+# program (its objects serve both) and run under Wine on a private Xvfb, each program once
+# (scripts/wine-test). The tools are not built for Windows.
 test-windows: windows
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target \
+	  $$(ninja -C $(WINDOWS_DIR) -t targets | sed -n 's/^\(test_[a-z_]*\): phony$$/\1/p')
 	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS)
 
 clean:
