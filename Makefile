@@ -38,13 +38,21 @@ print-program:
 
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
 
+# `make test WINDOWS=0` leaves out the Windows build and its tests under Wine.
+WINDOWS ?= 1
+
+# The Windows build and its tests under Wine come before ctest, whose test windows_zip checks the
+# zip; a failure of either fails the run after both have run.
 test: setup
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	@$(MAKE) --no-print-directory clang-check
 	@$(MAKE) --no-print-directory fuzz
+	@status=0; \
+	if [ "$(WINDOWS)" != 0 ]; then $(MAKE) --no-print-directory test-windows || status=1; fi; \
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
-	  ctest --output-on-failure --timeout 600 -j $(JOBS)
+	  ctest --output-on-failure --timeout 600 -j $(JOBS) || status=1; \
+	exit $$status
 
 # The fuzz targets, built by clang in their own folder with only the libraries
 # they read through; skipped where there is no clang.
