@@ -9,7 +9,7 @@ system_list=$2
 cmake=$3
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 if [ ! -f "$zip" ]; then
-  echo "no $zip (make windows builds it): skipped"
+  echo "no $1 (make windows builds it): skipped"
   exit 77
 fi
 if ! command -v "$objdump" >/dev/null 2>&1; then
@@ -23,37 +23,48 @@ mkdir "$dir"
 (cd "$dir" && "$cmake" -E tar xf "$zip") || { echo "cannot unpack $zip"; exit 1; }
 failed=0
 fail() { echo "$*"; failed=1; }
-
 lower() { tr '[:upper:]' '[:lower:]'; }
-ls -A "$dir" | lower | sort >"$work/.files"
-grep -v '^#' "$system_list" | lower | sort >"$work/.system"
 
-[ -f "$dir/kestrune.exe" ] || fail "the zip has no kestrune.exe at its top: $(ls -A "$dir")"
-find "$dir" -mindepth 1 -type d | grep -q . && fail "the zip has folders: the program and its DLLs belong side by side"
-for f in $(ls -A "$dir"); do
-  case "$f" in kestrune.exe | *.dll | *.DLL) ;; *) fail "the zip holds $f, which is neither the program nor a DLL" ;; esac
+# What the zip holds, each name on a line in lower case (Windows compares names without case).
+: >"$work/files"
+for path in "$dir"/* "$dir"/.[!.]*; do
+  [ -e "$path" ] || continue
+  name=${path##*/}
+  echo "$name" | lower >>"$work/files"
+  if [ -d "$path" ]; then
+    fail "the zip has a folder $name: the program and its DLLs belong side by side"
+    continue
+  fi
+  case "$name" in kestrune.exe | *.dll | *.DLL) ;; *) fail "the zip holds $name, which is neither the program nor a DLL" ;; esac
 done
+grep -v '^#' "$system_list" | lower >"$work/system"
 
 if [ -f "$dir/kestrune.exe" ]; then
-  "$objdump" -p "$dir/kestrune.exe" >"$work/.exe"
-  grep -q '^Subsystem.*(Windows GUI)' "$work/.exe" || fail "kestrune.exe is not a Windows GUI program: $(grep '^Subsystem' "$work/.exe")"
+  "$objdump" -p "$dir/kestrune.exe" >"$work/exe"
+  grep -q '^Subsystem.*(Windows GUI)' "$work/exe" ||
+    fail "kestrune.exe is not a Windows GUI program: $(grep '^Subsystem' "$work/exe")"
   for name in NvOptimusEnablement AmdPowerXpressRequestHighPerformance; do
-    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$work/.exe" | grep -qw "$name" ||
+    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$work/exe" | grep -qw "$name" ||
       fail "kestrune.exe does not export $name"
   done
+else
+  fail "the zip has no kestrune.exe at its top"
 fi
 
-: >"$work/.imported"
-for f in $(ls -A "$dir"); do
-  case "$f" in kestrune.exe | *.dll | *.DLL) ;; *) continue ;; esac
-  for dll in $("$objdump" -p "$dir/$f" | sed -n 's/^[[:space:]]*DLL Name: //p' | lower); do
-    echo "$dll" >>"$work/.imported"
-    grep -qxF "$dll" "$work/.files" || grep -qxF "$dll" "$work/.system" ||
-      fail "$f imports $dll, which is neither in the zip nor one of Windows' own"
-  done
+: >"$work/imported"
+for path in "$dir"/kestrune.exe "$dir"/*.dll "$dir"/*.DLL; do
+  [ -f "$path" ] || continue
+  "$objdump" -p "$path" | sed -n 's/^[[:space:]]*DLL Name: //p' | lower >"$work/imports"
+  while read -r dll; do
+    echo "$dll" >>"$work/imported"
+    grep -qxF "$dll" "$work/files" || grep -qxF "$dll" "$work/system" ||
+      fail "${path##*/} imports $dll, which is neither in the zip nor one of Windows' own"
+  done <"$work/imports"
 done
-for f in $(grep '\.dll$' "$work/.files"); do
-  grep -qxF "$f" "$work/.imported" || fail "the zip holds $f, which nothing in it imports"
-done
-[ $failed -eq 0 ] && echo "the zip holds $(tr '\n' ' ' <"$work/.files")"
+grep '\.dll$' "$work/files" | while read -r dll; do
+  grep -qxF "$dll" "$work/imported" || echo "the zip holds $dll, which nothing in it imports"
+done >"$work/unused"
+[ -s "$work/unused" ] && fail "$(cat "$work/unused")"
+
+[ $failed -eq 0 ] && echo "the zip holds $(tr '\n' ' ' <"$work/files")"
 exit $failed
