@@ -114,11 +114,16 @@ windows: setup-windows
 
 # The Windows build's test programs (test_<layer>, test_main), built in the same folder as the
 # program (its objects serve both) and run under Wine on a private Xvfb, each program once
-# (scripts/wine-test). The tools are not built for Windows.
+# (scripts/wine-test); then the program itself played under Wine (scripts/wine-play). Both run
+# whatever the first gave; a run skipped (77: no Wine or Xvfb) is no failure. The tools are not
+# built for Windows.
 test-windows: windows
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target \
 	  $$(ninja -C $(WINDOWS_DIR) -t targets | sed -n 's/^\(test_[a-z_]*\): phony$$/\1/p')
-	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS)
+	@status=0; \
+	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS) || { [ $$? -eq 77 ] || status=1; }; \
+	scripts/wine-play $(WINDOWS_DIR) || { [ $$? -eq 77 ] || status=1; }; \
+	exit $$status
 
 clean:
 	rm -rf build
