@@ -24,8 +24,10 @@ FUZZ_SECONDS ?= 60
 PROGRAM = $(RUN_DIR)/kestrune
 
 CLANG_DIR := build/clang
+# The Windows build: the program cross-compiled with mingw-w64 and the players' zip.
+WINDOWS_DIR := build/windows
 
-.PHONY: setup run build test tidy bench fuzz clang-check clean print-program
+.PHONY: setup run build test tidy bench fuzz clang-check clean print-program setup-windows windows test-windows
 
 setup:
 	@scripts/setup
@@ -44,13 +46,21 @@ print-program:
 
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
 
+# `make test WINDOWS=0` leaves out the Windows build and its tests under Wine.
+WINDOWS ?= 1
+
+# The Windows build and its tests under Wine come before ctest, whose test windows_zip checks the
+# zip; a failure of either fails the run after both have run.
 test: setup
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	@$(MAKE) --no-print-directory clang-check
 	@$(MAKE) --no-print-directory fuzz
+	@status=0; \
+	if [ "$(WINDOWS)" != 0 ]; then $(MAKE) --no-print-directory test-windows || status=1; fi; \
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
-	  ctest --output-on-failure --timeout 600 -j $(JOBS)
+	  ctest --output-on-failure --timeout 600 -j $(JOBS) || status=1; \
+	exit $$status
 
 # The fuzz targets, built by clang in their own folder with only the libraries
 # they read through; skipped where there is no clang.
@@ -92,6 +102,39 @@ bench: setup
 	@rm -f $(BENCH_DIR)/goals.tsv; status=0; for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; \
 	  KESTRUNE_BENCH_GOALS=$(CURDIR)/$(BENCH_DIR)/goals.tsv SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null $$b || status=1; \
 	done; bench/goals_table.py $(BENCH_DIR)/goals.tsv && exit $$status
+
+# `make windows` builds $(WINDOWS_DIR)/kestrune.exe for 64-bit Windows and the players' zip
+# $(WINDOWS_DIR)/Kestrune-win64.zip. The libraries it links are built once by scripts/windows-deps
+# and kept outside the checkout (see there); their DLLs are copied beside the program, so that
+# `wine $(WINDOWS_DIR)/kestrune.exe` runs it. A build folder configured with another prefix (of
+# other versions) is configured anew, so that no library of the old one stays in its cache.
+setup-windows: setup
+	@scripts/setup-windows
+
+windows: setup-windows
+	@prefix=$$(scripts/windows-deps) && prefix=$$(printf '%s\n' "$$prefix" | tail -1) && \
+	if [ -f $(WINDOWS_DIR)/CMakeCache.txt ] && \
+	  ! grep -qxF "KESTRUNE_WINDOWS_PREFIX:PATH=$$prefix" $(WINDOWS_DIR)/CMakeCache.txt; then \
+	  rm -f $(WINDOWS_DIR)/CMakeCache.txt; \
+	fi && \
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DKESTRUNE_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=OFF && \
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kestrune && \
+	cp "$$prefix"/bin/*.dll $(WINDOWS_DIR)/ && \
+	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip
+
+# The Windows build's test programs (test_<layer>, test_main), built in the same folder as the
+# program (its objects serve both) and run under Wine on a private Xvfb, each program once
+# (scripts/wine-test); then the program itself played under Wine (scripts/wine-play). Both run
+# whatever the first gave; a run skipped (77: no Wine or Xvfb) is no failure. The tools are not
+# built for Windows.
+test-windows: windows
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target \
+	  $$(ninja -C $(WINDOWS_DIR) -t targets | sed -n 's/^\(test_[a-z_]*\): phony$$/\1/p')
+	@status=0; \
+	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS) || { [ $$? -eq 77 ] || status=1; }; \
+	scripts/wine-play $(WINDOWS_DIR) || { [ $$? -eq 77 ] || status=1; }; \
+	exit $$status
 
 clean:
 	rm -rf build
