@@ -278,7 +278,7 @@ TEST_F(StartupTest, ErrorInTheEventLoopEndsTheProgramWithMinusOne) {
   testing::internal::CaptureStderr();
   int code = hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, -1);
+  EXPECT_EQ(code, hostkit::system::kFatalExitCode);
   EXPECT_NE(err.find("Pattern file assets/data/x.yaml failed"), std::string::npos);
   EXPECT_EQ(GxG::signals, nullptr);  // the shut-down ran on the way out
 }

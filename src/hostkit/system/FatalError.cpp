@@ -45,7 +45,7 @@ int runGuarded(const std::function<int()>& body) {
   } catch (...) {
     reportFatalError("Unknown error");
   }
-  return -1;
+  return kFatalExitCode;
 }
 
 void endForLostDisplay(const std::string& message) {
