@@ -81,6 +81,17 @@ TEST_F(FileSystemTest, MakesNestedDirectories) {
   EXPECT_THROW(FileSystem::makeDirectories(path("plain/sub")), std::runtime_error);
 }
 
+#if defined(_WIN32)
+// Windows keeps it in the user's application data, which no variable of the process moves.
+TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
+  const char* appData = std::getenv("APPDATA");
+  ASSERT_NE(appData, nullptr);
+  const std::string storage = System::applicationStorageDirectory("Brenhollow", "kestrune-test");
+  EXPECT_EQ(storage, std::string(appData) + "\\Brenhollow\\kestrune-test\\");
+  EXPECT_TRUE(FileSystem::isDirectory(storage));
+  EXPECT_EQ(System::applicationStorageDirectory("Brenhollow", "kestrune-test"), storage) << "asked once and kept";
+}
+#else
 TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
   setenv("XDG_DATA_HOME", _dir.c_str(), 1);
   const std::string storage = System::applicationStorageDirectory("Brenhollow", "kestrune-test");
@@ -90,6 +101,7 @@ TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
   EXPECT_EQ(System::applicationStorageDirectory("Brenhollow", "kestrune-test"), storage) << "asked once and kept";
   unsetenv("XDG_DATA_HOME");
 }
+#endif
 
 // What is not a regular file is refused at once: opening a pipe does not wait for its writer, and
 // a device that never ends is not read at all.

@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-// The test program's own main() starts SDL, not SDL's entry (SDL2main).
-#define SDL_MAIN_HANDLED
 #include <SDL.h>
 #endif
 
