@@ -5,63 +5,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#if defined(_WIN32)
-#include <windows.h>
-
-#include <atomic>
-#include <string_view>
-#include <thread>
-#endif
+#include "support/error_box.h"
 
 using hostkit::system::kFatalExitCode;
 using hostkit::system::runGuarded;
-
-namespace {
-
-#if defined(_WIN32)
-// Where the tests run with a display (Wine's windows), the box shows: this closes every box
-// captioned "Error" that the process shows, as a player would, and counts them.
-class BoxCloser {
- public:
-  BoxCloser() : _thread([this] { run(); }) {}
-  ~BoxCloser() {
-    _stop = true;
-    _thread.join();
-  }
-  int closed() const { return _closed; }
-
- private:
-  static BOOL CALLBACK closeIfBox(HWND window, LPARAM self) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t title[16] = {};
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || GetWindowTextW(window, title, 16) == 0 ||
-        std::wstring_view(title) != L"Error")
-      return TRUE;
-    PostMessageW(window, WM_COMMAND, IDOK, 0);
-    ++reinterpret_cast<BoxCloser*>(self)->_closed;
-    Sleep(50);
-    return TRUE;
-  }
-  void run() {
-    while (!_stop) {
-      EnumWindows(closeIfBox, reinterpret_cast<LPARAM>(this));
-      Sleep(20);
-    }
-  }
-  std::atomic<bool> _stop{false};
-  std::atomic<int> _closed{0};
-  std::thread _thread;
-};
-#else
-// Tests run without a display (SDL's offscreen driver): no box shows.
-struct BoxCloser {
-  BoxCloser() {}
-  int closed() const { return 0; }
-};
-#endif
-
-}  // namespace
+using test_support::BoxCloser;
 
 TEST(FatalError, AnUncaughtErrorIsReportedOnStderrAndGivesMinusOne) {
   struct Case {

@@ -3,9 +3,14 @@
 // process, so the playing happens in a child run of this test program.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scene/media/AudioDevice.h"
@@ -22,7 +28,9 @@
 #include "sound_test_support.h"
 #include "support/pump_until.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace scene::media {
 namespace {
@@ -89,6 +97,27 @@ TEST(SoundWaveChild, RunsSilentWithoutOutput) {
 
 // Runs one child test with OpenAL configured by `drivers` and `configPath`;
 // true when it passed.
+#if defined(_WIN32)
+// Windows: the child inherits this process's environment, set for it and put back after.
+bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath) {
+  const std::pair<const char*, std::string> settings[] = {
+      {"ALSOFT_DRIVERS", drivers}, {"ALSOFT_CONF", configPath}, {kChildSwitch, "1"}};
+  std::vector<std::pair<const char*, std::string>> old;
+  for (const auto& [name, value] : settings) {
+    const char* was = std::getenv(name);
+    old.emplace_back(name, was ? was : "");
+    _putenv_s(name, value.c_str());  // an empty value removes the variable
+  }
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const std::wstring quoted = L"\"" + std::wstring(program) + L"\"";
+  const std::string filter = "--gtest_filter=SoundWaveChild." + test;
+  const std::wstring wideFilter(filter.begin(), filter.end());
+  const intptr_t code = _wspawnl(_P_WAIT, program, quoted.c_str(), wideFilter.c_str(), nullptr);
+  for (const auto& [name, value] : old) _putenv_s(name, value.c_str());
+  return code == 0;
+}
+#else
 bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -112,12 +141,13 @@ bool runChild(const std::string& test, const std::string& drivers, const std::st
   if (waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
   if (std::getenv(kChildSwitch) != nullptr) GTEST_SKIP() << "this is the child";
 
   const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("kestrune_wave_" + std::to_string(getpid()));
+      std::filesystem::path(::testing::TempDir()) / ("kestrune_wave_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path wavePath = dir / "out.wav";
   const std::filesystem::path configPath = dir / "alsoft.conf";
@@ -129,8 +159,11 @@ TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
 
   ASSERT_TRUE(runChild("PlaysToneThroughTheSystemOutput", "wave", configPath.string())) << "the child run failed";
 
-  std::ifstream in(wavePath, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(wavePath, std::ios::binary);  // closed before the folder goes (Windows needs it)
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   const DecodedSound written = decodeWav(bytes);
   ASSERT_EQ(written.pcm.channels, 2);
   EXPECT_GE(written.pcm.lengthMs(), 250.0);

@@ -1,14 +1,48 @@
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 #include "hostkit/system/Files.h"
 #include "hostkit/system/WideText.h"
 
 namespace hostkit::system::files {
+
+namespace {
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+  throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+}  // namespace
+
+ReadHandle::ReadHandle(const std::string& path) : _path(path) {
+  _descriptor = _wopen(widen(path).c_str(), O_RDONLY | O_BINARY);
+  if (_descriptor < 0) fail("Cannot open", path, errno);
+  struct _stat64 status {};
+  if (_fstat64(_descriptor, &status) != 0) {
+    int error = errno;
+    _close(_descriptor);
+    fail("Cannot read", path, error);
+  }
+  if ((status.st_mode & S_IFMT) != S_IFREG) {
+    _close(_descriptor);
+    throw std::runtime_error(path + " is not a regular file");
+  }
+}
+
+ReadHandle::~ReadHandle() { _close(_descriptor); }
+
+std::size_t ReadHandle::read(char* buffer, std::size_t size) {
+  int n = _read(_descriptor, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+  if (n < 0) fail("Cannot read", _path, errno);
+  return static_cast<std::size_t>(n);
+}
 
 std::FILE* open(const std::string& path, const char* mode) { return _wfopen(widen(path).c_str(), widen(mode).c_str()); }
 
