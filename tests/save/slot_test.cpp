@@ -298,7 +298,7 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   ASSERT_TRUE(other.bind("settings"));
   other.data.asObject().set("a", 1);
   EXPECT_FALSE(other.flush());
-  EXPECT_EQ(other.failure(), file("blocker").string() + " is not a folder");
+  EXPECT_EQ(other.failure(), file("blocker").generic_string() + " is not a folder");
 }
 
 TEST_F(SlotTest, ExitWritesEveryOpenSlotEachOnItsOwn) {
@@ -462,6 +462,9 @@ TEST_F(SlotTest, OpeningASlotRemovesTemporariesOfEndedWriters) {
 // is neither waited for nor read: it is kept as it is, the game plays on the
 // defaults and says why once; the slot never writes over it.
 TEST_F(SlotTest, ASlotThatIsNotARegularFileIsKeptAsItIs) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "pipes and /dev/zero are POSIX's";
+#else
   struct Case {
     const char* slot;
     std::function<void(const fs::path&)> make;
@@ -499,6 +502,7 @@ TEST_F(SlotTest, ASlotThatIsNotARegularFileIsKeptAsItIs) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(file(std::string(c.slot) + ".sol.bad"))));
     fs::remove(path);
   }
+#endif
 }
 
 // At exit, and on request, a slot is written only when this run changed it
@@ -606,6 +610,9 @@ TEST_F(SlotTest, AFileChangedIntoOneThatCannotBeUsedIsKeptAside) {
 // slots at its start; the one that ends last puts back nothing the other
 // saved, and what both saved is in the files.
 TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the two copies are forked processes";
+#else
   writeText(file("settings.sol"), textOf(object({{"languageCode", "en"}, {"musicVolume", 1}})));
   writeText(file("record.sol"), textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)}})));
 
@@ -701,11 +708,15 @@ TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
   end(saver);
   end(idle);
   EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"languageCode", "de"}, {"musicVolume", 0.5}})));
+#endif
 }
 
 // A slot that is a symbolic link is read and written through it: the file it
 // leads to is replaced, in its own folder, and the link stays.
 TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   writeText(file("elsewhere/settings.sol"), "oy1:ai1g");
   fs::create_symlink("elsewhere/settings.sol", file("settings.sol"));
   GxSave save;
@@ -715,6 +726,7 @@ TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
   EXPECT_TRUE(save.flush());
   EXPECT_TRUE(fs::is_symlink(file("settings.sol")));
   EXPECT_EQ(readText(file("elsewhere/settings.sol")), "oy1:ai1y1:bi2g");
+#endif
 }
 
 }  // namespace

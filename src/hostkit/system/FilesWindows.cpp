@@ -22,8 +22,16 @@ namespace {
 }  // namespace
 
 ReadHandle::ReadHandle(const std::string& path) : _path(path) {
-  _descriptor = _wopen(widen(path).c_str(), O_RDONLY | O_BINARY);
-  if (_descriptor < 0) fail("Cannot open", path, errno);
+  const std::wstring wide = widen(path);
+  _descriptor = _wopen(wide.c_str(), O_RDONLY | O_BINARY);
+  if (_descriptor < 0) {
+    const int error = errno;
+    // Windows opens no folder as a file: it refuses with "Permission denied".
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw std::runtime_error(path + " is not a regular file");
+    fail("Cannot open", path, error);
+  }
   struct _stat64 status {};
   if (_fstat64(_descriptor, &status) != 0) {
     int error = errno;
