@@ -2,10 +2,11 @@
 // The program's last line of defence: an error that nothing handled ends the program with a
 // message box captioned "Error" showing the message (on stderr as well), exit code -1 (255).
 //
-// The box is a process of its own (the platform's message box forks). It ends with the program:
-// when the program is killed the box goes with it, and SIGTERM or SIGINT sent to either closes
-// the box and lets the program end. A lost display connection takes the same path without a box
-// and without running anything more: see endForLostDisplay.
+// On Linux the box is a process of its own (the platform's message box forks). It ends with the
+// program: when the program is killed the box goes with it, and SIGTERM or SIGINT sent to either
+// closes the box and lets the program end. On Windows it is USER32's message box, in the
+// program's own process. A lost display connection takes the same path without a box and without
+// running anything more: see endForLostDisplay.
 #include <functional>
 #include <string>
 
