@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
-#include <process.h>
 #include <windows.h>
 #else
 #include <spawn.h>
@@ -110,10 +109,18 @@ bool runChild(const std::string& test, const std::string& drivers, const std::st
   }
   wchar_t program[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, program, MAX_PATH);
-  const std::wstring quoted = L"\"" + std::wstring(program) + L"\"";
   const std::string filter = "--gtest_filter=SoundWaveChild." + test;
-  const std::wstring wideFilter(filter.begin(), filter.end());
-  const intptr_t code = _wspawnl(_P_WAIT, program, quoted.c_str(), wideFilter.c_str(), nullptr);
+  std::wstring command = L"\"" + std::wstring(program) + L"\" " + std::wstring(filter.begin(), filter.end());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  DWORD code = 1;
+  if (CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   for (const auto& [name, value] : old) _putenv_s(name, value.c_str());
   return code == 0;
 }
