@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hostkit/app/Application.h"
+#include "hostkit/system/CommandLine.h"
 #include "hostkit/system/FatalError.h"
 #include "hostkit/system/StandardStreams.h"
 #include "main/ApplicationMain.h"
@@ -20,7 +21,7 @@ __attribute__((visibility("default"), used)) int AmdPowerXpressRequestHighPerfor
 
 int main(int argc, char** argv) {
   hostkit::system::guardStandardStreams();
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = hostkit::system::commandLineArguments(argc, argv);
   const int code = hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
   hostkit::app::Application::endPlatform();
   return code;

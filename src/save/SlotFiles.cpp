@@ -13,6 +13,11 @@ namespace save::files {
 namespace fs = std::filesystem;
 using hostkit::system::FileSystem;
 
+namespace {
+// Paths are UTF-8 on every system (a narrow path would be read in Windows' ANSI code page).
+fs::path toPath(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+}  // namespace
+
 bool exists(const std::string& path) { return FileSystem::exists(path); }
 
 bool isDirectory(const std::string& path) { return FileSystem::isDirectory(path); }
@@ -27,7 +32,7 @@ void makeDirectories(const std::string& path) { FileSystem::makeDirectories(path
 
 bool rename(const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::rename(from, to, ec);
+  fs::rename(toPath(from), toPath(to), ec);
   return !ec;
 }
 

@@ -3,6 +3,7 @@
 #include "bloc/Utility.h"
 #include "minscript/Ast.h"
 #include "parser_support.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -117,11 +118,11 @@ TEST_F(ParserPatterns, ElementDropsNameTheirFileAndPattern) {
   EXPECT_EQ(dynamic_cast<Sequence&>(patternNamed("p")->topElement()).elements.size(), 3u);
 
   // The stderr report, when the environment asks for it.
-  ::setenv(Report::ENVIRONMENT_VARIABLE, "1", 1);
+  test_support::setEnvironment(Report::ENVIRONMENT_VARIABLE, "1");
   ::testing::internal::CaptureStderr();
   buildDocuments({"patterns:\n  p: [{Wait: 1}]\n"});
   std::string report = ::testing::internal::GetCapturedStderr();
-  ::unsetenv(Report::ENVIRONMENT_VARIABLE);
+  test_support::unsetEnvironment(Report::ENVIRONMENT_VARIABLE);
   EXPECT_EQ(report,
             "[bloc] doc0: p: element dropped: Element <Wait>: No such pattern definition.\n"
             "[bloc] doc0: p: pattern dropped: no element is left\n");

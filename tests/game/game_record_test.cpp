@@ -186,7 +186,7 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(w->saveBestRecord());
   const std::string reason = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(w->saveFailed);
-  EXPECT_EQ(reason, "Could not save the best record: " + (storage / "record.sol").string() +
+  EXPECT_EQ(reason, "Could not save the best record: " + storage.string() + "/record.sol" +
                         " is not a regular file; the file is kept as it is\n");
   std::filesystem::remove(storage / "record.sol");
   EXPECT_TRUE(w->saveBestRecord());

@@ -98,8 +98,11 @@ TEST(Application, WindowEventsReachTheirListenersAndCloseEndsTheLoop) {
     SDL_PushEvent(&e);
   };
   int frames = 0;
+  // A window system may tell of the new window's focus before the pushed events come.
+  std::size_t pushedAt = 0;
   app.onUpdate.add([&](int) {
     if (++frames == 1) {
+      pushedAt = seen.size();
       push(SDL_WINDOWEVENT_FOCUS_LOST);
       push(SDL_WINDOWEVENT_FOCUS_GAINED);
       window.resize(640, 930);
@@ -114,9 +117,9 @@ TEST(Application, WindowEventsReachTheirListenersAndCloseEndsTheLoop) {
   EXPECT_EQ(app.exec(), 0);
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(frames, 3) << "no frame runs after the close request";
-  ASSERT_GE(seen.size(), 3u);
-  EXPECT_EQ(seen[0], "lost");
-  EXPECT_EQ(seen[1], "gained");
+  ASSERT_GE(seen.size(), pushedAt + 3);
+  EXPECT_EQ(seen[pushedAt], "lost");
+  EXPECT_EQ(seen[pushedAt + 1], "gained");
   EXPECT_EQ(seen.back(), "resize 640x930");
   EXPECT_GE(rawEvents, 4);
 }

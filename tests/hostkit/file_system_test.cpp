@@ -81,6 +81,17 @@ TEST_F(FileSystemTest, MakesNestedDirectories) {
   EXPECT_THROW(FileSystem::makeDirectories(path("plain/sub")), std::runtime_error);
 }
 
+#if defined(_WIN32)
+// Windows keeps it in the user's application data, which no variable of the process moves.
+TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
+  const char* appData = std::getenv("APPDATA");
+  ASSERT_NE(appData, nullptr);
+  const std::string storage = System::applicationStorageDirectory("Brenhollow", "kestrune-test");
+  EXPECT_EQ(storage, std::string(appData) + "\\Brenhollow\\kestrune-test\\");
+  EXPECT_TRUE(FileSystem::isDirectory(storage));
+  EXPECT_EQ(System::applicationStorageDirectory("Brenhollow", "kestrune-test"), storage) << "asked once and kept";
+}
+#else
 TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
   setenv("XDG_DATA_HOME", _dir.c_str(), 1);
   const std::string storage = System::applicationStorageDirectory("Brenhollow", "kestrune-test");
@@ -90,10 +101,14 @@ TEST_F(FileSystemTest, StorageDirectoryIsPerApplicationAndEndsWithASeparator) {
   EXPECT_EQ(System::applicationStorageDirectory("Brenhollow", "kestrune-test"), storage) << "asked once and kept";
   unsetenv("XDG_DATA_HOME");
 }
+#endif
 
 // What is not a regular file is refused at once: opening a pipe does not wait for its writer, and
 // a device that never ends is not read at all.
 TEST_F(FileSystemTest, ReadsOnlyRegularFiles) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "pipes and /dev/zero are POSIX's";
+#else
   ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", path("zeros"));
   fs::create_directory(path("folder"));
@@ -109,6 +124,7 @@ TEST_F(FileSystemTest, ReadsOnlyRegularFiles) {
   FileSystem::writeFile(path("real"), "content");
   fs::create_symlink("real", path("link"));
   EXPECT_EQ(FileSystem::readFile(path("link")), "content");
+#endif
 }
 
 TEST_F(FileSystemTest, ReadsNoMoreThanAsked) {
@@ -122,6 +138,9 @@ TEST_F(FileSystemTest, ReadsNoMoreThanAsked) {
 // A file that is a symbolic link is replaced where the link leads, in the target's own folder:
 // the link stays a link, and no temporary file is left in either folder.
 TEST_F(FileSystemTest, WritesThroughSymbolicLinks) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   fs::create_directories(_dir / "slots");
   fs::create_directories(_dir / "elsewhere");
   struct Case {
@@ -149,6 +168,7 @@ TEST_F(FileSystemTest, WritesThroughSymbolicLinks) {
   for (const char* folder : {"slots", "elsewhere"})
     for (const auto& entry : fs::directory_iterator(_dir / folder))
       EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+#endif
 }
 
 TEST_F(FileSystemTest, AFileWhereAFolderShouldBeSaysSo) {

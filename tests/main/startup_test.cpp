@@ -1,10 +1,13 @@
 // The program's one start-up and shut-down, run in this process the way the
 // program runs them, and the program binary itself run headless.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -42,9 +45,12 @@
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
 #include "scene/display/BitmapData.h"
+#include "support/error_box.h"
 #include "support/pump_until.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace {
 
@@ -284,10 +290,11 @@ TEST_F(StartupTest, ErrorInTheEventLoopEndsTheProgramWithMinusOne) {
       hostkit::app::MainThread::post([] { throw std::runtime_error("Pattern file assets/data/x.yaml failed"); });
   };
   std::vector<std::string> args{"--window-hidden=true"};
+  test_support::BoxCloser closer;  // where a box shows (under Wine), it is closed
   testing::internal::CaptureStderr();
   int code = hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, -1);
+  EXPECT_EQ(code, hostkit::system::kFatalExitCode);
   EXPECT_NE(err.find("Pattern file assets/data/x.yaml failed"), std::string::npos);
   EXPECT_EQ(GxG::signals, nullptr);  // the shut-down ran on the way out
 }
@@ -318,6 +325,19 @@ TEST_F(StartupTest, AnExitFromInsideTheEventLoopEndsCleanly) {
 }
 
 // The names of this process's threads, the main thread's first.
+// Threads are counted through Linux's /proc, and the program binary is run and stopped with
+// POSIX calls; on Windows scripts/wine-play runs the program.
+#if defined(_WIN32)
+TEST_F(StartupTest, TheEndingLeavesOnlyTheMainThread) { GTEST_SKIP() << "counts threads through Linux's /proc"; }
+
+TEST_F(StartupTest, ProgramReachesTheTitleHeadlessAndQuitsWithZero) {
+  GTEST_SKIP() << "starts and stops the program with POSIX calls";
+}
+
+TEST_F(StartupTest, ABrokenOrClosedStandardErrorCostsOnlyTheLines) {
+  GTEST_SKIP() << "hands the program a broken pipe with POSIX calls";
+}
+#else
 std::vector<std::string> threadNames() {
   std::vector<std::string> names;
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
@@ -506,5 +526,6 @@ TEST_F(StartupTest, ABrokenOrClosedStandardErrorCostsOnlyTheLines) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
+#endif
 
 }  // namespace

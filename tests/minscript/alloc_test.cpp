@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 #include "HostFixtures.h"
 #include "minscript/Interp.h"
 #include "minscript/Parser.h"
@@ -24,8 +28,20 @@ void* allocate(std::size_t n) {
 void* allocateAligned(std::size_t n, std::align_val_t a) {
   if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
   std::size_t align = static_cast<std::size_t>(a);
+#if defined(_WIN32)
+  if (void* p = _aligned_malloc(n ? n : 1, align)) return p;  // Windows' C runtime has no aligned_alloc
+#else
   if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+#endif
   throw std::bad_alloc();
+}
+
+void freeAligned(void* p) {
+#if defined(_WIN32)
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
 }
 
 }  // namespace
@@ -39,10 +55,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
 
 namespace {
 

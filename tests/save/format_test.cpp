@@ -9,6 +9,7 @@
 #include "RecordClasses.h"
 #include "save/Serializer.h"
 #include "save/Unserializer.h"
+#include "support/environment.h"
 #include "value/Registry.h"
 #include "value/Value.h"
 
@@ -581,19 +582,22 @@ TEST_F(FormatTest, DatesAtTheEdgesOfTheCalendar) {
   EXPECT_EQ(m.asMap().entries().begin()->first.asString(), "1e+308");
   EXPECT_EQ(value::toText(Value::date(-1e308)), "-1e+308");
 
-  // One second before 1970 is what mktime also gives for an error.
+  // One second before 1970 is what mktime also gives for an error. (Windows' C runtime has no
+  // local time before 1970: there it is not read.)
+#if !defined(_WIN32)
   const char* oldTz = std::getenv("TZ");
   const std::string saved = oldTz ? oldTz : "";
-  setenv("TZ", "UTC", 1);
+  test_support::setEnvironment("TZ", "UTC");
   tzset();
   const Value before = Unserializer::run("v1969-12-31 23:59:59");
   if (oldTz) {
-    setenv("TZ", saved.c_str(), 1);
+    test_support::setEnvironment("TZ", saved.c_str());
   } else {
-    unsetenv("TZ");
+    test_support::unsetEnvironment("TZ");
   }
   tzset();
   EXPECT_EQ(before.asDate().milliseconds, -1000.0);
+#endif
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#if defined(_WIN32)
+// Without the GDI part, whose ERROR macro would take the save status's name.
+#define NOGDI
+#include <windows.h>
+#else
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <csignal>
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,9 +65,17 @@ std::string textOf(const Value& v) { return save::Serializer::run(v); }
 class SlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(_WIN32)
+    static int made = 0;
+    dir = fs::temp_directory_path() /
+          ("kestrune-slots-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+#else
     char pattern[] = "/tmp/kestrune-slots-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
+#endif
     SharedObject::reset();
     SharedObject::setStorageDirectory(dir.string() + "/");
     savetest::registerRecordClasses();
@@ -252,7 +266,9 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   ASSERT_TRUE(save.bind("settings"));
   save.data.asObject().set("long", std::string(4096, 'x'));
 
-  // Files may grow to 1 KiB only: the write is cut off part way.
+  // Files may grow to 1 KiB only: the write is cut off part way. (A limit of the file size is
+  // POSIX's: on Windows only the storage place below is tried.)
+#if !defined(_WIN32)
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -270,6 +286,7 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename(), "settings.sol") << "left behind: " << entry.path();
+#endif
 
   EXPECT_EQ(save.failure().find("//"), std::string::npos) << save.failure();
 
@@ -281,7 +298,7 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   ASSERT_TRUE(other.bind("settings"));
   other.data.asObject().set("a", 1);
   EXPECT_FALSE(other.flush());
-  EXPECT_EQ(other.failure(), file("blocker").string() + " is not a folder");
+  EXPECT_EQ(other.failure(), file("blocker").generic_string() + " is not a folder");
 }
 
 TEST_F(SlotTest, ExitWritesEveryOpenSlotEachOnItsOwn) {
@@ -361,6 +378,9 @@ TEST_F(SlotTest, EveryUndecodableFileIsKept) {
 // A file that is there but cannot be read may still hold the player's data:
 // the slot refuses to write over it for the whole run.
 TEST_F(SlotTest, AFileThatCannotBeReadIsNeverOverwritten) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no permission that keeps a file's owner from reading it";
+#else
   writeText(file("settings.sol"), "oy1:ai1g");
   fs::permissions(dir, fs::perms::all);
   fs::permissions(file("settings.sol"), fs::perms::none);
@@ -380,6 +400,7 @@ TEST_F(SlotTest, AFileThatCannotBeReadIsNeverOverwritten) {
       ::testing::ExitedWithCode(0), "");
   fs::permissions(file("settings.sol"), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
+#endif
 }
 
 // Data that would write a text past the bound is refused: the flush reports
@@ -406,12 +427,28 @@ TEST_F(SlotTest, DataTooLargeIsNotWritten) {
 // A write killed part way leaves its temporary file: opening the slot removes
 // it, but not the temporary file of a writer still running.
 TEST_F(SlotTest, OpeningASlotRemovesTemporariesOfEndedWriters) {
+#if defined(_WIN32)
+  // A process id that has ended: a child that exits at once.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                             &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const auto child = process.dwProcessId;
+  const auto self = GetCurrentProcessId();
+#else
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);  // a process id that has ended
+  const auto self = getpid();
+#endif
   const fs::path stale = file("settings.sol.tmp" + std::to_string(child) + "-1");
-  const fs::path running = file("settings.sol.tmp" + std::to_string(getpid()) + "-999");
+  const fs::path running = file("settings.sol.tmp" + std::to_string(self) + "-999");
   const fs::path otherSlot = file("record.sol.tmp" + std::to_string(child) + "-1");
   for (const fs::path& p : {stale, running, otherSlot}) writeText(p, "oy1");
   writeText(file("settings.sol"), "oy1:ai1g");
@@ -425,6 +462,9 @@ TEST_F(SlotTest, OpeningASlotRemovesTemporariesOfEndedWriters) {
 // is neither waited for nor read: it is kept as it is, the game plays on the
 // defaults and says why once; the slot never writes over it.
 TEST_F(SlotTest, ASlotThatIsNotARegularFileIsKeptAsItIs) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "pipes and /dev/zero are POSIX's";
+#else
   struct Case {
     const char* slot;
     std::function<void(const fs::path&)> make;
@@ -462,6 +502,7 @@ TEST_F(SlotTest, ASlotThatIsNotARegularFileIsKeptAsItIs) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(file(std::string(c.slot) + ".sol.bad"))));
     fs::remove(path);
   }
+#endif
 }
 
 // At exit, and on request, a slot is written only when this run changed it
@@ -569,6 +610,9 @@ TEST_F(SlotTest, AFileChangedIntoOneThatCannotBeUsedIsKeptAside) {
 // slots at its start; the one that ends last puts back nothing the other
 // saved, and what both saved is in the files.
 TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the two copies are forked processes";
+#else
   writeText(file("settings.sol"), textOf(object({{"languageCode", "en"}, {"musicVolume", 1}})));
   writeText(file("record.sol"), textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)}})));
 
@@ -664,11 +708,15 @@ TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
   end(saver);
   end(idle);
   EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"languageCode", "de"}, {"musicVolume", 0.5}})));
+#endif
 }
 
 // A slot that is a symbolic link is read and written through it: the file it
 // leads to is replaced, in its own folder, and the link stays.
 TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   writeText(file("elsewhere/settings.sol"), "oy1:ai1g");
   fs::create_symlink("elsewhere/settings.sol", file("settings.sol"));
   GxSave save;
@@ -678,6 +726,7 @@ TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
   EXPECT_TRUE(save.flush());
   EXPECT_TRUE(fs::is_symlink(file("settings.sol")));
   EXPECT_EQ(readText(file("elsewhere/settings.sol")), "oy1:ai1y1:bi2g");
+#endif
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 class GameInputTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The pads are read whether or not a window of the test program has the keyboard's focus (a
+    // window system's windows, as under Wine, may have none).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     pumpInto(nullptr);  // drop events of devices this machine may have
     _input = std::make_unique<GameInput>();
@@ -35,6 +38,7 @@ class GameInputTest : public testing::Test {
     _removed.clear();
     _input.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
   }
 
   // Attaches a virtual device; returns its SDL device index.

@@ -586,6 +586,9 @@ TEST(AudioOutput, OpensWithTheFirstSoundPlayed) {
 // says so in one line of its own; neither OpenAL nor the ALSA library adds
 // theirs. Run in a fresh process, before anything has started OpenAL.
 TEST(SilentAudio, NoDeviceIsOneLineOfOurs) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the sound set-up that names no device is ALSA's, which only Linux has";
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string noCards = ::testing::TempDir() + "kestrune-no-sound-cards.conf";
   std::FILE* empty = std::fopen(noCards.c_str(), "w");
@@ -603,6 +606,7 @@ TEST(SilentAudio, NoDeviceIsOneLineOfOurs) {
       },
       ::testing::ExitedWithCode(0), "^No sound device: playing silently\n$");
   std::remove(noCards.c_str());
+#endif
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // process, so the playing happens in a child run of this test program.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scene/media/AudioDevice.h"
@@ -22,7 +27,9 @@
 #include "sound_test_support.h"
 #include "support/pump_until.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace scene::media {
 namespace {
@@ -89,6 +96,35 @@ TEST(SoundWaveChild, RunsSilentWithoutOutput) {
 
 // Runs one child test with OpenAL configured by `drivers` and `configPath`;
 // true when it passed.
+#if defined(_WIN32)
+// Windows: the child inherits this process's environment, set for it and put back after.
+bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath) {
+  const std::pair<const char*, std::string> settings[] = {
+      {"ALSOFT_DRIVERS", drivers}, {"ALSOFT_CONF", configPath}, {kChildSwitch, "1"}};
+  std::vector<std::pair<const char*, std::string>> old;
+  for (const auto& [name, value] : settings) {
+    const char* was = std::getenv(name);
+    old.emplace_back(name, was ? was : "");
+    _putenv_s(name, value.c_str());  // an empty value removes the variable
+  }
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const std::string filter = "--gtest_filter=SoundWaveChild." + test;
+  std::wstring command = L"\"" + std::wstring(program) + L"\" " + std::wstring(filter.begin(), filter.end());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  DWORD code = 1;
+  if (CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const auto& [name, value] : old) _putenv_s(name, value.c_str());
+  return code == 0;
+}
+#else
 bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -112,12 +148,13 @@ bool runChild(const std::string& test, const std::string& drivers, const std::st
   if (waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
   if (std::getenv(kChildSwitch) != nullptr) GTEST_SKIP() << "this is the child";
 
   const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("kestrune_wave_" + std::to_string(getpid()));
+      std::filesystem::path(::testing::TempDir()) / ("kestrune_wave_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path wavePath = dir / "out.wav";
   const std::filesystem::path configPath = dir / "alsoft.conf";
@@ -129,8 +166,11 @@ TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
 
   ASSERT_TRUE(runChild("PlaysToneThroughTheSystemOutput", "wave", configPath.string())) << "the child run failed";
 
-  std::ifstream in(wavePath, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(wavePath, std::ios::binary);  // closed before the folder goes (Windows needs it)
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   const DecodedSound written = decodeWav(bytes);
   ASSERT_EQ(written.pcm.channels, 2);
   EXPECT_GE(written.pcm.lengthMs(), 250.0);

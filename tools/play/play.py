@@ -4,6 +4,7 @@ Xvfb, sends keys through the X server (XTest, by xdotool) the way a keyboard
 would, and takes screenshots of the game's window.
 
     tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR] [--display :N] [--time-limit SECONDS]
+                       [--wine PREFIX]
 
 One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
 
@@ -75,6 +76,11 @@ Every limit in seconds guards against a program that hung, not against a slow on
 waits count the game's frames or wait for what the line names, and the limits are wide
 enough for the sanitized program on a machine whose every core is busy. Where the X server
 cannot count frames (no DAMAGE extension) a frame is a 60th of a second of the clock.
+
+With --wine PREFIX the program is a Windows build started through Wine in the Wine prefix
+PREFIX (made before, by `wineboot --init`; WINEPATH names the folders of the DLLs it needs):
+its window is Wine's X window, and its save folder is the one Windows gives it, in the user's
+application data of the prefix (drive_c/users/USER/AppData/Roaming/Brenhollow/kestrune).
 
 The saved slots go to a fresh folder (--storage) unless given; the program's
 standard error is written to OUT/program.log; when a line fails, the window
@@ -204,9 +210,10 @@ class Xvfb:
 
 
 class Player:
-    def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080)):
+    def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080), wine=None):
         self.game_size = game_size
         self.program = program
+        self.wine = wine
         self.out = out
         self.storage = storage
         self.display = display
@@ -236,6 +243,10 @@ class Player:
         env.pop("SDL_VIDEODRIVER", None)
         env.pop("WAYLAND_DISPLAY", None)
         env.setdefault("ALSOFT_DRIVERS", "null")
+        if self.wine:
+            env["WINEPREFIX"] = self.wine
+            env.setdefault("WINEDEBUG", "-all")
+            env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
         env.update(self.extra_env)
         return env
 
@@ -249,7 +260,8 @@ class Player:
         self.kill()
         self.log = open(os.path.join(self.out, "program.log"), "a")
         self.log_start = self.log.tell()
-        self.process = subprocess.Popen([self.program] + args, env=self.env(), stdout=self.log, stderr=self.log)
+        command = (["wine"] if self.wine else []) + [self.program] + args
+        self.process = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
         self.window = None
         # A new client's window may get the id of an old one: the frames are counted anew.
         if self.counter:
@@ -817,6 +829,20 @@ class Script:
             index += 1
 
 
+def wine_storage(prefix):
+    """The application data folder of the Wine prefix's user, where Windows keeps the saves."""
+    users = os.path.join(prefix, "drive_c", "users")
+    try:
+        names = sorted(name for name in os.listdir(users) if name != "Public")
+    except OSError:
+        return None
+    for name in names:
+        folder = os.path.join(users, name, "AppData", "Roaming")
+        if os.path.isdir(folder):
+            return folder
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description="Plays Kestrune from a script on Xvfb.")
     parser.add_argument("script", help="the script, or - for standard input")
@@ -829,6 +855,8 @@ def main():
     parser.add_argument("--time-limit", type=int, default=0,
                         help="fail the line running after this many seconds, with the report of a failure "
                              "(a test runner's time-out ends the tool at once, and nothing is told)")
+    parser.add_argument("--wine", default=None, metavar="PREFIX",
+                        help="start the program (a Windows build) through Wine in this Wine prefix")
     parser.add_argument("-v", "--verbose", action="store_true", help="print each line as it runs")
     options = parser.parse_args()
 
@@ -847,7 +875,8 @@ def main():
     if len(game_size) != 2 or min(game_size) <= 0:
         print("play: --game-size takes WIDTHxHEIGHT", file=sys.stderr)
         return 2
-    for tool in ("xdotool", "xwd", "xwininfo", "xdpyinfo", "convert"):
+    tools = ("xdotool", "xwd", "xwininfo", "xdpyinfo", "convert") + (("wine",) if options.wine else ())
+    for tool in tools:
         if shutil.which(tool) is None:
             print("play: skipped, %s is missing (scripts/setup installs it)" % tool, file=sys.stderr)
             return SKIP
@@ -856,6 +885,12 @@ def main():
         print("play: no program at %s (make build)" % program, file=sys.stderr)
         return 2
     os.makedirs(options.out, exist_ok=True)
+    if options.wine:
+        options.wine = os.path.abspath(options.wine)
+        options.storage = wine_storage(options.wine)
+        if options.storage is None:
+            print("play: %s holds no user folder (wineboot --init makes one)" % options.wine, file=sys.stderr)
+            return 2
     storage = options.storage or tempfile.mkdtemp(prefix="kestrune_play_")
     xvfb = Xvfb()
     display = options.display
@@ -864,7 +899,7 @@ def main():
             print("play: skipped, Xvfb is missing, would not start or answered no client", file=sys.stderr)
             return SKIP
         display = xvfb.display
-    player = Player(program, options.out, storage, display, options.verbose, game_size)
+    player = Player(program, options.out, storage, display, options.verbose, game_size, options.wine)
     if options.display is None:
         player.end_display = xvfb.stop
     status = 0

@@ -34,12 +34,12 @@ class BehaviorList {
   }
 
   void push_back(std::shared_ptr<Behavior> behavior) {
-    if (_owned.size() < INLINE) _inline[_owned.size()] = behavior.get();
+    if (_owned.size() < INLINE) _firstFew[_owned.size()] = behavior.get();
     _owned.push_back(std::move(behavior));
   }
   void clear() {
     _owned.clear();
-    _inline.fill(nullptr);
+    _firstFew.fill(nullptr);
   }
   std::size_t size() const { return _owned.size(); }
   bool empty() const { return _owned.empty(); }
@@ -49,7 +49,7 @@ class BehaviorList {
   void run(ActorSprite& actor) const {
     std::size_t n = _owned.size();
     if (n <= INLINE) {
-      for (std::size_t i = 0; i < n; ++i) _inline[i] -> run(actor);
+      for (std::size_t i = 0; i < n; ++i) _firstFew[i]->run(actor);
     } else {
       for (const auto& b : _owned) b->run(actor);
     }
@@ -58,7 +58,7 @@ class BehaviorList {
   static constexpr std::size_t INLINE = 4;
 
  private:
-  std::array<Behavior*, INLINE> _inline {};
+  std::array<Behavior*, INLINE> _firstFew{};
   std::vector<std::shared_ptr<Behavior>> _owned;
 };
 

@@ -137,7 +137,8 @@ std::optional<std::filesystem::path> localSoundPath(const std::string& url) {
     return std::nullopt;
   }
   if (rest.empty()) return std::nullopt;
-  return std::filesystem::path(std::string(rest));
+  // The address is UTF-8: so is the path made of it, on every system.
+  return std::filesystem::path(std::u8string(rest.begin(), rest.end()));
 }
 
 // The bytes of a regular file of at most the size bound; none for anything else (a folder, a

@@ -1,8 +1,5 @@
 #include "hostkit/app/Application.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "hostkit/app/MainThread.h"
+#include "hostkit/app/Platform.h"
 #include "hostkit/system/BackgroundWorker.h"
 #include "hostkit/system/FatalError.h"
 #include "hostkit/system/System.h"
@@ -29,26 +27,11 @@ std::vector<std::function<void()>>& platformEndings() {
 }
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
-extern "C" int onLostDisplay(void*) { system::endForLostDisplay("The connection to the display was lost"); }
-
-// Xlib's own handler of a lost display connection calls exit() from inside the event loop:
-// destructors then run against the dead connection and wait in it for ever. Ours takes the
-// fatal-error path and ends the process without running anything more. Xlib is the one SDL
-// loaded; the handler is process-wide, so it covers the connections of SDL and of OpenGL alike.
-void watchForLostDisplay() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::string_view(driver) != "x11") return;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (xlib == nullptr) return;
-  using IoErrorHandler = int (*)(void*);
-  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-  if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(onLostDisplay);
-  dlclose(xlib);  // stays loaded: SDL holds it open
-}
 }  // namespace
 
 Application::Application() {
   if (currentApplication) throw std::logic_error("An application already exists");
+  platform::prepareSdl();
   if (SDL_InitSubSystem(kSubsystems) != 0)
     throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
   // Where the display cannot be reached, SDL falls back to a driver that shows nothing; the game
@@ -63,7 +46,7 @@ Application::Application() {
   // The OpenGL library stays loaded for the rest of the run, also between windows: drivers
   // unloaded and reloaded at every window are slow, and leak checkers cannot name them.
   if (!glLibraryHeld) glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
-  watchForLostDisplay();
+  platform::watchForLostDisplay();
   MainThread::adopt();
   currentApplication = this;
 }
@@ -86,15 +69,7 @@ void Application::endPlatform() {
   // Ending the OpenGL library ends the driver's threads, and with them the libraries it loaded;
   // a leak checker at exit could then not name the driver's code. So every library loaded now
   // stays in memory until the process ends.
-  std::vector<std::string> loaded;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* names) {
-        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0')
-          static_cast<std::vector<std::string>*>(names)->emplace_back(info->dlpi_name);
-        return 0;
-      },
-      &loaded);
-  for (const std::string& name : loaded) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  platform::keepLoadedLibraries();
   // The applications' own load of the library goes first; SDL_Quit then closes any window still
   // open (a test's own, made without an application), each with its load, and the last of them
   // ends the driver. A context still current would keep the driver and its threads alive.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,34 @@ namespace {
 
 constexpr unsigned kColorBufferBit = 0x4000;
 constexpr unsigned kScissorTest = 0x0C11;
+
+constexpr unsigned kVersion = 0x1F02;
+
+// The version of the current context's OpenGL as major * 10 + minor, read from its version text
+// ("4.5 (Compatibility Profile) Mesa 22.3.6", "OpenGL ES 3.2 Mesa 22.3.6", "1.1.0"); 0 when
+// there is none to read.
+int contextVersion() {
+  using GlGetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(kVersion) : nullptr;
+  if (text == nullptr) return 0;
+  std::string_view version(reinterpret_cast<const char*>(text));
+  if (auto es = version.find("OpenGL ES "); es != std::string_view::npos) version.remove_prefix(es + 10);
+  int major = 0, minor = 0;
+  if (std::sscanf(std::string(version).c_str(), "%d.%d", &major, &minor) != 2) return 0;
+  return major * 10 + std::min(minor, 9);
+}
+
+// Why the current context cannot draw the game (its shaders need OpenGL 2.1 or OpenGL ES 2.0:
+// Windows' own OpenGL, without a driver, is 1.1); empty when it can.
+std::string tooOld(bool gles) {
+  const int version = contextVersion();
+  const int needed = gles ? 20 : 21;
+  if (version == 0 || version >= needed) return {};
+  const std::string api = gles ? "OpenGL ES " : "OpenGL ";
+  return api + std::to_string(version / 10) + "." + std::to_string(version % 10) + " is too old: the game needs " +
+         api + std::to_string(needed / 10) + "." + std::to_string(needed % 10) + " or newer";
+}
 
 struct ContextRequest {
   bool gles;
@@ -78,17 +107,23 @@ Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
   for (ContextRequest request : requests) {
     setAttributes(a.context, request);
     _window = SDL_CreateWindow(a.title.c_str(), x, y, width, height, windowFlags(a));
+    std::string error;
     if (_window) {
       _context = SDL_GL_CreateContext(_window);
       if (_context) {
-        _gles = request.gles;
-        break;
+        error = tooOld(request.gles);
+        if (error.empty()) {
+          _gles = request.gles;
+          break;
+        }
+        SDL_GL_DeleteContext(_context);
+        _context = nullptr;
       }
       SDL_DestroyWindow(_window);
       _window = nullptr;
     }
     // The requests often fail for one reason: each reason is told once.
-    const std::string error = SDL_GetError();
+    if (error.empty()) error = SDL_GetError();
     if (errors.find(error) == std::string::npos) errors += (errors.empty() ? "" : "; ") + error;
   }
   if (!_window) throw std::runtime_error("Cannot create the window: " + errors);

@@ -7,9 +7,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "hostkit/memory/SlabBlocks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -46,7 +44,7 @@ GxSlab::GxSlab(std::size_t size, std::size_t slotsPerBlock)
 GxSlab::~GxSlab() {
   for (Block& b : _blocks) {
     GX_SLAB_UNPOISON(b.memory, b.bytes);
-    ::operator delete(b.memory, std::align_val_t(b.large ? LARGE_BLOCK_BYTES : LINE));
+    blocks::give(b.memory, b.bytes, b.large ? LARGE_BLOCK_BYTES : LINE);
   }
 }
 
@@ -62,14 +60,11 @@ void GxSlab::addBlock() {
     // Whole large pages, so that the system can back the block with them.
     b.slots = std::max(_slotsPerBlock, LARGE_BLOCK_BYTES / _slotSize);
     b.bytes = (b.slots * _slotSize + LARGE_BLOCK_BYTES - 1) / LARGE_BLOCK_BYTES * LARGE_BLOCK_BYTES;
-    b.memory = static_cast<std::byte*>(::operator new(b.bytes, std::align_val_t(LARGE_BLOCK_BYTES)));
-#if defined(MADV_HUGEPAGE)
-    madvise(b.memory, b.bytes, MADV_HUGEPAGE);  // a hint: without large pages the block serves as well
-#endif
+    b.memory = static_cast<std::byte*>(blocks::take(b.bytes, LARGE_BLOCK_BYTES, true));
   } else {
     b.slots = _fixedBlocks || _blocks.empty() ? _slotsPerBlock : _blocks.back().slots * 2;
     b.bytes = b.slots * _slotSize;
-    b.memory = static_cast<std::byte*>(::operator new(b.bytes, std::align_val_t(LINE)));
+    b.memory = static_cast<std::byte*>(blocks::take(b.bytes, LINE, false));
   }
   b.freeBits.assign((b.slots + 63) / 64, ~std::uint64_t(0));
   if (std::size_t tail = b.slots % 64) b.freeBits.back() = (std::uint64_t(1) << tail) - 1;

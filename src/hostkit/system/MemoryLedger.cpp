@@ -2,23 +2,14 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <malloc.h>
-
 #include "hostkit/app/MainThread.h"
+#include "hostkit/system/MemoryLedgerLines.h"
 
 namespace hostkit::system {
 
-namespace {
-
-constexpr double MB = 1024.0 * 1024.0;
-
-// "VmRSS:     1234 kB" -> 1234 * 1024; -1 for a line of another key.
-std::int64_t kilobytesAfter(std::string_view line, std::string_view key) {
+std::int64_t ledger::kilobytesAfter(std::string_view line, std::string_view key) {
   if (!line.starts_with(key)) return -1;
   line.remove_prefix(key.size());
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
@@ -26,6 +17,10 @@ std::int64_t kilobytesAfter(std::string_view line, std::string_view key) {
   std::from_chars(line.data(), line.data() + line.size(), kilobytes);
   return kilobytes * 1024;
 }
+
+namespace {
+
+constexpr double MB = 1024.0 * 1024.0;
 
 void appendMegabytes(std::string& out, std::string_view name, std::int64_t bytes) {
   char number[32];
@@ -51,23 +46,6 @@ std::string_view MemoryLedger::name(Owner owner) {
   return "?";
 }
 
-MemoryLedger::Process MemoryLedger::process() {
-  Process p;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (std::int64_t v = kilobytesAfter(line, "VmRSS:"); v >= 0) p.resident = v;
-    if (std::int64_t v = kilobytesAfter(line, "VmHWM:"); v >= 0) p.peakResident = v;
-    if (std::int64_t v = kilobytesAfter(line, "RssAnon:"); v >= 0) p.anonymous = v;
-    if (std::int64_t v = kilobytesAfter(line, "RssFile:"); v >= 0) p.fileBacked = v;
-    if (std::int64_t v = kilobytesAfter(line, "RssShmem:"); v >= 0) p.shared = v;
-  }
-  const struct mallinfo2 heap = mallinfo2();
-  p.heapInUse = std::int64_t(heap.uordblks + heap.hblkhd);
-  p.heapFree = std::int64_t(heap.fordblks);
-  return p;
-}
-
 namespace {
 
 enum MappingKind { OTHER, GRAPHICS, PROGRAM, LIBRARY };
@@ -90,13 +68,13 @@ MappingKind kindOf(std::string_view path, std::string_view programPath) {
 }  // namespace
 
 void MemoryLedger::addSmapsLine(Mappings& into, std::string_view line, std::string_view programPath, int& kind) {
-  if (std::int64_t rss = kilobytesAfter(line, "Rss:"); rss >= 0) {
+  if (std::int64_t rss = ledger::kilobytesAfter(line, "Rss:"); rss >= 0) {
     if (kind == GRAPHICS) into.graphicsCode += rss;
     if (kind == PROGRAM) into.program += rss;
     if (kind == LIBRARY) into.libraries += rss;
     return;
   }
-  if (std::int64_t anonymous = kilobytesAfter(line, "Anonymous:"); anonymous >= 0) {
+  if (std::int64_t anonymous = ledger::kilobytesAfter(line, "Anonymous:"); anonymous >= 0) {
     // The written pages of a file mapping are the process's own: out of the file's count, into the data's.
     if (kind == GRAPHICS) into.graphicsCode -= anonymous;
     if (kind == PROGRAM) into.program -= anonymous;
@@ -114,19 +92,6 @@ void MemoryLedger::addSmapsLine(Mappings& into, std::string_view line, std::stri
   std::string_view path = field == std::string_view::npos ? std::string_view{} : line.substr(field);
   kind = kindOf(path, programPath);
 }
-
-MemoryLedger::Mappings MemoryLedger::mappings() {
-  Mappings m;
-  std::error_code error;
-  const std::string programPath = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  int kind = OTHER;
-  while (std::getline(smaps, line)) addSmapsLine(m, line, programPath, kind);
-  return m;
-}
-
-void MemoryLedger::returnFreeMemory() { malloc_trim(0); }
 
 void MemoryLedger::returnFreeMemoryAfterFrame() {
   if (_returnAsked.exchange(true, std::memory_order_relaxed)) return;

@@ -24,15 +24,21 @@ namespace {
 // by then; `shutdown` closes it.
 AudioDevice* g_current = nullptr;
 
+#if defined(__linux__)
 // No-op for the ALSA library's error messages.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // Without a sound device OpenAL Soft and the ALSA library it loads print
 // their own errors (a dozen lines); the program prints one line of its own
 // instead. A log level the user sets for OpenAL is kept.
 void quietAudioLibraries() {
   static const bool done = [] {
+#if defined(_WIN32)
+    if (std::getenv("ALSOFT_LOGLEVEL") == nullptr) _putenv_s("ALSOFT_LOGLEVEL", "0");
+#else
     setenv("ALSOFT_LOGLEVEL", "0", 0);
+#endif
 #if defined(__linux__)
     // The same library OpenAL opens later; kept open so its handler stays.
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {

@@ -101,6 +101,10 @@ TEST_F(SoundTest, StreamsReadOnlyLocalRegularFiles) {
       {"", 0},
   };
   for (const auto& c : cases) {
+#if defined(_WIN32)
+    // A Windows path has no file address of this form (Windows' are file:///C:/...).
+    if (c.url.starts_with("file://localhost") || c.url == "file://" + file) continue;
+#endif
     GxSound sound;
     sound.loadStream(c.url);
     EXPECT_TRUE(sound.get_exists()) << c.url;
