@@ -57,7 +57,7 @@ test: setup
 	@$(MAKE) --no-print-directory clang-check
 	@$(MAKE) --no-print-directory fuzz
 	@status=0; \
-	if [ "$(WINDOWS)" != 0 ]; then $(MAKE) --no-print-directory test-windows || status=1; fi; \
+	if [ "$(WINDOWS)" != 0 ]; then $(MAKE) --no-print-directory test-windows WINDOWS_TESTS="$(WINDOWS_CI_TESTS)" || status=1; fi; \
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS) || status=1; \
 	exit $$status
@@ -128,11 +128,17 @@ windows: setup-windows
 # (scripts/wine-test); then the program itself played under Wine (scripts/wine-play). Both run
 # whatever the first gave; a run skipped (77: no Wine or Xvfb) is no failure. The tools are not
 # built for Windows.
+#
+# `make test` runs the platform layer's and the slot store's programs and the scripts (compiling
+# every test program for Windows as well would add some 20 minutes of processor time to a run on
+# two cores); `make test-windows` alone runs them all. WINDOWS_TESTS names the programs.
+WINDOWS_CI_TESTS := test_hostkit test_save
+WINDOWS_TESTS ?=
 test-windows: windows
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target \
-	  $$(ninja -C $(WINDOWS_DIR) -t targets | sed -n 's/^\(test_[a-z_]*\): phony$$/\1/p')
+	  $(if $(WINDOWS_TESTS),$(WINDOWS_TESTS),$$(ninja -C $(WINDOWS_DIR) -t targets | sed -n 's/^\(test_[a-z_]*\): phony$$/\1/p'))
 	@status=0; \
-	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS) || { [ $$? -eq 77 ] || status=1; }; \
+	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS) $(WINDOWS_TESTS) || { [ $$? -eq 77 ] || status=1; }; \
 	scripts/wine-play $(WINDOWS_DIR) || { [ $$? -eq 77 ] || status=1; }; \
 	exit $$status
 
