@@ -92,9 +92,12 @@ class GxQuadTree : public math::GxRect {
   static inline int NUM_CACHED_QUAD_TREES = 0;
 
  private:
+  struct Placing;
+  // Places the object being loaded from this node down (quadtree::placeHull).
   void addObject();
   void addToList();
-  void addToChild(GxQuadTree*& child, double x, double y);
+  // The quarter (east and south 0 or 1), made when first asked for.
+  GxQuadTree* quarter(int east, int south);
   bool overlapNode();
   static void measureAndAdd(GxQuadTree* root, GxObject* object);
   static bool firstReport(GxObject* a, GxObject* b);
