@@ -271,6 +271,12 @@ class Value {
   } _u;
 };
 
+// Values are copied and stored by the many (arrays, maps, the interpreter's
+// stack and its inline arguments): a kind and an eight-byte payload.
+static_assert(sizeof(Value) == 16,
+              "a value outgrows its 16 bytes: keep a new kind's payload within eight bytes (a heap object holds the "
+              "rest), or measure with bench_minscript_vs_lua and bench_bloc_actors and raise the size");
+
 // An error carrying a value; errors of the program are raised as messages,
 // which are String values, and a script's `throw` can raise any value. It is
 // a std::runtime_error whose message is the value's text, so one handler of
