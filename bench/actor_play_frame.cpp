@@ -227,7 +227,7 @@ KESTRUNE_LAYOUT_CHECKS_BEGIN
 // The store an actor's pattern side reaches through its links: found from the
 // record manager it holds.
 const bloc::ActorCore::Store& storeOf(bloc::ActorCore& core) {
-  return *reinterpret_cast<const bloc::ActorCore::Store*>(reinterpret_cast<const char*>(&core.getStateManager()) -
+  return *reinterpret_cast<const bloc::ActorCore::Store*>(reinterpret_cast<const char*>(&core.records()) -
                                                           offsetof(bloc::ActorCore::Store, stateManager));
 }
 

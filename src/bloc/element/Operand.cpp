@@ -124,7 +124,7 @@ bool NoWaitVectorElement::runFrame(Actor& actor) {
 
 bool ContinuousVectorElement::runFrame(Actor& actor) {
   Vector& target = operandVector(actor);
-  StateManager& states = actor.getStateManager();
+  StateManager& states = recordsOf(actor);
   state::VectorState& state = states.getVectorState(*this);
   state::CountState& counter = states.getCountState(*this);
   if (counter.count == 0) applyReference(actor, target);
@@ -144,7 +144,7 @@ void ContinuousVectorElement::prepareState(StateManager& stateManager) {
 }
 
 void ContinuousVectorElement::resetState(Actor& actor) {
-  StateManager& states = actor.getStateManager();
+  StateManager& states = recordsOf(actor);
   states.getCountState(*this).restart();
   state::VectorState& state = states.getVectorState(*this);
   state.value.reset();
@@ -226,7 +226,7 @@ void ContinuousScalarElement::prepareState(StateManager& stateManager) {
   stateManager.addCountState(*this, stepLimit());
 }
 
-void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager().getCountState(*this).restart(); }
+void ContinuousScalarElement::resetState(Actor& actor) { recordsOf(actor).getCountState(*this).restart(); }
 
 [[gnu::noinline]] double ContinuousScalarElement::stepOf(Actor& actor, state::CountState& record) {
   if (record.hasStep) return record.step;
@@ -266,7 +266,7 @@ void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager()
 }
 
 bool ContinuousLengthElement::runFrame(Actor& actor) {
-  state::CountState& record = actor.getStateManager().getCountState(*this);
+  state::CountState& record = recordsOf(actor).getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   Vector& vector = operandVector(actor);
   vector.set_length(vector.get_length() + step);
@@ -274,7 +274,7 @@ bool ContinuousLengthElement::runFrame(Actor& actor) {
 }
 
 bool ContinuousAngleElement::runFrame(Actor& actor) {
-  state::CountState& record = actor.getStateManager().getCountState(*this);
+  state::CountState& record = recordsOf(actor).getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   Vector& vector = operandVector(actor);
   vector.set_angle(vector.get_angle() + step);
@@ -282,7 +282,7 @@ bool ContinuousAngleElement::runFrame(Actor& actor) {
 }
 
 bool ContinuousAngularVelocityElement::runFrame(Actor& actor) {
-  state::CountState& record = actor.getStateManager().getCountState(*this);
+  state::CountState& record = recordsOf(actor).getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   double& rate = operandRate(actor);
   rate = rate + step;
