@@ -115,15 +115,13 @@ struct World {
           s->setHitbox(4, 4);
           // The ship never runs out of lives here.
           s->onDied = [ship = s.get()] { ship->lifeStock = 3; };
-          s->_behaviorList = {shot, target};
-          s->_postBehaviorList = {spin};
+          s->setBehaviors({shot, target}, {spin});
           return s;
         },
         [&] {
           auto b = std::make_unique<Bullet>();
           b->setHitbox(12, 24);
-          b->_behaviorList = {target};
-          b->_postBehaviorList = {playerShotsOut, byVelocity};
+          b->setBehaviors({target}, {playerShotsOut, byVelocity});
           return b;
         });
     enemy = std::make_unique<ActorArmy>(
@@ -132,15 +130,13 @@ struct World {
           auto a = std::make_unique<Agent>();
           a->setHitbox(32, 32);
           a->setMaxHealth(ActorArmy::BREAKING_DAMAGE);
-          a->_behaviorList = {target};
-          a->_postBehaviorList = {agentsOut, spin};
+          a->setBehaviors({target}, {agentsOut, spin});
           return a;
         },
         [&] {
           auto b = std::make_unique<Bullet>();
           b->setHitbox(8, 8);
-          b->_behaviorList = {target};
-          b->_postBehaviorList = {enemyShotsOut, byMoveDirection};
+          b->setBehaviors({target}, {enemyShotsOut, byMoveDirection});
           return b;
         });
     state.add(&observer);
@@ -261,8 +257,9 @@ std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
       {&b, offsetof(ActorSprite, halfWidth),
        KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) - offsetof(ActorSprite, halfWidth)},
       {&b, offsetof(ActorSprite, army), sizeof(b.army)},
-      {&b, offsetof(ActorSprite, _behaviorList), sizeof(b._behaviorList)},
-      {&b, offsetof(ActorSprite, _postBehaviorList), sizeof(b._postBehaviorList)},
+      // the behaviour lists, between army and position
+      {&b, KESTRUNE_FIELD_END(ActorSprite, army),
+       offsetof(ActorSprite, position) - KESTRUNE_FIELD_END(ActorSprite, army)},
       {&b, offsetof(ActorSprite, position), sizeof(b.position)},
       {&b, offsetof(ActorSprite, motionVelocity), sizeof(b.motionVelocity)},
       {&b, offsetof(ActorSprite, previousPosition), sizeof(b.previousPosition)},

@@ -51,7 +51,7 @@ GxQuadTree* GxQuadTree::recycle(double x, double y, double width, double height,
   if (_cachedTreesHead != nullptr) {
     GxQuadTree* node = _cachedTreesHead;
     _cachedTreesHead = node->next;
-    --NUM_CACHED_QUAD_TREES;
+    --cachedNodeCount;
     node->reset(x, y, width, height, parent);
     return node;
   }
@@ -242,7 +242,7 @@ void GxQuadTree::destroy() {
   exists = false;
   next = _cachedTreesHead;
   _cachedTreesHead = this;
-  ++NUM_CACHED_QUAD_TREES;
+  ++cachedNodeCount;
 }
 
 GxQuadTree::PairSet& GxQuadTree::reported() {

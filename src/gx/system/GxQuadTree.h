@@ -89,7 +89,7 @@ class GxQuadTree : public math::GxRect {
   static inline const NotifyCallback* _notifyCallback = nullptr;
   static inline const ProcessCallback* _processingCallback = nullptr;
   static inline GxQuadTree* _cachedTreesHead = nullptr;
-  static inline int NUM_CACHED_QUAD_TREES = 0;
+  static inline int cachedNodeCount = 0;
 
  private:
   struct Placing;
