@@ -116,15 +116,13 @@ struct World {
           s->setHitbox(4, 4);
           // The ship never runs out of lives here.
           s->onDied = [ship = s.get()] { ship->lifeStock = 3; };
-          s->_behaviorList = {shot, target};
-          s->_postBehaviorList = {spin};
+          s->setBehaviors({shot, target}, {spin});
           return s;
         },
         [&] {
           auto b = std::make_unique<Bullet>();
           b->setHitbox(12, 24);
-          b->_behaviorList = {target};
-          b->_postBehaviorList = {playerShotsOut, byVelocity};
+          b->setBehaviors({target}, {playerShotsOut, byVelocity});
           return b;
         });
     enemy = std::make_unique<ActorArmy>(
@@ -133,15 +131,13 @@ struct World {
           auto a = std::make_unique<Agent>();
           a->setHitbox(32, 32);
           a->setMaxHealth(ActorArmy::BREAKING_DAMAGE);
-          a->_behaviorList = {target};
-          a->_postBehaviorList = {agentsOut, spin};
+          a->setBehaviors({target}, {agentsOut, spin});
           return a;
         },
         [&] {
           auto b = std::make_unique<Bullet>();
           b->setHitbox(8, 8);
-          b->_behaviorList = {target};
-          b->_postBehaviorList = {enemyShotsOut, byMoveDirection};
+          b->setBehaviors({target}, {enemyShotsOut, byMoveDirection});
           return b;
         });
     state.add(&observer);
@@ -235,7 +231,7 @@ KESTRUNE_LAYOUT_CHECKS_BEGIN
 // The store an actor's pattern side reaches through its links: found from the
 // record manager it holds.
 const bloc::ActorCore::Store& storeOf(bloc::ActorCore& core) {
-  return *reinterpret_cast<const bloc::ActorCore::Store*>(reinterpret_cast<const char*>(&core.getStateManager()) -
+  return *reinterpret_cast<const bloc::ActorCore::Store*>(reinterpret_cast<const char*>(&core.records()) -
                                                           offsetof(bloc::ActorCore::Store, stateManager));
 }
 
@@ -270,8 +266,9 @@ std::vector<Bytes> gameBulletState(actor::ActorSprite& b, bool turning) {
       {&b, offsetof(ActorSprite, halfWidth),
        KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) - offsetof(ActorSprite, halfWidth)},
       {&b, offsetof(ActorSprite, army), sizeof(b.army)},
-      {&b, offsetof(ActorSprite, _behaviorList), sizeof(b._behaviorList)},
-      {&b, offsetof(ActorSprite, _postBehaviorList), sizeof(b._postBehaviorList)},
+      // the behaviour lists, between army and position
+      {&b, KESTRUNE_FIELD_END(ActorSprite, army),
+       offsetof(ActorSprite, position) - KESTRUNE_FIELD_END(ActorSprite, army)},
       {&b, offsetof(ActorSprite, position), sizeof(b.position)},
       {&b, offsetof(ActorSprite, motionVelocity), sizeof(b.motionVelocity)},
       {&b, offsetof(ActorSprite, previousPosition), sizeof(b.previousPosition)},

@@ -45,6 +45,7 @@
 #include "bloc/element/OperandFactory.h"
 #include "bloc/parser/ElementArgument.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 #include "hostkit/memory/GxSlab.h"
 #include "minscript/Parser.h"
 #include "value/Yaml.h"
@@ -60,25 +61,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
 
-PatternPtr wrapPattern(ElementPtr top) {
-  auto p = std::make_shared<AnonymousPattern>(top);
-  top->parentElement = p.get();
-  return p;
-}
+using testing::trees::num;
 
-ElementPtr sequence(std::vector<ElementPtr> children) {
-  auto s = std::make_shared<Sequence>(children);
-  for (auto& c : children) c->parentElement = s.get();
-  return s;
-}
-
-ElementPtr endless(std::vector<ElementPtr> body) {
-  auto e = std::make_shared<Endless>(wrapPattern(sequence(std::move(body))));
-  e->pattern().parentElement = e.get();
-  return e;
-}
-
-NumericalExpressionPtr num(double v) { return std::make_shared<ConstantExpression>(v); }
+PatternPtr wrapPattern(ElementPtr top) { return testing::trees::pattern(std::move(top)); }
+ElementPtr sequence(std::vector<ElementPtr> children) { return testing::trees::seq(std::move(children)); }
+ElementPtr endless(std::vector<ElementPtr> body) { return testing::trees::endless(sequence(std::move(body))); }
 
 enum Kind { kFireAndTurn, kTurnAndSpeed, kWaitOnly, kChangeOverFrames };
 constexpr int kKinds = 4;

@@ -179,8 +179,8 @@ struct World {
       if (auto* s = dynamic_cast<actor::PlayerAgent*>(a)) ship = s;
     behavior::BossBehavior* script = nullptr;
     if (boss != nullptr)
-      for (std::size_t i = 0; i < boss->_behaviorList.size(); ++i)
-        if (auto* s = dynamic_cast<behavior::BossBehavior*>(&boss->_behaviorList[i])) script = s;
+      for (std::size_t i = 0; i < boss->behaviors().size(); ++i)
+        if (auto* s = dynamic_cast<behavior::BossBehavior*>(&boss->behaviors()[i])) script = s;
     const char* busiest = std::getenv("KESTRUNE_PIXELS_PHASE");
     const auto phase = bloc::parser::Parser::patternDictionary.find(busiest != nullptr ? busiest : "1_boss_5");
     if (script == nullptr || ship == nullptr || phase == bloc::parser::Parser::patternDictionary.end()) {

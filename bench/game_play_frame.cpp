@@ -120,8 +120,8 @@ struct Play {
       if (b != nullptr && b->get_exists()) boss = b;
     behavior::BossBehavior* script = nullptr;
     if (boss != nullptr)
-      for (std::size_t i = 0; i < boss->_behaviorList.size(); ++i)
-        if (auto* s = dynamic_cast<behavior::BossBehavior*>(&boss->_behaviorList[i])) script = s;
+      for (std::size_t i = 0; i < boss->behaviors().size(); ++i)
+        if (auto* s = dynamic_cast<behavior::BossBehavior*>(&boss->behaviors()[i])) script = s;
     const auto last = bloc::parser::Parser::patternDictionary.find("2_boss_5");
     if (script == nullptr || last == bloc::parser::Parser::patternDictionary.end()) {
       failure = "no second boss";

@@ -17,6 +17,7 @@
 
 #include "CountingNew.h"
 #include "Goals.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ void BM_InputStep(benchmark::State& state) {
   {
     auto input = std::make_unique<scene::ui::GameInput>();
     gx::input::GxGamepadManager pads(input.get());
-    for (const char* name : {"Pad A", "Pad B"}) {
-      SDL_VirtualJoystickDesc desc{};
-      desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-      desc.name = name;
-      SDL_JoystickAttachVirtualEx(&desc);
-    }
+    for (const char* name : {"Pad A", "Pad B"}) attachVirtualPad(name);
     SDL_Event event;
     while (SDL_PollEvent(&event)) input->handleEvent(event);
     if (pads.get_numActiveGamepads() != 2) state.SkipWithError("the controllers were not added");

@@ -115,14 +115,14 @@ void ActorArmy::stepActor(ActorSprite& actor) {
 }
 
 void ActorArmy::runStep(ActorSprite& actor) {
-  actor._behaviorList.run(actor);
+  actor.runBehaviors();
   actor.adapter.stepPattern();
   double x, y, previousX, previousY;
   actor.position.getCartesian(x, y);
   actor.previousPosition.getCartesian(previousX, previousY);
   actor.displacement.setCartesian(x - previousX, y - previousY);
   actor.previousPosition.set(actor.position);
-  actor._postBehaviorList.run(actor);
+  actor.runPostBehaviors();
   ++actor.properFrameCount;
 }
 

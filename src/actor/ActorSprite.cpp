@@ -32,8 +32,11 @@ static_assert(KESTRUNE_FIELD_WITHIN(ActorSprite, adapter, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, properFrameCount, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, _isBinded, army, isHidden),
               "what a step reads lies within army..isHidden");
+// The step's budget: the half sizes through isHidden, 424 bytes (8 cache lines
+// at most wherever they start).
 static_assert(KESTRUNE_FIELD_END(ActorSprite, isHidden) - offsetof(ActorSprite, halfWidth) <= 424,
-              "the step's members and the half sizes span 424 bytes at most");
+              "the step's members outgrow their 424 bytes: move a member the step does not read below `key` (or, in "
+              "ActorCore, into its Store), or measure with bench_actor_play_frame and raise the budget");
 static_assert(offsetof(ActorSprite, key) >= KESTRUNE_FIELD_END(ActorSprite, isHidden) &&
                   offsetof(ActorSprite, maxHealth) > offsetof(ActorSprite, key) &&
                   offsetof(ActorSprite, lastCollidedSprite) > offsetof(ActorSprite, key),

@@ -32,9 +32,13 @@ class ActorSprite : public game::BasicSprite {
 
   // The side the actor belongs to; null for the shared spare actors.
   ActorArmy* army = nullptr;
+
+ private:
   // Run before and after the pattern in every step; shared between actors.
   behavior::BehaviorList _behaviorList;
   behavior::BehaviorList _postBehaviorList;
+
+ public:
   // Centre in play-field pixels (origin at the field's centre, y down); while
   // bound, relative to the binding parent's position.
   bloc::Vector position;
@@ -67,12 +71,24 @@ class ActorSprite : public game::BasicSprite {
   bool isToExplode = false;
   // Scratch mark of the observer while it compacts a referers list.
   bool _refererMark = false;
+  // The behaviours run before the pattern in every step, and those run after it.
+  const behavior::BehaviorList& behaviors() const { return _behaviorList; }
+  const behavior::BehaviorList& postBehaviors() const { return _postBehaviorList; }
   // Appends to the behaviours run before the pattern in every step.
   void addBehavior(std::shared_ptr<behavior::Behavior> behavior) { _behaviorList.push_back(std::move(behavior)); }
   // Appends to the behaviours run after the pattern in every step.
   void addPostBehavior(std::shared_ptr<behavior::Behavior> behavior) {
     _postBehaviorList.push_back(std::move(behavior));
   }
+  // Replaces both lists.
+  void setBehaviors(behavior::BehaviorList before, behavior::BehaviorList after) {
+    _behaviorList = std::move(before);
+    _postBehaviorList = std::move(after);
+  }
+  void clearBehaviors() { setBehaviors({}, {}); }
+  // A step's behaviours before and after its pattern.
+  void runBehaviors() { _behaviorList.run(*this); }
+  void runPostBehaviors() { _postBehaviorList.run(*this); }
   double maxHealth = 1;
   double attack = 1;
   Effect* explosionEffect;

@@ -116,10 +116,10 @@ class Actor {
     Vector* v = _links->position;
     return v ? *v : notePosition();
   }
-  // The actor's records and expression interpreter: the same objects for the
-  // actor's whole life (as is its root shot element below), read on every
+  // The actor's expression interpreter: the same object for the actor's whole
+  // life (as are its records, which elements reach through
+  // Element::recordsOf, and its root shot element below), read on every
   // element's run without a virtual call.
-  StateManager& getStateManager() { return *_links->states; }
   minscript::Interp& expressionInterpreter() { return *_links->interpreter; }
   virtual void fire(element::Shot& shot, const PatternPtr& pattern, bool bind, bool hide,
                     const std::string& category) = 0;
@@ -205,6 +205,8 @@ inline bool Element::run(Actor& actor) {
   actor.noteHold(*this, before);
   return false;
 }
+
+inline StateManager& Element::recordsOf(Actor& actor) { return *actor._links->states; }
 
 inline bool Element::restart(Actor& actor) {
   const std::uint8_t before = actor._holds;

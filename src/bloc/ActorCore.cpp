@@ -65,6 +65,13 @@ ActorCore::Store::Store() {
   states = &stateManager;
   interpreter = &interp;
   globalShot = &globalElement;
+  KESTRUNE_LAYOUT_CHECKS_BEGIN
+  static_assert(
+      offsetof(Store, globalElement) < offsetof(Store, guns) && offsetof(Store, guns) < offsetof(Store, stateManager) &&
+          offsetof(Store, stateManager) < offsetof(Store, ownGun) && offsetof(Store, ownGun) < offsetof(Store, interp),
+      "the store's members are in the order a walk of the tree reads them: the root, the guns, the "
+      "records, the own gun, the interpreter; put a new one where the walk reads it, or after");
+  KESTRUNE_LAYOUT_CHECKS_END
 }
 
 KESTRUNE_LAYOUT_CHECKS_BEGIN

@@ -61,6 +61,14 @@ class ActorCore : public Actor {
   // the null pattern and a fresh gun at the actor's position. The
   // interpreter's variables stay as they are.
   void resetPattern();
+  // The actor's records as they stand: first the frames counted without
+  // walking the tree go to their record (as before a walk).
+  StateManager& records() {
+    endIdle();
+    return store().stateManager;
+  }
+  // How many records the actor holds (frames counted without a walk change none).
+  std::size_t recordCount() const { return store().stateManager.recordCount(); }
   // The actor's own turn rates back to 0 (the game's actors do this when
   // their contents are reset; resetPattern leaves them).
   void stopTurning() {

@@ -144,19 +144,18 @@ namespace {
 
 using Number = DirectExpression::Number;
 
-// The number as a value made from the double keeps it: a whole number from
-// -1 to 255 becomes an integer (so -0.0 becomes 0), anything else stays as it is.
+// The number as a value made from the double keeps it: a whole number that
+// the value stores as an Int becomes one (so -0.0 becomes 0), anything else
+// stays as it is.
 Number asValueKeepsIt(double d) {
-  if (d >= -1.0 && d < 256.0 && static_cast<double>(static_cast<std::int32_t>(d)) == d)
-    return {static_cast<double>(static_cast<std::int32_t>(d)), true};
+  if (Value::keepsAsInt(d)) return {static_cast<double>(static_cast<std::int32_t>(d)), true};
   return {d, false};
 }
 
 Value toValue(Number n) { return n.isInt ? Value(static_cast<std::int32_t>(n.value)) : Value::rawFloat(n.value); }
 
-// Two integers' difference or product wrapped to 32 bits, as the interpreter works it out.
-std::uint32_t bitsOf(Number n) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(n.value)); }
-double wrapped(std::uint32_t bits) { return static_cast<double>(static_cast<std::int32_t>(bits)); }
+// An Int number whole, for the value's 32-bit arithmetic.
+std::int64_t whole(Number n) { return static_cast<std::int64_t>(n.value); }
 
 // Out of line, so that the usual nodes (numbers, operators) take a small frame.
 [[gnu::noinline]] Number otherOperation(Op op, Number a, Number b) {
@@ -177,10 +176,10 @@ DirectExpression::Number DirectExpression::evaluateNumber(const Node& node) {
       switch (node.op) {
         case Op::Add: return asValueKeepsIt(a.value + b.value);
         case Op::Sub:
-          if (a.isInt && b.isInt) return asValueKeepsIt(wrapped(bitsOf(a) - bitsOf(b)));
+          if (a.isInt && b.isInt) return asValueKeepsIt(Value::wrapped(whole(a) - whole(b)));
           return asValueKeepsIt(a.value - b.value);
         case Op::Mul:
-          if (a.isInt && b.isInt) return asValueKeepsIt(wrapped(bitsOf(a) * bitsOf(b)));
+          if (a.isInt && b.isInt) return asValueKeepsIt(Value::wrapped(whole(a) * whole(b)));
           return asValueKeepsIt(a.value * b.value);
         case Op::Div: return asValueKeepsIt(a.value / b.value);
         case Op::Mod: return asValueKeepsIt(std::fmod(a.value, b.value));

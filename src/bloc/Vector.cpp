@@ -89,7 +89,9 @@ struct Vector::Extras {
 
 // Its numbers and flags only: the reference and the component references
 // live apart, in the extras.
-static_assert(sizeof(Vector) == 48, "a vector without its extras takes 48 bytes");
+static_assert(sizeof(Vector) <= 48,
+              "a vector outgrows its 48 bytes: put a member few vectors use in the extras, or measure with "
+              "bench_bloc_actors and bench_actor_play_frame and raise the budget");
 
 Vector::Vector() = default;
 

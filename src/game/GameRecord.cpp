@@ -80,7 +80,7 @@ void GameRecord::registerClasses() {
   if (!registry.findClass("KillDeathRecord"))
     registry.addClass(value::make<ReadableClass<KillDeathRecord>>("KillDeathRecord"));
   if (!registry.findClass("GameRecord")) registry.addClass(value::make<ReadableClass<GameRecord>>("GameRecord"));
-  save::SharedObject::setSlotClasses(GameRecordWrapper::SAVE_NAME, {"GameRecord", "KillDeathRecord"});
+  save::SharedObject::setSlotClasses(GameRecordWrapper::saveName, {"GameRecord", "KillDeathRecord"});
 }
 
 TimeRecord::TimeRecord(int32_t frameCount)
@@ -116,7 +116,7 @@ value::Map* recordMapOf(gx::util::GxSave& save, bool replaceOther) {
 GameRecordWrapper* GameRecordWrapper::setStage(const std::string& name) {
   stageName = name;
   gx::util::GxSave save;
-  if (save.bind(SAVE_NAME)) {
+  if (save.bind(saveName)) {
     recordMapOf(save, false);
     bestGameRecord = loadBestRecord(save.data, stageName);
   } else {
@@ -141,7 +141,7 @@ value::Ref<GameRecord> GameRecordWrapper::loadBestRecord(const value::Value& dat
 bool GameRecordWrapper::saveBestRecord() {
   gx::util::GxSave save;
   std::string failure;
-  if (!save.bind(SAVE_NAME)) {
+  if (!save.bind(saveName)) {
     failure = "The record's save slot cannot be opened";
   } else if (value::Map* records = recordMapOf(save, true); records == nullptr) {
     failure = "The record's save slot holds no data";

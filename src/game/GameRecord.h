@@ -114,7 +114,7 @@ struct TimeRecord {
 class GameRecordWrapper : public gx::GxBasic {
  public:
   // The slot's name (tests point it elsewhere).
-  static inline std::string SAVE_NAME = "record";
+  static inline std::string saveName = "record";
 
   GameRecordWrapper();
 

@@ -24,7 +24,7 @@ inline Value add(const Value& a, const Value& b) {
   return join(a, b);
 }
 
-int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+int32_t wrap(uint32_t v) { return Value::wrapped(v); }
 uint32_t bits(const Value& v) { return static_cast<uint32_t>(value::toInt(v)); }
 uint32_t shift(const Value& v) { return bits(v) & 31u; }
 
@@ -64,10 +64,12 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
   switch (op) {
     case Op::Add: return add(a, b);
     case Op::Sub:
-      if (a.isInt() && b.isInt()) return Value(static_cast<double>(wrap(bits(a) - bits(b))));
+      if (a.isInt() && b.isInt())
+        return Value(static_cast<double>(Value::wrapped(std::int64_t(a.asInt()) - b.asInt())));
       return Value(value::toFloat(a) - value::toFloat(b));
     case Op::Mul:
-      if (a.isInt() && b.isInt()) return Value(static_cast<double>(wrap(bits(a) * bits(b))));
+      if (a.isInt() && b.isInt())
+        return Value(static_cast<double>(Value::wrapped(std::int64_t(a.asInt()) * b.asInt())));
       return Value(value::toFloat(a) * value::toFloat(b));
     case Op::Div: return Value(value::toFloat(a) / value::toFloat(b));
     case Op::Mod: return Value(std::fmod(value::toFloat(a), value::toFloat(b)));

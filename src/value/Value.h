@@ -135,8 +135,7 @@ class Value {
   // A float that becomes a value and is a whole number from -1 to 255 (-0.0
   // included) is stored as an Int; every other float stays a Float.
   Value(double d) noexcept {
-    // in range first, so that the cast below is defined (NaN fails the test)
-    if (d >= -1.0 && d < 256.0 && static_cast<double>(static_cast<std::int32_t>(d)) == d) {
+    if (keepsAsInt(d)) {
       _kind = Kind::Int;
       _u.i = static_cast<std::int32_t>(d);
     } else {
@@ -172,6 +171,18 @@ class Value {
   void swap(Value& o) noexcept {
     std::swap(_kind, o._kind);
     std::swap(_u, o._u);
+  }
+
+  // Whether a float made into a value is stored as an Int (see Value(double)).
+  static constexpr bool keepsAsInt(double d) noexcept {
+    // in range first, so that the cast is defined (NaN fails the test)
+    return d >= -1.0 && d < 256.0 && static_cast<double>(static_cast<std::int32_t>(d)) == d;
+  }
+  // Arithmetic on two Ints that keeps to Ints wraps to their 32 bits (two's
+  // complement): the difference or product of two Ints, worked out whole,
+  // wrapped.
+  static constexpr std::int32_t wrapped(std::int64_t whole) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
   }
 
   // A Float kept as it is, without the whole-number rule (for code that
@@ -259,6 +270,12 @@ class Value {
     Heap* h;
   } _u;
 };
+
+// Values are copied and stored by the many (arrays, maps, the interpreter's
+// stack and its inline arguments): a kind and an eight-byte payload.
+static_assert(sizeof(Value) == 16,
+              "a value outgrows its 16 bytes: keep a new kind's payload within eight bytes (a heap object holds the "
+              "rest), or measure with bench_minscript_vs_lua and bench_bloc_actors and raise the size");
 
 // An error carrying a value; errors of the program are raised as messages,
 // which are String values, and a script's `throw` can raise any value. It is

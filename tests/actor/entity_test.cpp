@@ -46,7 +46,7 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   auto behaviour = std::make_shared<behavior::RotateByMoveDirection>();
   RecordingEffect boom(&log, "boom");
   Agent& a = spawn(*enemy, 5, 6, pattern("p"));
-  a._behaviorList.push_back(behaviour);
+  a.addBehavior(behaviour);
   a.setMaxHealth(4)->setAttack(2)->setExplosionEffect(&boom);
   a.motionVelocity.setCartesian(1, 1);
   frame(3);
@@ -56,7 +56,7 @@ TEST_F(Entity, ARecycledActorKeepsItsMakingAndLosesItsLife) {
   a.bearingAngularVelocity() = 0.5;
   Agent* again = enemy->newAgent();
   ASSERT_EQ(again, &a);
-  EXPECT_EQ(a._behaviorList.size(), 1u);
+  EXPECT_EQ(a.behaviors().size(), 1u);
   EXPECT_EQ(a.explosionEffect, &boom);
   EXPECT_DOUBLE_EQ(a.attack, 2);
   EXPECT_DOUBLE_EQ(a.health, 4);

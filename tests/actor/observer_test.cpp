@@ -15,7 +15,7 @@ TEST_F(Observer, ATargetDiesWithTheShipAndNotWithAHit) {
   ship.initialLifeStock = 0;
   ship.resetContents();
   Agent& hunter = spawn(*enemy, 0, -100);
-  hunter._behaviorList.push_back(std::make_shared<behavior::SetAnyAsTarget>());
+  hunter.addBehavior(std::make_shared<behavior::SetAnyAsTarget>());
   frame(2);
   ASSERT_EQ(&hunter.adapter.target(), &ship.adapter);
   ASSERT_TRUE(hunter.adapter.hasTarget);
@@ -113,7 +113,7 @@ patterns:
   makeArmies(8, 2, 64);
   PlayerAgent& ship = spawn<PlayerAgent>(*player, 0, 300);
   auto target = std::make_shared<behavior::SetAnyAsTarget>();
-  for (Bullet* b : enemy->bullets.members) b->_behaviorList.push_back(target);
+  for (Bullet* b : enemy->bullets.members) b->addBehavior(target);
   spawn(*enemy, 0, -300, pattern("rain"));
   frame(600);  // about 3,600 bullets aimed at the ship
   const auto* referers = observer.referersOf(ship);

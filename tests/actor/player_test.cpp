@@ -180,7 +180,7 @@ patterns:
   makeArmies();
   actor::UserInputState input;
   PlayerAgent& ship = spawn<PlayerAgent>(*player, 0, 300, pattern("player"));
-  ship._behaviorList.push_back(std::make_shared<actor::behavior::ManualShot>(input));
+  ship.addBehavior(std::make_shared<actor::behavior::ManualShot>(input));
   frame();  // birth
   input.isShooting = true;
   frame();

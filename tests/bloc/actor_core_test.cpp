@@ -4,15 +4,15 @@
 #include <functional>
 #include <map>
 
-#include "Trees.h"
 #include "bloc/ActorCore.h"
 #include "bloc/BlocMath.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 #include "parser_support.h"
 
 namespace {
 
-using namespace trees;
+using namespace bloc::testing::trees;
 using bloc::ActorCore;
 using bloc::BlocMath;
 using bloc::testing::TestWorld;
@@ -43,7 +43,7 @@ std::vector<std::string> trace(const PatternPtr& top, bool walkEveryStep, int fr
         char numbers[200];
         std::snprintf(numbers, sizeof numbers, " [%a %a %a %a %d %zu %zu %zu]", a->position.get_x(),
                       a->position.get_y(), a->velocity.get_x(), a->velocity.get_y(), int(a->hasCompletedPattern),
-                      a->subThreadCount(), a->gunCount(), a->getStateManager().recordCount());
+                      a->subThreadCount(), a->gunCount(), a->recordCount());
         line += numbers;
       }
       out.push_back(line);

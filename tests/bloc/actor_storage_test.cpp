@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "Trees.h"
 #include "bloc/ActorCore.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 #include "hostkit/memory/GxSlab.h"
 
 namespace {
 
-using namespace trees;
+using namespace bloc::testing::trees;
 using bloc::ActorCore;
 using bloc::testing::TestActor;
 using bloc::testing::TestWorld;
@@ -39,8 +39,8 @@ PatternPtr busyPattern() {
 std::string state(TestActor& a) {
   char text[200];
   std::snprintf(text, sizeof text, "%a %a %a %a %zu %zu %zu %d", a.position.get_x(), a.position.get_y(),
-                a.velocity.get_x(), a.velocity.get_y(), a.subThreadCount(), a.gunCount(),
-                a.getStateManager().recordCount(), int(a.hasCompletedPattern));
+                a.velocity.get_x(), a.velocity.get_y(), a.subThreadCount(), a.gunCount(), a.recordCount(),
+                int(a.hasCompletedPattern));
   return text;
 }
 

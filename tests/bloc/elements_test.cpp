@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "Trees.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 
 namespace {
 
-using namespace trees;
+using namespace bloc::testing::trees;
 using bloc::testing::TestActor;
 using bloc::testing::TestWorld;
 using Op = Operation;

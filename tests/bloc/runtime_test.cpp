@@ -3,17 +3,17 @@
 #include <cmath>
 #include <random>
 
-#include "Trees.h"
 #include "bloc/BlocMath.h"
 #include "bloc/Numbers.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 #include "math_support.h"
 #include "minscript/Interp.h"
 #include "minscript/Parser.h"
 
 namespace {
 
-using namespace trees;
+using namespace bloc::testing::trees;
 using bloc::BlocMath;
 using value::Value;
 

@@ -194,13 +194,13 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(RecordTest, ASlotThatCannotBeBoundIsNeitherReadNorWritten) {
-  const std::string name = GameRecordWrapper::SAVE_NAME;
-  GameRecordWrapper::SAVE_NAME = "bad name~";  // refused by the slot store
+  const std::string name = GameRecordWrapper::saveName;
+  GameRecordWrapper::saveName = "bad name~";  // refused by the slot store
   auto wOwned = wrapperFor("stage_1", 4, 0, 60);
   auto& w = *wOwned;
   EXPECT_EQ(w.bestGameRecord, nullptr);
   EXPECT_NO_THROW(w.saveBestRecord());
-  GameRecordWrapper::SAVE_NAME = name;
+  GameRecordWrapper::saveName = name;
   EXPECT_TRUE(std::filesystem::is_empty(storage));
 }
 

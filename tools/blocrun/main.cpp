@@ -21,6 +21,7 @@
 #include "bloc/element/Shot.h"
 #include "bloc/parser/Parser.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 #include "minscript/Parser.h"
 #include "value/Dynamic.h"
 #include "value/Yaml.h"
@@ -34,30 +35,13 @@ using namespace bloc;
 using namespace bloc::element;
 using E = ElementPtr;
 
-NumericalExpressionPtr num(double v) { return std::make_shared<ConstantExpression>(v); }
-NumericalExpressionPtr expr(const char* text) {
-  static minscript::Parser parser;
-  return std::make_shared<PolinomialExpression>(parser.parseString(text));
-}
-PatternPtr pattern(E top) {
-  auto p = std::make_shared<AnonymousPattern>(top);
-  top->parentElement = p.get();
-  return p;
-}
-E seq(std::vector<E> children) {
-  auto s = std::make_shared<Sequence>(children);
-  for (auto& c : children) c->parentElement = s.get();
-  return s;
-}
-template <class W, class... A>
-E wrap(E body, A... args) {
-  auto p = pattern(body);
-  auto w = std::make_shared<W>(p, args...);
-  p->parentElement = w.get();
-  return w;
-}
-E waitFor(double n) { return std::make_shared<Wait>(num(n)); }
-E fire() { return std::make_shared<Fire>(Utility::NULL_PATTERN, false, false, "default"); }
+using testing::trees::expr;
+using testing::trees::num;
+using testing::trees::pattern;
+using testing::trees::seq;
+using testing::trees::waitFor;
+using testing::trees::wrap;
+E fire() { return testing::trees::fire(); }
 E shotSpeed(double v) {
   return createLengthElement(ElementName::shot_speed_element, Operation::set_operation, num(v), 0);
 }

@@ -60,8 +60,8 @@ class TargetShip final : public actor::PlayerAgent {
 };
 
 BossBehavior* behaviorOf(ActorSprite& boss) {
-  for (std::size_t i = 0; i < boss._behaviorList.size(); ++i)
-    if (auto* b = dynamic_cast<BossBehavior*>(&boss._behaviorList[i])) return b;
+  for (std::size_t i = 0; i < boss.behaviors().size(); ++i)
+    if (auto* b = dynamic_cast<BossBehavior*>(&boss.behaviors()[i])) return b;
   return nullptr;
 }
 
@@ -99,8 +99,7 @@ StageField::StageField(std::string dataDirectory, bool weakBoss, bool engineStar
       this, &_observer, _events.get(), game::ArmySizes::PLAYER_AGENTS, game::ArmySizes::PLAYER_BULLETS,
       [&] {
         auto ship = game::makePlayerShip<TargetShip>(nullptr);
-        ship->_behaviorList = {shared.setAnyAsTarget};
-        ship->_postBehaviorList = {shared.playerRotation};
+        ship->setBehaviors({shared.setAnyAsTarget}, {shared.playerRotation});
         return ship;
       },
       [&] { return game::makePlayerBullet(shared); });

@@ -9,7 +9,7 @@
 namespace bloc::element {
 
 bool ConditionalBranch::runFrame(Actor& actor) {
-  state::ConditionalBranchState& state = actor.getStateManager().getBranchState(*this);
+  state::ConditionalBranchState& state = recordsOf(actor).getBranchState(*this);
   Element& branch = state.activeBranch ? *state.activeBranch : setActiveBranch(actor, state);
   if (!branch.run(actor)) return false;
   _then->resetState(actor);
@@ -23,9 +23,7 @@ void ConditionalBranch::prepareState(StateManager& stateManager) {
   _else->prepareState(stateManager);
 }
 
-void ConditionalBranch::resetState(Actor& actor) {
-  actor.getStateManager().getBranchState(*this).activeBranch = nullptr;
-}
+void ConditionalBranch::resetState(Actor& actor) { recordsOf(actor).getBranchState(*this).activeBranch = nullptr; }
 
 bool ConditionalBranch::containsWait() const { return _then->containsWait() && _else->containsWait(); }
 

@@ -31,7 +31,7 @@ Wait::Wait(NumericalExpressionPtr countExpression)
 // A constant limit is given without evaluating; anything else is out of line,
 // so that the usual run calls nothing.
 bool Wait::runFrame(Actor& actor) {
-  state::CountState* count = actor.getStateManager().findCountState(*this);
+  state::CountState* count = recordsOf(actor).findCountState(*this);
   if (!count || (count->limitPending && !countExpression->hasConstantValue())) [[unlikely]]
     return runWithLimit(actor);
   if (count->limitPending) {
@@ -42,7 +42,7 @@ bool Wait::runFrame(Actor& actor) {
 }
 
 [[gnu::noinline]] bool Wait::runWithLimit(Actor& actor) {
-  return countWait(actor, actor.getStateManager().startCountState(*this, [&] {
+  return countWait(actor, recordsOf(actor).startCountState(*this, [&] {
     return waitLimit(countExpression->evaluate(actor.expressionInterpreter()));
   }));
 }
@@ -50,7 +50,7 @@ bool Wait::runFrame(Actor& actor) {
 // The record stays in place for the next pass of an enclosing loop. A
 // constant count's limit is the same at every start: it is kept.
 void Wait::resetState(Actor& actor) {
-  state::CountState* count = actor.getStateManager().findCountState(*this);
+  state::CountState* count = recordsOf(actor).findCountState(*this);
   if (!count) return;
   if (_constantCount) {
     count->restart();
@@ -85,10 +85,10 @@ List::List(std::vector<ElementPtr> elements) : DefaultElement(true), elements(st
     if (!child->resetsNothing()) _resettable.push_back(child.get());
 }
 
-bool Sequence::runFrame(Actor& actor) { return runOn(actor, actor.getStateManager().getCountState(*this)); }
+bool Sequence::runFrame(Actor& actor) { return runOn(actor, recordsOf(actor).getCountState(*this)); }
 
 bool Sequence::restartFrame(Actor& actor) {
-  state::CountState& state = actor.getStateManager().getCountState(*this);
+  state::CountState& state = recordsOf(actor).getCountState(*this);
   state.restart();
   return runOn(actor, state);
 }
@@ -108,14 +108,14 @@ void Sequence::prepareState(StateManager& stateManager) {
   stateManager.addCountState(*this, static_cast<int>(elements.size()));
 }
 
-void Sequence::resetState(Actor& actor) { actor.getStateManager().getCountState(*this).restart(); }
+void Sequence::resetState(Actor& actor) { recordsOf(actor).getCountState(*this).restart(); }
 
 Parallel::Parallel(std::vector<ElementPtr> elements) : List(std::move(elements)) {
   for (const ElementPtr& child : this->elements) _childMayBindShot.push_back(child->mayBindShot());
 }
 
 bool Parallel::runFrame(Actor& actor) {
-  state::ParallelState& state = actor.getStateManager().getParallelState(*this);
+  state::ParallelState& state = recordsOf(actor).getParallelState(*this);
   bool finished = true;
   bool bind = true;
   for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -138,10 +138,10 @@ void Parallel::prepareState(StateManager& stateManager) {
   stateManager.addParallelState(*this);
 }
 
-void Parallel::resetState(Actor& actor) { actor.getStateManager().getParallelState(*this).clear(); }
+void Parallel::resetState(Actor& actor) { recordsOf(actor).getParallelState(*this).clear(); }
 
 bool Loop::runFrame(Actor& actor) {
-  state::CountState& state = actor.getStateManager().startCountState(
+  state::CountState& state = recordsOf(actor).startCountState(
       *this, [&] { return toInt32(countExpression->evaluate(actor.expressionInterpreter())); });
   while (!state.isCompleted) {
     // The actor's passes for this frame are used up: go on next frame.
@@ -154,7 +154,7 @@ bool Loop::runFrame(Actor& actor) {
   return true;
 }
 
-void Loop::resetState(Actor& actor) { actor.getStateManager().rewindCountState(*this); }
+void Loop::resetState(Actor& actor) { recordsOf(actor).rewindCountState(*this); }
 
 bool Endless::runFrame(Actor& actor) {
   if (!_body->run(actor)) return false;

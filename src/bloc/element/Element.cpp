@@ -48,7 +48,7 @@ Shot& DefaultElement::getShotElement(Actor& actor) {
 }
 
 state::VariableValue& DefaultElement::getVariableValue(Actor& actor, const VariableName& name) const {
-  state::VariableState* state = searchVariableState(actor.getStateManager(), name);
+  state::VariableState* state = searchVariableState(recordsOf(actor), name);
   if (!state) throw std::runtime_error("[BLOC] Warning: No such variable: " + name.nameText);
   return *state->variableMap.find(name.key);
 }

@@ -102,6 +102,10 @@ class Element {
     resetState(actor);
     return runFrame(actor);
   }
+  // The actor's records, as a run or a reset reads them: the actor has given
+  // the frames it counted without walking the tree to their record before
+  // the walk (outside a walk, ActorCore::records is the road).
+  static StateManager& recordsOf(Actor& actor);
   // Clears the back link of a child that still points here: a child can
   // outlive its holder (the parser's dictionary keeps named patterns that
   // were built inside other trees).

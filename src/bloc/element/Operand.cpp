@@ -124,7 +124,7 @@ bool NoWaitVectorElement::runFrame(Actor& actor) {
 
 bool ContinuousVectorElement::runFrame(Actor& actor) {
   Vector& target = operandVector(actor);
-  StateManager& states = actor.getStateManager();
+  StateManager& states = recordsOf(actor);
   state::VectorState& state = states.getVectorState(*this);
   state::CountState& counter = states.getCountState(*this);
   if (counter.count == 0) applyReference(actor, target);
@@ -144,7 +144,7 @@ void ContinuousVectorElement::prepareState(StateManager& stateManager) {
 }
 
 void ContinuousVectorElement::resetState(Actor& actor) {
-  StateManager& states = actor.getStateManager();
+  StateManager& states = recordsOf(actor);
   states.getCountState(*this).restart();
   state::VectorState& state = states.getVectorState(*this);
   state.value.reset();
@@ -226,7 +226,7 @@ void ContinuousScalarElement::prepareState(StateManager& stateManager) {
   stateManager.addCountState(*this, stepLimit());
 }
 
-void ContinuousScalarElement::resetState(Actor& actor) { actor.getStateManager().getCountState(*this).restart(); }
+void ContinuousScalarElement::resetState(Actor& actor) { recordsOf(actor).getCountState(*this).restart(); }
 
 [[gnu::noinline]] double ContinuousScalarElement::stepOf(Actor& actor, state::CountState& record) {
   if (record.hasStep) return record.step;
@@ -296,7 +296,7 @@ void ContinuousScalarElement::applyStep(Actor& actor, double step) {
 
 template <OperandFamily Family>
 inline bool ContinuousScalarElement::runStep(Actor& actor) {
-  state::CountState& record = actor.getStateManager().getCountState(*this);
+  state::CountState& record = recordsOf(actor).getCountState(*this);
   const double step = record.hasStep ? record.step : stepOf(actor, record);
   applyStepOf<Family>(actor, step);
   if (record.countUp()) return true;
@@ -339,10 +339,10 @@ ParallelChange::ParallelChange(std::vector<ElementPtr> children) : elements(std:
   _stepLimit = _changes.front()->stepLimit();
 }
 
-bool ParallelChange::runFrame(Actor& actor) { return runOn(actor, actor.getStateManager().getChangeState(*this)); }
+bool ParallelChange::runFrame(Actor& actor) { return runOn(actor, recordsOf(actor).getChangeState(*this)); }
 
 bool ParallelChange::restartFrame(Actor& actor) {
-  state::ChangeState& state = actor.getStateManager().getChangeState(*this);
+  state::ChangeState& state = recordsOf(actor).getChangeState(*this);
   state.count.restart();
   return runOn(actor, state);
 }
@@ -392,7 +392,7 @@ void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
 
 void ParallelChange::prepareState(StateManager& stateManager) { stateManager.addChangeState(*this, _stepLimit); }
 
-void ParallelChange::resetState(Actor& actor) { actor.getStateManager().getChangeState(*this).count.restart(); }
+void ParallelChange::resetState(Actor& actor) { recordsOf(actor).getChangeState(*this).count.restart(); }
 
 void ParallelChange::setLocalShotElement(Shot& shot) {
   DefaultElement::setLocalShotElement(shot);

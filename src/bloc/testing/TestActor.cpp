@@ -76,7 +76,11 @@ Actor& standByActor() {
 KESTRUNE_LAYOUT_CHECKS_BEGIN
 static_assert(offsetof(TestActor, frameCount) == sizeof(ActorCore),
               "the members a step writes come right after the pattern side's");
-static_assert(sizeof(TestActor) == 3 * 64, "a test actor fills three cache lines");
+// The budget of a step with little to do: the pattern side's members and the
+// step's, three cache lines.
+static_assert(sizeof(TestActor) <= 3 * 64,
+              "a test actor outgrows its three cache lines: move a member a step does not read into Apart (or, in "
+              "ActorCore, into its Store), or measure with bench_bloc_actors and raise the budget");
 KESTRUNE_LAYOUT_CHECKS_END
 
 TestActor::TestActor(TestWorld* world) : _apart(std::make_unique<Apart>()) {

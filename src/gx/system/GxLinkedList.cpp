@@ -6,7 +6,7 @@ GxLinkedList* GxLinkedList::recycle() {
   if (_cachedListsHead != nullptr) {
     GxLinkedList* cell = _cachedListsHead;
     _cachedListsHead = cell->next;
-    --NUM_CACHED_GX_LIST;
+    --cachedCellCount;
     cell->exists = true;
     cell->next = nullptr;
     return cell;
@@ -24,7 +24,7 @@ void GxLinkedList::destroy() {
     cell->exists = false;
     cell->next = _cachedListsHead;
     _cachedListsHead = cell;
-    ++NUM_CACHED_GX_LIST;
+    ++cachedCellCount;
     cell = following;
   }
 }

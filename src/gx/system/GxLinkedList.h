@@ -27,7 +27,7 @@ class GxLinkedList : public util::IGxDestroyable {
   void destroy() override;
 
   static inline GxLinkedList* _cachedListsHead = nullptr;
-  static inline int NUM_CACHED_GX_LIST = 0;
+  static inline int cachedCellCount = 0;
 };
 
 }  // namespace gx::system

@@ -11,9 +11,6 @@
 namespace gx::system {
 
 using quadtree::hullsOverlap;
-using quadtree::inside;
-using quadtree::reaches;
-using quadtree::spans;
 
 namespace {
 
@@ -54,7 +51,7 @@ GxQuadTree* GxQuadTree::recycle(double x, double y, double width, double height,
   if (_cachedTreesHead != nullptr) {
     GxQuadTree* node = _cachedTreesHead;
     _cachedTreesHead = node->next;
-    --NUM_CACHED_QUAD_TREES;
+    --cachedNodeCount;
     node->reset(x, y, width, height, parent);
     return node;
   }
@@ -136,33 +133,27 @@ void GxQuadTree::measureAndAdd(GxQuadTree* root, GxObject* object) {
   root->addObject();
 }
 
+// A node as the placement walks it; a quarter is made when the walk first
+// goes down into it.
+struct GxQuadTree::Placing {
+  GxQuadTree* tree;
+  quadtree::Axis x() const { return {tree->_leftEdge, tree->_midpointX, tree->_rightEdge}; }
+  quadtree::Axis y() const { return {tree->_topEdge, tree->_midpointY, tree->_bottomEdge}; }
+  bool canSubdivide() const { return tree->_canSubdivide; }
+  Placing quarter(int east, int south) const { return {tree->quarter(east, south)}; }
+};
+
 void GxQuadTree::addObject() {
-  const double l = _objectLeftEdge, t = _objectTopEdge, r = _objectRightEdge, b = _objectBottomEdge;
-  if (!_canSubdivide || (spans(l, r, _leftEdge, _rightEdge) && spans(t, b, _topEdge, _bottomEdge))) {
-    addToList();
-    return;
-  }
-  const bool west = inside(l, r, _leftEdge, _midpointX), east = inside(l, r, _midpointX, _rightEdge);
-  const bool north = inside(t, b, _topEdge, _midpointY), south = inside(t, b, _midpointY, _bottomEdge);
-  if (west) {
-    if (north) return addToChild(_northWestTree, _leftEdge, _topEdge);
-    if (south) return addToChild(_southWestTree, _leftEdge, _midpointY);
-  }
-  if (east) {
-    if (north) return addToChild(_northEastTree, _midpointX, _topEdge);
-    if (south) return addToChild(_southEastTree, _midpointX, _midpointY);
-  }
-  const bool reachesWest = reaches(l, r, _leftEdge, _midpointX), reachesEast = reaches(l, r, _midpointX, _rightEdge);
-  const bool reachesNorth = reaches(t, b, _topEdge, _midpointY), reachesSouth = reaches(t, b, _midpointY, _bottomEdge);
-  if (reachesWest && reachesNorth) addToChild(_northWestTree, _leftEdge, _topEdge);
-  if (reachesEast && reachesNorth) addToChild(_northEastTree, _midpointX, _topEdge);
-  if (reachesEast && reachesSouth) addToChild(_southEastTree, _midpointX, _midpointY);
-  if (reachesWest && reachesSouth) addToChild(_southWestTree, _leftEdge, _midpointY);
+  const quadtree::SweptHull hull{_objectLeftEdge, _objectTopEdge, _objectRightEdge, _objectBottomEdge};
+  auto take = [](const Placing& node) { node.tree->addToList(); };
+  quadtree::placeHull(Placing{this}, hull, take);
 }
 
-void GxQuadTree::addToChild(GxQuadTree*& child, double x, double y) {
-  if (child == nullptr) child = recycle(x, y, _halfWidth, _halfHeight, this);
-  child->addObject();
+GxQuadTree* GxQuadTree::quarter(int east, int south) {
+  GxQuadTree*& child = south ? (east ? _southEastTree : _southWestTree) : (east ? _northEastTree : _northWestTree);
+  if (child == nullptr)
+    child = recycle(east ? _midpointX : _leftEdge, south ? _midpointY : _topEdge, _halfWidth, _halfHeight, this);
+  return child;
 }
 
 void GxQuadTree::addToList() {
@@ -251,7 +242,7 @@ void GxQuadTree::destroy() {
   exists = false;
   next = _cachedTreesHead;
   _cachedTreesHead = this;
-  ++NUM_CACHED_QUAD_TREES;
+  ++cachedNodeCount;
 }
 
 GxQuadTree::PairSet& GxQuadTree::reported() {

@@ -89,12 +89,15 @@ class GxQuadTree : public math::GxRect {
   static inline const NotifyCallback* _notifyCallback = nullptr;
   static inline const ProcessCallback* _processingCallback = nullptr;
   static inline GxQuadTree* _cachedTreesHead = nullptr;
-  static inline int NUM_CACHED_QUAD_TREES = 0;
+  static inline int cachedNodeCount = 0;
 
  private:
+  struct Placing;
+  // Places the object being loaded from this node down (quadtree::placeHull).
   void addObject();
   void addToList();
-  void addToChild(GxQuadTree*& child, double x, double y);
+  // The quarter (east and south 0 or 1), made when first asked for.
+  GxQuadTree* quarter(int east, int south);
   bool overlapNode();
   static void measureAndAdd(GxQuadTree* root, GxObject* object);
   static bool firstReport(GxObject* a, GxObject* b);

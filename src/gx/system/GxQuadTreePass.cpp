@@ -30,7 +30,6 @@ namespace gx::system {
 namespace {
 
 using quadtree::hullsOverlap;
-using quadtree::inside;
 using quadtree::NodeBox;
 using quadtree::reaches;
 using quadtree::spans;
@@ -100,9 +99,7 @@ struct CellEntry {
 // only on its row; they come from the same arithmetic as the walk's.
 struct Levels {
   static constexpr int kDeepest = 6;  // deeper trees are walked node by node
-  struct Edges {
-    double low, mid, high;
-  };
+  using Edges = quadtree::Axis;
   struct Interval {
     double low, high;
   };
@@ -264,74 +261,50 @@ void collect(GxBasic* objectOrGroup, const Root& root, Sink& sink) {
   }
 }
 
-// The nodes GxQuadTree::addObject places the hull in. While the hull lies
-// strictly inside one quarter, the walk goes down without recursion, picking
-// the quarter without branches (the quarter a small hull falls in cannot be
-// predicted).
-void place(NodeBox node, std::uint64_t key, int depth, int min, const Hull& h, std::vector<NodeCode>& out) {
-  const double l = h.left, t = h.top, r = h.right, b = h.bottom;
-  for (;;) {
-    if (!node.canSubdivide || (spans(l, r, node.left, node.right) && spans(t, b, node.top, node.bottom))) {
-      out.push_back({key, depth});
-      return;
-    }
-    const bool west = inside(l, r, node.left, node.midX), east = inside(l, r, node.midX, node.right);
-    const bool north = inside(t, b, node.top, node.midY), south = inside(t, b, node.midY, node.bottom);
-    if (!((west | east) & (north | south))) break;
-    // West before east and north before south, as addObject tests them.
-    const int goEast = !west, goSouth = !north;
-    static constexpr int kDigit[2][2] = {{1, 2}, {4, 3}};
-    const int digit = kDigit[goSouth][goEast];
-    const double xs[2] = {node.left, node.midX}, ys[2] = {node.top, node.midY};
-    node = NodeBox(xs[goEast], ys[goSouth], node.halfWidth, node.halfHeight, min);
-    key |= digitAt(++depth, digit);
-  }
-  auto child = [&](int digit, double x, double y) {
-    place(NodeBox(x, y, node.halfWidth, node.halfHeight, min), key | digitAt(depth + 1, digit), depth + 1, min, h, out);
-  };
-  const bool reachesWest = reaches(l, r, node.left, node.midX), reachesEast = reaches(l, r, node.midX, node.right);
-  const bool reachesNorth = reaches(t, b, node.top, node.midY), reachesSouth = reaches(t, b, node.midY, node.bottom);
-  if (reachesWest && reachesNorth) child(1, node.left, node.top);
-  if (reachesEast && reachesNorth) child(2, node.midX, node.top);
-  if (reachesEast && reachesSouth) child(3, node.midX, node.midY);
-  if (reachesWest && reachesSouth) child(4, node.left, node.midY);
+// The digit of a quarter in a node code.
+int quarterDigit(int east, int south) {
+  static constexpr int kDigit[2][2] = {{1, 2}, {4, 3}};
+  return kDigit[south][east];
 }
 
-// place() from the node in the given column and row of a level, the edges
-// looked up.
-void placeFrom(const Levels& levels, int d, int col, int row, std::uint64_t key, const Hull& h,
-               std::vector<NodeCode>& out) {
-  const double l = h.left, t = h.top, r = h.right, b = h.bottom;
-  const Levels::Edges* x;
-  const Levels::Edges* y;
-  for (;;) {
-    x = &levels.cols[Levels::first(d) + col];
-    y = &levels.rows[Levels::first(d) + row];
-    if (!levels.canSubdivide[d] || (spans(l, r, x->low, x->high) && spans(t, b, y->low, y->high))) {
-      out.push_back({key, d});
-      return;
-    }
-    const bool west = inside(l, r, x->low, x->mid), east = inside(l, r, x->mid, x->high);
-    const bool north = inside(t, b, y->low, y->mid), south = inside(t, b, y->mid, y->high);
-    if (!((west | east) & (north | south))) break;
-    const int goEast = !west, goSouth = !north;
-    static constexpr int kDigit[2][2] = {{1, 2}, {4, 3}};
-    col = 2 * col + goEast;
-    row = 2 * row + goSouth;
-    key |= digitAt(++d, kDigit[goSouth][goEast]);
+// A node as the placement walks it, with its code: its edges computed from
+// the node above, as the tree computes them.
+struct BoxNode {
+  NodeBox box;
+  std::uint64_t key;
+  int depth, min;
+  quadtree::Axis x() const { return {box.left, box.midX, box.right}; }
+  quadtree::Axis y() const { return {box.top, box.midY, box.bottom}; }
+  bool canSubdivide() const { return box.canSubdivide; }
+  BoxNode quarter(int east, int south) const {
+    const double xs[2] = {box.left, box.midX}, ys[2] = {box.top, box.midY};
+    return {NodeBox(xs[east], ys[south], box.halfWidth, box.halfHeight, min),
+            key | digitAt(depth + 1, quarterDigit(east, south)), depth + 1, min};
   }
-  auto child = [&](int digit, int east, int south) {
-    placeFrom(levels, d + 1, 2 * col + east, 2 * row + south, key | digitAt(d + 1, digit), h, out);
-  };
-  const bool reachesWest = reaches(l, r, x->low, x->mid), reachesEast = reaches(l, r, x->mid, x->high);
-  const bool reachesNorth = reaches(t, b, y->low, y->mid), reachesSouth = reaches(t, b, y->mid, y->high);
-  if (reachesWest && reachesNorth) child(1, 0, 0);
-  if (reachesEast && reachesNorth) child(2, 1, 0);
-  if (reachesEast && reachesSouth) child(3, 1, 1);
-  if (reachesWest && reachesSouth) child(4, 0, 1);
+};
+
+// The same for a tree whose levels are tabled: the node in the given column
+// and row of a level, its edges looked up.
+struct TabledNode {
+  const Levels* levels;
+  int depth, col, row;
+  std::uint64_t key;
+  quadtree::Axis x() const { return levels->cols[Levels::first(depth) + col]; }
+  quadtree::Axis y() const { return levels->rows[Levels::first(depth) + row]; }
+  bool canSubdivide() const { return levels->canSubdivide[depth]; }
+  TabledNode quarter(int east, int south) const {
+    return {levels, depth + 1, 2 * col + east, 2 * row + south, key | digitAt(depth + 1, quarterDigit(east, south))};
+  }
+};
+
+// The nodes GxQuadTree::addObject places the hull in, as codes.
+template <class Node>
+void placeCodes(const Node& from, const Hull& h, std::vector<NodeCode>& out) {
+  auto take = [&out](const Node& node) { out.push_back({node.key, node.depth}); };
+  quadtree::placeHull(from, h, take);
 }
 
-// place() for a tree whose levels are tabled. A hull too narrow or too low to
+// The placement for a tree whose levels are tabled. A hull too narrow or too low to
 // cover a node of the deepest level covers no node at all, so the walk takes
 // it down to the deepest nodes it overlaps, and only those: the columns and
 // rows it overlaps at every level. Other hulls are walked.
@@ -339,7 +312,7 @@ void placeTabled(const Levels& levels, const Hull& h, std::vector<NodeCode>& out
   const double l = h.left, t = h.top, r = h.right, b = h.bottom;
   // NaN fails too; a hull turned inside out is walked.
   if (!(levels.depth > 0 && l <= r && t <= b && (r - l < levels.narrow || b - t < levels.low)))
-    return placeFrom(levels, 0, 0, 0, 0, h, out);
+    return placeCodes(TabledNode{&levels, 0, 0, 0, 0}, h, out);
   // The columns (rows) the hull may overlap, a little more than it reaches,
   // each checked.
   const double last = (1 << levels.depth) - 1;
@@ -632,7 +605,7 @@ class Pass {
     placement.start = int(_s.codes.size());
     const Hull& h = _s.lists[list][i];
     if (_s.levels.depth < 0)
-      system::place(_root.box, 0, 0, _root.min, h, _s.codes);
+      placeCodes(BoxNode{_root.box, 0, 0, _root.min}, h, _s.codes);
     else
       placeTabled(_s.levels, h, _s.codes);
     placement.count = int(_s.codes.size()) - placement.start;

@@ -2,10 +2,13 @@
 // The rules of the overlap test, written once for both ways of running it:
 // the tree (GxQuadTree) and the pass that finds the tree's pairs without
 // building it (GxQuadTree::run). Each holds here and nowhere else: how big the
-// smallest node is, a node's edges, which nodes a hull goes into, an object's
-// swept hull and when two hulls overlap. A change to collision rules is made
-// here, and the test that compares the pass with the tree then checks an
-// optimisation, not a second copy of the rules.
+// smallest node is, a node's edges, which nodes a hull goes into (placeHull),
+// an object's swept hull and when two hulls overlap. A change to collision
+// rules is made here, and the test that compares the pass with the tree then
+// checks an optimisation, not a second copy of the rules. The pass's short
+// cuts (the levels' edges in a table, a hull too small to cover a node taken
+// straight to the deepest nodes it reaches) follow from these rules; that test
+// checks them.
 //
 // The comparisons are written without short cuts (`&` between comparisons):
 // whether hulls overlap or which quarter a hull falls in cannot be predicted,
@@ -47,12 +50,10 @@ template <class T>
   return (bRight > aLeft) & (aRight > bLeft) & (bBottom > aTop) & (aBottom > bTop);
 }
 
-// Placement, along one axis, of a hull running from lo to hi. A node takes
-// a hull into its own list when the hull spans the node whole on both axes
-// (or the node cannot split). Otherwise the hull goes down into the one
-// quarter it lies strictly inside on both axes, and failing that into each
-// quarter it reaches into on both axes. A quarter runs from low to high along
-// an axis: from the node's edge to its middle line, or from there on.
+// Placement, along one axis, of a hull running from lo to hi, in a quarter
+// running from low to high: from the node's edge to its middle line, or from
+// there on. A hull spans the node, lies strictly inside a quarter or reaches
+// into it.
 [[gnu::always_inline]] inline bool spans(double lo, double hi, double low, double high) {
   return (low >= lo) & (high <= hi);
 }
@@ -61,6 +62,53 @@ template <class T>
 }
 [[gnu::always_inline]] inline bool reaches(double lo, double hi, double low, double high) {
   return (hi > low) & (lo < high);
+}
+
+// One axis of a node as placement reads it: its low edge, its middle line and
+// its high edge.
+struct Axis {
+  double low, mid, high;
+};
+
+// The nodes a hull goes into, from a node down. A node takes the hull into
+// its own list when the hull spans the node whole on both axes, or when the
+// node cannot split. Otherwise the hull goes down into the one quarter it lies
+// strictly inside on both axes (west before east, north before south), and
+// failing that into each quarter it reaches into on both axes, in the order
+// the tree walks them: north-west, north-east, south-east, south-west.
+//
+// Node is a small view of a node, copied on the way down, that answers
+//   Axis x() const, Axis y() const   its edges across and down,
+//   bool canSubdivide() const        false at the smallest size,
+//   Node quarter(int east, int south) const   the view of one quarter (east
+//                                    and south 0 or 1); a tree may make it then.
+// Hull has the edges left, top, right and bottom. take(node) is called for
+// each node that keeps the hull, in the tree's depth-first order. While the
+// hull lies strictly inside one quarter the walk goes down without recursion,
+// picking the quarter without branches (the quarter a small hull falls in
+// cannot be predicted).
+template <class Node, class Hull, class Take>
+inline void placeHull(Node node, const Hull& h, Take& take) {
+  const double l = h.left, t = h.top, r = h.right, b = h.bottom;
+  Axis x, y;
+  for (;;) {
+    x = node.x();
+    y = node.y();
+    if (!node.canSubdivide() || (spans(l, r, x.low, x.high) && spans(t, b, y.low, y.high))) {
+      take(node);
+      return;
+    }
+    const bool west = inside(l, r, x.low, x.mid), east = inside(l, r, x.mid, x.high);
+    const bool north = inside(t, b, y.low, y.mid), south = inside(t, b, y.mid, y.high);
+    if (!((west | east) & (north | south))) break;
+    node = node.quarter(!west, !north);
+  }
+  const bool reachesWest = reaches(l, r, x.low, x.mid), reachesEast = reaches(l, r, x.mid, x.high);
+  const bool reachesNorth = reaches(t, b, y.low, y.mid), reachesSouth = reaches(t, b, y.mid, y.high);
+  if (reachesWest && reachesNorth) placeHull(node.quarter(0, 0), h, take);
+  if (reachesEast && reachesNorth) placeHull(node.quarter(1, 0), h, take);
+  if (reachesEast && reachesSouth) placeHull(node.quarter(1, 1), h, take);
+  if (reachesWest && reachesSouth) placeHull(node.quarter(0, 1), h, take);
 }
 
 // The box an object sweeps in a step: from its previous to its current

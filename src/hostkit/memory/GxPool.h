@@ -18,10 +18,12 @@ namespace hostkit::memory {
 // highest slot going out first. Slots beyond keep stale references until a later put
 // overwrites them; the list never shrinks.
 //
-// Ownership: the pool owns every object it made, whether ahead of time by `fill` or
-// because `get` found it empty, and frees them when the pool itself goes away (pools
-// normally live as long as the program). Objects made elsewhere may be put into a pool
-// only when they outlive it.
+// Ownership: the pool owns every object it made, ahead of time by `fill` or because
+// `get` found it empty, ready or handed out, and frees them all when it goes away,
+// handed-out ones included: a pool outlives every user of its objects (most are made
+// with `new` and never freed). An object made elsewhere may be put in; it is then
+// handed out like the pool's own but never freed by the pool, so its maker must not
+// free it either.
 template <class T>
 class GxPool : public IGxPool {
  public:

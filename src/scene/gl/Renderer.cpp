@@ -471,6 +471,24 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   op->vertexCount += int(n);
 }
 
+void Renderer::bitmapQuad(const display::BitmapDataPtr& bitmap, bool smooth, const RenderContext& ctx) {
+  if (!bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0) return;
+  const double w = bitmap->get_width(), h = bitmap->get_height();
+  const geom::Point c[4] = {ctx.matrix.transformPoint({0, 0}), ctx.matrix.transformPoint({w, 0}),
+                            ctx.matrix.transformPoint({0, h}), ctx.matrix.transformPoint({w, h})};
+  const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  // Two triangles, 4 floats per vertex, on the stack: a frame draws many.
+  float xyuv[24];
+  float* out = xyuv;
+  for (int k : {0, 1, 2, 1, 3, 2}) {
+    *out++ = float(c[k].x);
+    *out++ = float(c[k].y);
+    *out++ = uv[k][0];
+    *out++ = uv[k][1];
+  }
+  bitmapTriangles(xyuv, bitmap, smooth, false, ctx);
+}
+
 void Renderer::bitmapTriangles(std::span<const float> xyuv, const display::BitmapDataPtr& bitmap, bool smooth,
                                bool repeat, const RenderContext& ctx) {
   if (!bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0 || xyuv.size() < 12) return;

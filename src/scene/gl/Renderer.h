@@ -84,6 +84,8 @@ class Renderer {
   // Triangles sampling a bitmap with the kit's standard program: 4 floats per vertex (x, y, u, v).
   void bitmapTriangles(std::span<const float> xyuv, const display::BitmapDataPtr& bitmap, bool smooth, bool repeat,
                        const RenderContext& ctx);
+  // The whole bitmap at its own size from the origin, through the context matrix (two triangles).
+  void bitmapQuad(const display::BitmapDataPtr& bitmap, bool smooth, const RenderContext& ctx);
   // Quads through a shader: quad i takes the source rectangle rects[4i..4i+3] of the shader's
   // texture (pixels) through matrices[6i..6i+5] and then the context matrix. Vertices per quad are
   // top-left, top-right, bottom-left, bottom-right; per-vertex attribute values are read in that order.

@@ -296,21 +296,7 @@ void TextField::raster() {
 
 void TextField::renderContent(gl::RenderContext& ctx) {
   raster();
-  if (!ctx.renderer || !_image || _image->get_width() == 0 || _image->get_height() == 0) return;
-  double w = _image->get_width(), h = _image->get_height();
-  geom::Point c[4] = {ctx.matrix.transformPoint({0, 0}), ctx.matrix.transformPoint({w, 0}),
-                      ctx.matrix.transformPoint({0, h}), ctx.matrix.transformPoint({w, h})};
-  const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  // Two triangles, 4 floats per vertex, on the stack: a frame draws many.
-  float xyuv[24];
-  float* out = xyuv;
-  for (int k : {0, 1, 2, 1, 3, 2}) {
-    *out++ = float(c[k].x);
-    *out++ = float(c[k].y);
-    *out++ = uv[k][0];
-    *out++ = uv[k][1];
-  }
-  ctx.renderer->bitmapTriangles(xyuv, _image, false, false, ctx);
+  if (ctx.renderer) ctx.renderer->bitmapQuad(_image, false, ctx);
 }
 
 }  // namespace scene::text

@@ -39,12 +39,12 @@ class Boss : public Field {
     boss->revive();
     boss->set_active(true);
     behaviour = std::make_shared<BossBehavior>();
-    boss->_behaviorList.push_back(behaviour);
+    boss->addBehavior(behaviour);
     enemy->onDefeated = [this] { log.push_back("defeated"); };
   }
   void TearDown() override {
     // The fight's timer leaves its manager before the manager goes.
-    boss->_behaviorList.clear();
+    boss->clearBehaviors();
     behaviour.reset();
     gx::util::GxTimer::globalManager = nullptr;
     Field::TearDown();

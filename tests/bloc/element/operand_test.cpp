@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "../Trees.h"
 #include "bloc/BlocMath.h"
 #include "bloc/Gun.h"
 #include "bloc/StateManager.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 
 namespace {
 
-using namespace trees;
+using namespace bloc::testing::trees;
 using bloc::Gun;
 using bloc::testing::TestActor;
 
@@ -89,7 +89,7 @@ TEST(OperandElements, EveryKeywordChangesWhatItNamesAndNothingElse) {
         vectorOf(actor, OperandVector::shot_position).setCartesian(0.5, 1);
         vectorOf(actor, OperandVector::shot_velocity).setPolar(2, -1);
         for (int i = 0; i < 4; ++i) rateOf(actor, OperandVector(i)) = 0.01 * (i + 1);
-        e->prepareState(actor.getStateManager());
+        e->prepareState(actor.records());
 
         const Quantities before = read(actor);
         Vector& target = vectorOf(actor, which);

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../Trees.h"
 #include "../parser_support.h"
 #include "bloc/BlocMath.h"
 #include "bloc/Gun.h"
 #include "bloc/testing/TestActor.h"
+#include "bloc/testing/Trees.h"
 
 namespace {
 
-using namespace trees;
+using namespace bloc::testing::trees;
 using bloc::BlocMath;
 using bloc::testing::TestWorld;
 using N = ElementName;

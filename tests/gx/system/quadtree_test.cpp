@@ -93,12 +93,12 @@ TEST_F(CoreQuadTree, MinimumNodeSizeAndSubdivisionDepth) {
   EXPECT_EQ(root->_headA->object, nullptr);
   EXPECT_EQ(root->_northEastTree, nullptr);
 
-  int freeNodes = GxQuadTree::NUM_CACHED_QUAD_TREES;
+  int freeNodes = GxQuadTree::cachedNodeCount;
   root->destroy();
-  EXPECT_EQ(GxQuadTree::NUM_CACHED_QUAD_TREES, freeNodes + 4);
+  EXPECT_EQ(GxQuadTree::cachedNodeCount, freeNodes + 4);
   GxQuadTree* again = GxQuadTree::recycle(0, 0, 10, 10);
   EXPECT_EQ(again, root);  // from the free list
-  EXPECT_EQ(GxQuadTree::NUM_CACHED_QUAD_TREES, freeNodes + 3);
+  EXPECT_EQ(GxQuadTree::cachedNodeCount, freeNodes + 3);
   again->destroy();
 }
 
@@ -275,7 +275,7 @@ TEST_F(CoreQuadTree, NoTestInsideACallbackAndCleanUpAfterErrors) {
   GxTypedGroup<GxObject> group;
   GxObject* a = still(group, 0, 0);
   GxObject* b = still(group, 5, 5);
-  int freeNodes = GxQuadTree::NUM_CACHED_QUAD_TREES;
+  int freeNodes = GxQuadTree::cachedNodeCount;
   bool nestedRefused = false;
   GxG::overlap(&group, nullptr, [&](GxObject*, GxObject*) {
     try {
@@ -287,8 +287,8 @@ TEST_F(CoreQuadTree, NoTestInsideACallbackAndCleanUpAfterErrors) {
   EXPECT_TRUE(nestedRefused);
   EXPECT_THROW(GxG::overlap(&group, nullptr, [](GxObject*, GxObject*) { throw std::runtime_error("boom"); }),
                std::runtime_error);
-  EXPECT_GE(GxQuadTree::NUM_CACHED_QUAD_TREES, freeNodes);  // the tree went back
-  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));    // and the next test runs normally
+  EXPECT_GE(GxQuadTree::cachedNodeCount, freeNodes);      // the tree went back
+  EXPECT_EQ(pairs(&group), (std::vector<Pair>{{a, b}}));  // and the next test runs normally
 }
 
 // The overlap test hands over the same pairs in the same order as building,

@@ -226,9 +226,20 @@ void GxParticle::prefetchStep() const {
 #undef GX_STEP_FIELD
   static_assert(offsetof(GxParticle, _rangePoints) >= KESTRUNE_FIELD_END(GxParticle, _motionPoints),
                 "the points only a launch writes come after the motion points");
-  static_assert(KESTRUNE_FIELD_END(GxParticle, _drawingPoints) <= offsetof(GxParticle, lifespan) &&
-                    offsetof(GxParticle, _drawingPoints) / 64 == (sizeof(GxSprite) - 1) / 64,
-                "the points only drawing reads come before the age, in the line the sprite's part ends in");
+  static_assert(KESTRUNE_FIELD_END(GxParticle, _drawingPoints) <= offsetof(GxParticle, lifespan),
+                "the points only drawing reads come before the lifespan");
+  // Budgets in cache lines: what an update reads (the lifespan through the
+  // fifth motion point, fetched ahead below) spans 512 bytes, 9 lines
+  // wherever it starts; what drawing reads (the sprite's part and the drawing
+  // points) ends within the particle's 14th line.
+  static_assert(
+      KESTRUNE_FIELD_END(GxParticle, _motionPoints) - sizeof(math::GxPoint) - offsetof(GxParticle, lifespan) <= 512,
+      "what an update reads outgrows its 9 lines: put a member it does not read after _motionPoints, or "
+      "measure with bench_gx_particles and raise the budget");
+  static_assert(
+      KESTRUNE_FIELD_END(GxParticle, _drawingPoints) <= 14 * 64,
+      "the sprite's part and the drawing points outgrow the 14 lines drawing reads: keep a new GxSprite "
+      "member that few sprites use behind a pointer, or measure with bench_gx_particles and raise the budget");
   KESTRUNE_LAYOUT_CHECKS_END
   prefetchBetween(this, &animation + 1);
   prefetchBetween(&lifespan, &_motionPoints[4] + 1);

@@ -1,5 +1,6 @@
-// Small builders for element trees in tests, wiring parent links the way the
-// pattern parser does.
+// Small builders for element trees made by hand (tests, benchmarks, blocrun),
+// each link from a child to what holds it set by the parser's own rule
+// (parser::setParent), so that a tree built here is wired as a parsed one.
 #pragma once
 
 #include <memory>
@@ -15,12 +16,14 @@
 #include "bloc/element/OperandFactory.h"
 #include "bloc/element/Shot.h"
 #include "bloc/element/Variable.h"
+#include "bloc/parser/ElementArgument.h"
 #include "minscript/Parser.h"
 
-namespace trees {
+namespace bloc::testing::trees {
 
 using namespace bloc;
 using namespace bloc::element;
+using parser::setParent;
 using E = ElementPtr;
 
 inline NumericalExpressionPtr num(double v) { return std::make_shared<ConstantExpression>(v); }
@@ -31,19 +34,19 @@ inline NumericalExpressionPtr expr(const std::string& text) {
 
 inline PatternPtr pattern(E top) {
   auto p = std::make_shared<AnonymousPattern>(top);
-  top->parentElement = p.get();
+  setParent(*top, *p);
   return p;
 }
 inline PatternPtr named(const std::string& name, E top) {
   auto p = std::make_shared<NamedPattern>(name, top);
-  top->parentElement = p.get();
+  setParent(*top, *p);
   return p;
 }
 
 template <class L>
 E list(std::vector<E> children) {
   auto l = std::make_shared<L>(children);
-  for (auto& c : children) c->parentElement = l.get();
+  for (auto& c : children) setParent(*c, *l);
   return l;
 }
 inline E seq(std::vector<E> children) { return list<Sequence>(std::move(children)); }
@@ -56,7 +59,7 @@ template <class W, class... A>
 E wrap(E body, A... args) {
   auto p = pattern(body);
   auto w = std::make_shared<W>(p, args...);
-  p->parentElement = w.get();
+  setParent(*p, *w);
   return w;
 }
 inline E loop(double n, E body) { return wrap<Loop>(body, num(n)); }
@@ -67,7 +70,7 @@ inline E shot(E body) { return wrap<LocalShot>(body); }
 
 inline E fire(PatternPtr p = Utility::NULL_PATTERN, bool bind = false, const std::string& category = "default") {
   auto f = std::make_shared<Fire>(p, bind, false, category);
-  if (p != Utility::NULL_PATTERN) p->parentElement = f.get();
+  setParent(*p, *f);
   return f;
 }
 inline E event(const std::string& name, std::vector<std::string> args = {}) {
@@ -78,14 +81,14 @@ inline E vanish() { return std::make_shared<Vanish>(); }
 
 inline E ifCommand(const std::string& cmd, E then, E otherwise = Utility::NULL_ELEMENT) {
   auto b = std::make_shared<IfBranch>(nullptr, &cmd, then, otherwise);
-  then->parentElement = b.get();
-  if (otherwise != Utility::NULL_ELEMENT) otherwise->parentElement = b.get();
+  setParent(*then, *b);
+  setParent(*otherwise, *b);
   return b;
 }
 inline E ifExpr(const std::string& text, E then, E otherwise = Utility::NULL_ELEMENT) {
   auto b = std::make_shared<IfBranch>(&text, nullptr, then, otherwise);
-  then->parentElement = b.get();
-  if (otherwise != Utility::NULL_ELEMENT) otherwise->parentElement = b.get();
+  setParent(*then, *b);
+  setParent(*otherwise, *b);
   return b;
 }
 
@@ -119,4 +122,4 @@ inline E vec(ElementName name, Operation op, VectorExpressionPtr v, int frames =
   return createVectorElement(name, op, std::move(v), frames, ref);
 }
 
-}  // namespace trees
+}  // namespace bloc::testing::trees
