@@ -145,7 +145,18 @@ TEST_F(KeyboardTest, ResetAndFocusLossReleaseHeldKeys) {
   EXPECT_FALSE(keys->pressed.A());
   keys->update();
   EXPECT_TRUE(keys->checkStatus(GxKey::A, GxInputStatus::RELEASED));
-  down('a', GxKey::A);  // an auto-repeat of the held key
+  // The platform's auto-repeats of the key still held press nothing; it acts
+  // again once it goes up and down.
+  down('a', GxKey::A);
+  keys->update();
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_FALSE(keys->pressed.A());
+  up('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->checkStatus(GxKey::A, GxInputStatus::RELEASED));
+  EXPECT_FALSE(keys->justReleased.A());
+  down('a', GxKey::A);
   keys->update();
   EXPECT_TRUE(keys->justPressed.A());
 
@@ -166,6 +177,21 @@ TEST_F(KeyboardTest, DisabledKeysStillStopTheirEvents) {
   keys->enabled = true;
   down('a', GxKey::A);
   EXPECT_TRUE(seen);
+  // SPACE went down while disabled: its auto-repeat is no press now.
+  down(' ', GxKey::SPACE);
+  keys->update();
+  EXPECT_FALSE(keys->pressed.SPACE());
+}
+
+TEST_F(KeyboardTest, AKeyDownAndItsAutoRepeatBeforeAStepAreOnePress) {
+  down('a', GxKey::A);
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->justPressed.A());
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->pressed.A());
+  EXPECT_FALSE(keys->justPressed.A());
 }
 
 TEST_F(KeyboardTest, DestroyStopsListening) {
