@@ -64,11 +64,16 @@ void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   handlePreventDefaultKeys(code, event);
   auto it = _keyListMap.find(code);
   if (it == _keyListMap.end()) return;
-  // A key-down of a key that is down already is the platform's auto-repeat. It presses nothing, also
-  // when a reset has released the key since its press: a key held into a new screen or sub-state
-  // does not act there until it is pressed anew.
+  // A key-down of a key that is down already is the platform's auto-repeat: no new press, also when
+  // a reset has released the key since its press. A key held into a new screen or sub-state reads
+  // held there again, but a menu that opened meanwhile does not take it for a choice.
   const bool repeated = !_keysDown.insert(code).second;
-  if (enabled && !repeated) it->second->press();
+  if (!enabled) return;
+  if (repeated) {
+    it->second->hold();
+  } else {
+    it->second->press();
+  }
 }
 
 void GxKeyManagerBase::onKeyUp(KeyboardEvent& event) {

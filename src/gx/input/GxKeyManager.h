@@ -2,8 +2,8 @@
 // The generic part of a keyboard: one input per known key code, fed by the
 // stage's "keyDown" and "keyUp" events, stepped and reset through the input
 // manager interface, and asked about one key or an array of keys. A key-down
-// of a key already down (an auto-repeat) presses nothing, so a key held
-// through a reset stays released until it goes up and down again; and three
+// of a key already down (an auto-repeat) is no new press: a key held through
+// a reset reads held again with its next auto-repeat, never just pressed; and three
 // lists of a key-list type bound to a status (pressed, justPressed,
 // justReleased), through which game code asks about keys by name.
 

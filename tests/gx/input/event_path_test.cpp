@@ -190,7 +190,8 @@ TEST_F(InputEventPath, KeysAndAControllerReachTheEngineThroughTheLoop) {
 
 // Fire held when a menu opens over the play (a sub-state: the inputs are
 // reset): the platform's auto-repeats of the held key, however late they come,
-// are no press in the menu; letting the key go and pressing it again is.
+// hold it again but are no press in the menu; letting the key go and pressing
+// it again is.
 TEST_F(InputEventPath, AHeldKeysAutoRepeatIsNoPressInASubStateOpenedMeanwhile) {
   run(
       14,
@@ -210,9 +211,10 @@ TEST_F(InputEventPath, AHeldKeysAutoRepeatIsNoPressInASubStateOpenedMeanwhile) {
   EXPECT_FALSE(steps[3].zJustPressed);
   EXPECT_TRUE(steps[4].zPressed);  // the step that opens the sub-state
   EXPECT_TRUE(steps[5].zJustReleased);
+  EXPECT_FALSE(steps[5].zPressed);
   for (size_t i = 6; i <= 10; ++i) {
     EXPECT_FALSE(steps[i].zJustPressed) << "step " << i;
-    EXPECT_FALSE(steps[i].zPressed) << "step " << i;
+    EXPECT_TRUE(steps[i].zPressed) << "step " << i;  // held again, for the ship's fire
   }
   EXPECT_TRUE(steps[11].zJustPressed);
   EXPECT_TRUE(steps[12].zPressed);
