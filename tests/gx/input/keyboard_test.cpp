@@ -145,7 +145,20 @@ TEST_F(KeyboardTest, ResetAndFocusLossReleaseHeldKeys) {
   EXPECT_FALSE(keys->pressed.A());
   keys->update();
   EXPECT_TRUE(keys->checkStatus(GxKey::A, GxInputStatus::RELEASED));
-  down('a', GxKey::A);  // an auto-repeat of the held key
+  // The platform's auto-repeats of the key still held: held again, but no new
+  // press; up and down again is one.
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->pressed.A());
+  EXPECT_FALSE(keys->justPressed.A());
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->pressed.A());
+  EXPECT_FALSE(keys->justPressed.A());
+  up('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->justReleased.A());
+  down('a', GxKey::A);
   keys->update();
   EXPECT_TRUE(keys->justPressed.A());
 
@@ -166,6 +179,22 @@ TEST_F(KeyboardTest, DisabledKeysStillStopTheirEvents) {
   keys->enabled = true;
   down('a', GxKey::A);
   EXPECT_TRUE(seen);
+  // SPACE went down while disabled: its auto-repeat holds it, but is no press.
+  down(' ', GxKey::SPACE);
+  keys->update();
+  EXPECT_TRUE(keys->pressed.SPACE());
+  EXPECT_FALSE(keys->justPressed.SPACE());
+}
+
+TEST_F(KeyboardTest, AKeyDownAndItsAutoRepeatBeforeAStepAreOnePress) {
+  down('a', GxKey::A);
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->justPressed.A());
+  down('a', GxKey::A);
+  keys->update();
+  EXPECT_TRUE(keys->pressed.A());
+  EXPECT_FALSE(keys->justPressed.A());
 }
 
 TEST_F(KeyboardTest, DestroyStopsListening) {
