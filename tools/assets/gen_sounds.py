@@ -357,8 +357,8 @@ PEAK = 10 ** (-1.0 / 20)
 # them. The game-start ping plays together with the load chime over the loading
 # sound.
 CEILING = {
-    "glass_break_1": -7.0, "glass_break_2": -9.5, "glass_break_3": -9.5, "glass_break_4": -9.5,
-    "glass_break_large": -10.5, "boss_post_appearance_1": -10.0, "boss_post_appearance_2": -12.0,
+    "glass_break_1": -7.0, "glass_break_2": -10.5, "glass_break_3": -10.5, "glass_break_4": -10.5,
+    "glass_break_large": -11.5, "boss_post_appearance_1": -13.0, "boss_post_appearance_2": -12.0,
     "machinegun_shot": -18.5, "strong_shot": -12.5,
     "break_1": -7.0, "break_2": -7.0, "break_3": -7.0, "pop": -7.0,
     "game_start": -13.0, "load_complete": -9.0,
