@@ -515,7 +515,7 @@ STREAMS = ["machinegun_shot_sound", "weak_shot_sound", "strong_shot_sound", "win
 CUES = ["player_damage_sound", "player_extend_sound", "boss_post_appearance_sound_1", "boss_post_appearance_sound_2",
         "boss_damage_sound_1", "boss_damage_sound_2", "boss_damage_sound_3", "boss_destruction_sound"]
 MENU = ["cursor_move_sound", "decision_sound"]
-MUSIC_LUFS = (-21.0, -18.0)
+MUSIC_LUFS = (-27.0, -24.0)
 CUE_MARGIN = 4.0  # LU between the quietest cue and the loudest stream
 
 

@@ -14,7 +14,7 @@ import manifest as M
 import synth as S
 
 RATE = 32000
-LOUDNESS = -19.5  # integrated LUFS of every track
+LOUDNESS = -25.5  # integrated LUFS of every track
 TAIL = 4.0  # seconds of release and echo folded back onto the start
 
 MODES = {

@@ -213,7 +213,9 @@ def extend():
         n = int(dur * RATE)
         note = soft_square(f, dur) * S.adsr(n, RATE, 0.004, 0.05, 0.6, dur * 0.6)
         place(out, 0.5 * note, at)
-    return S.fade_edges(out)
+    # squared off a little more, the two tones are dense (little above their own
+    # average) and stand over the music without high peaks
+    return S.fade_edges(saturate(out, 2.0))
 
 
 def bell(freq, seconds, bright=1.0):
@@ -244,7 +246,7 @@ def ambient_loop(fn, seconds, name):
     fade = int(1.0 * AMBIENT_RATE)
     n = int(seconds * AMBIENT_RATE)
     x = fn(n + fade, np.random.default_rng(hash_name(name)))
-    return S.normalize(S.loop_crossfade(x, n, fade), -5.0)
+    return S.normalize(S.loop_crossfade(x, n, fade), -11.0)
 
 
 def drone(n, r):
@@ -328,33 +330,38 @@ AMBIENCES = {
 
 # How loud a sound id is heard once (the loudest 400 ms, in LUFS, after its volume
 # in sounds.yaml), for the sounds whose level the mix sets. The volumes are fixed by
-# the data files, so the files carry the mix: the title music sits at -19.5 LUFS, a
-# stream of shots at the fastest allowed rate stays under about -23, so that the
-# cues, which leave room for one another under full level, still rise over the
-# gunfire, and the menu sounds stand above the music. Every other sound keeps its
-# peak at -1 dBFS, or at its CEILING.
+# the data files, so the files carry the mix. Under the cues a player must hear in
+# play, everything else sits low: the music at -25.5 LUFS, a stream of shots at the
+# fastest allowed rate under about -29, the menu sounds a few LU over the title
+# music, the loading screens as low. That leaves the cues room under full scale to
+# rise well over the music and gunfire (a hit taken by 8 dB and more, the others by
+# 4), also where they sound together. Every other sound keeps its peak at -1 dBFS,
+# or at its CEILING.
 HEARD = {
-    "cursor_move_sound": -16.0,
-    "decision_sound": -14.0,
-    "weak_shot_sound": -31.0,
-    "windy_shot_sound": -31.5,
-    "loud_hit_sound": -30.0,
-    "player_extend_sound": -16.0,
+    "cursor_move_sound": -22.0,
+    "decision_sound": -20.0,
+    "weak_shot_sound": -37.0,
+    "windy_shot_sound": -37.5,
+    "loud_hit_sound": -36.0,
+    "player_extend_sound": -12.0,
 }
 PEAK = 10 ** (-1.0 / 20)
 # Peaks (dBFS) of files kept under -1 dBFS. The cues a player must not miss in play
-# (hit taken, extend, boss events) are saturated crashes, impacts and clashes whose
-# loudness comes from density: their peaks leave room for the music and gunfire
-# under them and for the cues that can sound with them (a hit and an extra ship on
-# top of a boss's entrance, lost phase or destruction), so that the loudest of
-# those overlaps stays under -1 dBFS (overlaps.py works them out). The player's
-# gunfire, always under them, sits low for the same room, and so do the enemies' shots. The game-start ping plays together with the load chime over the
-# loading sound.
+# (hit taken, extend, boss events) are saturated crashes, impacts, clashes and tones
+# whose loudness comes from density: their peaks leave room for the music and
+# gunfire under them and for the cues that can sound with them (a hit and an extra
+# ship on top of a boss's entrance, lost phase or destruction), so that the loudest
+# of those overlaps stays under -1 dBFS (overlaps.py works them out). The hit taken
+# has the most of that room, the boss's entrance, which comes over a quiet bed, the
+# least. The player's gunfire, the enemies' shots, breaks and pops sit low under
+# them. The game-start ping plays together with the load chime over the loading
+# sound.
 CEILING = {
-    "glass_break_1": -13.0, "glass_break_2": -12.5, "glass_break_3": -12.5, "glass_break_4": -12.5,
-    "glass_break_large": -13.5, "boss_post_appearance_1": -11.0, "boss_post_appearance_2": -13.0,
-    "machinegun_shot": -12.5, "strong_shot": -6.5,
-    "game_start": -7.0, "load_complete": -3.0,
+    "glass_break_1": -7.0, "glass_break_2": -10.5, "glass_break_3": -10.5, "glass_break_4": -10.5,
+    "glass_break_large": -11.5, "boss_post_appearance_1": -13.0, "boss_post_appearance_2": -12.0,
+    "machinegun_shot": -18.5, "strong_shot": -12.5,
+    "break_1": -7.0, "break_2": -7.0, "break_3": -7.0, "pop": -7.0,
+    "game_start": -13.0, "load_complete": -9.0,
 }
 
 

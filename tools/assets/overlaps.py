@@ -11,9 +11,9 @@ What can sound together, from the game's effects and stage scripts:
   within half a second of the impact), a lost phase (one of the three breaking
   panes with the pop) or the destruction (the large pane with the pop);
 - on top of it, at any moment within half a second before or after, a hit taken
-  or an extra ship; on top of an entrance also a lost phase's pane, for a boss
-  whose first phase falls as it comes in (the weak-boss build's, or a strong
-  player's);
+  or an extra ship; on top of an entrance also a lost phase's pane with its pop,
+  for a boss whose first phase falls as it comes in (the weak-boss build's, or a
+  strong player's);
 - without a boss event, a hit with an extra ship (and an enemy's pop); in endless
   mode only the hit, as no extra ships come there.
 
@@ -21,14 +21,15 @@ The bed is the player's gunfire at its fastest (a shot every
 restartable_frame_count frames) over a track: under a boss's entrance the boss
 track from its start (the stage scripts start it with the impact, the stage
 track having faded out before the sweep), under its other events a boss track
-anywhere with the shots hitting the boss (the hit sound of a boss low on health at
-its fastest; at an entrance with a lost phase too), under
+anywhere with the shots hitting the boss (both hit sounds, of a boss and of one
+low on health, at their fastest; at an entrance with a lost phase too), under
 the hit and the extra ship alone any stage or endless track. The
 search first bounds every placement of the cues on a 10 ms grid by the sum of
 their envelopes (the largest magnitude of each 10 ms), then mixes the worst few
-placements exactly, sample by sample, over the bed placed every quarter of a
-second along the whole track (at the entrance: with the shots falling anywhere),
-and reports the largest sample.
+placements, and the one with every cue started on the same frame (their attacks
+on the same sample), exactly, sample by sample, over the bed placed every quarter
+of a second along the whole track (at the entrance: with the shots falling
+anywhere), and reports the largest sample.
 
 Sounds are mono sources straight ahead: OpenAL Soft sends such a source to
 each of the two channels at MONO_GAIN; the music is stereo and plays at its
@@ -60,6 +61,7 @@ PLAY_TRACKS = ["stage_1", "stage_2", "boss_1", "boss_2"]
 ENDLESS_TRACKS = ["endless_calmness"]
 GUNFIRE = "machinegun_shot_sound"
 BOSS_HIT = "loud_hit_sound"  # the player's shots hitting a boss whose phase runs low
+HIT = "hit_sound"  # and hitting it before (still sounding as the phase runs low)
 
 
 def entries():
@@ -101,12 +103,21 @@ def bed(track, root=ROOT, table=None):
     spectrum = np.fft.rfft(x, axis=0)
     music = np.fft.irfft(spectrum, n=n, axis=0) * (n / len(x)) * volume
     seconds = len(music) / RATE + 1
-    return music, gunfire(seconds, root, table), gunfire(seconds, root, table, BOSS_HIT)
+    hits = gunfire(seconds, root, table, BOSS_HIT) + gunfire(seconds, root, table, HIT)
+    return music, gunfire(seconds, root, table), hits
 
 
 def envelope(x):
     n = -(-len(x) // GRID)
     return np.pad(np.abs(x), (0, n * GRID - len(x))).reshape(n, GRID).max(axis=1)
+
+
+def together(*sounds):
+    """Sounds started on the same frame, as one."""
+    out = np.zeros(max(len(x) for x in sounds))
+    for x in sounds:
+        out[:len(x)] += x
+    return out
 
 
 def events(c):
@@ -125,8 +136,8 @@ def events(c):
             out.append(("%s, %s" % (name, third), fixed, free + [sound], BOSS_TRACKS))
     entrance = boss[0]
     for k in (1, 2, 3):
-        out.append(("entrance, lost phase %d" % k, entrance[1], entrance[2] + [c["boss_damage_sound_%d" % k]],
-                    BOSS_TRACKS))
+        lost = together(c["boss_damage_sound_%d" % k], c["pop_sound"])
+        out.append(("entrance, lost phase %d" % k, entrance[1], entrance[2] + [lost], BOSS_TRACKS))
     out.append(("hit, extra ship", [(hit, 0.0)], [extra], PLAY_TRACKS))
     out.append(("hit, extra ship, pop", [(hit, 0.0)], [extra, c["pop_sound"]], PLAY_TRACKS))
     out.append(("hit (endless)", [(hit, 0.0)], [], ENDLESS_TRACKS))
@@ -167,7 +178,9 @@ def placements(fixed, free):
             r1 = int(np.argmax(peaks))
             found.append((peaks[r1], (d0, offsets[r1])))
     found.sort(key=lambda f: -f[0])
-    return [f[1] for f in found[:EXACT_TRIES]]
+    # cues started on the same frame start on the same sample, their attacks together
+    same_frame = (0,) * len(free)
+    return [f[1] for f in found[:EXACT_TRIES] if f[1] != same_frame] + [same_frame]
 
 
 def mix(fixed, free, offsets):
