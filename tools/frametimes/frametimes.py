@@ -51,28 +51,6 @@ PLAY_STATE = "game::PlayState"
 PLAY_SCREENS = (PLAY_STATE, "game::PauseSubState", "game::SettingsSubState")
 
 
-class Screen(play.Xvfb):
-    """A private X server of the given size."""
-
-    def __init__(self, size):
-        super().__init__()
-        self.size = size
-
-    def start(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", self.size + "x24",
-                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.stop()
-            return False
-        self.display = ":" + number
-        return self.await_ready()
-
-
 def script(phase, minutes, size, fullscreen):
     text = memory_run.script(phase, minutes).replace("env KESTRUNE_MEMORY_REPORT 1", "env KESTRUNE_FRAME_REPORT 1")
     width, height = size.split("x")
@@ -116,7 +94,7 @@ def run_phase(phase, program, out, minutes, size, fullscreen):
     path = os.path.join(out, phase + ".play")
     with open(path, "w") as f:
         f.write(script(phase, minutes, size, fullscreen))
-    screen = Screen(size)
+    screen = play.Xvfb(size)
     if not screen.start():
         return {"status": 77, "output": "no Xvfb", "frames": []}
     try:

@@ -164,15 +164,16 @@ def stop(process):
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
-    def __init__(self):
+    def __init__(self, size="1280x1024"):
         self.process = None
         self.display = None
+        self.size = size
 
     def start(self):
         if shutil.which("Xvfb") is None:
             return False
         read, write = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", self.size + "x24",
                                          "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         os.close(write)
