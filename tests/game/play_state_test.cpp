@@ -8,14 +8,12 @@
 #include <filesystem>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,8 +50,6 @@ using game::ScreenSize;
 using game::Settings;
 using gx::GxG;
 using gx::input::GxKey;
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST(PlayCameraTest, ThePlayFieldCameraForEveryScreenSizeAndThePresentationMode) {
   struct Case {
@@ -314,8 +310,8 @@ TEST_F(PlayStateTest, ThePauseMenuHasResumeButTheGameOverMenuDoesNot) {
   EXPECT_TRUE(play()->pauseForbidden);
   tap(GxKey::ESCAPE);
   EXPECT_EQ(play()->subState, nullptr);
-  sleepMs(40);
-  step(2);
+  ASSERT_TRUE(until([this] { return play()->subState != nullptr; }));  // the game over's delay
+  step();
   auto* over = dynamic_cast<PauseSubState*>(play()->subState);
   ASSERT_NE(over, nullptr);
   EXPECT_TRUE(over->gameOverIndicator);
@@ -333,8 +329,8 @@ TEST_F(PlayStateTest, GameOverAndClearExcludeEachOther) {
   play()->gameOver(0.03);
   play()->clearStage();
   EXPECT_EQ(play()->resultDisplayer, nullptr);
-  sleepMs(40);
-  step(2);
+  ASSERT_TRUE(until([this] { return play()->subState != nullptr; }));  // the game over's delay
+  step();
   EXPECT_NE(dynamic_cast<PauseSubState*>(play()->subState), nullptr);
 
   // The restart clears the ending; then a clear comes first.
@@ -346,7 +342,7 @@ TEST_F(PlayStateTest, GameOverAndClearExcludeEachOther) {
   play()->clearStage();
   ASSERT_NE(play()->resultDisplayer, nullptr);
   play()->gameOver(0.03);
-  sleepMs(40);
+  ASSERT_TRUE(until(nothingOut));
   step(2);
   EXPECT_EQ(play()->subState, nullptr);
   EXPECT_EQ(play()->ending, PlayState::Ending::CLEARED);
@@ -442,10 +438,8 @@ TEST_F(PlayStateTest, ResultLinesComeAtUpdate180AndEvery20ThenTheStageMayEnd) {
   EXPECT_EQ(play()->subState, nullptr);
   tap(GxKey::Z);
   EXPECT_TRUE(play()->isFadingOut);
-  for (int i = 0; i < 600 && play() != nullptr && play()->_stage->name == "stage_1"; ++i) {
-    sleepMs(2);  // the wait after the fade is real time
-    step();
-  }
+  // The fade, then the wait after it, which is real time.
+  ASSERT_TRUE(until([this] { return play() == nullptr || play()->_stage->name != "stage_1"; }));
   ASSERT_NE(play(), nullptr);
   EXPECT_EQ(play()->_stage->name, "stage_2");
 }
@@ -683,14 +677,13 @@ TEST_F(PlayStateTest, AFailingLoadIsReportedWhileTheStageLoads) {
     key(GxKey::Z, true);
     std::string message;
     bool whileLoading = false;
-    for (int i = 0; i < 2000 && message.empty(); ++i) {
-      whileLoading = loading() != nullptr;
-      try {
-        sleepMs(1);
-        step();
-      } catch (const std::exception& e) {
-        message = e.what();
-      }
+    try {  // frames until the load, done on a worker, fails
+      until([&] {
+        whileLoading = loading() != nullptr;
+        return false;
+      });
+    } catch (const std::exception& e) {
+      message = e.what();
     }
     key(GxKey::Z, false);
     EXPECT_NE(message.find(c.missing), std::string::npos) << message;
