@@ -90,13 +90,17 @@ void PauseSubState::create() {
   playSound("cursor_move_sound");
 }
 
+// While the stage is being left its fade out runs on the top camera, this screen's veil: closing the
+// screen or fading the veil again would take that fade, and the switch with it, away.
 void PauseSubState::resume() {
+  if (parentState->isFadingOut) return;
   if (GxG::sound != nullptr) GxG::sound->resume();
   playSound("cursor_move_sound");
   parentState->closeSubState();
 }
 
 void PauseSubState::restart() {
+  if (parentState->isFadingOut) return;
   stopSounds();
   playSound("decision_sound");
   gx::GxCamera* veil = GxG::cameras->list.back();
@@ -104,6 +108,7 @@ void PauseSubState::restart() {
     cancelRestartTimer();
     _restartTimer = hostkit::app::Timer::start(RESTART_DELAY_MS, [this] {
       _restartTimer = 0;
+      if (parentState->isFadingOut) return;
       auto& list = GxG::cameras->list;
       if (list.size() >= 2) list[list.size() - 2]->fade(0xFFFFFFFF, 2.0, true, nullptr, false);
       parentState->closeSubState();

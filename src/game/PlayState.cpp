@@ -344,7 +344,10 @@ void PlayState::gameOver(double delay) {
   pauseForbidden = true;
 }
 
+// Not while the stage is being left: the screen would replace the pause screen whose veil carries
+// the fade out, and the switch would never come.
 void PlayState::openGameOverScreen() {
+  if (isFadingOut) return;
   auto screen = std::make_unique<PauseSubState>();
   screen->setParentState(this)->setUserInput(userInput);
   screen->setGameOver()->setGameRecord(gameRecordWrapper);

@@ -172,8 +172,7 @@ TEST_F(GameStateTest, SwitchFadesOutWaitsThenSwitches) {
   EXPECT_TRUE(screen->completedFadingOut);
   frame();
   EXPECT_EQ(current<Screen>(), screen);  // the wait runs
-  wait(80);
-  frame();
+  ASSERT_TRUE(until([this] { return current<Screen>() != nullptr && current<Screen>()->id == 1; }));
   ASSERT_NE(current<Screen>(), nullptr);
   EXPECT_EQ(current<Screen>()->id, 1);
   EXPECT_EQ(Screen::created[1], 1);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bloc/Utility.h"
+#include "game/Settings.h"
 #include "game/StartUp.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
@@ -52,6 +53,9 @@ class GameWorld : public ::testing::Test {
     bloc::initRuntime();
     stage = std::make_shared<scene::display::Stage>(640, 480);
     scene::Lib::attach(stage);
+    // The language is the one setting that reading an empty slot leaves as it is: it starts as at
+    // a program's start, whatever an earlier test of this process chose.
+    game::Settings::languageCode = "en";
     game::startUp();
   }
 

@@ -8,14 +8,12 @@
 #include <filesystem>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,8 +51,6 @@ using game::Settings;
 using gx::GxG;
 using gx::input::GxKey;
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 TEST(PlayCameraTest, ThePlayFieldCameraForEveryScreenSizeAndThePresentationMode) {
   struct Case {
     ScreenSize size;
@@ -76,7 +72,23 @@ TEST(PlayCameraTest, ThePlayFieldCameraForEveryScreenSizeAndThePresentationMode)
   Settings::screenSize = previous;
 }
 
-class PlayStateTest : public play_test::PlayWorld {};
+class PlayStateTest : public play_test::PlayWorld {
+ protected:
+  // ALT+F12: back to the title.
+  void leave() {
+    stage->dispatchKey(true, game_test::keyCodes(GxKey::ALT, true));
+    stage->dispatchKey(true, game_test::keyCodes(GxKey::F12, true));
+    step();
+    stage->dispatchKey(false, game_test::keyCodes(GxKey::F12, true));
+    stage->dispatchKey(false, game_test::keyCodes(GxKey::ALT));
+  }
+  // No work on a worker, no completion queued and no timer set.
+  static bool nothingOut() {
+    using hostkit::app::MainThread;
+    return hostkit::system::BackgroundWorker::active() == 0 && MainThread::pendingCalls() == 0 &&
+           MainThread::pendingTimers() == 0;
+  }
+};
 
 // What the ring round the ship shows now: the number of living particles
 // whose picture's name holds `picture` ("player_life_": the ring of spare
@@ -298,8 +310,8 @@ TEST_F(PlayStateTest, ThePauseMenuHasResumeButTheGameOverMenuDoesNot) {
   EXPECT_TRUE(play()->pauseForbidden);
   tap(GxKey::ESCAPE);
   EXPECT_EQ(play()->subState, nullptr);
-  sleepMs(40);
-  step(2);
+  ASSERT_TRUE(until([this] { return play()->subState != nullptr; }));  // the game over's delay
+  step();
   auto* over = dynamic_cast<PauseSubState*>(play()->subState);
   ASSERT_NE(over, nullptr);
   EXPECT_TRUE(over->gameOverIndicator);
@@ -317,8 +329,8 @@ TEST_F(PlayStateTest, GameOverAndClearExcludeEachOther) {
   play()->gameOver(0.03);
   play()->clearStage();
   EXPECT_EQ(play()->resultDisplayer, nullptr);
-  sleepMs(40);
-  step(2);
+  ASSERT_TRUE(until([this] { return play()->subState != nullptr; }));  // the game over's delay
+  step();
   EXPECT_NE(dynamic_cast<PauseSubState*>(play()->subState), nullptr);
 
   // The restart clears the ending; then a clear comes first.
@@ -330,7 +342,7 @@ TEST_F(PlayStateTest, GameOverAndClearExcludeEachOther) {
   play()->clearStage();
   ASSERT_NE(play()->resultDisplayer, nullptr);
   play()->gameOver(0.03);
-  sleepMs(40);
+  ASSERT_TRUE(until(nothingOut));
   step(2);
   EXPECT_EQ(play()->subState, nullptr);
   EXPECT_EQ(play()->ending, PlayState::Ending::CLEARED);
@@ -355,28 +367,56 @@ TEST_F(PlayStateTest, ARestartFromThePauseMenuResetsTheRun) {
   EXPECT_LE(game::Utility::frameCount, 2);
 }
 
+// ALT+F12 during the pause screen's restart fade, and a game over in the same moment: its timer
+// falls due during the leaving fade (no delay) or is still set when the stage is gone. Either way
+// the title comes and stays: nothing of the left stage fires later.
 TEST_F(PlayStateTest, TimersOfALeftStageNeverFire) {
-  startPlay("stage_1");
-  loadAndStart();
-  step(5);
-  // The restart's wait starts after the veil's half-second fade; ALT+F12 leaves first.
-  tap(GxKey::ESCAPE);
-  step(5);
-  tap(GxKey::DOWN);
-  step();
-  tap(GxKey::Z);
-  step(20);
-  stage->dispatchKey(true, game_test::keyCodes(GxKey::ALT, true));
-  stage->dispatchKey(true, game_test::keyCodes(GxKey::F12, true));
-  step();
-  stage->dispatchKey(false, game_test::keyCodes(GxKey::F12, true));
-  stage->dispatchKey(false, game_test::keyCodes(GxKey::ALT));
-  play()->gameOver(0.3);  // a game over in the same moment
-  for (int i = 0; i < 120 && play() != nullptr; ++i) step();
-  ASSERT_NE(current<game::TitleState>(), nullptr);
-  sleepMs(700);
-  step(3);  // a timer that fired now would reach the destroyed play state
-  EXPECT_NE(current<game::TitleState>(), nullptr);
+  for (double delay : {0.0, 0.3}) {
+    SCOPED_TRACE(delay);
+    startPlay("stage_1");
+    loadAndStart();
+    step(5);
+    // The restart's wait starts after the veil's half-second fade; ALT+F12 leaves first.
+    tap(GxKey::ESCAPE);
+    step(5);
+    tap(GxKey::DOWN);
+    step();
+    tap(GxKey::Z);
+    step(20);
+    leave();
+    play()->gameOver(delay);
+    ASSERT_TRUE(until([this] { return current<game::TitleState>() != nullptr; }));
+    // Every timer and completion still out runs (a timer of the stage would reach the destroyed
+    // play state), then a few frames more.
+    ASSERT_TRUE(until(nothingOut));
+    step(3);
+    EXPECT_NE(current<game::TitleState>(), nullptr);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The pause screen's veil carries the leaving fade: resuming or restarting from it while the stage
+// is left keeps the screen, and the title comes.
+TEST_F(PlayStateTest, ThePauseScreenStaysWhileTheStageIsLeft) {
+  for (int choice : {GxKey::ESCAPE, GxKey::Z}) {  // resume; restart, the first item moved to
+    SCOPED_TRACE(choice);
+    startPlay("stage_1");
+    loadAndStart();
+    tap(GxKey::ESCAPE);
+    step(5);
+    if (choice == GxKey::Z) {
+      tap(GxKey::DOWN);
+      step();
+    }
+    leave();
+    step(3);
+    tap(choice);
+    EXPECT_NE(dynamic_cast<PauseSubState*>(play()->subState), nullptr);
+    ASSERT_TRUE(until([this] { return current<game::TitleState>() != nullptr; }));
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(PlayStateTest, ResultLinesComeAtUpdate180AndEvery20ThenTheStageMayEnd) {
@@ -398,10 +438,8 @@ TEST_F(PlayStateTest, ResultLinesComeAtUpdate180AndEvery20ThenTheStageMayEnd) {
   EXPECT_EQ(play()->subState, nullptr);
   tap(GxKey::Z);
   EXPECT_TRUE(play()->isFadingOut);
-  for (int i = 0; i < 600 && play() != nullptr && play()->_stage->name == "stage_1"; ++i) {
-    sleepMs(2);  // the wait after the fade is real time
-    step();
-  }
+  // The fade, then the wait after it, which is real time.
+  ASSERT_TRUE(until([this] { return play() == nullptr || play()->_stage->name != "stage_1"; }));
   ASSERT_NE(play(), nullptr);
   EXPECT_EQ(play()->_stage->name, "stage_2");
 }
@@ -639,14 +677,13 @@ TEST_F(PlayStateTest, AFailingLoadIsReportedWhileTheStageLoads) {
     key(GxKey::Z, true);
     std::string message;
     bool whileLoading = false;
-    for (int i = 0; i < 2000 && message.empty(); ++i) {
-      whileLoading = loading() != nullptr;
-      try {
-        sleepMs(1);
-        step();
-      } catch (const std::exception& e) {
-        message = e.what();
-      }
+    try {  // frames until the load, done on a worker, fails
+      until([&] {
+        whileLoading = loading() != nullptr;
+        return false;
+      });
+    } catch (const std::exception& e) {
+      message = e.what();
     }
     key(GxKey::Z, false);
     EXPECT_NE(message.find(c.missing), std::string::npos) << message;

@@ -438,6 +438,9 @@ TEST_F(SettingsScreenTest, CancelDoesNothingDuringTheButtonAssignment) {
 class SettingsGamepadTest : public SettingsScreenTest {
  protected:
   void beforeStart() override {
+    // The pad is read while no window has the keyboard's focus: a drawing test earlier in the
+    // program may have left a hidden window, and SDL drops pad input for unfocused programs.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     input = std::make_unique<scene::ui::GameInput>();
     scene::ui::GameInput::setCurrent(input.get());
@@ -451,6 +454,7 @@ class SettingsGamepadTest : public SettingsScreenTest {
     input.reset();
     if (device >= 0) SDL_JoystickDetachVirtual(device);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
   }
   void pump() {
     SDL_JoystickUpdate();

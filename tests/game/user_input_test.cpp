@@ -156,6 +156,9 @@ TEST_F(UserInputTest, BindableGamepadButtons) {
 class UserInputPadTest : public game_test::GameWorld {
  protected:
   void SetUp() override {
+    // The pad is read while no window has the keyboard's focus: a drawing test earlier in the
+    // program may have left a hidden window, and SDL drops pad input for unfocused programs.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
     pump();  // drop events of devices this machine may have
     gameInput = std::make_unique<scene::ui::GameInput>();
@@ -180,6 +183,7 @@ class UserInputPadTest : public game_test::GameWorld {
     scene::ui::GameInput::setCurrent(nullptr);
     gameInput.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
   }
 
   void pump() {
