@@ -138,7 +138,7 @@ test-windows: windows
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target \
 	  $(if $(WINDOWS_TESTS),$(WINDOWS_TESTS),$$(ninja -C $(WINDOWS_DIR) -t targets | sed -n 's/^\(test_[a-z_]*\): phony$$/\1/p'))
 	@status=0; \
-	scripts/wine-test $(WINDOWS_DIR) --jobs $(JOBS) $(WINDOWS_TESTS) || { [ $$? -eq 77 ] || status=1; }; \
+	scripts/wine-test $(WINDOWS_DIR) $(WINDOWS_TESTS) --jobs $(JOBS) || { [ $$? -eq 77 ] || status=1; }; \
 	scripts/wine-play $(WINDOWS_DIR) || { [ $$? -eq 77 ] || status=1; }; \
 	exit $$status
 

@@ -182,6 +182,9 @@ int threadCount() {
 // whose tracer may crash on a thread that is ending. Runs in a child process of its own, which starts with the main
 // thread alone.
 TEST(Application, TheEndOfThePlatformLeavesOnlyTheMainThread) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "counts threads through Linux's /proc; no leak checker runs at a Windows program's exit";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "hostkit/system/System.h"
+#include "support/environment.h"
 
 using hostkit::system::System;
 namespace fs = std::filesystem;
@@ -18,13 +18,13 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const std::string& value) : _name(name) {
     if (const char* old = std::getenv(name)) _old = old;
-    setenv(name, value.c_str(), 1);
+    test_support::setEnvironment(name, value.c_str());
   }
   ~ScopedVariable() {
     if (_old)
-      setenv(_name, _old->c_str(), 1);
+      test_support::setEnvironment(_name, _old->c_str());
     else
-      unsetenv(_name);
+      test_support::unsetEnvironment(_name);
   }
 
  private:
@@ -35,7 +35,10 @@ class ScopedVariable {
 // XDG_DATA_HOME must be an absolute path; a relative or empty one is ignored as if it were not
 // set, so the slots go under ~/.local/share and never under the working folder.
 TEST(StorageDirectory, ARelativeOrEmptyDataHomeIsIgnored) {
-  const fs::path root = fs::temp_directory_path() / ("storage_directory_" + std::to_string(::getpid()));
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows keeps the slots under APPDATA; XDG_DATA_HOME means nothing there";
+#endif
+  const fs::path root = fs::temp_directory_path() / "storage_directory_test";
   fs::remove_all(root);
   const fs::path home = root / "home", work = root / "work";
   fs::create_directories(home);
