@@ -1,7 +1,10 @@
 #include "value/Value.h"
 
+#include <pthread.h>
+
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "value/Registry.h"
 
@@ -143,34 +146,63 @@ namespace {
 struct FreeQueue {
   std::vector<const Heap*> waiting;  // keeps its capacity: freeing allocates nothing once warm
   bool draining = false;
-  ~FreeQueue();
 };
 
-// Set once the thread's queue is gone (values freed at thread or program exit).
+// A thread's queue is made on its first free and deleted by a key's destructor as the thread
+// ends. It is not a thread_local object with a destructor: with mingw-w64's emulated thread
+// storage, such a destructor runs after the thread's storage is freed, and would free the
+// queue's list a second time. The key's destructor is handed the queue itself.
+thread_local FreeQueue* queue = nullptr;
+// Set once the thread's queue is gone (values freed at thread exit are freed at once).
 thread_local bool queueGone = false;
 
-FreeQueue::~FreeQueue() { queueGone = true; }
+void dropQueue(void* q) noexcept {
+  delete static_cast<FreeQueue*>(q);
+  queue = nullptr;
+  queueGone = true;
+}
+
+// The key, or null where the system has none to give: then values are freed at once.
+const pthread_key_t* queueKey() noexcept {
+  static pthread_key_t key;
+  static const bool made = pthread_key_create(&key, dropQueue) == 0;
+  return made ? &key : nullptr;
+}
+
+FreeQueue* threadQueue() noexcept {
+  if (queue != nullptr || queueGone) return queue;
+  const pthread_key_t* key = queueKey();
+  if (key == nullptr) return nullptr;
+  auto* made = new (std::nothrow) FreeQueue();
+  if (made == nullptr) return nullptr;
+  if (pthread_setspecific(*key, made) != 0) {
+    delete made;
+    return nullptr;
+  }
+  queue = made;
+  return queue;
+}
 
 }  // namespace
 
 void Heap::free() const noexcept {
-  thread_local FreeQueue queue;
-  if (queueGone) {
+  FreeQueue* q = threadQueue();
+  if (q == nullptr) {
     delete this;
     return;
   }
-  if (queue.draining) {
-    queue.waiting.push_back(this);
+  if (q->draining) {
+    q->waiting.push_back(this);
     return;
   }
-  queue.draining = true;
+  q->draining = true;
   delete this;
-  while (!queue.waiting.empty()) {
-    const Heap* next = queue.waiting.back();
-    queue.waiting.pop_back();
+  while (!q->waiting.empty()) {
+    const Heap* next = q->waiting.back();
+    q->waiting.pop_back();
     delete next;
   }
-  queue.draining = false;
+  q->draining = false;
 }
 
 Thrown::Thrown(Value v) : std::runtime_error(toText(v)), _value(std::move(v)) {}

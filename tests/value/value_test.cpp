@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "value/PropertyTable.h"
 #include "value/Registry.h"
@@ -316,6 +319,29 @@ TEST(ValueTest, DeepAndSharedValuesStayCheapToFreeAndPrint) {
   const std::string text = value::toText(wide);
   EXPECT_LT(text.size(), 2u << 20);
   EXPECT_EQ(text.substr(0, 3), "[[[");
+}
+
+// Each thread frees through its own queue of waiting values; the queue goes with its thread, and
+// threads made later (the workers that load in the background) find a sound heap.
+TEST(ValueTest, ValuesFreedOnThreadsThatEndAreFreedOnce) {
+  static std::atomic<int> alive = 0;
+  struct Probe : value::HostObject {
+    Probe() { ++alive; }
+    ~Probe() override { --alive; }
+  };
+  for (int round = 0; round < 8; ++round) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([] {
+        Value v = Value::array();
+        for (int i = 0; i < 100; ++i) v = Value::array({v, Value::host(value::make<Probe>()), Value::object()});
+        v = Value();
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  EXPECT_EQ(alive.load(), 0);
+  Value after = Value::array({Value::array(), Value::object()});
+  after = Value();
 }
 
 }  // namespace
