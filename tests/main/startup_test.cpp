@@ -45,6 +45,7 @@
 #include "save/SharedObject.h"
 #include "scene/display/Application.h"
 #include "scene/display/BitmapData.h"
+#include "support/environment.h"
 #include "support/error_box.h"
 #include "support/pump_until.h"
 
@@ -309,10 +310,10 @@ TEST_F(StartupTest, AnExitFromInsideTheEventLoopEndsCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* options = std::getenv("LSAN_OPTIONS");
   const std::string before = options != nullptr ? options : "";
-  setenv("LSAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+  test_support::setEnvironment("LSAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str());
   struct PutBack {
     const std::string& before;
-    ~PutBack() { setenv("LSAN_OPTIONS", before.c_str(), 1); }
+    ~PutBack() { test_support::setEnvironment("LSAN_OPTIONS", before.c_str()); }
   } putBack{before};
   EXPECT_EXIT(
       {
