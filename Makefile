@@ -9,6 +9,9 @@
 # and the GL driver's threads are gone and only the main thread is left. One child process is
 # checked without it: the test whose child ends from inside the event loop (as Xlib does when the
 # display goes) sets detect_leaks=0 for that child, whose GL driver threads still run at its exit.
+# In the sanitizer build the programs ask the sanitizer not to follow the thread-local blocks of
+# libraries loaded at run time (src/hostkit/app/PlatformPosix.cpp says why): on some heap layouts
+# the leak check crashed on their bounds, the same way on every run of a machine.
 
 JOBS ?= $(shell nproc)
 # Let ccache reuse objects across checkouts in different folders.

@@ -9,6 +9,27 @@
 #include "hostkit/app/Platform.h"
 #include "hostkit/system/FatalError.h"
 
+// In a build with AddressSanitizer, the sanitizer follows the thread-local blocks of libraries
+// loaded at run time (the GL driver's) to scan them at the leak check; it guesses a block's bounds
+// from a header this C library no longer writes, so a block that happens to start 16 bytes into a
+// page gets bogus bounds and the leak check at exit crashes on them ("Tracer caught signal 11").
+// Whether one does depends on the heap's layout, so a test program may crash on one machine every
+// time and never on another. The libraries loaded at start (ours, the C++ library, SDL) keep their
+// thread-local data in the static block, which the check scans anyway; the driver's own leaks are
+// suppressed. The environment's ASAN_OPTIONS still come after this.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUNE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUNE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef KESTRUNE_ADDRESS_SANITIZER
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace hostkit::app::platform {
 
 namespace {
