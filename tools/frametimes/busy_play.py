@@ -7,11 +7,12 @@
 While `stress-ng --cpu N` keeps N of the machine's cores busy (half of them by default), plays
 from a clean save folder, full screen on a private Xvfb of --size (1920x1080), with the GL
 driver's own rasteriser thread count: stage 1 to its results (the weak-boss build) and then
---endless-minutes (5) of endless, in the same save folder, through tools/frametimes/frametimes.py
+--endless-minutes (5) of endless, each from a clean save folder of its own (the title remembers the
+mode last played, which the endless script does not expect), through tools/frametimes/frametimes.py
 (the play tool's dodge). It prints each phase's frame figures as that tool does (main thread and
 frame interval: mean, p99, p99.9, max), the machine's load, whether the watchdog switched the game
 to 30 fps (the program's frame report says "frame-rate 30"; when, and on which screen) and the
-settings slot's frame rate at the end (no slot: nothing was saved, the default 60 holds).
+settings slot's frame rate at the end of each (no slot: nothing was saved, the default 60 holds).
 
 A run takes some 10 minutes, longer on a slow machine: it is a measuring tool, not a test of
 `make test`. Exit status: 0 when both plays ran to their end, the watchdog did not trip and the
@@ -74,18 +75,18 @@ def main():
             print(f"busy_play: no program {program}")
             return 2
     out = args.out or tempfile.mkdtemp(prefix="busy_play_")
-    storage = os.path.join(out, "storage")
-    shutil.rmtree(storage, ignore_errors=True)
-    os.makedirs(storage)
 
     print(f"before: {load()}")
     stress = subprocess.Popen(["stress-ng", "--cpu", str(args.cpus), "--quiet"], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, start_new_session=True)
     print(f"stress-ng --cpu {args.cpus} (pid {stress.pid}); full screen at {args.size}; LP_NUM_THREADS "
-          f"{os.environ.get('LP_NUM_THREADS', 'unset (the driver default)')}; save folder {storage}")
+          f"{os.environ.get('LP_NUM_THREADS', 'unset (the driver default)')}")
     ok, loads = True, []
     try:
         for phase, program in (("stage1", weak), ("endless", args.program)):
+            storage = os.path.join(out, phase, "storage")
+            shutil.rmtree(storage, ignore_errors=True)
+            os.makedirs(storage)
             run = frametimes.run_phase(phase, program, os.path.join(out, phase), args.endless_minutes, args.size,
                                        True, storage)
             loads.append(f"after {phase}: {load()}")
@@ -97,9 +98,17 @@ def main():
                 ok = False
                 print(f"  the play did not run to its end (play.py status {run['status']}); "
                       f"see {os.path.join(out, phase)}")
+                # What failed, without the end of the program's log that play.py prints with it.
+                for line in [text for text in run["output"].splitlines() if text.strip() and not text.startswith("  |")][:6]:
+                    print("    " + line)
             trips = run["rate_changes"]
             print(f"  watchdog: {'tripped' if trips else 'not tripped'}")
-            ok = ok and not trips
+            rate = slot_framerate(storage)
+            if rate is None:
+                print("  settings slot: none written (the default, framerate 60, holds)")
+            else:
+                print(f"  settings slot: framerate {rate}")
+            ok = ok and not trips and rate in (None, 60)
     finally:
         os.killpg(stress.pid, signal.SIGTERM)
         try:
@@ -109,12 +118,6 @@ def main():
             stress.wait()
     for line in loads:
         print(line)
-    rate = slot_framerate(storage)
-    if rate is None:
-        print("settings slot: none written (the default, framerate 60, holds)")
-    else:
-        print(f"settings slot: framerate {rate}")
-    ok = ok and rate in (None, 60)
     print(f"watchdog untripped and framerate 60 kept: {'yes' if ok else 'NO'}")
     print(f"logs and screenshots: {out}")
     return 0 if ok else 1

@@ -8,9 +8,10 @@
 PHASE is "stage1" (stage 1 from the title to its results, played by sight with the weak-boss
 build, whose bosses' phases end in seconds) or "endless" (endless runs played by sight for
 --endless-minutes, 5 by default); both when none is given. Each phase starts the program afresh
-in a window of --size (1920x1080 by default) on a private Xvfb of that size (--fullscreen asks
-for full screen instead), through tools/play/play.py with the scripts of
-tools/memory/memory_run.py (the play tool's dodge: the ship is hit now and then, and comes back).
+in a window of --size (1920x1080 by default) on a private Xvfb of that size (--fullscreen: full
+screen instead, as a clean save starts the program), through tools/play/play.py with the scripts
+of tools/memory/memory_run.py (the play tool's dodge: the ship is hit now and then, and comes
+back).
 The GL driver's thread count is left to the driver (LP_NUM_THREADS is not set unless it is in the
 environment).
 
@@ -60,8 +61,10 @@ PLAY_SCREENS = (PLAY_STATE, "game::PauseSubState", "game::SettingsSubState")
 def script(phase, minutes, size, fullscreen):
     text = memory_run.script(phase, minutes).replace("env KESTRUNE_MEMORY_REPORT 1", "env KESTRUNE_FRAME_REPORT 1")
     width, height = size.split("x")
-    start = ("start --window-fullscreen=true" if fullscreen else
-             f"start --window-fullscreen=false --window-width={width} --window-height={height}")
+    # Full screen as the program starts with its own settings (a clean save: full screen). Asked for on
+    # the command line, the window would open full screen at the game's size, which a bare X server,
+    # without a window manager to fit it to the screen, leaves as it is.
+    start = "start" if fullscreen else f"start --window-fullscreen=false --window-width={width} --window-height={height}"
     text = text.replace("\nstart\n", "\n" + start + "\n", 1)
     # Ended by a signal, so that the program writes the frames it still keeps.
     return text.replace("\nkill\n", "\nsignal TERM\nexit 0 120\n")
@@ -182,7 +185,7 @@ def main():
     parser.add_argument("--against-weak-boss", default=None)
     parser.add_argument("--endless-minutes", type=float, default=5)
     parser.add_argument("--size", default="1920x1080", help="the window's size and the X screen's")
-    parser.add_argument("--fullscreen", action="store_true", help="ask for full screen instead of a window")
+    parser.add_argument("--fullscreen", action="store_true", help="full screen, as a clean save starts, instead of a window")
     parser.add_argument("--out", default=None)
     args = parser.parse_args()
     phases = args.phases or ["stage1", "endless"]
