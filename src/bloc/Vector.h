@@ -162,6 +162,20 @@ class Vector {
     return v;
   }
 
+  // Lengthened by `length` and turned by `angle` at once: the same numbers as
+  // set_length(get_length() + length) and set_angle(get_angle() + angle), in
+  // either order.
+  void addPolar(double length, double angle) {
+    updateLength();
+    updateAngle();
+    _lengthUpdated = true;
+    _angleUpdated = true;
+    _xUpdated = false;
+    _yUpdated = false;
+    _polarCoords.length += length;
+    _polarCoords.angle += angle;
+  }
+
   void setCartesian(double x, double y);
   void setPolar(double length, double angle);
   // Copies other's stored numbers and flags (stale or not); keeps this

@@ -145,6 +145,8 @@ void LoadSubState::update(double elapsed) {
     case LoadingPhase::LOADING:
       if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic &&
           scene::gl::Renderer::pendingPreparations() == 0) {
+        // The trees are built while the loading screen is up, not in the first frame of play.
+        parentState->buildStagePatterns();
         phase = LoadingPhase::STAND_BY;
         for (LoadAnimationActor* sprite : loadAnimationActors->members)
           if (sprite != nullptr) sprite->setStandByPhase();

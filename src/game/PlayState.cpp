@@ -211,10 +211,14 @@ void PlayState::checkStagePatterns(const Stage& stage, const PatternDictionary& 
   }
 }
 
-void PlayState::startStage() {
+void PlayState::buildStagePatterns() {
   bloc::parser::Parser::parseLoadedBloc();
   checkStagePatterns(*_stage, bloc::parser::Parser::patternDictionary);
   eventManager->setBlocPatternDictionary(bloc::parser::Parser::patternDictionary);
+}
+
+void PlayState::startStage() {
+  buildStagePatterns();
   if (GxG::worldBounds != nullptr) {
     GxG::worldBounds->x = -FIELD_WIDTH / 2.0;
     GxG::worldBounds->y = -FIELD_HEIGHT / 2.0;

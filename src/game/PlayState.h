@@ -94,6 +94,10 @@ class PlayState : public GameState, public actor::IPlayState {
 
   void loadStage();
   void startLoadingBossMusic();
+  // Builds the pattern trees of the files loadStage loaded and checks that the stage's patterns
+  // are among them (throws when one is missing). The loading screen calls it once the files are
+  // in, so that the first frame of play builds none; startStage calls it too, for what is left.
+  void buildStagePatterns();
   void startStage();
   void restartStage();
 

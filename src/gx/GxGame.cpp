@@ -1,6 +1,7 @@
 #include "gx/GxGame.h"
 
 #include <cxxabi.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,11 +35,15 @@ using scene::events::Event;
 // With KESTRUNE_FRAME_REPORT set, the game writes on standard error what each frame costs the main
 // thread (tools/frametimes reads it):
 //   "frame-screen NAME" when the innermost screen (the state, or the sub-state open in it) changes;
-//   "frame MAIN UPDATE DRAW RENDER INTERVAL STEPS" for each frame, in microseconds: from the frame's
+//   "frame MAIN UPDATE DRAW RENDER INTERVAL STEPS CPU" for each frame, in microseconds: from the frame's
 //   start (the platform's update, after its wait for the frame's turn) to the end of its GL
 //   submission (the stage rendered, before the picture is presented); of it the game's fixed steps,
 //   the game's draw into its cameras and what follows until the end (the stage's render); the time
-//   since the previous frame's start, which the presenting of the previous frame is in; the steps run.
+//   since the previous frame's start, which the presenting of the previous frame is in; the steps run;
+//   the processor time the main thread spent from the frame's start to the end of its submission (-1
+//   where the platform does not tell it): beside MAIN, it tells work from waits for a processor;
+//   "frame-rate FPS" before the first frame's line and whenever the rate the game draws at changes (the
+//   frame-rate watchdog's switch to 30 shows as "frame-rate 30").
 // The lines are kept and written 600 frames at a time, when the screen changes and at the end.
 struct GxGame::FrameReport {
   using Clock = std::chrono::steady_clock;
@@ -46,8 +51,9 @@ struct GxGame::FrameReport {
   hostkit::app::Application* application = nullptr;
   std::uint64_t updateListener = 0, renderListener = 0;
   Clock::time_point start, previousStart, entered, beforeDraw, afterDraw;
+  long startCpu = 0;
   bool started = false, drawn = false;
-  int steps = 0, kept = 0;
+  int steps = 0, kept = 0, framerate = 0;
   const GxState* screen = nullptr;
   std::string lines;
 
@@ -67,9 +73,18 @@ struct GxGame::FrameReport {
   static long micros(Clock::time_point from, Clock::time_point to) {
     return long(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count());
   }
+  // The main thread's processor time in microseconds; -1 where the platform does not tell it.
+  static long threadMicros() {
+#if defined(__linux__)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return long(t.tv_sec) * 1000000L + long(t.tv_nsec / 1000);
+#endif
+    return -1;
+  }
   void frameStarted() {
     previousStart = start;
     start = Clock::now();
+    startCpu = threadMicros();
     drawn = false;
     steps = 0;
     started = true;
@@ -88,11 +103,18 @@ struct GxGame::FrameReport {
   void frameEnded() {
     if (!started) return;
     const Clock::time_point end = Clock::now();
+    const long endCpu = threadMicros();
     const bool first = previousStart == Clock::time_point();
     char line[128];
-    std::snprintf(line, sizeof line, "frame %ld %ld %ld %ld %ld %d\n", micros(start, end),
+    if (GxG::drawFramerate != framerate) {
+      framerate = GxG::drawFramerate;
+      std::snprintf(line, sizeof line, "frame-rate %d\n", framerate);
+      lines += line;
+    }
+    std::snprintf(line, sizeof line, "frame %ld %ld %ld %ld %ld %d %ld\n", micros(start, end),
                   drawn ? micros(entered, beforeDraw) : 0L, drawn ? micros(beforeDraw, afterDraw) : 0L,
-                  drawn ? micros(afterDraw, end) : 0L, first ? 0L : micros(previousStart, start), steps);
+                  drawn ? micros(afterDraw, end) : 0L, first ? 0L : micros(previousStart, start), steps,
+                  endCpu >= 0 && startCpu >= 0 ? endCpu - startCpu : -1L);
     lines += line;
     if (++kept >= kFramesPerWrite) write();
   }

@@ -351,7 +351,7 @@ std::string SharedObject::_getPath(std::string_view localPath, std::string_view 
     for (;;) {
       std::size_t slash = n.find('/', at);
       if (slash == std::string::npos) break;
-      joined += "#" + n.substr(at, slash - at) + "/";
+      joined.append(1, '#').append(n, at, slash - at).append(1, '/');
       at = slash + 1;
     }
     joined += n.substr(at);

@@ -75,7 +75,7 @@ double parseCoreFloat(std::string_view s) {
     s.remove_prefix(1);
   }
   // from_chars wants a digit before the point.
-  std::string text = s.front() == '.' ? "0" + std::string(s) : std::string(s);
+  std::string text = s.front() == '.' ? '0' + std::string(s) : std::string(s);
   double d = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
   if (ec == std::errc::result_out_of_range) {

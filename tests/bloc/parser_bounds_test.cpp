@@ -37,7 +37,7 @@ TEST(ParserBounds, AliasesAndDefinitionsThatMultiplyFailWithAClearError) {
   // Aliases: each level holds the one below ten times.
   std::string aliases = "l0: &l0 [{event: a}]\n";
   for (int i = 1; i <= 10; ++i) {
-    aliases += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " [";
+    aliases += 'l' + std::to_string(i) + ": &l" + std::to_string(i) + " [";
     for (int k = 0; k < 10; ++k) aliases += std::string(k ? ", " : "") + "*l" + std::to_string(i - 1);
     aliases += "]\n";
   }
@@ -67,8 +67,8 @@ TEST(ParserBounds, LongChainsAndDeepListsFailWithAClearError) {
   auto items = load({names});
   EXPECT_TRUE(reported(items, DroppedItem::PATTERN, "p0", "Pattern nested too deeply"));
   EXPECT_FALSE(patternNamed("p0"));
-  ASSERT_TRUE(patternNamed("p" + std::to_string(chain - 10)));
-  EXPECT_EQ(run(patternNamed("p" + std::to_string(chain - 10)), 1), std::vector<std::string>{"1: event end"});
+  ASSERT_TRUE(patternNamed('p' + std::to_string(chain - 10)));
+  EXPECT_EQ(run(patternNamed('p' + std::to_string(chain - 10)), 1), std::vector<std::string>{"1: event end"});
 
   // Deep lists in one pattern.
   std::string deep = "patterns:\n  deep: " + std::string(300, '[') + "{event: a}" + std::string(300, ']') + "\n";

@@ -72,7 +72,7 @@ inline std::vector<std::string> run(const PatternPtr& pattern, int frames) {
   std::vector<std::string> lines;
   for (const auto& entry : world.log)
     lines.push_back(std::to_string(entry.frame) + ": " +
-                    (entry.actor == 0 ? "" : "#" + std::to_string(entry.actor) + " ") + entry.text);
+                    (entry.actor == 0 ? "" : '#' + std::to_string(entry.actor) + " ") + entry.text);
   return lines;
 }
 

@@ -207,6 +207,20 @@ TEST_F(PlayStateTest, LoadingWaitsForThePatternsAndForTheMusic) {
   }
 }
 
+// The stage's pattern trees are built while the loading screen is up: once it stands by, no loaded
+// file is left to build and the stage's patterns are there, so that its close, the first frame of
+// play, builds none.
+TEST_F(PlayStateTest, TheLoadingScreenBuildsThePatternTreesBeforeItCloses) {
+  startPlay("stage_1");
+  step();
+  ASSERT_FALSE(bloc::parser::Parser::loadedYamlDataArray.empty());
+  for (int i = 0; i < 600 && loading() != nullptr && loading()->phase == LoadingPhase::LOADING; ++i) step();
+  ASSERT_NE(loading(), nullptr);
+  ASSERT_EQ(loading()->phase, LoadingPhase::STAND_BY);
+  EXPECT_TRUE(bloc::parser::Parser::loadedYamlDataArray.empty());
+  EXPECT_EQ(bloc::parser::Parser::patternDictionary.count(game::Stages::require("stage_1")->blocPatternName), 1u);
+}
+
 // The loading screen holds the play state's update back but keeps its low
 // frame-rate notice: hidden while the rate is good (the screen's new counter,
 // which has measured nothing yet, included), rising to full while it is low.
@@ -690,9 +704,20 @@ TEST_F(PlayStateTest, AFailingLoadIsReportedWhileTheStageLoads) {
     EXPECT_TRUE(whileLoading);
     EXPECT_FALSE(bloc::parser::Parser::isLoading);
     if (loading() != nullptr && loading()->phase == LoadingPhase::LOADING) {
-      // The failed load is over: the screen goes on to wait for the player.
-      for (int i = 0; i < 100 && loading()->phase == LoadingPhase::LOADING; ++i) step();
-      EXPECT_EQ(loading()->phase, LoadingPhase::STAND_BY);
+      // The failed load is over: the screen goes on to wait for the player, once it has built the
+      // trees, where a stage pattern that is missing is reported, still on the loading screen.
+      std::string missing;
+      try {
+        for (int i = 0; i < 100 && loading()->phase == LoadingPhase::LOADING; ++i) step();
+      } catch (const std::exception& e) {
+        missing = e.what();
+      }
+      ASSERT_NE(loading(), nullptr);
+      if (missing.empty()) {
+        EXPECT_EQ(loading()->phase, LoadingPhase::STAND_BY);
+      } else {
+        EXPECT_NE(missing.find("no pattern"), std::string::npos) << missing;
+      }
     }
     TearDown();
     SetUp();

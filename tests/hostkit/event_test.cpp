@@ -10,7 +10,7 @@ using hostkit::app::Event;
 TEST(Event, CallsListenersByPriorityThenInOrderAdded) {
   Event<int> event;
   std::vector<std::string> calls;
-  event.add([&](int v) { calls.push_back("a" + std::to_string(v)); });
+  event.add([&](int v) { calls.push_back('a' + std::to_string(v)); });
   event.add([&](int v) { calls.push_back("high" + std::to_string(v)); }, false, 5);
   event.add([&](int v) { calls.push_back("once" + std::to_string(v)); }, true);
   event.add([&](int v) { calls.push_back("low" + std::to_string(v)); }, false, -1);

@@ -202,7 +202,7 @@ TEST(ValueTest, HeapKindsAreSharedAndFreedWithTheLastCopy) {
 
 TEST(ValueTest, ObjectsKeepFieldOrderAndFindFieldsAtAnySize) {
   value::Object o;
-  for (int i = 0; i < 20; ++i) o.set("f" + std::to_string(i), i);
+  for (int i = 0; i < 20; ++i) o.set('f' + std::to_string(i), i);
   o.set("f3", "again");  // overwriting keeps the position
   ASSERT_EQ(o.size(), 20u);
   EXPECT_EQ(o.fields()[3].first, "f3");

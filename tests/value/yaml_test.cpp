@@ -199,7 +199,7 @@ TEST(Yaml, RepeatedKeysAreToldWithTheirPath) {
   std::vector<std::string> told;
   Value doc = Yaml::parse("a: 1\nb:\n  c: 1\n  c: 2\na: 3\n", [&](const std::vector<Value>& path) {
     std::string text;
-    for (const Value& key : path) text += "/" + value::toText(key);
+    for (const Value& key : path) text += '/' + value::toText(key);
     told.push_back(text);
   });
   EXPECT_EQ(told, (std::vector<std::string>{"/b/c", "/a"}));

@@ -40,6 +40,7 @@
 #include "hostkit/utils/Assets.h"
 #include "scene/Lib.h"
 #include "scene/display/Application.h"
+#include "support/environment.h"
 #include "support/png_writer.h"
 
 namespace {
@@ -65,7 +66,7 @@ constexpr int SHOT_FRAME = 420;
 class Pictures {
  public:
   Pictures(const Options& o) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) test_support::setEnvironment("SDL_VIDEODRIVER", "offscreen");
     hostkit::app::WindowAttributes attributes;
     attributes.width = WIDTH;
     attributes.height = HEIGHT;

@@ -337,6 +337,12 @@ ParallelChange::ParallelChange(std::vector<ElementPtr> children) : elements(std:
                   (q.vector == OperandVector::velocity || q.vector == OperandVector::position);
   }
   _stepLimit = _changes.front()->stepLimit();
+  if (_ownVectors && _quantities.size() == 2 && _quantities[0].vector == _quantities[1].vector &&
+      _quantities[0].family != _quantities[1].family) {
+    _lengthAndAngle = true;
+    _onVelocity = _quantities[0].vector == OperandVector::velocity;
+    _lengthStep = _quantities[0].family == OperandFamily::length ? 0 : 1;
+  }
 }
 
 bool ParallelChange::runFrame(Actor& actor) { return runOn(actor, recordsOf(actor).getChangeState(*this)); }
@@ -373,6 +379,11 @@ bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
 }
 
 void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
+  if (_lengthAndAngle) {
+    Vector& vector = _onVelocity ? actor.velocityVector() : actor.positionVector();
+    vector.addPolar(steps[_lengthStep], steps[1 - _lengthStep]);
+    return;
+  }
   const std::size_t n = _changes.size();
   if (!_ownVectors) {
     for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, steps[i]);

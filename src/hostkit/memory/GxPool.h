@@ -87,12 +87,11 @@ class GxPool : public IGxPool {
   }
 
   void place(T* obj) {
-    if (static_cast<size_t>(_count) == _pool.size()) {
+    const auto slot = static_cast<size_t>(_count++);
+    if (slot < _pool.size())
+      _pool[slot] = obj;
+    else
       _pool.push_back(obj);
-    } else {
-      _pool[static_cast<size_t>(_count)] = obj;
-    }
-    ++_count;
   }
 
   std::vector<T*> _pool;

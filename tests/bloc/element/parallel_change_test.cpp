@@ -66,6 +66,11 @@ TEST(ParallelChange, MovesTheActorAsTheParallelOfItsChanges) {
          return std::vector<E>{angle(N::direction_element, Op::add_operation, expr("5 + math.random() * 10"), 9),
                                length(N::speed_element, Op::set_operation, expr("1 + math.random()"), 9)};
        }},
+      {"the position's length and angle, whose polar numbers each move leaves stale",
+       [] {
+         return std::vector<E>{length(N::distance_element, Op::add_operation, num(1.5), 6),
+                               angle(N::bearing_element, Op::add_operation, expr("math.random() * 20"), 6)};
+       }},
       {"a set read where the change before it left the vector",
        [] {
          return std::vector<E>{length(N::speed_element, Op::add_operation, num(3), 5),

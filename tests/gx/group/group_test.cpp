@@ -93,7 +93,7 @@ TEST(CoreGroup, RecycleRotatesThroughAFullGroup) {
   std::vector<std::string> log;
   GxTypedGroup<Logged> group(3);
   int made = 0;
-  auto factory = [&] { return std::make_unique<Logged>("n" + std::to_string(made++), &log); };
+  auto factory = [&] { return std::make_unique<Logged>('n' + std::to_string(made++), &log); };
   std::vector<Logged*> order;
   for (int i = 0; i < 7; ++i) order.push_back(group.recycle(factory));
   EXPECT_EQ(made, 3);

@@ -6,6 +6,8 @@
 // ignored; the transparency flag is kept. An id that names no resource, or
 // bytes that don't decode, leave the bitmap empty (0 x 0).
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,9 +36,12 @@ class EmbeddedBitmap : public GxEmbeddedImage {
   }
 
   static scene::display::BitmapDataPtr createInstance(const std::vector<value::Value>& args) {
-    auto number = [&](size_t i) { return i < args.size() && args[i].isNumber() ? args[i].asNumber() : 0.0; };
-    const bool transparent = args.size() > 2 && args[2].isBool() ? args[2].asBool() : true;
-    const uint32_t fill = args.size() > 3 && args[3].isNumber() ? uint32_t(int64_t(args[3].asNumber())) : 0xFFFFFFFF;
+    // The four values, the missing ones null.
+    std::array<value::Value, 4> given;
+    std::copy_n(args.begin(), std::min(args.size(), given.size()), given.begin());
+    auto number = [&](size_t i) { return given[i].isNumber() ? given[i].asNumber() : 0.0; };
+    const bool transparent = given[2].isBool() ? given[2].asBool() : true;
+    const uint32_t fill = given[3].isNumber() ? uint32_t(int64_t(given[3].asNumber())) : 0xFFFFFFFF;
     return std::make_shared<Self>(int(number(0)), int(number(1)), transparent, fill);
   }
 };
