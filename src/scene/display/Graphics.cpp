@@ -384,6 +384,28 @@ void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* 
   Item it = takeItem(Item::SHADER_QUADS, count);
   hostkit::memory::reserveGrowing(it.rects, count * 4);
   hostkit::memory::reserveGrowing(it.matrices, count * 6);
+  if (indices == nullptr && full) {
+    // Every rectangle in order, each through its own matrix (a camera's batch): the numbers are
+    // taken as they are, and the bounds are those of each rectangle's corners through its matrix.
+    it.rects.assign(rects.begin(), rects.begin() + std::ptrdiff_t(count * 4));
+    it.matrices.assign(transforms.begin(), transforms.begin() + std::ptrdiff_t(count * 6));
+    const double* r = it.rects.data();
+    const double* t = it.matrices.data();
+    for (size_t i = 0; i < count; ++i, r += 4, t += 6) {
+      const geom::Matrix m(t[0], t[1], t[2], t[3], t[4], t[5]);
+      geom::Rectangle b = m.transformRect({0, 0, r[2], r[3]});
+      include(b.x, b.y);
+      include(b.x + b.width, b.y + b.height);
+    }
+  } else {
+    quadsOneByOne(it, rects, indices, transforms, count, full, translateOnly);
+  }
+  finishQuads(std::move(it));
+}
+
+void Graphics::quadsOneByOne(Item& it, std::span<const double> rects, const std::vector<int>* indices,
+                             std::span<const double> transforms, size_t count, bool full, bool translateOnly) {
+  const size_t nrects = rects.size() / 4;
   for (size_t i = 0; i < count; ++i) {
     size_t r = indices ? size_t((*indices)[i]) : i;
     if (r >= nrects) continue;
@@ -400,6 +422,9 @@ void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* 
     it.rects.insert(it.rects.end(), {rx, ry, rw, rh});
     it.matrices.insert(it.matrices.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
   }
+}
+
+void Graphics::finishQuads(Item&& it) {
   if (it.rects.empty()) return;
   if (_fill == FillKind::SHADER) {
     _fillShader->snapshotInto(it.shader);
