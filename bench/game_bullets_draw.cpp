@@ -200,10 +200,16 @@ struct Field {
   }
 
   // The bullets turned, then one fixed step of the game.
+  // Whether the bullets turn (each every frame) or go back and forth on a line (turned round every
+  // 60 frames: the frame of a direction is that of the opposite one, so they keep their frames).
+  bool turning = true;
+
   void update() {
     ++frame;
     for (std::size_t i = 0; i < bullets.size(); ++i)
-      bullets[i]->motionVelocity.setPolar(kSpeed, phases[i] + kTurn * double(frame));
+      bullets[i]->motionVelocity.setPolar(kSpeed, phases[i] + (turning               ? kTurn * double(frame)
+                                                               : frame / 60 % 2 == 0 ? 0
+                                                                                     : std::numbers::pi));
     now += 1000.0 / 60;
     game->ticks = static_cast<int>(now);
     game->step();
@@ -290,13 +296,14 @@ Field& field() {
 double withoutBulletsMs = 0;
 
 // The frames drawn with the bullets shown, or hidden (the rest of the frame's cost).
-void measure(benchmark::State& state, bool shown) {
+void measure(benchmark::State& state, bool shown, bool turning = true) {
   Field& f = field();
   if (!f.failure.empty()) {
     state.SkipWithError(f.failure.c_str());
     return;
   }
   for (actor::Bullet* b : f.bullets) b->set_visible(shown);
+  f.turning = turning;
   PlainVertices plain;
   long allocated = 0, frames = 0, quadsShort = 0;
   double drawSeconds = 0, gameDrawSeconds = 0, renderSeconds = 0, glSeconds = 0, finishSeconds = 0, plainSeconds = 0;
@@ -330,6 +337,7 @@ void measure(benchmark::State& state, bool shown) {
     ++frames;
   }
   for (actor::Bullet* b : f.bullets) b->set_visible(true);
+  f.turning = true;
   const double perFrame = 1.0 / double(std::max(frames, 1L));
   const double drawMs = drawSeconds * 1e3 * perFrame, plainUs = plainSeconds * 1e6 * perFrame;
   using benchmark::Counter;
@@ -355,23 +363,25 @@ void measure(benchmark::State& state, bool shown) {
                  bench::format("%ld of %ld frames with bullet quads", quadsShort, frames));
     return;
   }
-  bench::atMost("bullets_2000 draw_submission_ms", drawMs, 2.0, "ms",
+  const std::string name = turning ? "bullets_2000" : "bullets_2000_straight";
+  bench::atMost(name + " draw_submission_ms", drawMs, 2.0, "ms",
                 bench::format("game draw %.0f us, render %.0f us (GL calls %.0f us), glFinish %.0f us apart; plain "
                               "vertices %.0f us; bullets hidden %.2f ms",
                               gameDrawSeconds * 1e6 * perFrame, renderSeconds * 1e6 * perFrame,
                               glSeconds * 1e6 * perFrame, finishSeconds * 1e6 * perFrame, plainUs, withoutBulletsMs));
-  bench::noAllocation("bullets_2000 allocs_per_frame", double(allocated), double(frames));
-  bench::check("bullets_2000 a_quad_per_bullet", quadsShort == 0 && f.living() == kBullets,
+  bench::noAllocation(name + " allocs_per_frame", double(allocated), double(frames));
+  bench::check(name + " a_quad_per_bullet", quadsShort == 0 && f.living() == kBullets,
                bench::format("%ld of %ld frames short", quadsShort, frames));
   // The field is some 640 x 620 pixels of the 930-pixel field's height, mostly covered by bullets.
   const long fieldPixels = long(f.renderer.width()) * f.renderer.height() / 10;
-  bench::check("bullets_2000 the_bullets_show", f.pixelsTheBulletsChange >= fieldPixels,
+  bench::check(name + " the_bullets_show", f.pixelsTheBulletsChange >= fieldPixels,
                bench::format("%ld pixels change; picture %016llx", f.pixelsTheBulletsChange,
                              static_cast<unsigned long long>(f.pictureHash)));
 }
 
 void BM_BulletsHiddenDraw(benchmark::State& state) { measure(state, false); }
 void BM_TwoThousandBulletsDraw(benchmark::State& state) { measure(state, true); }
+void BM_TwoThousandStraightBulletsDraw(benchmark::State& state) { measure(state, true, false); }
 
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -385,6 +395,12 @@ BENCHMARK(BM_BulletsHiddenDraw)
     ->ComputeStatistics("min", minimum)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoThousandBulletsDraw)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoThousandStraightBulletsDraw)
     ->Iterations(120)
     ->UseManualTime()
     ->Repetitions(5)
