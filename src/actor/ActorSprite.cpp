@@ -125,7 +125,8 @@ void ActorSprite::applyRotationToGraphics() {
   double d = rotationAngle() * bloc::Utility::TO_DEGREES + 90;
   int i = static_cast<int>(std::floor(std::fmod(d, 180.0)));
   if (i < 0) i += 180;
-  if (animation != nullptr) animation->set_frameIndex(i);
+  // The frame shown already is not set again (setting a frame copies it).
+  if (animation != nullptr && !showsFrameIndex(i)) animation->set_frameIndex(i);
 }
 
 ActorSprite* ActorSprite::resetContents() {

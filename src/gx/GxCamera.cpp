@@ -494,7 +494,12 @@ void GxCamera::drawPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pix
                           const scene::geom::ColorTransform* transform, BlendMode blend, bool smoothing,
                           graphics::tile::GxGraphicsShader* shader) {
   if (GxRenderMode::renderTile()) {
-    _drawStack.drawQuad(frame, matrix, transform, blend, smoothing, shader);
+    // The common sprite (no blend mode, no smoothing, its graphic's shader) takes the stack's
+    // shorter way.
+    if (!blend.has_value() && !smoothing && shader == nullptr)
+      _drawStack.drawQuad(frame, matrix, transform);
+    else
+      _drawStack.drawQuad(frame, matrix, transform, blend, smoothing, shader);
     return;
   }
   if (pixels == nullptr || buffer == nullptr) return;

@@ -272,6 +272,15 @@ void GxSprite::set_frame(GxFrame* value) {
   }
 }
 
+bool GxSprite::showsFrameIndex(int index) const {
+  if (animation == nullptr || animation->callback || index < 0 || index != animation->get_frameIndex()) return false;
+  // Outside tile mode, and for a sprite drawn from pixels of its own or clipped, setting the frame
+  // paints or clips it again.
+  if (!GxRenderMode::renderTile() || _useFramePixels || _clipRect != nullptr || _frame == nullptr) return false;
+  if (_frames == nullptr || index >= numFrames || index >= int(_frames->frames.size())) return false;
+  return _frameRef == _frames->frames[size_t(index)];
+}
+
 void GxSprite::copyDueFrame() {
   _frameCopyDue = false;
   if (_frameRef != nullptr && _frame != nullptr) _frameRef->copyTo(_frame.get());

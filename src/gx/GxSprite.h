@@ -196,6 +196,10 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   void syncFrame() {
     if (_frameCopyDue) copyDueFrame();
   }
+  // Whether the animation's set_frameIndex(index) would leave the sprite as it is: in tile mode, a
+  // sprite neither clipped nor drawn from pixels of its own shows that frame of its collection
+  // already, and no callback is told of frame changes.
+  bool showsFrameIndex(int index) const;
   BitmapPtr updateFramePixels();
 
  private:

@@ -101,7 +101,8 @@ void GxSprite::drawComplex(GxCamera* camera) {
   effectiveFlips(doFlipX, doFlipY);
   _frame->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
   _matrix.translate(-origin->get_x(), -origin->get_y());
-  _matrix.scale(scale->get_x(), scale->get_y());
+  // A scale of 1 leaves every number as it is.
+  if (scale->get_x() != 1 || scale->get_y() != 1) _matrix.scale(scale->get_x(), scale->get_y());
   if (bakedRotationAngle <= 0) {
     if (_angleChanged) {
       const double radians = (std::numbers::pi / 180) * get_angle();

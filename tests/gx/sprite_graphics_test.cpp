@@ -70,6 +70,29 @@ TEST_F(SpriteTest, LoadsWholeImagesAndStrips) {
   EXPECT_EQ(sprite.get_frames(), before);
 }
 
+// A turn that keeps a sprite's frame (a bullet drawn by the frame of its angle) may leave the frame
+// unset: only when setting it again would change nothing.
+TEST_F(SpriteTest, ShowsFrameIndexOnlyWhereSettingItAgainChangesNothing) {
+  GxSprite sprite;
+  sprite.loadGraphic(camera_test::solid(64, 16, 0xFF00FF00), true);
+  sprite.animation->set_frameIndex(2);
+  EXPECT_TRUE(sprite.showsFrameIndex(2));
+  for (int other : {-1, 0, 3, 4, 6}) EXPECT_FALSE(sprite.showsFrameIndex(other)) << other;
+
+  sprite.animation->callback = [](const std::optional<std::string>&, int, int) {};
+  EXPECT_FALSE(sprite.showsFrameIndex(2));  // the callback hears of every set
+  sprite.animation->callback = nullptr;
+
+  GxRect clip(0, 0, 8, 8);
+  sprite.set_clipRect(&clip);
+  EXPECT_FALSE(sprite.showsFrameIndex(2));  // a clipped frame is clipped again
+  sprite.set_clipRect(nullptr);
+  EXPECT_TRUE(sprite.showsFrameIndex(2));
+
+  EXPECT_TRUE(sprite.set_useFramePixels(true));
+  EXPECT_FALSE(sprite.showsFrameIndex(2));  // its own pixels are painted again
+}
+
 TEST_F(SpriteTest, SpritesShareAGraphicAndTheLastOneReleasesIt) {
   auto first = std::make_unique<GxSprite>(0, 0, GxSprite::DEFAULT_IMAGE);
   auto second = std::make_unique<GxSprite>(0, 0, GxSprite::DEFAULT_IMAGE);

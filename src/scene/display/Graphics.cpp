@@ -368,6 +368,27 @@ void Graphics::drawQuads(const std::vector<double>& rects, const std::vector<int
             transforms != nullptr ? std::span<const double>(*transforms) : std::span<const double>());
 }
 
+namespace {
+
+// What Matrix(t...).transformRect({0, 0, width, height}) gives, the same sums in the same order,
+// written where the compiler can inline it for every quad of a batch.
+inline geom::Rectangle boundsOfQuad(const double* t, double width, double height) {
+  const double a = t[0], b = t[1], c = t[2], d = t[3], tx = t[4], ty = t[5];
+  const double x0 = 0, y0 = 0, x1 = x0 + width, y1 = y0 + height;
+  const double xs[4] = {a * x0 + c * y0 + tx, a * x1 + c * y0 + tx, a * x0 + c * y1 + tx, a * x1 + c * y1 + tx};
+  const double ys[4] = {b * x0 + d * y0 + ty, b * x1 + d * y0 + ty, b * x0 + d * y1 + ty, b * x1 + d * y1 + ty};
+  double l = xs[0], top = ys[0], r = xs[0], bottom = ys[0];
+  for (int k = 0; k < 4; ++k) {
+    l = std::min(l, xs[k]);
+    top = std::min(top, ys[k]);
+    r = std::max(r, xs[k]);
+    bottom = std::max(bottom, ys[k]);
+  }
+  return {l, top, r - l, bottom - top};
+}
+
+}  // namespace
+
 void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* indices,
                          std::span<const double> transforms) {
   flushFill();
@@ -384,6 +405,27 @@ void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* 
   Item it = takeItem(Item::SHADER_QUADS, count);
   hostkit::memory::reserveGrowing(it.rects, count * 4);
   hostkit::memory::reserveGrowing(it.matrices, count * 6);
+  if (indices == nullptr && full) {
+    // Every rectangle in order, each through its own matrix (a camera's batch): the numbers are
+    // taken as they are, and the bounds are those of each rectangle's corners through its matrix.
+    it.rects.assign(rects.begin(), rects.begin() + std::ptrdiff_t(count * 4));
+    it.matrices.assign(transforms.begin(), transforms.begin() + std::ptrdiff_t(count * 6));
+    const double* r = it.rects.data();
+    const double* t = it.matrices.data();
+    for (size_t i = 0; i < count; ++i, r += 4, t += 6) {
+      const geom::Rectangle b = boundsOfQuad(t, r[2], r[3]);
+      include(b.x, b.y);
+      include(b.x + b.width, b.y + b.height);
+    }
+  } else {
+    quadsOneByOne(it, rects, indices, transforms, count, full, translateOnly);
+  }
+  finishQuads(std::move(it));
+}
+
+void Graphics::quadsOneByOne(Item& it, std::span<const double> rects, const std::vector<int>* indices,
+                             std::span<const double> transforms, size_t count, bool full, bool translateOnly) {
+  const size_t nrects = rects.size() / 4;
   for (size_t i = 0; i < count; ++i) {
     size_t r = indices ? size_t((*indices)[i]) : i;
     if (r >= nrects) continue;
@@ -400,6 +442,9 @@ void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* 
     it.rects.insert(it.rects.end(), {rx, ry, rw, rh});
     it.matrices.insert(it.matrices.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
   }
+}
+
+void Graphics::finishQuads(Item&& it) {
   if (it.rects.empty()) return;
   if (_fill == FillKind::SHADER) {
     _fillShader->snapshotInto(it.shader);

@@ -80,6 +80,13 @@ class Graphics {
   // item has enough (a frame whose batches moved by one place still finds the storage it needs).
   Item takeItem(Item::Kind kind, std::size_t quads = 0);
   void flushFill();
+  // drawQuads' general case: each quad's rectangle (by index where given) and matrix (whole, a
+  // translation or none) written one by one into it.
+  void quadsOneByOne(Item& it, std::span<const double> rects, const std::vector<int>* indices,
+                     std::span<const double> transforms, size_t count, bool full, bool translateOnly);
+  // The quads of it drawn with the fill: through its shader, the bitmap's standard one, or as
+  // triangles of its colour.
+  void finishQuads(Item&& it);
   // A new, empty subpath of the open fill.
   std::vector<geom::Point>& openSubpath();
   // Ends every open subpath, keeping its storage.

@@ -42,7 +42,9 @@ class ShaderParameter : public ShaderParameterBase {
     out.clear();
     if (!value) return;
     hostkit::memory::reserveGrowing(out, value->size());
-    for (const T& v : *value) out.push_back(float(v));
+    out.resize(value->size());
+    float* o = out.data();
+    for (const T& v : *value) *o++ = float(v);
   }
 };
 

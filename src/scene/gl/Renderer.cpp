@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -612,16 +613,31 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
     double tx = m[4] * cm.a + m[5] * cm.c + cm.tx, ty = m[4] * cm.b + m[5] * cm.d + cm.ty;
     double w = r[2], h = r[3];
     const double cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h};
+    // The texture coordinates of the rectangle's two columns and two rows.
+    const float u[2] = {float(r[0] / tw), float((r[0] + w) / tw)};
+    const float t[2] = {float(r[1] / th), float((r[1] + h) / th)};
     for (int k = 0; k < 4; ++k) {
       float* v = out + (q * 4 + k) * size_t(stride);
       v[0] = float(a * cx[k] + c * cy[k] + tx);
       v[1] = float(b * cx[k] + d * cy[k] + ty);
-      v[2] = float((r[0] + cx[k]) / tw);
-      v[3] = float((r[1] + cy[k]) / th);
-      for (auto& pv : perVertex) {
-        const float* src = pv.param->values.data() + (q * 4 + k) * size_t(pv.components);
-        std::copy(src, src + pv.components, v + pv.offset);
-      }
+      v[2] = u[k & 1];
+      v[3] = t[k >> 1];
+    }
+  }
+  // The per-vertex values, one parameter after the other, each vertex's into its place.
+  const size_t vertices = quads * 4;
+  for (const VertexParam& pv : perVertex) {
+    const float* src = pv.param->values.data();
+    float* v = out + pv.offset;
+    switch (pv.components) {
+      case 1:
+        for (size_t i = 0; i < vertices; ++i, v += stride) v[0] = src[i];
+        break;
+      case 4:
+        for (size_t i = 0; i < vertices; ++i, v += stride, src += 4) std::copy_n(src, 4, v);
+        break;
+      default:
+        for (size_t i = 0; i < vertices; ++i, v += stride, src += pv.components) std::copy_n(src, pv.components, v);
     }
   }
   _ops.push_back(std::move(o));
@@ -713,6 +729,7 @@ bool Renderer::ensureLayer() {
 void Renderer::endFrame() {
   if (!_inFrame) return;
   _inFrame = false;
+  const auto started = std::chrono::steady_clock::now();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
@@ -790,6 +807,7 @@ void Renderer::endFrame() {
     _spareOps.push_back(std::move(op));
   }
   _ops.clear();
+  _endFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Renderer::countCoverage(bool enabled[]) {

@@ -97,6 +97,9 @@ class Renderer {
 
   // GL draw calls made by the last endFrame().
   int drawCalls() const { return _drawCalls; }
+  // The time the last endFrame() took on its thread, for measuring tools: the upload and the GL
+  // calls (a software GL does its vertex work and binning in them).
+  double endFrameSeconds() const { return _endFrameSeconds; }
 
   // What the last frame's draws rasterised, counted when asked for (measuring tools): every fragment,
   // and the pixels they cover each counted once (-1 without a stencil buffer). The count draws the
@@ -171,6 +174,7 @@ class Renderer {
   size_t _iboQuads = 0;
   int _width = 0, _height = 0;
   int _drawCalls = 0;
+  double _endFrameSeconds = 0;
   bool _inFrame = false;
   bool _countCoverage = false;
   Coverage _coverage;
