@@ -24,9 +24,11 @@ struct Released {
   std::mutex mutex;
   std::vector<unsigned> names;
 };
+// Never destroyed: bitmaps freed while the program's statics go (the effects' sprites, held by
+// statics) still hand their textures in.
 Released& releasedTextures() {
-  static Released r;
-  return r;
+  static Released* const r = new Released;
+  return *r;
 }
 
 // Bitmaps to make ready before they are drawn (main thread only), oldest first.
