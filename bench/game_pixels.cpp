@@ -10,13 +10,14 @@
 // from the title. Each frame is the game's draw into its cameras, the display tree rendered and
 // glFinish; the iteration time is that frame. Counters: update_ms (the game's step, not in the
 // frame time), cpu_ms (the processor time of the frame's drawing, every thread; on a busy machine
-// it moves less than the frame time), overdraw (fragments rasterised / screen pixels), covered (pixels covered at least
-// once / screen pixels), limit_ms (the same number of covered pixels drawn once, as one opaque
-// textured quad of the frame's own picture: what no drawing of this frame can beat), gl_draw_calls
-// and allocs_per_frame (mean over every measured frame; overdraw and covered count each measured
-// frame drawn again, untimed; overdraw_max is the worst frame). Goals: frame time <= 14 ms and at
-// most 1.3 times limit_ms (ratio_to_limit); overdraw over every measured frame of every repetition
-// <= 1.4 on the title, <= 2.5 at the boss.
+// it moves less than the frame time), overdraw (fragments rasterised / screen pixels), covered
+// (pixels covered at least once / screen pixels), limit_ms (the frame's covered pixels drawn once,
+// as one opaque quad textured with a picture of the screen: what no drawing of this frame can beat;
+// drawn after each measured frame, so that a load that comes and goes weighs on both alike),
+// gl_draw_calls and allocs_per_frame (mean over every measured frame; overdraw and covered count
+// each measured frame drawn again, untimed; overdraw_max is the worst frame). Goals: frame time
+// <= 14 ms and at most 1.3 times limit_ms (ratio_to_limit); overdraw over every measured frame of
+// every repetition <= 1.4 on the title, <= 2.5 at the boss.
 // Each case checks what it drew: the title its logo and the stage its boss and bullets (100 or
 // more on average over the frames), and both a picture that is not the clear colour alone.
 // KESTRUNE_PIXELS_DUMP=DIR writes each case's last frame there as a PPM picture (before/after
@@ -157,11 +158,13 @@ struct World {
     next->setStage("stage_1");
     if (title() != nullptr) title()->transitionWaitDuration = 0;  // as the menu's choice of a stage does
     game->switchTo(std::move(next));
-    // The title fades out, the loading screen runs, then the decision key starts the stage.
+    // The title fades out, the loading screen runs, then the decision key starts the stage. The
+    // loading screen stands by only once the renderer has drawn every image of the stage once: the
+    // frames are drawn while images wait for that.
     for (int i = 0; i < 3000 && (play() == nullptr || play()->subState != nullptr); ++i) {
       hostkit::app::MainThread::pump();
       if (play() != nullptr) key(i % 20 < 10);
-      frame(false);
+      frame(scene::gl::Renderer::pendingPreparations() > 0);
       if (i % 50 == 49) SDL_Delay(1);
     }
     key(false);
@@ -220,18 +223,26 @@ World& world() {
   return *w;
 }
 
-// The same number of pixels drawn once, as one opaque quad textured with the frame's own picture.
-double limitMilliseconds(World& w, long pixels, const std::vector<uint8_t>& frame) {
-  auto image = scene::display::BitmapData::fromPremultiplied(kWidth, kHeight, std::vector<uint8_t>(frame), false);
-  const float rows = float(std::min<long>(pixels, long(kWidth) * kHeight)) / kWidth;
-  const std::vector<float> quad = {0,      0,    0, 0,
-                                   kWidth, 0,    1, 0,
-                                   0,      rows, 0, rows / kHeight,
-                                   kWidth, 0,    1, 0,
-                                   kWidth, rows, 1, rows / kHeight,
-                                   0,      rows, 0, rows / kHeight};
-  double best = 1e9;
-  for (int i = 0; i < 7; ++i) {
+// The same number of pixels drawn once, as one opaque quad textured with a picture of the screen
+// measured (its first frame): what no drawing of those pixels can beat. Drawn after each measured
+// frame, so that both are timed under the same load.
+struct Limit {
+  scene::display::BitmapDataPtr image;
+
+  explicit Limit(World& w) {
+    image = scene::display::BitmapData::fromPremultiplied(kWidth, kHeight, w.picture(), false);
+    draw(w, long(kWidth) * kHeight);  // uploads the texture
+  }
+
+  // The time of one draw of that many pixels, waited for, in milliseconds.
+  double draw(World& w, long pixels) {
+    const float rows = float(std::clamp<long>(pixels, 0, long(kWidth) * kHeight)) / kWidth;
+    const float quad[] = {0,      0,    0, 0,
+                          kWidth, 0,    1, 0,
+                          0,      rows, 0, rows / kHeight,
+                          kWidth, 0,    1, 0,
+                          kWidth, rows, 1, rows / kHeight,
+                          0,      rows, 0, rows / kHeight};
     const auto t0 = Clock::now();
     w.renderer.beginFrame(kWidth, kHeight, 0);
     scene::gl::RenderContext ctx;
@@ -239,10 +250,9 @@ double limitMilliseconds(World& w, long pixels, const std::vector<uint8_t>& fram
     w.renderer.bitmapTriangles(quad, image, false, false, ctx);
     w.renderer.endFrame();
     glFinish();
-    if (i > 0) best = std::min(best, milliseconds(t0, Clock::now()));  // the first uploads the texture
+    return milliseconds(t0, Clock::now());
   }
-  return best;
-}
+};
 
 void dump(const std::vector<uint8_t>& rgba, const char* name) {
   const char* dir = std::getenv("KESTRUNE_PIXELS_DUMP");
@@ -260,6 +270,8 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
   long allocated = 0, frames = 0, calls = 0, bullets = 0;
   double updateMs = 0, processorMs = 0, drawMs = 0, fragments = 0, covered = 0, mostOverdraw = 0;
   bool noStencil = false;
+  double limitMs = 0;
+  Limit limit(w);
   for (auto _ : state) {
     w.holdPhase();
     const auto t0 = Clock::now();
@@ -286,11 +298,14 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
     covered += double(coverage.pixels);
     if (coverage.pixels < 0) noStencil = true;
     mostOverdraw = std::max(mostOverdraw, double(coverage.fragments));
+    // The frame's covered pixels drawn once.
+    limitMs += limit.draw(w, coverage.pixels);
   }
+  // The last frame drawn again, untimed, for its picture.
+  w.stage->render(w.renderer);
   const std::vector<uint8_t> shown = w.picture();
   const double screen = double(kWidth) * kHeight, perFrame = 1.0 / double(std::max(frames, 1L));
-  // The limit of the frame's mean covered pixels drawn once.
-  const double limitMs = limitMilliseconds(w, long(covered * perFrame), shown);
+  limitMs *= perFrame;
   const double frameMs = state.iterations() > 0 ? drawMs * perFrame : 0;
   using benchmark::Counter;
   state.counters["update_ms"] = updateMs * perFrame;

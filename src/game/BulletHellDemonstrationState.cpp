@@ -6,6 +6,7 @@
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
 #include "game/EventManager.h"
+#include "game/PackedFrames.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/TextSprite.h"
@@ -73,7 +74,7 @@ void BulletHellDemonstrationState::initializeActorSystem() {
   };
   auto bulletFactory = [fadeOut, rotateByMoveDirection] {
     auto made = std::make_unique<actor::Bullet>();
-    made->loadGraphic(BULLET_IMAGE, true, BULLET_FRAME_SIZE, BULLET_FRAME_SIZE);
+    PackedFrames::load(*made, BULLET_IMAGE, BULLET_FRAME_SIZE, BULLET_FRAME_SIZE);
     made->addBehavior(fadeOut);
     made->addPostBehavior(rotateByMoveDirection);
     return made;

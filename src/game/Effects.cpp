@@ -62,13 +62,7 @@ void DelayEffect::emit(bloc::Vector& at) {
 
 void prepareAnimatedParticle(gx::effects::particles::GxParticle& particle, const std::string& graphic, int frameWidth,
                              int frameHeight) {
-  if (PackedFrames::packed(graphic)) {
-    // A packed sheet: its frames, of the size the grid's would have, from its list.
-    particle.loadGraphic(graphic);
-    particle.set_frames(PackedFrames::of(particle.get_graphic(), graphic));
-  } else {
-    particle.loadGraphic(graphic, true, frameWidth, frameHeight);
-  }
+  PackedFrames::load(particle, graphic, frameWidth, frameHeight);
   std::vector<int> frames(static_cast<std::size_t>(std::max(particle.numFrames, 0)));
   for (int i = 0; i < particle.numFrames; ++i) frames[static_cast<std::size_t>(i)] = i;
   particle.animation->add("Default", frames, ANIMATION_FRAME_RATE, false);

@@ -10,6 +10,7 @@
 #include "bloc/Utility.h"
 #include "bloc/parser/Parser.h"
 #include "game/EventManager.h"
+#include "game/PackedFrames.h"
 #include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
@@ -31,7 +32,7 @@ namespace game {
 using gx::GxG;
 
 LoadAnimationActor::LoadAnimationActor(int index) : index(index) {
-  loadGraphic(std::string("assets/images/enemy_bullet.png"), true, 46, 46);
+  PackedFrames::load(*this, "assets/images/enemy_bullet.png", 46, 46);
   set_antialiasing(Settings::antialiasing);
   reset(0, 0);
   set_visible(true);

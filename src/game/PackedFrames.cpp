@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "gx/GxSprite.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/graphics/frames/GxFramesCollection.h"
@@ -80,6 +81,15 @@ GxFramesCollection* PackedFrames::of(gx::graphics::GxGraphic* graphic, const std
     collection->pushFrame(frame);
   }
   return collection;
+}
+
+void PackedFrames::load(gx::GxSprite& sprite, const std::string& image, int frameWidth, int frameHeight) {
+  if (!packed(image)) {
+    sprite.loadGraphic(image, true, frameWidth, frameHeight);
+    return;
+  }
+  sprite.loadGraphic(image);
+  sprite.set_frames(of(sprite.get_graphic(), image));
 }
 
 }  // namespace game

@@ -7,6 +7,9 @@
 
 #include <string>
 
+namespace gx {
+class GxSprite;
+}
 namespace gx::graphics {
 class GxGraphic;
 }
@@ -27,6 +30,9 @@ class PackedFrames {
   // The frames of the packed image as a collection of its graphic, made at the first call for
   // that graphic and kept by it; null when the image is not a packed sheet or the graphic is null.
   static gx::graphics::frames::GxFramesCollection* of(gx::graphics::GxGraphic* graphic, const std::string& image);
+  // Gives the sprite the frames of the image: those of its list when it is a packed sheet, else
+  // those of a grid of the frame size.
+  static void load(gx::GxSprite& sprite, const std::string& image, int frameWidth, int frameHeight);
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "bloc/Utility.h"
 #include "game/Effects.h"
+#include "game/PackedFrames.h"
 #include "hostkit/utils/Assets.h"
 
 namespace game {
@@ -22,7 +23,7 @@ ArmyBehaviors::ArmyBehaviors() {
 
 void dressActor(actor::ActorSprite& actor, const char* image, int frameSize, double hitbox, actor::Effect* explosion,
                 double health) {
-  if (hostkit::utils::Assets::getLibrary("default")) actor.loadGraphic(std::string(image), true, frameSize, frameSize);
+  if (hostkit::utils::Assets::getLibrary("default")) PackedFrames::load(actor, image, frameSize, frameSize);
   actor.setHitbox(hitbox, hitbox);
   actor.setExplosionEffect(explosion);
   actor.setAttack(1);

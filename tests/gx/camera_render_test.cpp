@@ -6,6 +6,10 @@
 
 #include "gx/GxSprite.h"
 #include "gx/camera_support.h"
+#include "gx/graphics/GxGraphic.h"
+#include "gx/graphics/frames/GxFrame.h"
+#include "gx/graphics/frames/GxFramesCollection.h"
+#include "gx/math/GxRect.h"
 #include "scene/display/Stage.h"
 
 using camera_test::drawFrame;
@@ -107,6 +111,54 @@ TEST_P(RenderTest, StackedCamerasShowTheirBackgrounds) {
   EXPECT_TRUE(near(px(*pixels, 48, 23), {255, 0, 0, 255}, 1));
   EXPECT_TRUE(near(px(*pixels, 16, 24), {255, 0, 0, 255}, 1));
   sprite._cameras = nullptr;
+}
+
+TEST_P(RenderTest, AFrameCutToItsPixelsDrawsWhatItsWholeTileDraws) {
+  REQUIRE_GL();
+  GxCamera* camera = make(0, 0, 64, 48);
+  GxG::cameras->reset(camera);
+  camera->bgColor = 0xFF203040;
+  // Two 12 x 12 tiles; the second shows a few pixels, opaque and half transparent, in its middle.
+  auto sheet = solid(24, 12, 0);
+  const uint32_t colours[] = {0xFFFF0000, 0x80FFFF00, 0xFF00FF00, 0x4000FFFF, 0xFF0000FF, 0xC0FF00FF};
+  for (int i = 0; i < 18; ++i) sheet->setPixel32(12 + 4 + i % 3, 3 + i / 3, colours[i % 6]);
+  // The same tile as a frame of its box of pixels, with one transparent pixel around it, set at
+  // its place in the tile: the way a packed sheet lists its frames.
+  auto cut = [](GxSprite& sprite) {
+    auto* frames = sprite.get_graphic()->own(std::make_unique<gx::graphics::frames::GxFramesCollection>(
+        sprite.get_graphic(), gx::graphics::frames::GxFrameCollectionType::atlas()));
+    auto* frame = new gx::graphics::frames::GxFrame(sprite.get_graphic());
+    frame->set_frame(gx::math::GxRect::get(12 + 3, 2, 5, 8));
+    frame->sourceSize->set(12, 12);
+    frame->offset->set(3, 2);
+    frames->pushFrame(frame);
+    sprite.set_frames(frames);
+  };
+  // Both kept while the test runs: the sheet goes with the last sprite that shows it.
+  GxSprite grid(20.37, 13.61), packed(20.37, 13.61);
+  grid.loadGraphic(sheet, true, 12, 12);
+  grid.animation->set_frameIndex(1);
+  packed.loadGraphic(sheet);
+  cut(packed);
+  for (const bool smooth : {false, true})
+    for (const double angle : {0.0, 30.0}) {
+      std::shared_ptr<scene::display::BitmapData> drawn[2];
+      for (GxSprite* sprite : {&grid, &packed}) {
+        sprite->set_antialiasing(smooth);
+        sprite->set_angle(angle);
+        sprite->scale->set(1.5, 1.5);
+        sprite->set_alpha(0.75);
+        drawn[sprite == &packed] = drawFrame(*stage, [&] { sprite->draw(); });
+      }
+      int differing = 0, shown = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
+          shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
+        }
+      EXPECT_EQ(differing, 0) << "smooth " << smooth << ", angle " << angle;
+      EXPECT_GE(shown, 18) << "smooth " << smooth << ", angle " << angle;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderTest, ::testing::Values(true, false), modeName);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "render_support.h"
 #include "scene/display/Sprite.h"
@@ -365,4 +367,125 @@ TEST(RenderDisplay, PreparedBitmapsAreUploadedBeforeTheyAreDrawnWithoutShowing) 
   EXPECT_EQ(Renderer::pendingPreparations(), 0u);
   Renderer::prepare(images[0].bitmap);
   EXPECT_EQ(Renderer::pendingPreparations(), 0u);
+}
+
+TEST(RenderDisplay, WhatALaterOpaqueRectangleDrawsOverIsNotDrawn) {
+  REQUIRE_GL();
+  using scene::gl::Renderer;
+  const Rgba bg{0x10, 0x20, 0x30, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  auto opaqueGreen = std::make_shared<BitmapData>(16, 16, false, 0xFF00FF00);
+  auto holed = std::make_shared<BitmapData>(16, 16, true, 0xFF00FF00);
+  holed->setPixel32(15, 15, 0);
+  // What may be left out: a red bitmap of the given place and size (a fill before a fill would
+  // join it in one draw).
+  auto red1 = std::make_shared<BitmapData>(1, 1, true, 0xFFFF0000);
+  auto under = [red1](double x, double y, double w, double h, double alpha = 1) {
+    return [=]() -> std::shared_ptr<DisplayObject> {
+      auto b = std::make_shared<Bitmap>(red1);
+      b->set_x(x);
+      b->set_y(y);
+      b->set_scaleX(w);
+      b->set_scaleY(h);
+      b->set_alpha(alpha);
+      return b;
+    };
+  };
+  auto diamond = [] {
+    auto s = std::make_shared<Sprite>();
+    s->graphics().beginFill(0x00FF00);
+    s->graphics().moveTo(16, 0);
+    for (auto [x, y] : {std::pair{32, 16}, {16, 32}, {0, 16}, {16, 0}}) s->graphics().lineTo(x, y);
+    s->graphics().endFill();
+    return std::shared_ptr<DisplayObject>(s);
+  };
+  struct Probe {
+    int x, y;
+    Rgba want;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<DisplayObject>()> under, cover;
+    bool hidden;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"an opaque fill over a bitmap",
+       under(4, 4, 8, 8),
+       [] { return filled(0x00FF00, 0, 0, 16, 16); },
+       true,
+       {{8, 8, green}, {20, 20, bg}}},
+      {"the same edges",
+       under(4, 4, 8, 8, 0.5),
+       [] { return filled(0x00FF00, 4, 4, 8, 8); },
+       true,
+       {{4, 4, green}, {11, 11, green}, {12, 12, bg}}},
+      {"an opaque bitmap over another",
+       under(2, 2, 12, 12),
+       [&] { return std::make_shared<Bitmap>(opaqueGreen); },
+       true,
+       {{8, 8, green}, {15, 15, green}}},
+      {"a bitmap reaching past the cover",
+       under(4, 4, 20, 8),
+       [] { return filled(0x00FF00, 0, 0, 16, 16); },
+       false,
+       {{8, 8, green}, {17, 8, red}}},
+      {"a cover whose edge misses a pixel's centre",
+       under(0, 0, 8, 8),
+       [&] {
+         auto b = std::make_shared<Bitmap>(opaqueGreen);
+         b->set_x(0.6);
+         return b;
+       },
+       false,
+       {{0, 4, red}, {1, 4, green}}},
+      {"a translucent cover",
+       under(4, 4, 8, 8),
+       [] { return filled(0x00FF00, 0, 0, 16, 16, 0.5); },
+       false,
+       {{8, 8, {128, 128, 0, 255}}}},
+      {"a bitmap with a transparent pixel",
+       under(4, 4, 12, 12),
+       [&] { return std::make_shared<Bitmap>(holed); },
+       false,
+       {{8, 8, green}, {15, 15, red}}},
+      {"a diamond whose bounds hold the bitmap", under(2, 2, 4, 4), diamond, false, {{3, 3, red}, {16, 16, green}}},
+      {"a cover clipped by its parent",
+       under(4, 4, 8, 8),
+       [] {
+         auto holder = std::make_shared<Sprite>();
+         holder->set_scrollRect(scene::geom::Rectangle(0, 0, 8, 8));
+         holder->addChild(filled(0x00FF00, 0, 0, 16, 16));
+         return holder;
+       },
+       false,
+       {{6, 6, green}, {10, 10, red}}},
+  };
+  for (const Case& c : cases) {
+    auto stage = std::make_shared<Stage>(32, 32, 0x102030);
+    Renderer renderer;
+    renderer.setCountCoverage(true);
+    stage->addChild(c.cover());
+    stage->render(renderer);  // uploads the bitmap: whether it is opaque is known from now on
+    stage->render(renderer);
+    const long coverAlone = renderer.coverage().fragments;
+    stage->addChildAt(c.under(), 0);
+    auto frame = scene_test::drawStage(*stage, renderer);
+    frame = scene_test::drawStage(*stage, renderer);
+    EXPECT_EQ(renderer.coverage().fragments == coverAlone, c.hidden) << c.what;
+    for (const Probe& p : c.probes)
+      EXPECT_TRUE(near(px(*frame, p.x, p.y), p.want)) << c.what << " " << p.x << "," << p.y;
+  }
+
+  // Drawn after the cover, a fill shows; a bitmap made ready under a cover is still uploaded.
+  auto stage = std::make_shared<Stage>(32, 32, 0x102030);
+  Renderer renderer;
+  stage->addChild(filled(0x00FF00, 0, 0, 32, 32));
+  stage->addChild(filled(0xFF0000, 4, 4, 4, 4));
+  auto frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_TRUE(near(px(*frame, 5, 5), red));
+  auto waiting = std::make_shared<BitmapData>(4, 4, true, 0xFF0000FF);
+  Renderer::prepare(waiting);
+  frame = scene_test::drawStage(*stage, renderer);
+  EXPECT_NE(waiting->textureName, 0u);
+  EXPECT_EQ(Renderer::pendingPreparations(), 0u);
+  EXPECT_TRUE(near(px(*frame, 16, 16), green));
 }

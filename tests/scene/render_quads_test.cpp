@@ -2,8 +2,10 @@
 // body plus per-vertex alpha, colour multipliers and offsets of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render_support.h"
 #include "scene/display/Graphics.h"
@@ -230,4 +232,48 @@ TEST(RenderQuads, ParameterValuesAreTakenWhenTheQuadsAreIssued) {
   auto cleared = scene_test::drawStage(*stage, renderer);
   EXPECT_TRUE(near(px(*cleared, 2, 2), {0, 0, 0, 0}));
   EXPECT_EQ(renderer.drawCalls(), 0);
+}
+
+TEST(RenderQuads, WithoutAColourTransformTheRenderersOwnProgramsDrawTheSamePixels) {
+  REQUIRE_GL();
+  // Texels opaque, half transparent and transparent; quads scaled, turned and faded per vertex,
+  // sampled as they are and smoothed, under a parent at full and at half opacity: drawn with the
+  // shader's own program and with the renderer's (the shader says the texel times the alpha is all
+  // it draws without a colour transform), the pixels are the same.
+  auto tex = std::make_shared<BitmapData>(4, 4, true, 0);
+  const uint32_t texels[] = {0xFFFF0000, 0x8000FF00, 0x00000000, 0xC00000FF, 0xFFFFFFFF, 0x40FF8000,
+                             0xFF102030, 0x00000000, 0x80808080, 0xFF00FFFF, 0x20FFFFFF, 0xFFFF00FF,
+                             0x00000000, 0xFF000000, 0x90600000, 0xFF00FF00};
+  for (int i = 0; i < 16; ++i) tex->setPixel32(i % 4, i / 4, texels[i]);
+  auto draw = [&](bool ownProgram, bool smooth, double parentAlpha, const std::vector<double>& alphas) {
+    auto stage = std::make_shared<Stage>(64, 32, 0x204060);
+    auto canvas = std::make_shared<Sprite>();
+    canvas->set_alpha(parentAlpha);
+    stage->addChild(canvas);
+    QuadShader shader;
+    shader.bitmap->input = tex;
+    shader.bitmap->filter = smooth ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
+    setBatch(shader, 3, 1, {1, 1, 1, 1}, {0, 0, 0, 0}, true, false);
+    shader.alpha->value = alphas;
+    shader.alphaTexture = !ownProgram;
+    shader.plainTexture = !ownProgram && std::all_of(alphas.begin(), alphas.end(), [](double a) { return a == 1; });
+    canvas->graphics().beginShaderFill(&shader);
+    const std::vector<double> rects{0, 0, 4, 4, 1, 1, 2, 3, 0, 0, 4, 4};
+    const std::vector<double> m{5, 0, 0, 5, 1, 2, 0, 6, -6, 0, 40, 1, 4.2, 2.4, -2.4, 4.2, 46, 6};
+    canvas->graphics().drawQuads(rects, nullptr, &m);
+    canvas->graphics().endFill();
+    scene::gl::Renderer renderer;
+    return scene_test::drawStage(*stage, renderer);
+  };
+  const std::vector<double> full(12, 1.0), faded{1, 0.5, 0.25, 0.75, 0.6, 0.6, 0.6, 0.6, 0, 0.3, 1, 0.9};
+  for (const bool smooth : {false, true})
+    for (const double parentAlpha : {1.0, 0.5})
+      for (const auto* alphas : {&full, &faded}) {
+        auto own = draw(true, smooth, parentAlpha, *alphas), renderers = draw(false, smooth, parentAlpha, *alphas);
+        int differing = 0;
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 64; ++x) differing += !near(px(*own, x, y), px(*renderers, x, y));
+        EXPECT_EQ(differing, 0) << "smooth " << smooth << ", parent alpha " << parentAlpha << ", faded "
+                                << (alphas == &faded);
+      }
 }

@@ -117,6 +117,7 @@ void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
   s.vertexSource = _frozenVertex;
   s.fragmentSource = _frozenFragment;
   s.plainTexture = plainTexture;
+  s.alphaTexture = alphaTexture;
   s.params.resize(_params.size());
   for (size_t i = 0; i < _params.size(); ++i) {
     const auto& p = _params[i];

@@ -79,6 +79,10 @@ class Shader {
   // For the values set now, at full alpha and without a colour transform, the program writes the
   // texel of its "bitmap" input as it is (see gl::ShaderSnapshot). Handed down with each snapshot.
   bool plainTexture = false;
+  // For the values set now, without a colour transform, the program writes the texel of its
+  // "bitmap" input times the context's alpha and times its per-vertex attribute "alpha" (see
+  // gl::ShaderSnapshot). Handed down with each snapshot.
+  bool alphaTexture = false;
 
   // Creates the parameter objects from the current texts (again when the texts changed).
   void initGL();

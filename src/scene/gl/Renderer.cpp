@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,9 +25,11 @@ struct Released {
   std::mutex mutex;
   std::vector<unsigned> names;
 };
+// Never destroyed: bitmaps freed while the program's statics go (the effects' sprites, held by
+// statics) still hand their textures in.
 Released& releasedTextures() {
-  static Released r;
-  return r;
+  static Released* const r = new Released;
+  return *r;
 }
 
 // Bitmaps to make ready before they are drawn (main thread only), oldest first.
@@ -77,6 +80,30 @@ const char* const kPlainFragment =
     "varying vec2 scene_TextureCoordv;\n"
     "void main(void) {\n"
     "  gl_FragColor = texture2D(bitmap, scene_TextureCoordv);\n"
+    "}\n";
+
+// Texels times an alpha, per vertex ("alpha") and for the whole draw: what the kit's and the
+// engine's programs draw without a colour transform, with less work per pixel. The texels are
+// premultiplied: one of no alpha is no colour either.
+const char* const kAlphaVertex =
+    "attribute vec4 scene_Position;\n"
+    "attribute vec2 scene_TextureCoord;\n"
+    "attribute float scene_Alpha;\n"
+    "attribute float alpha;\n"
+    "uniform mat4 scene_Matrix;\n"
+    "varying vec2 scene_TextureCoordv;\n"
+    "varying float scene_Alphav;\n"
+    "void main(void) {\n"
+    "  scene_TextureCoordv = scene_TextureCoord;\n"
+    "  scene_Alphav = scene_Alpha * alpha;\n"
+    "  gl_Position = scene_Matrix * scene_Position;\n"
+    "}\n";
+const char* const kAlphaFragment =
+    "uniform sampler2D bitmap;\n"
+    "varying vec2 scene_TextureCoordv;\n"
+    "varying float scene_Alphav;\n"
+    "void main(void) {\n"
+    "  gl_FragColor = texture2D(bitmap, scene_TextureCoordv) * scene_Alphav;\n"
     "}\n";
 
 // Lays a layer over a copy of the frame by the overlay rule, on premultiplied colours.
@@ -147,6 +174,47 @@ bool opaqueTexture(const display::BitmapData& bitmap) {
   return bitmap.textureOpaque && bitmap.textureName != 0 && bitmap.textureVersion == bitmap.version();
 }
 
+// A rectangle of whole pixels of the frame, [x0, x1) by [y0, y1), top row first.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  bool contains(const PixelRect& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+  long area() const { return empty() ? 0 : long(x1 - x0) * long(y1 - y0); }
+  PixelRect intersect(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+// Whether the two triangles (a, b, c) and (d, e, f), each corner 2 floats, fill one axis-aligned
+// rectangle exactly (each triangle half of it, on either side of the same diagonal): its bounds then.
+bool rectangleOfTriangles(const float* const corners[6], float bounds[4]) {
+  const float x0 = std::min({corners[0][0], corners[1][0], corners[2][0], corners[3][0], corners[4][0], corners[5][0]});
+  const float x1 = std::max({corners[0][0], corners[1][0], corners[2][0], corners[3][0], corners[4][0], corners[5][0]});
+  const float y0 = std::min({corners[0][1], corners[1][1], corners[2][1], corners[3][1], corners[4][1], corners[5][1]});
+  const float y1 = std::max({corners[0][1], corners[1][1], corners[2][1], corners[3][1], corners[4][1], corners[5][1]});
+  if (!(x0 < x1 && y0 < y1)) return false;
+  // Corners numbered 0 to 3: bit 0 the right edge, bit 1 the bottom edge.
+  int missing[2];
+  for (int t = 0; t < 2; ++t) {
+    int seen = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float* v = corners[3 * t + k];
+      if ((v[0] != x0 && v[0] != x1) || (v[1] != y0 && v[1] != y1)) return false;
+      seen |= 1 << ((v[0] == x1 ? 1 : 0) | (v[1] == y1 ? 2 : 0));
+    }
+    // Three distinct corners: the triangle is half the rectangle, cut off at the missing corner.
+    if (std::popcount(unsigned(seen)) != 3) return false;
+    missing[t] = std::countr_zero(unsigned(seen ^ 0xF));
+  }
+  // Both halves cut by the same diagonal, on its two sides: the missing corners are opposite.
+  if ((missing[0] ^ missing[1]) != 3) return false;
+  bounds[0] = x0;
+  bounds[1] = y0;
+  bounds[2] = x1;
+  bounds[3] = y1;
+  return true;
+}
+
 }  // namespace
 
 void releaseTexture(unsigned name) {
@@ -171,6 +239,7 @@ Clip Clip::intersect(const Clip& o) const {
 struct Renderer::Program {
   GLuint id = 0;
   GLint aPosition = -1, aTexCoord = -1, aAlpha = -1, aColorMultiplier = -1, aColorOffset = -1, aColor = -1;
+  GLint aVertexAlpha = -1;  // "alpha": the alpha program's per-vertex factor
   GLint uMatrix = -1, uHasColorTransform = -1, uTextureSize = -1;
   struct Param {
     GLint location = -1;
@@ -219,6 +288,8 @@ struct Renderer::Op {
   // Every fragment is fully opaque and drawn with normal blending: drawn without blending instead
   // (the same pixels; the rasteriser reads no destination and may drop what the op covers).
   bool opaque = false;
+  // Every pixel the op could change is drawn over later by an opaque rectangle: not drawn.
+  bool hidden = false;
   size_t overlayFirstFloat = 0;  // the full-frame quad of an overlay op
   display::BlendMode blend = display::BlendMode::NORMAL;
   Clip clip;
@@ -266,10 +337,12 @@ void Renderer::recordPreparations() {
     const float u = 0.5f / float(bitmap->get_width()), v = 0.5f / float(bitmap->get_height());
     const float quad[] = {x,     y, u, v, x + 1, y,     u, v, x, y + 1, u, v,
                           x + 1, y, u, v, x + 1, y + 1, u, v, x, y + 1, u, v};
+    // As it is, at an alpha, and through a colour transform: each program that draws bitmaps.
     RenderContext ctx;
     ctx.renderer = this;
-    for (const double alpha : {1.0, 0.5}) {
-      ctx.alpha = alpha;
+    for (int way = 0; way < 3; ++way) {
+      ctx.alpha = way == 1 ? 0.5 : 1.0;
+      ctx.colorTransform.redMultiplier = way == 2 ? 0.5 : 1.0;
       for (const bool smooth : {false, true}) bitmapTriangles(quad, bitmap, smooth, false, ctx);
     }
   }
@@ -321,6 +394,7 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
   p->aColorMultiplier = glGetAttribLocation(p->id, "scene_ColorMultiplier");
   p->aColorOffset = glGetAttribLocation(p->id, "scene_ColorOffset");
   p->aColor = glGetAttribLocation(p->id, "scene_Color");
+  p->aVertexAlpha = glGetAttribLocation(p->id, "alpha");
   p->uMatrix = glGetUniformLocation(p->id, "scene_Matrix");
   p->uHasColorTransform = glGetUniformLocation(p->id, "scene_HasColorTransform");
   p->uTextureSize = glGetUniformLocation(p->id, "scene_TextureSize");
@@ -358,6 +432,8 @@ Renderer::Program* Renderer::builtin(int which) {
       _builtins[2] = compile(kOverlayVertex, kOverlayFragment);
     else if (which == 3)
       _builtins[3] = compile(kPlainVertex, kPlainFragment);
+    else if (which == 4)
+      _builtins[4] = compile(kAlphaVertex, kAlphaFragment);
     else
       _builtins[1] =
           compile(display::GraphicsShader::standardVertexSource(), display::GraphicsShader::standardFragmentSource());
@@ -410,6 +486,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   }
   glClear(GL_COLOR_BUFFER_BIT);
   recordPreparations();
+  _preparationOps = _ops.size();
 }
 
 Renderer::Op Renderer::takeOp() {
@@ -430,6 +507,7 @@ Renderer::Op Renderer::takeOp() {
   o.quads = 0;
   o.hasColorTransform = false;
   o.opaque = false;
+  o.hidden = false;
   o.overlayFirstFloat = 0;
   o.blend = display::BlendMode::NORMAL;
   o.clip = Clip();
@@ -505,13 +583,14 @@ void Renderer::bitmapTriangles(std::span<const float> xyuv, const display::Bitma
     Op o = takeOp();
     o.kind = Op::Kind::Bitmap;
     const bool plain = alpha >= 1 && ctx.colorTransform.isIdentity();
-    Program* p = o.program = builtin(plain ? 3 : 1);
+    Program* p = o.program = builtin(plain ? 3 : ctx.colorTransform.isIdentity() ? 4 : 1);
     o.firstFloat = _stream.size();
     o.stride = 4;
     o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
     const geom::ColorTransform& ct = ctx.colorTransform;
     o.hasColorTransform = !ct.isIdentity();
     o.consts = {
+        {p->aVertexAlpha, {1, 0, 0, 0}},
         {p->aAlpha, {alpha, 0, 0, 0}},
         {p->aColorMultiplier,
          {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier), float(ct.alphaMultiplier)}},
@@ -545,14 +624,17 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
     tw = main->bitmap->get_width();
     th = main->bitmap->get_height();
   }
-  // Texels as they are: the renderer's plain program draws the same pixels.
-  const bool plain = shader.plainTexture && main != nullptr && main->name == "bitmap" && main->bitmap &&
-                     ctx.alpha >= 1 && ctx.colorTransform.isIdentity();
+  // Texels as they are, or times the alpha: the renderer's plain or alpha program draws the same pixels.
+  const bool texels = main != nullptr && main->name == "bitmap" && main->bitmap && ctx.colorTransform.isIdentity();
+  const bool plain = texels && shader.plainTexture && ctx.alpha >= 1;
+  const bool alphaOnly = texels && !plain && shader.alphaTexture;
   Op o = takeOp();
   o.kind = Op::Kind::ShaderQuads;
-  Program* p = o.program = plain ? builtin(3) : programFor(shader);
+  Program* p = o.program = plain ? builtin(3) : alphaOnly ? builtin(4) : programFor(shader);
   o.firstFloat = _stream.size();
   o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
+  // The alpha program's per-vertex alpha where the shader gives none (given, it is set below).
+  if (alphaOnly) o.consts.push_back({p->aVertexAlpha, {1, 0, 0, 0}});
   int stride = 4;
   // Per-vertex shader attributes follow position and texture coordinate.
   std::vector<VertexParam>& perVertex = _perVertex;
@@ -726,10 +808,72 @@ bool Renderer::ensureLayer() {
   return true;
 }
 
+void Renderer::hideCovered() {
+  const PixelRect frame{0, 0, _width, _height};
+  // The pixels an op may change: its vertices' bounds, out to whole pixels, within its clip.
+  auto reach = [&](const Op& op) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int v = 0; v < op.vertexCount; ++v) {
+      const float* p = &_stream[op.firstFloat + size_t(v) * size_t(op.stride)];
+      x0 = std::min(x0, p[0]);
+      y0 = std::min(y0, p[1]);
+      x1 = std::max(x1, p[0]);
+      y1 = std::max(y1, p[1]);
+    }
+    if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(x0 + y0 + x1 + y1)) return frame;
+    auto whole = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+    PixelRect r =
+        frame.intersect({whole(std::floor(x0)), whole(std::floor(y0)), whole(std::ceil(x1)), whole(std::ceil(y1))});
+    if (op.clip.enabled) r = r.intersect({op.clip.x, op.clip.y, op.clip.x + op.clip.width, op.clip.y + op.clip.height});
+    return r;
+  };
+  // The pixels an opaque op sets whatever was drawn before: those whose centres lie within the one
+  // axis-aligned rectangle it draws, within its clip (none where it draws anything else).
+  auto cover = [&](const Op& op) {
+    const bool oneQuad = op.kind == Op::Kind::ShaderQuads ? op.quads == 1 : op.vertexCount == 6;
+    if (!op.opaque || op.blend != display::BlendMode::NORMAL || !oneQuad) return PixelRect{};
+    static constexpr int kQuadCorners[6] = {0, 1, 2, 1, 3, 2};  // the shared quad index buffer's order
+    const float* corners[6];
+    for (int k = 0; k < 6; ++k)
+      corners[k] = &_stream[op.firstFloat + size_t(op.quads > 0 ? kQuadCorners[k] : k) * size_t(op.stride)];
+    float b[4];
+    if (!rectangleOfTriangles(corners, b) || !std::isfinite(b[0] + b[1] + b[2] + b[3])) return PixelRect{};
+    // Pixel i is drawn when its centre i + 0.5 lies inside: every pixel from ceil(x0) to floor(x1) is.
+    auto whole = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+    PixelRect r = frame.intersect(
+        {whole(std::ceil(b[0])), whole(std::ceil(b[1])), whole(std::floor(b[2])), whole(std::floor(b[3]))});
+    if (op.clip.enabled) r = r.intersect({op.clip.x, op.clip.y, op.clip.x + op.clip.width, op.clip.y + op.clip.height});
+    return r;
+  };
+  // From the last op back, against the largest opaque rectangles drawn after it. The ops that make
+  // textures ready are drawn whatever covers them.
+  constexpr int kCovers = 4;
+  PixelRect covers[kCovers];
+  int count = 0;
+  for (size_t i = _ops.size(); i-- > _preparationOps;) {
+    Op& op = _ops[i];
+    if (op.vertexCount == 0) continue;
+    const PixelRect touched = reach(op);
+    op.hidden = touched.empty();
+    for (int c = 0; c < count && !op.hidden; ++c) op.hidden = covers[c].contains(touched);
+    if (op.hidden) continue;
+    const PixelRect sets = cover(op);
+    if (sets.empty()) continue;
+    if (count < kCovers) {
+      covers[count++] = sets;
+      continue;
+    }
+    PixelRect* smallest = std::min_element(covers, covers + kCovers,
+                                           [](const PixelRect& a, const PixelRect& b) { return a.area() < b.area(); });
+    if (smallest->area() < sets.area()) *smallest = sets;
+  }
+}
+
 void Renderer::endFrame() {
   if (!_inFrame) return;
   _inFrame = false;
   const auto started = std::chrono::steady_clock::now();
+  hideCovered();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
@@ -756,7 +900,7 @@ void Renderer::endFrame() {
     glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
   }
   for (auto& op : _ops) {
-    if (op.vertexCount == 0) continue;
+    if (op.vertexCount == 0 || op.hidden) continue;
     if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
     if (op.blend != display::BlendMode::OVERLAY || !ensureLayer()) {
       drawOp(op, enabled);
@@ -829,7 +973,8 @@ void Renderer::countCoverage(bool enabled[]) {
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
   for (auto& op : _ops)
-    if (op.vertexCount > 0 && !(op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0))) drawOp(op, enabled);
+    if (op.vertexCount > 0 && !op.hidden && !(op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)))
+      drawOp(op, enabled);
   glEndQuery(GL_SAMPLES_PASSED);
   glGetQueryObjectuiv(_coverageQuery, GL_QUERY_RESULT, &fragments);
   _coverage.pixels = long(fragments);
@@ -914,7 +1059,10 @@ void Renderer::drawOp(Op& op, bool enabled[]) {
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   else
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (op.clip.enabled) {
+  // A clip that holds the whole frame clips nothing: drawn without the scissor test.
+  const bool clips = op.clip.enabled && (op.clip.x > 0 || op.clip.y > 0 || op.clip.x + op.clip.width < _width ||
+                                         op.clip.y + op.clip.height < _height);
+  if (clips) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(op.clip.x, _height - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
   } else {

@@ -50,6 +50,10 @@ struct ShaderSnapshot {
   // texture as it is: the renderer may draw the quads with its own plain texture program instead
   // (the same pixels, less work per pixel), and without blending where the texture is opaque.
   bool plainTexture = false;
+  // Without a colour transform, the program writes that texel times the context's alpha and times
+  // its per-vertex attribute "alpha" (1 where it has none): the renderer may draw the quads with its
+  // own program that does only that (the same pixels, less work per pixel).
+  bool alphaTexture = false;
 };
 
 // What the display tree hands down while it is drawn.
@@ -143,12 +147,16 @@ class Renderer {
   void recordPreparations();
   void ensureQuadIndices(size_t quads);
   bool ensureLayer();
+  // Marks the ops whose every pixel a later opaque rectangle draws over: they are not drawn.
+  void hideCovered();
   void drawOp(Op& op, bool enabled[]);
   void countCoverage(bool enabled[]);
 
   std::vector<float> _stream;
   std::vector<Op> _ops;
   std::vector<Op> _spareOps;
+  // The frame's first ops, which make textures ready: drawn even where covered.
+  size_t _preparationOps = 0;
   Op takeOp();
   std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
   // The programs of the shader texts met lately, by the texts' addresses.
@@ -165,7 +173,8 @@ class Renderer {
     int offset;
   };
   std::vector<VertexParam> _perVertex;
-  Program* _builtins[4] = {nullptr, nullptr, nullptr, nullptr};
+  // The solid, the kit's standard, the overlay, the plain texture and the alpha texture programs.
+  Program* _builtins[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   // Overlay blending: the object is drawn into a layer, then laid over a copy of the frame.
   unsigned _layerFbo = 0, _layerTexture = 0, _backdropTexture = 0;
   int _layerWidth = 0, _layerHeight = 0;

@@ -150,8 +150,10 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
     if (s->hasColorTransform->value->empty()) s->hasColorTransform->value->resize(1);
     (*s->hasColorTransform->value)[0] = colored || hasColorOffsets;
   }
-  // At full alpha and without a colour transform the engine's program shows the texels as they are.
-  s->plainTexture = fullAlpha && !colored && !hasColorOffsets;
+  // Without a colour transform the engine's program shows the texels times the alpha, and at full
+  // alpha as they are.
+  s->alphaTexture = !colored && !hasColorOffsets;
+  s->plainTexture = fullAlpha && s->alphaTexture;
   camera.graphics->beginShaderFill(s, nullptr);
   camera.graphics->drawQuads(rects.span(), nullptr, transforms.span());
   GxDrawBaseItem::render(camera);
