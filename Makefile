@@ -21,8 +21,10 @@ RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
-# How long `make fuzz` (and so `make test`) runs each fuzz target.
-FUZZ_SECONDS ?= 60
+# How long `make fuzz` (and so `make test`) runs each fuzz target: a minute, and a third of
+# that under CI (CI set), whose first run on two cores has an hour for everything; the seeds
+# of fuzz/corpus, every crash once found among them, are run in full either way.
+FUZZ_SECONDS ?= $(if $(CI),20,60)
 # The program `make run` starts; a test checks that the build puts it there.
 PROGRAM = $(RUN_DIR)/kestrune
 
@@ -47,7 +49,11 @@ run: build
 print-program:
 	@echo $(PROGRAM)
 
-TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON
+# Under CI the test build keeps only line tables (-g1) for debug information: the sanitizers'
+# reports still name each function with its file and line, and the build takes a fifth less time.
+TEST_DEBUG_INFO := $(if $(CI),-g1,-g)
+TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON \
+  -DCMAKE_C_FLAGS_DEBUG=$(TEST_DEBUG_INFO) -DCMAKE_CXX_FLAGS_DEBUG=$(TEST_DEBUG_INFO)
 
 # `make test WINDOWS=0` leaves out the Windows build and its tests under Wine.
 WINDOWS ?= 1
