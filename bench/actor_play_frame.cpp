@@ -65,7 +65,7 @@ using namespace actor::behavior;
 
 constexpr double DEG = bloc::Utility::TO_RADIANS;
 
-const char* PATTERNS = R"(
+constexpr const char* PATTERNS = R"(
 patterns:
   enemy:
     - wait: 'math.randomInt(20)'

@@ -178,7 +178,7 @@ struct World {
     play()->eventManager->triggerEvent("boss", {"1"}, *play()->_enemyArmy);
     for (actor::BossSprite* b : play()->_enemyArmy->bosses.members)
       if (b != nullptr && b->get_exists()) boss = b;
-    for (actor::Agent* a : play()->_playerArmy->agents.members)
+    for (actor::Agent* a : play()->playerArmy()->agents.members)
       if (auto* s = dynamic_cast<actor::PlayerAgent*>(a)) ship = s;
     behavior::BossBehavior* script = nullptr;
     if (boss != nullptr)

@@ -132,7 +132,7 @@ struct Play {
       return phase != nullptr && phase->pattern == last->second;
     };
     while (script->actionQueue.size() > 1 && !isLastPhase(script->actionQueue[1])) script->actionQueue.pop_front();
-    for (actor::Agent* a : play()->_playerArmy->agents.members)
+    for (actor::Agent* a : play()->playerArmy()->agents.members)
       if (auto* s = dynamic_cast<actor::PlayerAgent*>(a)) ship = s;
     if (ship == nullptr) {
       failure = "no ship";
@@ -294,7 +294,7 @@ void measure(benchmark::State& state, int part) {
   }
   using benchmark::Counter;
   state.counters["enemy_bullets"] = Counter(double(bullets), Counter::kAvgIterations);
-  state.counters["player_bullets"] = double(w.living(*w.play()->_playerArmy));
+  state.counters["player_bullets"] = double(w.living(*w.play()->playerArmy()));
   state.counters["gl_draw_calls"] = Counter(double(glCalls), Counter::kAvgIterations);
   state.counters["camera_batches"] = Counter(double(gxCalls), Counter::kAvgIterations);
   // By camera: the background, the field, the front.

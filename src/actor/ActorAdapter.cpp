@@ -19,18 +19,18 @@ ActorAdapter::~ActorAdapter() = default;
 namespace {
 // Set once the dummy actor exists; while it is being made, its own reset
 // aims it at itself.
-ActorAdapter* g_dummyAdapter = nullptr;
-bool g_makingDummy = false;
+ActorAdapter* dummyAdapter = nullptr;
+bool makingDummy = false;
 }  // namespace
 
 ActorAdapter& ActorAdapter::DUMMY_ADAPTER() {
   // Made on first use and kept for the whole run; never added to a group.
-  if (g_dummyAdapter == nullptr) {
-    g_makingDummy = true;
-    g_dummyAdapter = &(new ActorSprite())->adapter;
-    g_makingDummy = false;
+  if (dummyAdapter == nullptr) {
+    makingDummy = true;
+    dummyAdapter = &(new ActorSprite())->adapter;
+    makingDummy = false;
   }
-  return *g_dummyAdapter;
+  return *dummyAdapter;
 }
 
 bloc::Vector& ActorAdapter::get_velocity() { return _actor.motionVelocity; }
@@ -38,7 +38,7 @@ bloc::Vector& ActorAdapter::get_position() { return _actor.position; }
 
 void ActorAdapter::reset() {
   resetPattern();
-  _target = g_makingDummy ? this : &DUMMY_ADAPTER();
+  _target = makingDummy ? this : &DUMMY_ADAPTER();
   hasTarget = false;
 }
 

@@ -27,7 +27,6 @@ static_assert(KESTRUNE_FIELD_END(ActorSprite, halfFrameHeight) == sizeof(game::B
               "the half sizes end BasicSprite, right before the step's members");
 static_assert(KESTRUNE_FIELD_WITHIN(ActorSprite, adapter, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, displacement, army, isHidden) &&
-                  KESTRUNE_FIELD_WITHIN(ActorSprite, _rotationAngle, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, _rotationFollowsMove, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, properFrameCount, army, isHidden) &&
                   KESTRUNE_FIELD_WITHIN(ActorSprite, _isBinded, army, isHidden),
@@ -61,6 +60,10 @@ ActorSprite::ActorSprite()
       key(bloc::nextItemKey()),
       explosionEffect(&Effects::nullEffect),
       _positionBindingReferenceActor(this) {
+  KESTRUNE_LAYOUT_CHECKS_BEGIN
+  static_assert(KESTRUNE_FIELD_WITHIN(ActorSprite, _rotationAngle, army, isHidden),
+                "the orientation a step reads lies within army..isHidden");
+  KESTRUNE_LAYOUT_CHECKS_END
   initialize();
   resetActorContents();
 }

@@ -50,8 +50,13 @@ class ActorSprite : public game::BasicSprite {
   bloc::Vector displacement;
   // Declared after the vectors it reads.
   ActorAdapter adapter;
-  // The orientation last set; read it through rotationAngle().
+
+ private:
+  // The orientation last set, read through rotationAngle(); it lies among the
+  // members a step reads.
   double _rotationAngle = 0;
+
+ public:
   // Pattern steps since the last reset.
   int32_t properFrameCount = 0;
   bool _isBinded = false;

@@ -17,7 +17,7 @@ std::function<std::uint32_t()>& customSource() {
   return source;
 }
 // Read on every draw: whether a test replaced the source.
-bool g_customSource = false;
+bool hasCustomSource = false;
 
 // A small permuted congruential generator (PCG32, XSH RR): 32 good bits per
 // draw for a multiply and a few shifts, seeded from the clocks and the process.
@@ -44,7 +44,7 @@ class Generator {
   std::uint64_t _increment = 1;
 };
 
-Generator g_generator;
+Generator generator;
 
 const Value& arg(std::span<const Value> args, std::size_t i) {
   static const Value null;
@@ -71,13 +71,13 @@ bool toTruth(const Value& v) {
 }
 
 double BlocMath::draw() {
-  std::uint32_t bits = g_customSource ? customSource()() : g_generator.next();
+  std::uint32_t bits = hasCustomSource ? customSource()() : generator.next();
   return static_cast<double>(bits) / 4294967296.0;
 }
 
 void BlocMath::setRandomSource(std::function<std::uint32_t()> source) {
   customSource() = std::move(source);
-  g_customSource = static_cast<bool>(customSource());
+  hasCustomSource = static_cast<bool>(customSource());
 }
 
 namespace {

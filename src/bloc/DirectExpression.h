@@ -29,10 +29,10 @@ class DirectExpression {
   // `math` entry was set anywhere since the actors' first variables were made
   // (see notePatternVariables), which every actor's interpreter starts from
   // and none replaces.
-  static bool appliesToActors() { return minscript::Variables::mathSets() == s_mathSetsAtPatternVariables; }
+  static bool appliesToActors() { return minscript::Variables::mathSets() == _mathSetsAtPatternVariables; }
   // Called once the actors' first variables are made, their `math` set to the
   // math object.
-  static void notePatternVariables() { s_mathSetsAtPatternVariables = minscript::Variables::mathSets(); }
+  static void notePatternVariables() { _mathSetsAtPatternVariables = minscript::Variables::mathSets(); }
 
   value::Value evaluate() const { return evaluate(_root); }
 
@@ -83,7 +83,7 @@ class DirectExpression {
 
   // The count of `math` sets when the actors' first variables were made; none
   // before.
-  static inline std::uint64_t s_mathSetsAtPatternVariables = UINT64_MAX;
+  static inline std::uint64_t _mathSetsAtPatternVariables = UINT64_MAX;
 };
 
 }  // namespace bloc

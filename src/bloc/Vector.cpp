@@ -9,9 +9,9 @@
 namespace bloc {
 
 namespace {
-Vector* g_dummyReference = nullptr;
-Vector* g_temporalVector = nullptr;
-hostkit::memory::GxPool<Vector>* g_pool = nullptr;
+Vector* sharedDummyReference = nullptr;
+Vector* sharedTemporalVector = nullptr;
+hostkit::memory::GxPool<Vector>* vectorPool = nullptr;
 
 // Makes the compiler read the number into a register on its own. The sine
 // and cosine of one angle come from one call that stores them one by one;
@@ -72,7 +72,7 @@ double VectorAngleReference::get_value() { return _vector.get_angle(); }
 
 struct Vector::Extras {
   explicit Extras(Vector& v) : x(v), y(v), length(v), angle(v) {}
-  Vector* reference = g_dummyReference;
+  Vector* reference = sharedDummyReference;
   vector_detail::VectorXReference x;
   vector_detail::VectorYReference y;
   vector_detail::VectorLengthReference length;
@@ -102,7 +102,7 @@ Vector::Extras& Vector::extras() {
   return *_extras;
 }
 
-Vector& Vector::reference() const { return _relative ? *_extras->reference : *g_dummyReference; }
+Vector& Vector::reference() const { return _relative ? *_extras->reference : *sharedDummyReference; }
 
 vector_detail::VectorXReference& Vector::xRef() { return extras().x; }
 vector_detail::VectorYReference& Vector::yRef() { return extras().y; }
@@ -211,14 +211,14 @@ void Vector::getAbsolute(Vector& out) {
   if (_relative) {
     vector_detail::Referers::relative.refer(*this, *_extras->reference, out);
   } else {
-    vector_detail::Referers::absolute.refer(*this, *g_dummyReference, out);
+    vector_detail::Referers::absolute.refer(*this, *sharedDummyReference, out);
   }
 }
 
 void Vector::detach() {
-  getAbsolute(*g_temporalVector);
+  getAbsolute(*sharedTemporalVector);
   setAbsolute();
-  set(*g_temporalVector);
+  set(*sharedTemporalVector);
 }
 
 Vector* Vector::weak() {
@@ -228,7 +228,7 @@ Vector* Vector::weak() {
 }
 
 Vector* Vector::take() {
-  Vector* v = g_pool->get();
+  Vector* v = vectorPool->get();
   v->_inPool = false;
   return v;
 }
@@ -238,18 +238,18 @@ void Vector::release(Vector* v) {
   if (v->_inPool) throw std::logic_error("Vector released twice");
   v->reset();
   v->_inPool = true;
-  g_pool->putUnsafe(v);
+  vectorPool->putUnsafe(v);
 }
 
 void Vector::initStatics() {
-  if (g_pool) return;
-  g_dummyReference = new Vector();
-  g_temporalVector = new Vector();
-  g_pool = new hostkit::memory::GxPool<Vector>(1024);
-  for (Vector* v : g_pool->slots()) v->_inPool = true;
+  if (vectorPool) return;
+  sharedDummyReference = new Vector();
+  sharedTemporalVector = new Vector();
+  vectorPool = new hostkit::memory::GxPool<Vector>(1024);
+  for (Vector* v : vectorPool->slots()) v->_inPool = true;
 }
 
-hostkit::memory::GxPool<Vector>& Vector::pool() { return *g_pool; }
-Vector& Vector::dummyReference() { return *g_dummyReference; }
+hostkit::memory::GxPool<Vector>& Vector::pool() { return *vectorPool; }
+Vector& Vector::dummyReference() { return *sharedDummyReference; }
 
 }  // namespace bloc

@@ -14,10 +14,10 @@ namespace game {
 
 EnemyGenerator::EnemyGenerator(actor::ActorArmy& enemyArmy, const PatternDictionary& blocPatternDictionary,
                                std::string stageName)
-    : _enemyArmy(&enemyArmy),
-      _blocPatternDictionary(&blocPatternDictionary),
-      stageName(std::move(stageName)),
-      blocPatternsCount(0) {
+    : stageName(std::move(stageName)),
+      blocPatternsCount(0),
+      _enemyArmy(&enemyArmy),
+      _blocPatternDictionary(&blocPatternDictionary) {
   for (const auto& [name, count] : Settings::endlessBlocPatternsCountMap)
     if (name == this->stageName) blocPatternsCount = count;
   lookUpPatterns();

@@ -31,8 +31,6 @@ class EnemyGenerator : public gx::GxBasic {
 
   // The spawn test and the spawn position; seeds itself at random.
   gx::math::GxRandom _random;
-  actor::ActorArmy* _enemyArmy;
-  const PatternDictionary* _blocPatternDictionary;
   std::string stageName;
   // The stage's entry of the endless pattern counts, 0 when it has none.
   int blocPatternsCount;
@@ -59,6 +57,8 @@ class EnemyGenerator : public gx::GxBasic {
 
  private:
   void lookUpPatterns();
+  actor::ActorArmy* _enemyArmy;
+  const PatternDictionary* _blocPatternDictionary;
   // Pattern k at index k - 1.
   std::vector<bloc::PatternPtr> _patterns;
 };

@@ -33,7 +33,6 @@ class PauseSubState : public PlaySubState {
   Menu* menu = nullptr;
   // The veil camera, last of the engine's list while the screen is open.
   gx::GxCamera* pauseCamera = nullptr;
-  std::vector<std::unique_ptr<gx::GxCamera>> _ownedCamera;
 
   // Throws when the parent or the input is missing.
   void create() override;
@@ -58,6 +57,7 @@ class PauseSubState : public PlaySubState {
   void stopSounds();
   void cancelRestartTimer();
 
+  std::vector<std::unique_ptr<gx::GxCamera>> _ownedCamera;
   hostkit::app::Timer::Id _restartTimer = 0;
 };
 

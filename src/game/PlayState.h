@@ -61,7 +61,13 @@ class PlayState : public GameState, public actor::IPlayState {
   // Owned by the play state; made by the loading screen.
   std::unique_ptr<SoundOrganizer> soundOrganizer;
   std::shared_ptr<const Stage> _stage;
+
+ private:
+  // Read through playerArmy(); declared here, so that it is destroyed after
+  // the enemy army, the observer and the event manager.
   std::unique_ptr<actor::ActorArmy> _playerArmy;
+
+ public:
   std::unique_ptr<actor::ActorArmy> _enemyArmy;
   std::unique_ptr<actor::ActorObserver> actorObserver;
   std::unique_ptr<EventManager> eventManager;

@@ -90,43 +90,30 @@ class GxCamera : public GxBasic {
   double viewOffsetX = 0, viewOffsetY = 0;
   double viewOffsetWidth = 0, viewOffsetHeight = 0;
   double viewWidth = 0, viewHeight = 0;
-  math::GxMatrix _blitMatrix;
   bool _useBlitMatrix = false;
   bool antialiasing = false;
   math::GxPoint* followLead = nullptr;
   bool filtersEnabled = true;
   scene::geom::Rectangle _flashRect;
-  scene::geom::Point _flashPoint;
-  math::GxPoint* _flashOffset = nullptr;
 
   // --- Effects ---
   uint32_t _fxFlashColor = 0;
   double _fxFlashDuration = 0;
-  Callback _fxFlashComplete;
   double _fxFlashAlpha = 0;
   uint32_t _fxFadeColor = 0;
-  math::GxPoint* _lastTargetPosition = nullptr;
-  math::GxPoint* _scrollTarget = nullptr;
   double _fxFadeDuration = 0;
   bool _fxFadeIn = false;
-  Callback _fxFadeComplete;
   bool _fxFadeCompleted = true;
   double _fxFadeAlpha = 0;
   double _fxShakeIntensity = 0;
   double _fxShakeDuration = 0;
   Callback _fxShakeComplete;
   util::GxAxes _fxShakeAxes = util::GxAxes::XY;
-  math::GxPoint* _point = nullptr;
-  std::optional<scene::filters::FilterList> _filters;
   double initialZoom = 1;
-  BitmapPtr _fill;
   std::shared_ptr<scene::display::Bitmap> _flashBitmap;
   SpritePtr _scrollRect;
-  math::GxRect* _bounds = nullptr;
   // Tile mode: receives the frame's batches and fills on its drawing surface.
   SpritePtr canvas;
-  math::GxMatrix _helperMatrix;
-  scene::geom::Point _helperPoint;
   // The frame's draw items.
   graphics::tile::GxDrawStack _drawStack;
 
@@ -199,6 +186,19 @@ class GxCamera : public GxBasic {
   void rebuildBlitMatrix();
   void drawEffect(uint32_t color, double alpha);
 
+  math::GxMatrix _blitMatrix;
+  scene::geom::Point _flashPoint;
+  math::GxPoint* _flashOffset = nullptr;
+  Callback _fxFlashComplete;
+  math::GxPoint* _lastTargetPosition = nullptr;
+  math::GxPoint* _scrollTarget = nullptr;
+  Callback _fxFadeComplete;
+  math::GxPoint* _point = nullptr;
+  std::optional<scene::filters::FilterList> _filters;
+  BitmapPtr _fill;
+  math::GxRect* _bounds = nullptr;
+  math::GxMatrix _helperMatrix;
+  scene::geom::Point _helperPoint;
   double _x = 0;
   double _y = 0;
   int _width = 0;

@@ -44,29 +44,20 @@ class GxGame : public scene::display::Sprite {
   int ticks = 0;
   bool filtersEnabled = true;
   bool _gameJustStarted = false;
-  StateFactory _initialState;
   // The current state (owned).
   GxState* _state = nullptr;
-  int _total = 0;
-  int _startTime = 0;
   double _accumulator = 0;
-  double _elapsedMS = 0;
   // Step length; written only by GxG::set_updateFramerate.
   double _stepMS = 1000.0 / 60;
   double _stepSeconds = 1.0 / 60;
   // Cap of the accumulator; written by the frame-rate setters of GxG.
   double _maxAccumulation = 2000.0 / 60 - 1;
   bool _lostFocus = false;
-  scene::filters::FilterList _filters;
   std::shared_ptr<system::ui::GxFocusLostScreen> _focusLostScreen;
   // First child: the mouse keeps its cursor here, and cameras go below it.
   std::shared_ptr<scene::display::Sprite> _inputContainer;
-  ScreenFactory _customFocusLostScreen;
-  bool _skipSplash = false;
-  bool _startFullscreen = false;
   // The state to run next (owned); a switch is pending while it is set.
   std::unique_ptr<GxState> _requestedState;
-  bool _resetGame = false;
   // Time source of the loop in milliseconds; the platform clock.
   Clock getTimer;
 
@@ -105,6 +96,15 @@ class GxGame : public scene::display::Sprite {
   void listen(scene::events::EventDispatcher* source, const char* type, void (GxGame::*handler)(scene::events::Event*));
   void unlisten();
 
+  StateFactory _initialState;
+  int _total = 0;
+  int _startTime = 0;
+  double _elapsedMS = 0;
+  scene::filters::FilterList _filters;
+  ScreenFactory _customFocusLostScreen;
+  bool _skipSplash = false;
+  bool _startFullscreen = false;
+  bool _resetGame = false;
   std::unique_ptr<GxState> _ownedState;
   // With KESTRUNE_FRAME_REPORT set, what each frame costs the main thread (see GxGame.cpp).
   struct FrameReport;

@@ -62,7 +62,12 @@ class GxObject : public GxBasic {
   int wasTouching = NONE;
   bool collisonXDrag = true;
   util::GxPath* path = nullptr;  // not owned
+
+ protected:
+  // Pooled scratch point of the object and of its subclasses' drawing.
   math::GxPoint* _point = nullptr;
+
+ public:
   math::GxRect* _rect = nullptr;
 
   virtual void initVars();

@@ -83,21 +83,23 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   int numFrames = 0;
   // The working copy of frame (clipped by clipRect) that is drawn.
   std::unique_ptr<GxFrame> _frame;
-  // Whether a change of frame without a clip leaves the copy into _frame to
-  // the drawing code (syncFrame), for sprites that change frames far more
-  // often than anything reads _frame (particles); off: copied at once.
-  bool _copyFrameWhenDrawn = false;
-  // Whether _frame still shows an earlier frame than the current one.
-  bool _frameCopyDue = false;
   // Tile mode with useFramePixels: a graphic over framePixels, outside the cache.
   GxGraphic* _frameGraphic = nullptr;
   // Taken from the pool and given back by destroy (as origin and offset); a
   // launch of a particle sets it, so it sits with the frame fields.
   math::GxPoint* scale = nullptr;
-  math::GxPoint _halfSize;
-  scene::geom::Rectangle _flashRect;
+
+ protected:
+  // Whether a change of frame without a clip leaves the copy into _frame to
+  // the drawing code (syncFrame), for sprites that change frames far more
+  // often than anything reads _frame (particles); off: copied at once.
+  bool _copyFrameWhenDrawn = false;
 
  private:
+  // Whether _frame still shows an earlier frame than the current one.
+  bool _frameCopyDue = false;
+  math::GxPoint _halfSize;
+  scene::geom::Rectangle _flashRect;
   GxFrame* _frameRef = nullptr;
   GxFramesCollection* _frames = nullptr;
   math::GxRect* _clipRect = nullptr;
@@ -122,14 +124,19 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   bool useColorTransform = false;
   graphics::tile::GxGraphicsShader* shader = nullptr;  // not owned
   // Scratch values of the drawing code.
-  scene::geom::Point _flashPoint;
   scene::geom::Rectangle _flashRect2;
-  scene::geom::Point _flashPointZero;
+
+ protected:
   math::GxMatrix _matrix;
+
+ private:
+  scene::geom::Point _flashPoint;
+  scene::geom::Point _flashPointZero;
   double _sinAngle = 0;
   double _cosAngle = 1;
   bool _angleChanged = true;
 
+ public:
   // --- Graphics ---
   virtual GxSprite* loadGraphicFromSprite(GxSprite* other);
   // A graphic from the cache, cut into equal frames when animated. A source

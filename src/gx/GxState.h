@@ -36,8 +36,6 @@ class GxState : public group::GxTypedGroup<GxBasic> {
   bool destroySubStates = true;
   // The open substate.
   GxSubState* subState = nullptr;
-  // The substate to install at the next reset.
-  GxSubState* _requestedSubState = nullptr;
   bool _requestSubStateReset = false;
 
   // Destroys the open substate and then the group.
@@ -81,6 +79,8 @@ class GxState : public group::GxTypedGroup<GxBasic> {
   void retire(GxSubState* subState);
   void freeRetired();
 
+  // The substate to install at the next reset.
+  GxSubState* _requestedSubState = nullptr;
   std::vector<std::unique_ptr<GxSubState>> _ownedSubStates;
   std::vector<std::unique_ptr<GxSubState>> _retiredSubStates;
 };

@@ -27,7 +27,6 @@ class GxSubState : public GxState {
   std::unique_ptr<system::GxBGSprite> _bgSprite;
   // The state that holds it; set each time it is installed.
   GxState* _parentState = nullptr;
-  uint32_t _bgColor = 0;
   bool _created = false;
 
   // Asks the parent to close this substate when it is the parent's open one.
@@ -40,6 +39,9 @@ class GxSubState : public GxState {
   void draw() override;
   uint32_t get_bgColor() const override { return _bgColor; }
   uint32_t set_bgColor(uint32_t color) override;
+
+ private:
+  uint32_t _bgColor = 0;
 };
 
 }  // namespace gx

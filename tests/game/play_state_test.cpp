@@ -804,7 +804,7 @@ TEST_F(EndlessPlayTest, FiveSpareShipsAndNoExtraShips) {
   EXPECT_EQ(ship->lifeStock, 5);
   ASSERT_FALSE(ship->receiveDamage(1));
   step(actor::PlayerAgent::INVINCIBILITY_FRAMES);
-  play()->_playerArmy->killsCount = 30;
+  play()->playerArmy()->killsCount = 30;
   step(15 + 20);  // as long as a ring gaining a diamond would take to show
   EXPECT_EQ(ship->lifeStock, 4);
   EXPECT_EQ(ringShown("player_extend_").rings, 0);
@@ -846,7 +846,7 @@ TEST_F(PlayStateTest, AfterAHitTheRingShowsTheSpareShipsLeftAndExtraShipsAddToIt
     std::function<void()> give;
     int ships;
   };
-  for (const Gain& gain : {Gain{"thirty enemies shot down", [&] { play()->_playerArmy->killsCount = 30; }, 1},
+  for (const Gain& gain : {Gain{"thirty enemies shot down", [&] { play()->playerArmy()->killsCount = 30; }, 1},
                            Gain{"a boss phase", [&] { ship->extend(2); }, 3}}) {
     gain.give();
     step();

@@ -10,10 +10,10 @@
 namespace bloc {
 
 namespace {
-int32_t g_keyCounter = 0;
+int32_t keyCounter = 0;
 }
 
-int32_t nextItemKey() { return g_keyCounter++; }
+int32_t nextItemKey() { return keyCounter++; }
 
 namespace element {
 

@@ -18,11 +18,11 @@ Gun* gunFor(Actor& actor, element::Shot& shot) {
 namespace element {
 
 namespace {
-int32_t g_nextShotNo = 0;
+int32_t nextShotNo = 0;
 }
 
 Shot::Shot(std::shared_ptr<Pattern> pattern)
-    : WrapperElement(ElementName::shot_element, std::move(pattern)), no(g_nextShotNo++) {}
+    : WrapperElement(ElementName::shot_element, std::move(pattern)), no(nextShotNo++) {}
 
 bool Shot::runFrame(Actor& actor) { return shotRun(actor); }
 

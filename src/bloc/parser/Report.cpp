@@ -8,9 +8,9 @@ namespace bloc::parser {
 
 namespace {
 
-Report::Listener g_listener;
-std::string g_file;
-std::string g_pattern;
+Report::Listener reportListener;
+std::string currentFile;
+std::string currentPattern;
 
 }  // namespace
 
@@ -19,10 +19,10 @@ bool Report::enabledByEnvironment() {
   return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
 }
 
-void Report::setListener(Listener listener) { g_listener = std::move(listener); }
+void Report::setListener(Listener listener) { reportListener = std::move(listener); }
 
 void Report::drop(DroppedItem::Kind kind, const std::string& message) {
-  DroppedItem item{kind, g_file, g_pattern, message};
+  DroppedItem item{kind, currentFile, currentPattern, message};
   if (enabledByEnvironment()) {
     std::fprintf(stderr, "[bloc] %s: %s: %s%s\n", item.file.empty() ? "(no file)" : item.file.c_str(),
                  item.pattern.empty() ? "(no pattern)" : item.pattern.c_str(),
@@ -31,17 +31,18 @@ void Report::drop(DroppedItem::Kind kind, const std::string& message) {
                                                 : "notice: ",
                  message.c_str());
   }
-  if (g_listener) g_listener(item);
+  if (reportListener) reportListener(item);
 }
 
-Report::Scope::Scope(const std::string* file, const std::string* pattern) : _file(g_file), _pattern(g_pattern) {
-  if (file) g_file = *file;
-  if (pattern) g_pattern = *pattern;
+Report::Scope::Scope(const std::string* file, const std::string* pattern)
+    : _file(currentFile), _pattern(currentPattern) {
+  if (file) currentFile = *file;
+  if (pattern) currentPattern = *pattern;
 }
 
 Report::Scope::~Scope() {
-  g_file = std::move(_file);
-  g_pattern = std::move(_pattern);
+  currentFile = std::move(_file);
+  currentPattern = std::move(_pattern);
 }
 
 }  // namespace bloc::parser

@@ -93,11 +93,6 @@ class GxTypedGroup : public GxGroupBase {
   std::unique_ptr<util::GxSignal1<T*>> _memberAdded;
   // Dispatched with the member on remove, clear and when set_maxSize cuts it.
   std::unique_ptr<util::GxSignal1<T*>> _memberRemoved;
-  // Next slot handed out when a full group with a maxSize recycles.
-  int _marker = 0;
-  // Counts the changes of the slot list (a member added, taken out or cut
-  // off, the list emptied), for those who keep something per slot.
-  unsigned _layoutVersion = 0;
 
   int get_maxSize() const { return _maxSize; }
 
@@ -301,6 +296,11 @@ class GxTypedGroup : public GxGroupBase {
     return _maxSize;
   }
 
+ protected:
+  // Counts the changes of the slot list (a member added, taken out or cut
+  // off, the list emptied), for those who keep something per slot.
+  unsigned _layoutVersion = 0;
+
  private:
   T* at(int index) const { return index >= 0 && index < int(members.size()) ? members[size_t(index)] : nullptr; }
 
@@ -361,6 +361,8 @@ class GxTypedGroup : public GxGroupBase {
     walk(this, typed, true, existsOnly);
   }
 
+  // Next slot handed out when a full group with a maxSize recycles.
+  int _marker = 0;
   int _maxSize = 0;
 };
 

@@ -50,8 +50,6 @@ class GxTypedSpriteGroup : public GxSprite, public GxSpriteGroupLink {
   // True: a change of alpha gives every member the group's alpha; false: the
   // members' alphas are scaled by the ratio of new to old.
   bool directAlpha = false;
-  bool _skipTransformChildren = false;
-  std::vector<T*>* _sprites = nullptr;
 
   GxGroupBase* innerGroup() override { return group; }
 
@@ -287,6 +285,8 @@ class GxTypedSpriteGroup : public GxSprite, public GxSpriteGroupLink {
     return highest - lowest;
   }
 
+  bool _skipTransformChildren = false;
+  std::vector<T*>* _sprites = nullptr;
   std::unique_ptr<Group> _group;
   std::unique_ptr<math::GxCallbackPoint> _offset, _origin, _scale, _scrollFactor;
   math::GxRect* _clipFor = nullptr;

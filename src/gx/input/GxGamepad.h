@@ -183,7 +183,6 @@ class GxGamepad : public util::IGxDestroyable {
 
   std::array<double, 6> axis{};
   GxGamepadManager* manager;
-  double _deadZone = 0.15;
   // The platform device; not owned. Null until the manager attaches one.
   std::shared_ptr<scene::ui::GameInputDevice> _device;
 
@@ -218,6 +217,7 @@ class GxGamepad : public util::IGxDestroyable {
   const std::vector<std::unique_ptr<GxGamepadButton>>& buttons() const { return _buttons; }
 
  private:
+  double _deadZone = 0.15;
   GxGamepadModel _model = GxGamepadModel::XINPUT;
   std::vector<std::unique_ptr<GxGamepadButton>> _buttons;
 };

@@ -18,7 +18,6 @@ class GxSwipe {
   scene::geom::Point startPosition;
   scene::geom::Point endPosition;
   int _startTimeInTicks;
-  int _endTimeInTicks;
 
   // The distance between the two positions.
   double get_distance() const;
@@ -26,6 +25,9 @@ class GxSwipe {
   double get_angle() const;
   // Milliseconds from the press to the release.
   int get_duration() const { return _endTimeInTicks - _startTimeInTicks; }
+
+ private:
+  int _endTimeInTicks;
 };
 
 }  // namespace gx::input

@@ -71,15 +71,17 @@ class GxBasePreloader : public DefaultPreloader {
   double get_percent() const { return _percent; }
   bool get_loaded() const { return _loaded; }
 
-  // Progress, drawing area (set by create), loaded flag and start of the
-  // display time (calendar milliseconds).
-  double _percent = 0;
-  int _width = 0;
-  int _height = 0;
-  bool _loaded = false;
+  // Start of the display time (calendar milliseconds).
   double _startTime = 0;
 
+ protected:
+  // The drawing area, set by create.
+  int _width = 0;
+  int _height = 0;
+
  private:
+  double _percent = 0;
+  bool _loaded = false;
   scene::events::ListenerId _frameListener = 0;
 };
 

@@ -26,8 +26,10 @@ class GxLinkedList : public util::IGxDestroyable {
   // Returns this cell and every cell after it to the free list.
   void destroy() override;
 
-  static inline GxLinkedList* _cachedListsHead = nullptr;
   static inline int cachedCellCount = 0;
+
+ private:
+  static inline GxLinkedList* _cachedListsHead = nullptr;
 };
 
 }  // namespace gx::system

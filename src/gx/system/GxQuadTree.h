@@ -64,20 +64,30 @@ class GxQuadTree : public math::GxRect {
   bool exists = false;
   bool _canSubdivide = false;
   GxLinkedList* _headA = nullptr;
+
+ private:
   GxLinkedList* _tailA = nullptr;
   GxLinkedList* _headB = nullptr;
   GxLinkedList* _tailB = nullptr;
+
+ public:
   GxQuadTree* _northWestTree = nullptr;
   GxQuadTree* _northEastTree = nullptr;
   GxQuadTree* _southEastTree = nullptr;
   GxQuadTree* _southWestTree = nullptr;
+  GxQuadTree* next = nullptr;
+
+ private:
   double _leftEdge = 0, _rightEdge = 0, _topEdge = 0, _bottomEdge = 0;
   double _halfWidth = 0, _halfHeight = 0;
   double _midpointX = 0, _midpointY = 0;
-  GxQuadTree* next = nullptr;
 
+ public:
   static inline int divisions = 6;
   static inline int _min = 0;
+  static inline int cachedNodeCount = 0;
+
+ private:
   static inline int _list = A_LIST;
   static inline bool _useBothLists = false;
   static inline GxObject* _object = nullptr;
@@ -89,9 +99,7 @@ class GxQuadTree : public math::GxRect {
   static inline const NotifyCallback* _notifyCallback = nullptr;
   static inline const ProcessCallback* _processingCallback = nullptr;
   static inline GxQuadTree* _cachedTreesHead = nullptr;
-  static inline int cachedNodeCount = 0;
 
- private:
   struct Placing;
   // Places the object being loaded from this node down (quadtree::placeHull).
   void addObject();

@@ -155,13 +155,13 @@ class GxSound : public GxBasic {
   const scene::media::SoundTransform* get_transform() const { return _transform ? &*_transform : nullptr; }
   const std::shared_ptr<scene::media::SoundChannel>& channel() const { return _channel; }
 
+ private:
+  void dropChannel();
+
   // Distance fade towards an object; nothing in the game sets it.
   GxObject* _target = nullptr;
   double _radius = 0;
   bool _proximityPan = false;
-
- private:
-  void dropChannel();
 
   GxSoundGroup* _group = nullptr;
   std::shared_ptr<scene::media::Sound> _sound;

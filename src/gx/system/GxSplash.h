@@ -47,15 +47,15 @@ class GxSplash : public GxState {
   std::shared_ptr<scene::display::Sprite> _sprite;
   scene::display::Graphics* _gfx = nullptr;
   std::shared_ptr<scene::text::TextField> _text;
+  int _curPart = 0;
+  uint32_t _cachedBgColor = 0;
+
+ private:
   std::vector<double> _times;
   std::vector<uint32_t> _colors;
   std::vector<void (GxSplash::*)()> _functions;
-  int _curPart = 0;
-  uint32_t _cachedBgColor = 0;
   bool _cachedTimestep = true;
   bool _cachedAutoPause = true;
-
- private:
   std::vector<std::unique_ptr<util::GxTimer>> _timers;
   std::vector<std::shared_ptr<tweens::GxTween>> _tweens;
 };

@@ -119,9 +119,6 @@ class GxTween : public util::IGxDestroyable {
   int executions = 0;
 
   double _secondsSinceStart = 0;
-  double _delayToUse = 0;
-  bool _running = false;
-  bool _waitingForRestart = false;
 
  protected:
   // The delay of the current run as the clock sees it.
@@ -132,6 +129,9 @@ class GxTween : public util::IGxDestroyable {
  private:
   static int normalizeType(int value);
 
+  double _delayToUse = 0;
+  bool _running = false;
+  bool _waitingForRestart = false;
   bool _active = false;
   int _type = ONE_SHOT;
   double _startDelay = 0;

@@ -64,9 +64,6 @@ class GxPath : public IGxDestroyable {
   bool finished = false;
   int _mode = RUN_FORWARD;
   int _inc = 1;
-  bool _autoRotate = false;
-  std::optional<bool> _wasObjectImmovable;
-  bool _firstUpdate = false;
   GxObject* object = nullptr;
 
  private:
@@ -74,6 +71,9 @@ class GxPath : public IGxDestroyable {
   // The steered position (the object's position or centre) into the scratch point.
   void fillPoint() const;
 
+  bool _autoRotate = false;
+  std::optional<bool> _wasObjectImmovable;
+  bool _firstUpdate = false;
   std::vector<math::GxPoint*> _nodes;
 };
 

@@ -26,8 +26,8 @@ struct DecodeTarget {
 
 thread_local DecodeTarget* decodeTarget = nullptr;
 
-std::atomic<long> g_decodes{0};
-std::atomic<long> g_pixelAllocations{0};
+std::atomic<long> decodes{0};
+std::atomic<long> pixelAllocations{0};
 
 void* stbMalloc(std::size_t size) {
   DecodeTarget* target = decodeTarget;
@@ -113,12 +113,12 @@ BitmapData::~BitmapData() {
   hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::IMAGE_PIXELS, _accounted);
 }
 
-long BitmapData::decodeCount() { return g_decodes.load(std::memory_order_relaxed); }
-long BitmapData::pixelAllocationCount() { return g_pixelAllocations.load(std::memory_order_relaxed); }
+long BitmapData::decodeCount() { return decodes.load(std::memory_order_relaxed); }
+long BitmapData::pixelAllocationCount() { return pixelAllocations.load(std::memory_order_relaxed); }
 
 void BitmapData::account() const {
   const auto held = std::int64_t(_pixels.capacity());
-  if (held > _accounted) g_pixelAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (held > _accounted) pixelAllocations.fetch_add(1, std::memory_order_relaxed);
   hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::IMAGE_PIXELS, held - _accounted);
   _accounted = held;
 }
@@ -127,7 +127,7 @@ std::vector<uint8_t> BitmapData::decodePremultiplied(const uint8_t* bytes, size_
   if (!bytes || size == 0 || size > size_t(INT32_MAX)) return {};
   int w = 0, h = 0, n = 0;
   if (stbi_info_from_memory(bytes, int(size), &w, &h, &n) != 1 || w <= 0 || h <= 0) return {};
-  g_decodes.fetch_add(1, std::memory_order_relaxed);
+  decodes.fetch_add(1, std::memory_order_relaxed);
   DecodeTarget target;
   target.bytes = size_t(w) * size_t(h) * 4;
   decodeTarget = &target;

@@ -22,7 +22,7 @@ namespace {
 
 // The current device. Never destroyed by a static destructor: OpenAL may be gone
 // by then; `shutdown` closes it.
-AudioDevice* g_current = nullptr;
+AudioDevice* currentDevice = nullptr;
 
 #if defined(__linux__)
 // No-op for the ALSA library's error messages.
@@ -76,42 +76,42 @@ double steadyClockMs() {
 // ---- the current device ----------------------------------------------------
 
 AudioDevice& AudioDevice::get() {
-  if (g_current == nullptr) return openOutput();
-  return *g_current;
+  if (currentDevice == nullptr) return openOutput();
+  return *currentDevice;
 }
 
-AudioDevice* AudioDevice::current() { return g_current; }
+AudioDevice* AudioDevice::current() { return currentDevice; }
 
 AudioDevice& AudioDevice::openOutput() {
   shutdown();
   quietAudioLibraries();
   closeWithThePlatform();
-  g_current = new AudioDevice(Mode::Output, {});
-  if (!g_current->openOpenAl(0)) {
-    g_current->_mode = Mode::Silent;
+  currentDevice = new AudioDevice(Mode::Output, {});
+  if (!currentDevice->openOpenAl(0)) {
+    currentDevice->_mode = Mode::Silent;
     std::fprintf(stderr, "No sound device: playing silently\n");
   }
-  return *g_current;
+  return *currentDevice;
 }
 
 AudioDevice& AudioDevice::openLoopback(int sampleRate) {
   shutdown();
   quietAudioLibraries();
   closeWithThePlatform();
-  g_current = new AudioDevice(Mode::Loopback, {});
-  if (!g_current->openOpenAl(sampleRate)) g_current->_mode = Mode::Silent;
-  return *g_current;
+  currentDevice = new AudioDevice(Mode::Loopback, {});
+  if (!currentDevice->openOpenAl(sampleRate)) currentDevice->_mode = Mode::Silent;
+  return *currentDevice;
 }
 
 AudioDevice& AudioDevice::openSilent(Clock clock) {
   shutdown();
-  g_current = new AudioDevice(Mode::Silent, std::move(clock));
-  return *g_current;
+  currentDevice = new AudioDevice(Mode::Silent, std::move(clock));
+  return *currentDevice;
 }
 
 void AudioDevice::shutdown() {
-  delete g_current;
-  g_current = nullptr;
+  delete currentDevice;
+  currentDevice = nullptr;
 }
 
 // ---- life ------------------------------------------------------------------

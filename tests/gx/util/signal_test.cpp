@@ -14,8 +14,8 @@ using gx::util::GxSignal2;
 
 namespace {
 
-std::vector<std::string>* gLog = nullptr;
-void freeA() { gLog->push_back("free"); }
+std::vector<std::string>* freeLog = nullptr;
+void freeA() { freeLog->push_back("free"); }
 
 struct Recorder {
   std::vector<std::string> log;
@@ -75,10 +75,10 @@ TEST(UtilSignal, BoundMethodsAndFunctionsCompareByIdentity) {
   s.add(GxListener<>::bind(&r, &Recorder::onB));
   s.remove(GxListener<>::bind(&r, &Recorder::onA));  // a second binding removes the first
   std::vector<std::string> log;
-  gLog = &log;
+  freeLog = &log;
   s.add(&freeA);
   s.dispatch();
-  gLog = nullptr;
+  freeLog = nullptr;
   EXPECT_EQ(r.log, (std::vector<std::string>{"B"}));
   EXPECT_EQ(log, (std::vector<std::string>{"free"}));
 }

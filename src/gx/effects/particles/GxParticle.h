@@ -38,15 +38,22 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   // range's points, the motion points and the other range points.
   // The points nothing but drawing reads come before them, in the line the
   // sprite's part ends in: scrollFactor, the scratch point, offset and origin.
+ private:
   std::array<math::GxPoint, 4> _drawingPoints;
+
+ public:
   // Seconds the particle lives after reset; 0: it never dies of age.
   double lifespan = 0;
   // Seconds lived since the last reset.
   double age = 0;
   // age / lifespan as of the last update that did not kill.
   double percent = 0;
+
+ private:
   // elapsed / lifespan of the last update that did not kill.
   double _delta = 0;
+
+ public:
   // Refit the hit box whenever the scale range changes the scale.
   bool autoUpdateHitbox = false;
 
@@ -70,6 +77,7 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   // Values at launch (start) and at the end of life (end). The points of the
   // point ranges live inside the particle; destroy sets the ranges' pointers
   // to null. Start and end of the velocity range:
+ private:
   std::array<math::GxPoint, 2> _velocityRangePoints;
   // The object's and sprite's own points live inside the particle rather than
   // in the pool, so that a walk over particles reads no point outside them.
@@ -79,6 +87,7 @@ class alignas(64) GxParticle : public GxSprite, public IGxParticle {
   // Start and end of the scale, drag and acceleration ranges.
   std::array<math::GxPoint, 6> _rangePoints;
 
+ public:
   void destroy() override;
   // Also keeps the exists cell up to date; a subclass that overrides it calls it.
   bool set_exists(bool value) override;

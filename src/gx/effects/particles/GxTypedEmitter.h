@@ -90,7 +90,6 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   int _quantity = 0;
   bool _explode = true;
   double _timer = 0;
-  int _counter = 0;
   // After a CIRCLE emission: the end-of-life velocity just computed.
   math::GxPoint* _point = nullptr;
   bool _waitForKill = false;
@@ -373,6 +372,8 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
   }
 
  private:
+  // Particles emitted continuously so far; only construction sets it to 0.
+  int _counter = 0;
   // Per slot, the member's exists cell (a cell that reads 0 for an empty
   // slot), as of the slot list's _layoutVersion `_cellsVersion`.
   std::vector<const std::uint8_t*> _cells;

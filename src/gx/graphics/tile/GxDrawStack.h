@@ -21,9 +21,11 @@ class GxDrawStack {
   GxDrawBaseItem* _currentDrawItem = nullptr;
   GxDrawBaseItem* _headOfDrawStack = nullptr;
   GxDrawQuadsItem* _headTiles = nullptr;
-  GxDrawTrianglesItem* _headTriangles = nullptr;
-  // Free lists, linked through nextTyped.
+  // Free lists, linked through nextTyped: of quad items, and (below) of triangle items.
   GxDrawBaseItem* _storageTilesHead = nullptr;
+
+ private:
+  GxDrawTrianglesItem* _headTriangles = nullptr;
   GxDrawBaseItem* _storageTrianglesHead = nullptr;
   // Items of stacks that went away, linked through nextTyped: a stack whose free list is empty
   // takes one of them before it makes a new one (a camera made again reuses the last one's items).
@@ -32,6 +34,7 @@ class GxDrawStack {
   // The numbers of the frame's quad items, each item's after the one before; emptied with the stack.
   GxQuadValues _values;
 
+ public:
   GxDrawStack() = default;
   GxDrawStack(const GxDrawStack&) = delete;
   GxDrawStack& operator=(const GxDrawStack&) = delete;
