@@ -6,7 +6,7 @@ namespace scene {
 
 namespace {
 
-const auto g_start = std::chrono::steady_clock::now();
+const auto kStart = std::chrono::steady_clock::now();
 
 struct Root {
   std::shared_ptr<display::Stage> stage;
@@ -21,7 +21,7 @@ Root& root() {
 }  // namespace
 
 int Lib::getTimer() {
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count());
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStart).count());
 }
 
 std::shared_ptr<display::MovieClip> Lib::get_current() { return root().current; }

@@ -38,11 +38,11 @@ std::deque<display::BitmapDataPtr>& preparations() {
   return pending;
 }
 
-std::atomic<long> g_uploads{0};
-std::atomic<long> g_textureDeletions{0};
-std::atomic<long> g_compiles{0};
+std::atomic<long> uploadsMade{0};
+std::atomic<long> texturesDeleted{0};
+std::atomic<long> programsCompiled{0};
 
-Renderer* g_active = nullptr;
+Renderer* activeRenderer = nullptr;
 
 // The freed pixels of an image at least this large go back to the system after the frame.
 constexpr std::int64_t RETURN_FREED_BYTES = 1 << 20;
@@ -302,24 +302,24 @@ Renderer::Renderer() = default;
 
 // Programs and buffers are freed with the GL context; the renderer may outlive it.
 Renderer::~Renderer() {
-  if (g_active == this) {
-    g_active = nullptr;
+  if (activeRenderer == this) {
+    activeRenderer = nullptr;
     preparations().clear();
   }
 }
 
-Renderer* Renderer::active() { return g_active; }
+Renderer* Renderer::active() { return activeRenderer; }
 
 void Renderer::prepare(const display::BitmapDataPtr& bitmap) {
-  if (g_active == nullptr || !bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0) return;
+  if (activeRenderer == nullptr || !bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0) return;
   preparations().push_back(bitmap);
 }
 
 std::size_t Renderer::pendingPreparations() { return preparations().size(); }
 
-long Renderer::uploadCount() { return g_uploads.load(std::memory_order_relaxed); }
-long Renderer::textureDeletionCount() { return g_textureDeletions.load(std::memory_order_relaxed); }
-long Renderer::compileCount() { return g_compiles.load(std::memory_order_relaxed); }
+long Renderer::uploadCount() { return uploadsMade.load(std::memory_order_relaxed); }
+long Renderer::textureDeletionCount() { return texturesDeleted.load(std::memory_order_relaxed); }
+long Renderer::compileCount() { return programsCompiled.load(std::memory_order_relaxed); }
 
 void Renderer::recordPreparations() {
   auto& pending = preparations();
@@ -370,7 +370,7 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
     }
     return s;
   };
-  g_compiles.fetch_add(1, std::memory_order_relaxed);
+  programsCompiled.fetch_add(1, std::memory_order_relaxed);
   GLuint vs = build(GL_VERTEX_SHADER, vertex);
   GLuint fs = build(GL_FRAGMENT_SHADER, fragment);
   auto p = std::make_unique<Program>();
@@ -454,7 +454,7 @@ Renderer::Program* Renderer::programFor(const ShaderSnapshot& s) {
 }
 
 void Renderer::beginFrame(int width, int height, std::optional<uint32_t> background) {
-  g_active = this;
+  activeRenderer = this;
   _inFrame = true;
   _width = std::max(1, width);
   _height = std::max(1, height);
@@ -467,7 +467,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
     if (!r.names.empty()) {
       for (unsigned name : r.names) noteTextureBytes(name, 0);
       glDeleteTextures(GLsizei(r.names.size()), r.names.data());
-      g_textureDeletions.fetch_add(long(r.names.size()), std::memory_order_relaxed);
+      texturesDeleted.fetch_add(long(r.names.size()), std::memory_order_relaxed);
       r.names.clear();
     }
   }
@@ -768,7 +768,7 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
     // go back to the system once the frame is out.
     if (released && bd.pixelsReleased() && bytes >= RETURN_FREED_BYTES)
       hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
-    g_uploads.fetch_add(1, std::memory_order_relaxed);
+    uploadsMade.fetch_add(1, std::memory_order_relaxed);
   }
   GLint f = linear ? GL_LINEAR : GL_NEAREST;
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
