@@ -66,6 +66,9 @@ def script(phase, minutes, size, fullscreen):
     # without a window manager to fit it to the screen, leaves as it is.
     start = "start" if fullscreen else f"start --window-fullscreen=false --window-width={width} --window-height={height}"
     text = text.replace("\nstart\n", "\n" + start + "\n", 1)
+    # The menu's keys are held a few frames: a tap can come and go within one step of a busy machine
+    # (at 30 fps a frame runs two), and the endless mode, one entry down, would be missed.
+    text = text.replace("press Down", "press Down 4").replace("press Return", "press Return 4")
     # Ended by a signal, so that the program writes the frames it still keeps.
     return text.replace("\nkill\n", "\nsignal TERM\nexit 0 120\n")
 
