@@ -8,14 +8,22 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "bloc/Utility.h"
+#include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/StartUp.h"
 #include "gx/GxG.h"
+#include "gx/GxGame.h"
+#include "hostkit/app/MainThread.h"
 #include "save/SharedObject.h"
+#include "scene/Lib.h"
+#include "scene/display/Stage.h"
+#include "scene/gl/Renderer.h"
+#include "scene/ui/KeyTable.h"
 #include "support/embedded_assets.h"
 
 namespace bench {
@@ -60,6 +68,72 @@ struct GameStartUp {
 
   GameStartUp(const GameStartUp&) = delete;
   GameStartUp& operator=(const GameStartUp&) = delete;
+};
+
+// The game on a stage of its own, started as the program starts one: the loading screen, its
+// pattern files read on the worker, then the decision key held until play starts (it stays held:
+// the ship fires). The clock the game reads moves as the frames do; failure names what went wrong.
+struct StagePlay {
+  static constexpr int kDecisionKey = 90;  // Z: the decision and fire key
+
+  GameStartUp startUp;
+  std::shared_ptr<scene::display::Stage> stage;
+  std::shared_ptr<gx::GxGame> game;
+  std::unique_ptr<GlContext> context;
+  scene::gl::Renderer renderer;
+  double now = 0;
+  std::string failure;
+
+  StagePlay(const std::string& name, const std::string& stageName) : startUp(name) {
+    const int width = game::Settings::screenWidth, height = game::Settings::screenHeight;
+    context = std::make_unique<GlContext>(width, height);
+    stage = std::make_shared<scene::display::Stage>(width, height);
+    scene::Lib::attach(stage);
+    game = std::make_shared<gx::GxGame>(
+        width, height,
+        [stageName] {
+          auto play = std::make_unique<game::PlayState>();
+          play->setStage(stageName);
+          return play;
+        },
+        1.0, 60, 60, true);
+    game->getTimer = [this] { return static_cast<int>(now); };
+    scene::Lib::get_current()->addChild(game);
+    gx::GxG::worldDivisions = 4;
+    platformFrames(2);
+    key(true);
+    for (int i = 0; i < 3000 && play() != nullptr && play()->subState != nullptr; ++i) {
+      hostkit::app::MainThread::pump();
+      platformFrames(1);
+      if (i % 50 == 49) SDL_Delay(1);
+    }
+    if (play() == nullptr || play()->subState != nullptr) failure = stageName + " never started";
+  }
+
+  ~StagePlay() {
+    if (game) {
+      if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
+      game.reset();
+    }
+  }
+
+  StagePlay(const StagePlay&) = delete;
+  StagePlay& operator=(const StagePlay&) = delete;
+
+  game::PlayState* play() const { return dynamic_cast<game::PlayState*>(game->_state); }
+
+  void key(bool down) {
+    stage->dispatchKey(down,
+                       scene::ui::KeyCodes{.charCode = kDecisionKey + 32, .keyCode = kDecisionKey, .altKey = false});
+  }
+
+  // Whole frames as the platform runs them (step and draw).
+  void platformFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+      now += 1000.0 / 60;
+      stage->enterFrame();
+    }
+  }
 };
 
 }  // namespace bench

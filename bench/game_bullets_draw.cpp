@@ -64,7 +64,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Z = 90;  // the decision and fire key
 constexpr int kBullets = 2000;
 constexpr int kColumns = 40;
 constexpr double kTurn = 6 * std::numbers::pi / 180;  // a bullet's turn per frame
@@ -82,55 +81,18 @@ std::uint64_t hashOf(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-struct Field {
-  bench::GameStartUp startUp{"bullets_draw"};
-  std::shared_ptr<scene::display::Stage> stage;
-  std::shared_ptr<gx::GxGame> game;
-  std::unique_ptr<bench::GlContext> context;
-  scene::gl::Renderer renderer;
-  double now = 0;
+struct Field : bench::StagePlay {
   long frame = 0;
   std::vector<actor::Bullet*> bullets;
   std::vector<double> phases;  // each bullet's first direction
   gx::graphics::GxGraphic* bulletTexture = nullptr;
-  std::string failure;
   std::uint64_t pictureHash = 0;
   long pixelsTheBulletsChange = 0;
 
-  Field() {
-    const int width = game::Settings::screenWidth, height = game::Settings::screenHeight;
-    context = std::make_unique<bench::GlContext>(width, height);
-    if (context->gl == nullptr) {
-      failure = "no GL context";
-      return;
-    }
-    stage = std::make_shared<scene::display::Stage>(width, height);
-    scene::Lib::attach(stage);
-    game = std::make_shared<gx::GxGame>(
-        width, height,
-        [] {
-          auto play = std::make_unique<game::PlayState>();
-          play->setStage("stage_1");
-          return play;
-        },
-        1.0, 60, 60, true);
-    game->getTimer = [this] { return static_cast<int>(now); };
-    scene::Lib::get_current()->addChild(game);
-    gx::GxG::worldDivisions = 4;
-    // The loading screen, its pattern files read on the worker, then the decision key until play
-    // starts; then the key is let go (the ship does not fire).
-    platformFrames(2);
-    key(true);
-    for (int i = 0; i < 3000 && play() != nullptr && play()->subState != nullptr; ++i) {
-      hostkit::app::MainThread::pump();
-      platformFrames(1);
-      if (i % 50 == 49) SDL_Delay(1);
-    }
-    key(false);
-    if (play() == nullptr || play()->subState != nullptr) {
-      failure = "stage 1 never started";
-      return;
-    }
+  Field() : StagePlay("bullets_draw", "stage_1") {
+    if (failure.empty() && context->gl == nullptr) failure = "no GL context";
+    if (!failure.empty()) return;
+    key(false);  // the ship does not fire
     gx::GxG::random->resetSeed(7);
     actor::ActorArmy& enemies = *play()->_enemyArmy;
     // The stage's director (a hidden bullet) and whatever it made go: the field is the benchmark's.
@@ -176,27 +138,6 @@ struct Field {
       if (!std::equal(with.begin() + std::ptrdiff_t(i), with.begin() + std::ptrdiff_t(i + 4),
                       without.begin() + std::ptrdiff_t(i)))
         ++pixelsTheBulletsChange;
-  }
-
-  ~Field() {
-    if (game) {
-      if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
-      game.reset();
-    }
-  }
-
-  game::PlayState* play() const { return dynamic_cast<game::PlayState*>(game->_state); }
-
-  void key(bool down) {
-    stage->dispatchKey(down, scene::ui::KeyCodes{.charCode = Z + 32, .keyCode = Z, .altKey = false});
-  }
-
-  // Whole frames as the platform runs them (step and draw).
-  void platformFrames(int count) {
-    for (int i = 0; i < count; ++i) {
-      now += 1000.0 / 60;
-      stage->enterFrame();
-    }
   }
 
   // The bullets turned, then one fixed step of the game.

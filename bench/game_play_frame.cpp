@@ -60,7 +60,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace behavior = actor::behavior;
 
-constexpr int Z = 90;  // the decision and fire key
 constexpr int WARM_UP_FRAMES = 900;
 constexpr int GL_WARM_UP_FRAMES = 240;
 
@@ -68,47 +67,12 @@ double seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-struct Play {
-  bench::GameStartUp startUp{"play"};
-  std::shared_ptr<scene::display::Stage> stage;
-  std::shared_ptr<gx::GxGame> game;
-  std::unique_ptr<bench::GlContext> context;
-  scene::gl::Renderer renderer;
-  double now = 0;
+struct Play : bench::StagePlay {
   actor::BossSprite* boss = nullptr;
   actor::PlayerAgent* ship = nullptr;
-  std::string failure;
 
-  Play() {
-    const int width = game::Settings::screenWidth, height = game::Settings::screenHeight;
-    context = std::make_unique<bench::GlContext>(width, height);
-    stage = std::make_shared<scene::display::Stage>(width, height);
-    scene::Lib::attach(stage);
-    game = std::make_shared<gx::GxGame>(
-        width, height,
-        [] {
-          auto play = std::make_unique<game::PlayState>();
-          play->setStage("stage_2");
-          return play;
-        },
-        1.0, 60, 60, true);
-    game->getTimer = [this] { return static_cast<int>(now); };
-    scene::Lib::get_current()->addChild(game);
-    gx::GxG::worldDivisions = 4;
-
-    // The loading screen, its pattern files read on the worker, then the
-    // decision key held until play starts.
-    frames(2);
-    key(true);
-    for (int i = 0; i < 3000 && play() != nullptr && play()->subState != nullptr; ++i) {
-      hostkit::app::MainThread::pump();
-      frames(1);
-      if (i % 50 == 49) SDL_Delay(1);
-    }
-    if (play() == nullptr || play()->subState != nullptr) {
-      failure = "the second stage never started";
-      return;
-    }
+  Play() : StagePlay("play", "stage_2") {
+    if (!failure.empty()) return;
     gx::GxG::random->resetSeed(7);
     // The stage's director (a hidden bullet) rests: the fight is the boss's.
     for (actor::Bullet* b : play()->_enemyArmy->bullets.members)
@@ -150,27 +114,6 @@ struct Play {
       } else {
         draw(true);
       }
-    }
-  }
-
-  ~Play() {
-    if (game) {
-      if (game->get_parent() != nullptr) game->get_parent()->removeChild(game.get());
-      game.reset();
-    }
-  }
-
-  game::PlayState* play() const { return dynamic_cast<game::PlayState*>(game->_state); }
-
-  void key(bool down) {
-    stage->dispatchKey(down, scene::ui::KeyCodes{.charCode = Z + 32, .keyCode = Z, .altKey = false});
-  }
-
-  // Whole frames as the platform runs them (step and draw).
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      now += 1000.0 / 60;
-      stage->enterFrame();
     }
   }
 
