@@ -78,12 +78,22 @@ void setAttributes(const RenderContextAttributes& context, ContextRequest reques
   }
 }
 
+// On X11 a window goes full screen through setFullscreen, which fits it to the display itself;
+// it opens hidden, so that it shows full screen at once.
+bool fullScreenAfterCreation() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "x11";
+}
+
 Uint32 windowFlags(const WindowAttributes& a) {
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (a.allowHighDPI) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (a.alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   if (a.borderless) flags |= SDL_WINDOW_BORDERLESS;
-  if (a.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (a.fullscreen && fullScreenAfterCreation())
+    flags |= SDL_WINDOW_HIDDEN;
+  else if (a.fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (a.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (a.maximized) flags |= SDL_WINDOW_MAXIMIZED;
   if (a.minimized) flags |= SDL_WINDOW_MINIMIZED;
@@ -128,7 +138,13 @@ Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
   }
   if (!_window) throw std::runtime_error("Cannot create the window: " + errors);
 
-  // A window that opens full screen gets the asked-for size when it leaves full screen.
+  // A window that opens full screen gets the asked-for size when it leaves full screen, and
+  // goes back to the asked-for place, or to the middle of the display.
+  if (a.fullscreen && !fullscreen()) {
+    setFullscreen(true);
+    if (!a.x || !a.y) _windowedPosition.reset();
+    if (!a.hidden) SDL_ShowWindow(_window);
+  }
   if (a.fullscreen) _windowedSize = {width, height};
   SDL_GL_MakeCurrent(_window, _context);
   SDL_GL_SetSwapInterval(a.context.vsync ? 1 : 0);

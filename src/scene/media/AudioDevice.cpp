@@ -207,7 +207,17 @@ void AudioDevice::closeOpenAl() {
   }
 }
 
-double AudioDevice::now() const { return _clock ? _clock() : steadyClockMs(); }
+double AudioDevice::now() const {
+  if (_mode == Mode::Loopback && _sampleRate > 0) return static_cast<double>(_renderedFrames) * 1000.0 / _sampleRate;
+  return _clock ? _clock() : steadyClockMs();
+}
+
+void AudioDevice::stopSource(ALuint source) {
+  if (source == 0) return;
+  ALint state = AL_STOPPED;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(source);
+}
 
 // ---- voices ----------------------------------------------------------------
 
@@ -290,6 +300,7 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
   voice.clockStartMs = now();
   voice.lastPositionMs = voice.positionStartMs;
   voice.streams = false;
+  voice.onSource = false;
   if (voice.endsAtOnce || voice.source == 0) return;
 
   if (pcm.decodesAsItPlays() || pcm.samples.size() * sizeof(int16_t) >= kStreamBytes) {
@@ -302,9 +313,11 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
       }
       hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::SOUND_BUFFERS, kStreamBufferBytes);
     }
-    alSourceStop(voice.source);
+    stopSource(voice.source);
     alSourcei(voice.source, AL_BUFFER, 0);
     voice.firstPiece = voice.queuedPieces = 0;
+    voice.queuedFrames = 0;
+    voice.queueFrameStart = 0.0;
     voice.freeBuffers = voice.streamBuffers;
     voice.freeBufferCount = kStreamChunks;
     if (!seekStream(voice, startFrame)) return;  // the data refuse: this voice follows the clock
@@ -312,15 +325,18 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
     for (int i = 0; i < kStartChunks; ++i)
       if (!queueChunk(voice)) break;
     alSourcePlay(voice.source);
+    voice.clockStartMs = now();  // after the decoding above
     return;
   }
 
   const ALuint buffer = bufferFor(voice.pcm);
   if (buffer == 0) return;  // OpenAL refused the data: this voice follows the clock
-  alSourceStop(voice.source);
+  stopSource(voice.source);
   alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(voice.source, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame));
   alSourcePlay(voice.source);
+  voice.clockStartMs = now();
+  voice.onSource = true;
 }
 
 bool AudioDevice::seekStream(Voice& voice, size_t frame) {
@@ -370,6 +386,7 @@ bool AudioDevice::queueChunk(Voice& voice) {
   Piece& piece = voice.pieces[static_cast<size_t>((voice.firstPiece + voice.queuedPieces) % kStreamChunks)];
   piece.startFrame = voice.nextFrame;
   piece.frames = count;
+  piece.queuedAt = voice.queuedFrames;
   if (pcm.decodesAsItPlays()) {
     for (size_t block = 0; block * kPeakBlockFrames < count; ++block) {
       std::array<uint16_t, 2> loudest{};
@@ -388,6 +405,7 @@ bool AudioDevice::queueChunk(Voice& voice) {
   alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), pcm.sampleRate);
   alSourceQueueBuffers(voice.source, 1, &buffer);
   ++voice.queuedPieces;
+  voice.queuedFrames += count;
   voice.nextFrame += count;
   return true;
 }
@@ -411,36 +429,42 @@ void AudioDevice::refill(Voice& voice) {
   queued = queueChunk(voice) || queued;
   ALint state = AL_STOPPED;
   alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-  // Ran dry (a long frame): on from where the queue ended.
-  if (queued && state == AL_STOPPED) alSourcePlay(voice.source);
+  // Ran dry (a long frame): on from where the queue ended, and the clock with it.
+  if (queued && state == AL_STOPPED) {
+    alSourcePlay(voice.source);
+    voice.clockStartMs = now();
+    voice.queueFrameStart = static_cast<double>(voice.pieces[static_cast<size_t>(voice.firstPiece)].queuedAt);
+  }
 }
 
-bool AudioDevice::playingPiece(const Voice& voice, const Piece** piece, size_t* frame) const {
+bool AudioDevice::playingPiece(const Voice& voice, const Piece** piece, size_t* frame, double* queueFrame) const {
   ALint state = AL_STOPPED;
   alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
   if (state == AL_STOPPED) return false;
-  // The offset counts from the start of the oldest piece still queued.
-  ALint offset = 0;
-  alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
-  auto rest = static_cast<size_t>(std::max(0, offset));
-  for (int i = 0; i < voice.queuedPieces; ++i) {
-    const Piece& candidate = voice.pieces[static_cast<size_t>((voice.firstPiece + i) % kStreamChunks)];
-    if (rest < candidate.frames) {
-      *piece = &candidate;
-      *frame = rest;
-      return true;
-    }
-    rest -= candidate.frames;
-  }
-  return false;
+  // The pieces before the one playing are those OpenAL has done with.
+  ALint processed = 0;
+  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+  if (processed < 0 || processed >= voice.queuedPieces) return false;
+  const Piece& playing = voice.pieces[static_cast<size_t>((voice.firstPiece + processed) % kStreamChunks)];
+  const double at = voice.queueFrameStart + (now() - voice.clockStartMs) * voice.pcm->sampleRate / 1000.0;
+  if (queueFrame != nullptr) *queueFrame = at;
+  const double inPiece = std::clamp(at - static_cast<double>(playing.queuedAt), 0.0,
+                                    static_cast<double>(std::max<size_t>(playing.frames, 1) - 1));
+  *piece = &playing;
+  *frame = static_cast<size_t>(inPiece);
+  return true;
 }
 
-// A voice that OpenAL plays has its buffer attached; any other follows the clock.
-static bool playsOnSource(ALuint source) {
-  if (source == 0) return false;
-  ALint buffer = 0;
-  alGetSourcei(source, AL_BUFFER, &buffer);
-  return buffer != 0;
+void AudioDevice::keepToPiece(Voice& voice) {
+  const Piece* piece = nullptr;
+  size_t frame = 0;
+  double at = 0.0;
+  if (!playingPiece(voice, &piece, &frame, &at)) return;
+  const auto start = static_cast<double>(piece->queuedAt);
+  const double end = start + static_cast<double>(piece->frames);
+  if (at >= start && at <= end) return;
+  voice.clockStartMs = now();
+  voice.queueFrameStart = at < start ? start : end;
 }
 
 bool AudioDevice::voiceEnded(const Voice& voice) const {
@@ -450,7 +474,7 @@ bool AudioDevice::voiceEnded(const Voice& voice) const {
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     return state == AL_STOPPED && voice.streamEnded;
   }
-  if (playsOnSource(voice.source)) {
+  if (voice.onSource) {
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     return state == AL_STOPPED;
@@ -468,13 +492,10 @@ double AudioDevice::voicePosition(const Voice& voice) const {
     const size_t frame = playingPiece(voice, &piece, &offset) ? piece->startFrame + offset : voice.nextFrame;
     return static_cast<double>(std::min(frame, pcm.frames())) * 1000.0 / pcm.sampleRate;
   }
-  if (playsOnSource(voice.source)) {
+  if (voice.onSource) {
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) return pcm.lengthMs();
-    ALint frame = 0;
-    alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &frame);
-    return static_cast<double>(frame) * 1000.0 / pcm.sampleRate;
   }
   return std::min(pcm.lengthMs(), voice.positionStartMs + (now() - voice.clockStartMs));
 }
@@ -503,12 +524,13 @@ std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionM
   std::shared_ptr<SoundChannel> channel = std::move(voice.channel);
   voice.channel.reset();
   if (voice.source != 0) {
-    alSourceStop(voice.source);
+    stopSource(voice.source);
     alSourcei(voice.source, AL_BUFFER, 0);
   }
   voice.reader.reset();  // before the sound it holds
   voice.pcm.reset();
   voice.streams = false;
+  voice.onSource = false;
   voice.endsAtOnce = false;
   channel->_device = nullptr;
   channel->_voice = -1;
@@ -530,7 +552,7 @@ void AudioDevice::goSilent() {
   const double clock = now();
   for (Voice& voice : _voices) {
     if (voice.source != 0) {
-      alSourceStop(voice.source);
+      stopSource(voice.source);
       alSourcei(voice.source, AL_BUFFER, 0);
     }
     if (voice.channel && !voice.endsAtOnce) {
@@ -538,6 +560,7 @@ void AudioDevice::goSilent() {
       voice.clockStartMs = clock;
     }
     voice.streams = false;
+    voice.onSource = false;
     voice.reader.reset();
   }
   closeOpenAl();
@@ -559,7 +582,10 @@ void AudioDevice::update() {
   _lostVoices.clear();
   for (Voice& voice : _voices) {
     if (!voice.channel) continue;
-    if (voice.streams) refill(voice);
+    if (voice.streams) {
+      refill(voice);
+      keepToPiece(voice);
+    }
     if (!voiceEnded(voice)) {
       voice.lastPositionMs = voicePosition(voice);
       continue;
@@ -601,6 +627,7 @@ std::vector<int16_t> AudioDevice::renderLoopback(int frames) {
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(_alDevice, "alcRenderSamplesSOFT"));
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
   if (render != nullptr) render(_alDevice, out.data(), frames);
+  _renderedFrames += static_cast<uint64_t>(frames);
   return out;
 }
 

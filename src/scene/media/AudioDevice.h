@@ -14,6 +14,16 @@
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
+//
+// Nothing here waits on OpenAL's mixer. Asking OpenAL for a voice's offset (or
+// its device clock) waits until a mix in progress is done, spinning all the
+// while when the mixer thread is off the processor; starting or stopping a
+// source takes the lock the mixer holds while it mixes. So a position comes from
+// the clock since the voice started (the device's own clock for a loopback
+// device: the frames it rendered), kept within the piece OpenAL plays for a
+// streaming voice; ends are seen in the source's state and its processed
+// buffers, which OpenAL reads without waiting; and a source is stopped only when
+// it still plays. Starting a sound still has to take that lock once.
 #pragma once
 
 #include <AL/al.h>
@@ -110,6 +120,7 @@ class AudioDevice {
   struct Piece {
     size_t startFrame = 0;
     size_t frames = 0;
+    uint64_t queuedAt = 0;  // frames queued on the voice before this piece since it started
     std::array<std::array<uint16_t, 2>, kStreamChunkFrames / kPeakBlockFrames> peaks{};
   };
 
@@ -120,10 +131,14 @@ class AudioDevice {
     uint64_t startOrder = 0;
     int loopsLeft = 0;
     double loopStartMs = 0.0;
-    bool endsAtOnce = false;       // started at or past the end
-    double clockStartMs = 0.0;     // silent voices: the clock when it started
-    double positionStartMs = 0.0;  // silent voices: the position it started from
-    double lastPositionMs = 0.0;   // as of the latest update
+    bool endsAtOnce = false;  // started at or past the end
+    bool onSource = false;    // OpenAL plays it (its source has the sound's buffer)
+    // Where the position counts from: the clock then, and the position in the
+    // sound then (a streaming voice: in the frames queued since it started).
+    double clockStartMs = 0.0;
+    double positionStartMs = 0.0;
+    double queueFrameStart = 0.0;
+    double lastPositionMs = 0.0;  // as of the latest update
     // A voice that streams (see kStreamBytes): its buffers, made at its first
     // stream, those of them not queued now (the first `freeBufferCount`), the
     // pieces queued (oldest first, from `firstPiece`, a ring), the next frame to
@@ -135,6 +150,7 @@ class AudioDevice {
     std::array<Piece, kStreamChunks> pieces{};
     int firstPiece = 0;
     int queuedPieces = 0;
+    uint64_t queuedFrames = 0;
     size_t nextFrame = 0;
     bool streamEnded = false;
     // A sound decoded as it plays: its decoder while the voice plays it, and
@@ -153,6 +169,8 @@ class AudioDevice {
   bool openOpenAl(int loopbackRate);
   void closeOpenAl();
 
+  // The clock positions follow: the frames a loopback device rendered, or else
+  // the clock given (a silent device) or the steady clock.
   double now() const;
   bool usesOpenAl() const { return _mode != Mode::Silent; }
   ALuint bufferFor(const std::shared_ptr<const PcmData>& pcm);
@@ -169,7 +187,14 @@ class AudioDevice {
   bool seekStream(Voice& voice, size_t frame);
   void refill(Voice& voice);
   // The queued piece playing now and the frame in it; false when none plays.
-  bool playingPiece(const Voice& voice, const Piece** piece, size_t* frame) const;
+  // With `queueFrame`, where in the queue the clock puts the voice, before it
+  // is kept within that piece.
+  bool playingPiece(const Voice& voice, const Piece** piece, size_t* frame, double* queueFrame = nullptr) const;
+  // A streaming voice whose clock has left the piece OpenAL plays counts on
+  // from that piece's nearer end.
+  void keepToPiece(Voice& voice);
+  // Stops the source of a voice when it still plays or is paused.
+  static void stopSource(ALuint source);
   double voicePosition(const Voice& voice) const;
   void applyTransform(const Voice& voice, const SoundTransform& transform);
   // Takes the channel off its voice; it keeps `positionMs` as its final position.
@@ -188,6 +213,7 @@ class AudioDevice {
   Mode _mode;
   Clock _clock;
   int _sampleRate = 0;
+  uint64_t _renderedFrames = 0;  // loopback: frames mixed so far
   ALCdevice* _alDevice = nullptr;
   ALCcontext* _alContext = nullptr;
   bool _stereoAngles = false;

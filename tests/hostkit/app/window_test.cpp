@@ -63,6 +63,28 @@ TEST(Window, FullScreenTakesTheDisplaySizeAndGivesTheWindowedSizeBack) {
   EXPECT_EQ(sizeOf(window), std::make_pair(320, 200));
 }
 
+TEST(Window, OpenedFullScreenIsTheWindowThatWentFullScreen) {
+  Application app;
+  WindowAttributes a;
+  a.width = 400;
+  a.height = 300;
+  a.hidden = false;
+  a.fullscreen = true;
+  Window& window = app.createWindow(a);
+  SDL_PumpEvents();
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window.sdlWindow()), &display), 0) << SDL_GetError();
+  EXPECT_TRUE(window.fullscreen());
+  EXPECT_TRUE(SDL_GetWindowFlags(window.sdlWindow()) & SDL_WINDOW_SHOWN);
+  EXPECT_EQ(sizeOf(window), std::make_pair(display.w, display.h));
+  EXPECT_EQ(std::make_pair(window.width(), window.height()), std::make_pair(display.w, display.h));
+
+  window.setFullscreen(false);
+  SDL_PumpEvents();
+  EXPECT_FALSE(window.fullscreen());
+  EXPECT_EQ(sizeOf(window), std::make_pair(400, 300)) << "the size asked for at its opening";
+}
+
 TEST(Window, LeavingFullScreenPutsAWindowThatGrewBackOnTheDisplay) {
   Application app;
   Window& window = openWindow(app);

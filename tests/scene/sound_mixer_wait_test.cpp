@@ -1,0 +1,156 @@
+// What the frame's work asks of OpenAL: nothing that waits on its mixer. Asking for a source's
+// offset waits for a mix in progress to end; starting or stopping a source takes the lock the
+// mixer holds while it mixes. This program's own definitions of those OpenAL calls count them
+// and pass them on to the library.
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <memory>
+#include <vector>
+
+#include "scene/media/AudioDevice.h"
+#include "scene/media/Sound.h"
+#include "sound_test_support.h"
+
+#if defined(__linux__)
+#include <dlfcn.h>
+
+namespace {
+
+int offsetQueries = 0;
+int startsAndStops = 0;
+
+bool isOffset(ALenum param) {
+  return param == AL_SEC_OFFSET || param == AL_SAMPLE_OFFSET || param == AL_BYTE_OFFSET ||
+         param == AL_SAMPLE_OFFSET_LATENCY_SOFT || param == AL_SEC_OFFSET_LATENCY_SOFT;
+}
+
+template <class Function>
+Function library(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void alGetSourcei(ALuint source, ALenum param, ALint* value) {
+  static const auto call = library<void (*)(ALuint, ALenum, ALint*)>("alGetSourcei");
+  if (isOffset(param)) ++offsetQueries;
+  call(source, param, value);
+}
+
+void alGetSourceiv(ALuint source, ALenum param, ALint* values) {
+  static const auto call = library<void (*)(ALuint, ALenum, ALint*)>("alGetSourceiv");
+  if (isOffset(param)) ++offsetQueries;
+  call(source, param, values);
+}
+
+void alGetSourcef(ALuint source, ALenum param, ALfloat* value) {
+  static const auto call = library<void (*)(ALuint, ALenum, ALfloat*)>("alGetSourcef");
+  if (isOffset(param)) ++offsetQueries;
+  call(source, param, value);
+}
+
+void alGetSourcefv(ALuint source, ALenum param, ALfloat* values) {
+  static const auto call = library<void (*)(ALuint, ALenum, ALfloat*)>("alGetSourcefv");
+  if (isOffset(param)) ++offsetQueries;
+  call(source, param, values);
+}
+
+void alSourcePlay(ALuint source) {
+  static const auto call = library<void (*)(ALuint)>("alSourcePlay");
+  ++startsAndStops;
+  call(source);
+}
+
+void alSourceStop(ALuint source) {
+  static const auto call = library<void (*)(ALuint)>("alSourceStop");
+  ++startsAndStops;
+  call(source);
+}
+
+void alSourcePause(ALuint source) {
+  static const auto call = library<void (*)(ALuint)>("alSourcePause");
+  ++startsAndStops;
+  call(source);
+}
+
+void alSourceRewind(ALuint source) {
+  static const auto call = library<void (*)(ALuint)>("alSourceRewind");
+  ++startsAndStops;
+  call(source);
+}
+
+}  // extern "C"
+
+namespace scene::media {
+namespace {
+
+constexpr int kRate = 44100;
+
+struct Counts {
+  int offsetQueries = 0;
+  int startsAndStops = 0;
+};
+
+// The calls made by `work`.
+template <class Work>
+Counts counted(Work&& work) {
+  const int offsets = offsetQueries, starts = startsAndStops;
+  work();
+  return {offsetQueries - offsets, startsAndStops - starts};
+}
+
+TEST(SoundFrame, WaitsOnNoMixWhilePlayingNorAtTheEnds) {
+  AudioDevice& device = AudioDevice::openLoopback(kRate);
+  ASSERT_EQ(device.mode(), AudioDevice::Mode::Loopback);
+  // Short sounds on a buffer each, ending at different frames, and music that streams.
+  std::vector<std::shared_ptr<Sound>> sounds;
+  std::vector<std::shared_ptr<SoundChannel>> channels;
+  for (int i = 0; i < 6; ++i) {
+    sounds.push_back(testing::makeTone(200 + 100 * i));
+    channels.push_back(sounds.back()->play());
+  }
+  auto music = testing::makeTone(16000, 0.3, 2);
+  auto musicChannel = music->play(500);
+  ASSERT_EQ(device.busyVoices(), 7);
+
+  // A frame: the mix goes on, then the update and what a sound's owner asks of its channel.
+  double played = 0;
+  const auto frame = [&] {
+    device.renderLoopback(kRate / 50);
+    played += 20;
+    return counted([&] {
+      device.update();
+      for (const auto& channel : channels) {
+        channel->get_position();
+        channel->get_leftPeak();
+        channel->get_rightPeak();
+      }
+      musicChannel->get_position();
+      musicChannel->get_leftPeak();
+    });
+  };
+  // 1.5 s: every short sound ends (and completes), the music refills its queue many times.
+  for (int step = 0; step < 75; ++step) {
+    const Counts counts = frame();
+    EXPECT_EQ(counts.offsetQueries, 0) << step;
+    EXPECT_EQ(counts.startsAndStops, 0) << step;
+  }
+  for (const auto& channel : channels) EXPECT_FALSE(channel->isPlaying());
+  EXPECT_TRUE(musicChannel->isPlaying());
+  EXPECT_NEAR(musicChannel->get_position(), 500 + played, 12.0);
+
+  // Stopping a channel that plays stops its source; one whose sound ended needs no stop.
+  EXPECT_EQ(counted([&] { channels[0]->stop(); }).startsAndStops, 0);
+  EXPECT_EQ(counted([&] { musicChannel->stop(); }).startsAndStops, 1);
+  AudioDevice::shutdown();
+}
+
+}  // namespace
+}  // namespace scene::media
+
+#endif  // __linux__
