@@ -226,15 +226,13 @@ bool ActorCore::runRoot() {
   return root.runBody(*this);
 }
 
-void ActorCore::stepPattern() {
+void ActorCore::stepPatternFully() {
   loopPassesThisFrame = 0;
   const bool rootFinishedBefore = hasCompletedPattern;
   if (!hasCompletedPattern) {
     if (_idleFrames > 0) {
       // Walking the tree would only count the wait, or step the change: do it here.
-      --_idleFrames;
-      ++_idleCounted;
-      if (_idleChanges) _links->idleChange->changeWithoutRun(*this, _links->idleSteps);
+      countIdleFrame();
     } else {
       endIdle();
       beginWalk();
@@ -243,6 +241,9 @@ void ActorCore::stepPattern() {
         if (state::CountState* idle = idleCountAfterWalk()) {
           _idleFrames = idle->framesCountableWithoutRun();
           _idleChanges = _idleFrames > 0 && _links->idleChange != nullptr;
+          const FrameChange::Polar polar = _idleChanges ? _links->idleChange->polar() : FrameChange::Polar::none;
+          _idlePolar = polar != FrameChange::Polar::none;
+          _idleOnPosition = polar == FrameChange::Polar::position;
         }
     }
   }

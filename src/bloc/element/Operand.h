@@ -265,10 +265,9 @@ class ParallelChange final : public DefaultElement, public FrameChange {
   // Every change moves a length or an angle of the actor's own vectors.
   bool _ownVectors = true;
   // Two changes, of the length and of the angle of the same one of the actor's
-  // own vectors (the commonest motion of bullets): a step without a walk moves
-  // both at once, the length by the step at _lengthStep and the angle by the other.
-  bool _lengthAndAngle = false;
-  bool _onVelocity = false;
+  // own vectors (the commonest motion of bullets; FrameChange::polar names the
+  // vector): the offered steps are the length's, at _lengthStep, then the
+  // angle's, and a step without a walk moves both at once.
   std::uint8_t _lengthStep = 0;
   int _stepLimit = 0;
 };
