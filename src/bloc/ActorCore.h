@@ -175,6 +175,13 @@ class ActorCore : public Actor {
   }
   // stepPattern's other frames.
   void stepPatternFully();
+  // Before a walk of the tree that ends frames counted without one: what the
+  // walk of the actor made two after this one is likely to read in its
+  // store, towards the cache. An army steps its actors in the order they were
+  // made, their stores lie side by side in that order, and actors started
+  // together walk in the same frames; where the guess fails, the lines cost
+  // memory traffic and nothing waits.
+  void prefetchWalkAhead() const;
 
   // What a step reads every frame, right after Actor's own members; a
   // subclass's first members follow, so that a frame that does little

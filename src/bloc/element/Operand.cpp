@@ -365,6 +365,8 @@ bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
       _changes[i]->applyStep(actor, state.steps[i]);
     }
     count.hasStep = true;
+  } else if (_polar != Polar::none) {
+    polarVector(actor).addPolar(state.steps[_lengthStep], state.steps[1 - _lengthStep]);
   } else {
     for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, state.steps[i]);
   }
@@ -384,8 +386,7 @@ bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
 
 void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
   if (_polar != Polar::none) {
-    Vector& vector = _polar == Polar::velocity ? actor.velocityVector() : actor.positionVector();
-    vector.addPolar(steps[0], steps[1]);
+    polarVector(actor).addPolar(steps[0], steps[1]);
     return;
   }
   const std::size_t n = _changes.size();

@@ -253,6 +253,10 @@ class ParallelChange final : public DefaultElement, public FrameChange {
 
  private:
   bool runOn(Actor& actor, state::ChangeState& state);
+  // The vector whose length and angle the changes move (FrameChange::polar).
+  Vector& polarVector(Actor& actor) {
+    return _polar == Polar::velocity ? actor.velocityVector() : actor.positionVector();
+  }
 
   std::vector<ContinuousScalarElement*> _changes;
   // What each change moves, read here rather than from the change: a step
