@@ -270,8 +270,9 @@ class ParallelChange final : public DefaultElement, public FrameChange {
   bool _ownVectors = true;
   // Two changes, of the length and of the angle of the same one of the actor's
   // own vectors (the commonest motion of bullets; FrameChange::polar names the
-  // vector): the offered steps are the length's, at _lengthStep, then the
-  // angle's, and a step without a walk moves both at once.
+  // vector): every step after the first moves both at once. The record keeps
+  // the steps in the changes' order, the length's at _lengthStep; the offer
+  // gives the length's first, then the angle's.
   std::uint8_t _lengthStep = 0;
   int _stepLimit = 0;
 };
