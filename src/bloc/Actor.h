@@ -193,8 +193,16 @@ class FrameChange {
  public:
   virtual void changeWithoutRun(Actor& actor, const double* steps) = 0;
 
+  // Which of the actor's own vectors the change only lengthens by its first
+  // offered step and turns by its second, in each frame without its run (the
+  // commonest motion of bullets): the actor then makes the two steps itself,
+  // at once (Vector::addPolar), without calling changeWithoutRun.
+  enum class Polar : std::uint8_t { none, velocity, position };
+  Polar polar() const { return _polar; }
+
  protected:
   ~FrameChange() = default;
+  Polar _polar = Polar::none;
 };
 
 namespace element {

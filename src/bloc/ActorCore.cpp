@@ -166,6 +166,32 @@ void ActorCore::endIdle() {
   _idleChanges = false;
 }
 
+namespace {
+// Stores made one after another lie this far apart (their slab's slots).
+const std::ptrdiff_t storeStride = std::ptrdiff_t(hostkit::memory::GxSlab::strideFor(sizeof(ActorCore::Store)));
+// How many stores on the walk prefetched is: far enough for the lines to
+// arrive while the walks between run.
+constexpr std::ptrdiff_t kWalkPrefetchDistance = 2;
+}  // namespace
+
+void ActorCore::prefetchWalkAhead() const {
+  const Store& store = this->store();
+  const std::ptrdiff_t distance = kWalkPrefetchDistance * storeStride;
+  using Manager = StateManager;
+  // What every walk reads: the links (the held element's record), the root
+  // (its key, whether it has a pattern), the guns and the gun bound to `shot`.
+  Manager::prefetchAhead(&store, distance);
+  Manager::prefetchAhead(&store.globalElement, distance);
+  Manager::prefetchAhead(reinterpret_cast<const char*>(&store.globalElement) + sizeof(store.globalElement) - 1,
+                         distance);
+  Manager::prefetchAhead(&store.guns, distance);
+  Manager::prefetchAhead(&store.shotGun, distance);
+  // The records looked up first are those of the kind of element that held
+  // the root up in the last walk, as here (a change over frames or a wait).
+  const bool change = _links->idleChange != nullptr;
+  store.stateManager.prefetchLookupsAhead(distance, !change, change);
+}
+
 void ActorCore::setBlocPattern(const PatternPtr& pattern) {
   endIdle();
   store().globalElement.setPattern(pattern);
@@ -226,16 +252,17 @@ bool ActorCore::runRoot() {
   return root.runBody(*this);
 }
 
-void ActorCore::stepPattern() {
+void ActorCore::stepPatternFully() {
   loopPassesThisFrame = 0;
   const bool rootFinishedBefore = hasCompletedPattern;
   if (!hasCompletedPattern) {
     if (_idleFrames > 0) {
       // Walking the tree would only count the wait, or step the change: do it here.
-      --_idleFrames;
-      ++_idleCounted;
-      if (_idleChanges) _links->idleChange->changeWithoutRun(*this, _links->idleSteps);
+      countIdleFrame();
     } else {
+      // After frames without a walk the lines a walk reads have gone cold,
+      // in this actor's store and in those of the actors stepped with it.
+      if (_idleCounted > 0) prefetchWalkAhead();
       endIdle();
       beginWalk();
       hasCompletedPattern = runRoot();
@@ -243,6 +270,9 @@ void ActorCore::stepPattern() {
         if (state::CountState* idle = idleCountAfterWalk()) {
           _idleFrames = idle->framesCountableWithoutRun();
           _idleChanges = _idleFrames > 0 && _links->idleChange != nullptr;
+          const FrameChange::Polar polar = _idleChanges ? _links->idleChange->polar() : FrameChange::Polar::none;
+          _idlePolar = polar != FrameChange::Polar::none;
+          _idleOnPosition = polar == FrameChange::Polar::position;
         }
     }
   }

@@ -79,7 +79,16 @@ class ActorCore : public Actor {
   // started by async elements, then the turn rates of the actor and its guns.
   // A frame that would only count the one wait holding the root up counts it
   // without walking the tree (see the top of element/Element.h).
-  void stepPattern();
+  void stepPattern() {
+    // The commonest frame, inline: one counted without a walk, with nothing
+    // else to do.
+    if (!hasCompletedPattern && _idleFrames > 0 && !_gunsMayTurn && !_hasCommands && !_hasSubThreads && !_mayTurn) {
+      loopPassesThisFrame = 0;
+      countIdleFrame();
+      return;
+    }
+    stepPatternFully();
+  }
   // Makes the next step walk the tree, whatever it would count without: the
   // frames counted so far are given to the wait's record at once.
   void walkNextStep() { endIdle(); }
@@ -151,6 +160,28 @@ class ActorCore : public Actor {
   // Writes the frames counted without walking the tree into the wait's record
   // and stops counting so.
   void endIdle();
+  // A frame counted without walking the tree, with the steps of the change
+  // that holds the root up, if one does.
+  void countIdleFrame() {
+    --_idleFrames;
+    ++_idleCounted;
+    if (!_idleChanges) return;
+    if (_idlePolar) {
+      Vector& vector = _idleOnPosition ? positionVector() : velocityVector();
+      vector.addPolar(_links->idleSteps[0], _links->idleSteps[1]);
+    } else {
+      _links->idleChange->changeWithoutRun(*this, _links->idleSteps);
+    }
+  }
+  // stepPattern's other frames.
+  void stepPatternFully();
+  // Before a walk of the tree that ends frames counted without one: what the
+  // walk of the actor made two after this one is likely to read in its
+  // store, towards the cache. An army steps its actors in the order they were
+  // made, their stores lie side by side in that order, and actors started
+  // together walk in the same frames; where the guess fails, the lines cost
+  // memory traffic and nothing waits.
+  void prefetchWalkAhead() const;
 
   // What a step reads every frame, right after Actor's own members; a
   // subclass's first members follow, so that a frame that does little
@@ -172,6 +203,10 @@ class ActorCore : public Actor {
   // The frames counted without a walk (_idleFrames) each make the steps of
   // the change over frames that holds the root up (the links' idleChange).
   bool _idleChanges : 1 = false;
+  // The change lengthens and turns one of the actor's own vectors, the
+  // position if _idleOnPosition, else the velocity (FrameChange::polar).
+  bool _idlePolar : 1 = false;
+  bool _idleOnPosition : 1 = false;
   // Frames left that only count the wait that alone held the root pattern up
   // in the last walk of the tree (the links' idleCount, which stays until the
   // next walk), and frames so counted that its record has yet to be given (it

@@ -39,6 +39,17 @@ void StateManager::giveBack(state::CountState* record) {
   record->put();
 }
 
+void StateManager::prefetchLookupsAhead(std::ptrdiff_t distance, bool counts, bool changes) const {
+  if (counts) {
+    // A look-up reads the holder of every local count, then the table's count and keys; a record found
+    // there, its value.
+    for (const auto& local : _localCounts) prefetchAhead(&local.holder, distance);
+    prefetchAhead(&_countStateMap, distance);
+    prefetchAhead(reinterpret_cast<const char*>(&_countStateMap) + sizeof(_countStateMap) - 1, distance);
+  }
+  if (changes) prefetchAhead(&_changeStateMap, distance);
+}
+
 state::CountState& StateManager::addCountState(const element::Element& e, int maxCount) {
   state::CountState* s = takeCountState();
   s->maxCount = maxCount;

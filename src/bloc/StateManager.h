@@ -1,6 +1,8 @@
 #pragma once
 // One actor's per-element records, keyed by element key.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,17 @@ class StateManager {
 
   // Every record back to its pool; every table emptied.
   void releaseAll();
+
+  // Brings towards the cache, in the manager `distance` bytes on from this
+  // one, what the look-ups of count records (waits, sequences, loops) or of
+  // change records read: for a walk of another actor's tree that comes soon.
+  // Reads nothing of either manager; wherever the address falls, only the
+  // cache is touched.
+  void prefetchLookupsAhead(std::ptrdiff_t distance, bool counts, bool changes) const;
+  // A line to come, `distance` bytes on from p, towards the cache.
+  static void prefetchAhead(const void* p, std::ptrdiff_t distance) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + std::uintptr_t(distance)));
+  }
 
   // Fails the look-up of a record of the kind that must exist:
   // "Failed to get state: <kind>".

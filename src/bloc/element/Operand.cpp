@@ -339,8 +339,7 @@ ParallelChange::ParallelChange(std::vector<ElementPtr> children) : elements(std:
   _stepLimit = _changes.front()->stepLimit();
   if (_ownVectors && _quantities.size() == 2 && _quantities[0].vector == _quantities[1].vector &&
       _quantities[0].family != _quantities[1].family) {
-    _lengthAndAngle = true;
-    _onVelocity = _quantities[0].vector == OperandVector::velocity;
+    _polar = _quantities[0].vector == OperandVector::velocity ? Polar::velocity : Polar::position;
     _lengthStep = _quantities[0].family == OperandFamily::length ? 0 : 1;
   }
 }
@@ -366,6 +365,8 @@ bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
       _changes[i]->applyStep(actor, state.steps[i]);
     }
     count.hasStep = true;
+  } else if (_polar != Polar::none) {
+    polarVector(actor).addPolar(state.steps[_lengthStep], state.steps[1 - _lengthStep]);
   } else {
     for (std::size_t i = 0; i < n; ++i) _changes[i]->applyStep(actor, state.steps[i]);
   }
@@ -374,14 +375,18 @@ bool ParallelChange::runOn(Actor& actor, state::ChangeState& state) {
     count.hasStep = false;
     return true;
   }
-  actor.offerIdleChange(count, *this, state.steps, _changes.size());
+  if (_polar != Polar::none) {
+    const double polarSteps[2] = {state.steps[_lengthStep], state.steps[1 - _lengthStep]};
+    actor.offerIdleChange(count, *this, polarSteps, 2);
+  } else {
+    actor.offerIdleChange(count, *this, state.steps, _changes.size());
+  }
   return false;
 }
 
 void ParallelChange::changeWithoutRun(Actor& actor, const double* steps) {
-  if (_lengthAndAngle) {
-    Vector& vector = _onVelocity ? actor.velocityVector() : actor.positionVector();
-    vector.addPolar(steps[_lengthStep], steps[1 - _lengthStep]);
+  if (_polar != Polar::none) {
+    polarVector(actor).addPolar(steps[0], steps[1]);
     return;
   }
   const std::size_t n = _changes.size();

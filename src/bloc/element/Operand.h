@@ -253,6 +253,10 @@ class ParallelChange final : public DefaultElement, public FrameChange {
 
  private:
   bool runOn(Actor& actor, state::ChangeState& state);
+  // The vector whose length and angle the changes move (FrameChange::polar).
+  Vector& polarVector(Actor& actor) {
+    return _polar == Polar::velocity ? actor.velocityVector() : actor.positionVector();
+  }
 
   std::vector<ContinuousScalarElement*> _changes;
   // What each change moves, read here rather than from the change: a step
@@ -265,10 +269,10 @@ class ParallelChange final : public DefaultElement, public FrameChange {
   // Every change moves a length or an angle of the actor's own vectors.
   bool _ownVectors = true;
   // Two changes, of the length and of the angle of the same one of the actor's
-  // own vectors (the commonest motion of bullets): a step without a walk moves
-  // both at once, the length by the step at _lengthStep and the angle by the other.
-  bool _lengthAndAngle = false;
-  bool _onVelocity = false;
+  // own vectors (the commonest motion of bullets; FrameChange::polar names the
+  // vector): every step after the first moves both at once. The record keeps
+  // the steps in the changes' order, the length's at _lengthStep; the offer
+  // gives the length's first, then the angle's.
   std::uint8_t _lengthStep = 0;
   int _stepLimit = 0;
 };
