@@ -142,15 +142,17 @@ struct Field : bench::StagePlay {
 
   // The bullets turned, then one fixed step of the game.
   // Whether the bullets turn (each every frame) or go back and forth on a line (turned round every
-  // 60 frames: the frame of a direction is that of the opposite one, so they keep their frames).
+  // kStraightFrames frames: the frame of a direction is that of the opposite one, so they keep
+  // their frames). The line is short: the bullets at the field's edges stay in the cameras' view.
   bool turning = true;
+  static constexpr long kStraightFrames = 8;
 
   void update() {
     ++frame;
     for (std::size_t i = 0; i < bullets.size(); ++i)
-      bullets[i]->motionVelocity.setPolar(kSpeed, phases[i] + (turning               ? kTurn * double(frame)
-                                                               : frame / 60 % 2 == 0 ? 0
-                                                                                     : std::numbers::pi));
+      bullets[i]->motionVelocity.setPolar(kSpeed, phases[i] + (turning ? kTurn * double(frame)
+                                                               : frame / kStraightFrames % 2 == 0 ? 0
+                                                                                                  : std::numbers::pi));
     now += 1000.0 / 60;
     game->ticks = static_cast<int>(now);
     game->step();

@@ -64,6 +64,8 @@ ActorSprite::ActorSprite()
   static_assert(KESTRUNE_FIELD_WITHIN(ActorSprite, _rotationAngle, army, isHidden),
                 "the orientation a step reads lies within army..isHidden");
   KESTRUNE_LAYOUT_CHECKS_END
+  // An actor's frame follows its direction, set at every draw: the drawing reads the frame itself.
+  _copyFrameWhenDrawn = true;
   initialize();
   resetActorContents();
 }

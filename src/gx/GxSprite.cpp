@@ -283,7 +283,9 @@ bool GxSprite::showsFrameIndex(int index) const {
 
 void GxSprite::copyDueFrame() {
   _frameCopyDue = false;
-  if (_frameRef != nullptr && _frame != nullptr) _frameRef->copyTo(_frame.get());
+  // A frame destroyed with its graphic since it was set has nothing to copy: the working copy keeps
+  // the last frame, of that graphic, which draws nothing.
+  if (_frameRef != nullptr && _frame != nullptr && _frameRef->offset != nullptr) _frameRef->copyTo(_frame.get());
 }
 
 GxSprite::GxFramesCollection* GxSprite::set_frames(GxFramesCollection* collection) {

@@ -21,6 +21,7 @@
 #include "gx/animation/GxAnimationController.h"
 #include "gx/animation/IGxAnimatedSprite.h"
 #include "gx/graphics/GxGraphic.h"
+#include "gx/graphics/GxRenderMode.h"
 #include "gx/math/GxMatrix.h"
 #include "gx/math/GxPoint.h"
 #include "gx/math/GxRect.h"
@@ -203,6 +204,15 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   void syncFrame() {
     if (_frameCopyDue) copyDueFrame();
   }
+  // Whether the drawing reads the current frame of the collection itself instead of the working
+  // copy: a sprite that leaves the copy to the drawing code, drawn as a tile, neither clipped nor
+  // drawn from pixels of its own (its copy would hold the same numbers), draws without making it.
+  bool drawsFrameItself() const {
+    return _copyFrameWhenDrawn && _frameRef != nullptr && _clipRect == nullptr && !_useFramePixels &&
+           graphics::GxRenderMode::renderTile();
+  }
+  // The frame the drawing reads: the current frame itself or the working copy.
+  GxFrame* drawnFrame() const { return drawsFrameItself() ? _frameRef : _frame.get(); }
   // Whether the animation's set_frameIndex(index) would leave the sprite as it is: in tile mode, a
   // sprite neither clipped nor drawn from pixels of its own shows that frame of its collection
   // already, and no callback is told of frame changes.

@@ -18,8 +18,9 @@ using graphics::GxRenderMode;
 using graphics::frames::GxFrame;
 
 void GxSprite::effectiveFlips(bool& doFlipX, bool& doFlipY) const {
-  doFlipX = flipX != _frame->flipX;
-  doFlipY = flipY != _frame->flipY;
+  const GxFrame* frame = drawnFrame();
+  doFlipX = flipX != frame->flipX;
+  doFlipY = flipY != frame->flipY;
   if (animation != nullptr && animation->_curAnim != nullptr) {
     doFlipX = doFlipX != animation->_curAnim->flipX;
     doFlipY = doFlipY != animation->_curAnim->flipY;
@@ -28,13 +29,16 @@ void GxSprite::effectiveFlips(bool& doFlipX, bool& doFlipY) const {
 
 bool GxSprite::frameDrawable() const {
   // A working frame left over from a graphic that has been destroyed has no pixels to show.
-  return _frame != nullptr && _frame->parent != nullptr && !_frame->parent->isDestroyed();
+  const GxFrame* frame = drawnFrame();
+  return frame != nullptr && frame->parent != nullptr && !frame->parent->isDestroyed();
 }
 
 void GxSprite::draw() {
-  syncFrame();
   checkEmptyFrame();
-  if (_alpha == 0 || _frame == nullptr || _frame->type == GxFrame::FRAME_EMPTY) return;
+  // A sprite drawn from the current frame itself leaves its working copy as it is.
+  if (!drawsFrameItself()) syncFrame();
+  const GxFrame* frame = drawnFrame();
+  if (_alpha == 0 || frame == nullptr || frame->type == GxFrame::FRAME_EMPTY) return;
   if (!frameDrawable()) return;
   if (dirty) calcFrame(_useFramePixels);
 
@@ -99,7 +103,8 @@ void GxSprite::drawComplex(GxCamera* camera) {
   bool doFlipX = false;
   bool doFlipY = false;
   effectiveFlips(doFlipX, doFlipY);
-  _frame->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
+  GxFrame* frame = drawnFrame();
+  frame->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
   _matrix.translate(-origin->get_x(), -origin->get_y());
   // A scale of 1 leaves every number as it is.
   if (scale->get_x() != 1 || scale->get_y() != 1) _matrix.scale(scale->get_x(), scale->get_y());
@@ -127,7 +132,7 @@ void GxSprite::drawComplex(GxCamera* camera) {
     _matrix.tx = double(int32_t(std::floor(_matrix.tx)));
     _matrix.ty = double(int32_t(std::floor(_matrix.ty)));
   }
-  camera->drawPixels(_frame.get(), framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
+  camera->drawPixels(frame, framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
 }
 
 void GxSprite::drawSimple(GxCamera* camera) {
@@ -137,7 +142,7 @@ void GxSprite::drawSimple(GxCamera* camera) {
 }
 
 void GxSprite::calcFrame(bool forcePixels) {
-  syncFrame();
+  if (forcePixels || !drawsFrameItself()) syncFrame();
   checkEmptyFrame();
   if (GxRenderMode::renderTile() && !forcePixels) return;
   updateFramePixels();

@@ -110,6 +110,69 @@ TEST_F(SpriteDrawTest, FrameOfADestroyedGraphicDrawsNothing) {
   EXPECT_TRUE(camera_test::drawnMatrices(GxG::camera).empty());
 }
 
+// A sprite that leaves the copy of its current frame to the drawing code, as particles and actors do.
+class FrameItselfSprite : public GxSprite {
+ public:
+  FrameItselfSprite(double x, double y) : GxSprite(x, y) { _copyFrameWhenDrawn = true; }
+};
+
+// The source rectangles and matrices a camera holds, ten numbers a quad.
+std::vector<double> drawnQuads(GxCamera* camera) {
+  std::vector<double> all;
+  for (auto* item = camera->_drawStack._headOfDrawStack; item != nullptr; item = item->next) {
+    auto* quads = static_cast<gx::graphics::tile::GxDrawQuadsItem*>(item);
+    for (int q = 0; q < quads->numQuads(); ++q) {
+      for (int k = 0; k < 4; ++k) all.push_back(quads->rects[size_t(4 * q + k)]);
+      for (int k = 0; k < 6; ++k) all.push_back(quads->transforms[size_t(6 * q + k)]);
+    }
+  }
+  return all;
+}
+
+TEST_F(SpriteDrawTest, SpriteDrawingItsFrameItselfDrawsWhatTheCopyWould) {
+  auto strip = camera_test::solid(40, 10, 0xFFFFFFFF);
+  GxSprite copying(30, 40);
+  FrameItselfSprite itself(30, 40);
+  gx::math::GxRect clip(2, 1, 5, 6);
+  struct Step {
+    int frame;
+    bool clipped, flipped;
+  };
+  // Frames changed between draws, a clip set and taken away again, a flip.
+  const Step steps[] = {{3, false, false}, {1, false, false}, {2, true, false},
+                        {0, true, false},  {3, false, false}, {1, false, true}};
+  for (GxSprite* sprite : {&copying, static_cast<GxSprite*>(&itself)}) {
+    sprite->loadGraphic(strip, true, 10);
+    sprite->set_useFramePixels(false);
+  }
+  for (const Step& step : steps) {
+    std::vector<double> drawn[2];
+    int i = 0;
+    for (GxSprite* sprite : {&copying, static_cast<GxSprite*>(&itself)}) {
+      sprite->animation->set_frameIndex(step.frame);
+      sprite->set_clipRect(step.clipped ? &clip : nullptr);
+      sprite->flipX = step.flipped;
+      GxG::cameras->lock();
+      sprite->draw();
+      drawn[i++] = drawnQuads(GxG::camera);
+    }
+    ASSERT_EQ(drawn[0].size(), 10u) << step.frame;
+    EXPECT_EQ(drawn[1], drawn[0]) << step.frame << (step.clipped ? " clipped" : "");
+  }
+  // Where the frames lie on the strip: the last frame shown starts 10 pixels in.
+  EXPECT_EQ(drawnQuads(GxG::camera)[0], 10);
+}
+
+TEST_F(SpriteDrawTest, SpriteDrawingItsFrameItselfDrawsNothingOfADestroyedGraphic) {
+  FrameItselfSprite sprite(0, 0);
+  sprite.loadGraphic(camera_test::solid(20, 10, 0xFFFFFFFF), true, 10);
+  sprite.set_useFramePixels(false);
+  sprite.animation->set_frameIndex(1);
+  cache.remove(sprite.get_graphic());
+  sprite.draw();
+  EXPECT_TRUE(camera_test::drawnMatrices(GxG::camera).empty());
+}
+
 struct OnScreenCase {
   double x, angle;
   bool onScreen;

@@ -174,6 +174,21 @@ bool opaqueTexture(const display::BitmapData& bitmap) {
   return bitmap.textureOpaque && bitmap.textureName != 0 && bitmap.textureVersion == bitmap.version();
 }
 
+// The bounds of vertices in stage pixels; a vertex whose place is not a number is left out.
+struct VertexBounds {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  void include(float x, float y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  // count vertices from vertices on, stride floats apart, each starting with its place.
+  void include(const float* vertices, size_t count, int stride) {
+    for (size_t v = 0; v < count; ++v, vertices += stride) include(vertices[0], vertices[1]);
+  }
+};
+
 // A rectangle of whole pixels of the frame, [x0, x1) by [y0, y1), top row first.
 struct PixelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -290,6 +305,9 @@ struct Renderer::Op {
   bool opaque = false;
   // Every pixel the op could change is drawn over later by an opaque rectangle: not drawn.
   bool hidden = false;
+  // The bounds of the op's vertices, kept as they are recorded: what hiding reads of an op that
+  // covers nothing.
+  VertexBounds bounds;
   size_t overlayFirstFloat = 0;  // the full-frame quad of an overlay op
   display::BlendMode blend = display::BlendMode::NORMAL;
   Clip clip;
@@ -508,6 +526,7 @@ Renderer::Op Renderer::takeOp() {
   o.hasColorTransform = false;
   o.opaque = false;
   o.hidden = false;
+  o.bounds = VertexBounds();
   o.overlayFirstFloat = 0;
   o.blend = display::BlendMode::NORMAL;
   o.clip = Clip();
@@ -545,8 +564,10 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   if (a < 1) op->opaque = false;
   size_t n = xy.size() / 2;
   _stream.reserve(_stream.size() + n * 6);
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n; ++i) {
     _stream.insert(_stream.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
+    op->bounds.include(xy[2 * i], xy[2 * i + 1]);
+  }
   op->vertexCount += int(n);
 }
 
@@ -607,6 +628,7 @@ void Renderer::bitmapTriangles(std::span<const float> xyuv, const display::Bitma
   }
   size_t n = xyuv.size() / 4;
   _stream.insert(_stream.end(), xyuv.begin(), xyuv.begin() + n * 4);
+  op->bounds.include(xyuv.data(), n, 4);
   op->vertexCount += int(n);
 }
 
@@ -686,6 +708,9 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   _stream.resize(base + quads * 4 * size_t(stride));
   float* out = _stream.data() + base;
   const geom::Matrix& cm = ctx.matrix;
+  // The bounds kept apart from the op while the stream is written (a store of a vertex may, for all
+  // the compiler knows, change the op's).
+  VertexBounds bounds;
   for (size_t q = 0; q < quads; ++q) {
     const double* r = &rects[4 * q];
     const double* m = &matrices[6 * q];
@@ -704,8 +729,10 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
       v[1] = float(b * cx[k] + d * cy[k] + ty);
       v[2] = u[k & 1];
       v[3] = t[k >> 1];
+      bounds.include(v[0], v[1]);
     }
   }
+  o.bounds = bounds;
   // The per-vertex values, one parameter after the other, each vertex's into its place.
   const size_t vertices = quads * 4;
   for (const VertexParam& pv : perVertex) {
@@ -812,14 +839,7 @@ void Renderer::hideCovered() {
   const PixelRect frame{0, 0, _width, _height};
   // The pixels an op may change: its vertices' bounds, out to whole pixels, within its clip.
   auto reach = [&](const Op& op) {
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (int v = 0; v < op.vertexCount; ++v) {
-      const float* p = &_stream[op.firstFloat + size_t(v) * size_t(op.stride)];
-      x0 = std::min(x0, p[0]);
-      y0 = std::min(y0, p[1]);
-      x1 = std::max(x1, p[0]);
-      y1 = std::max(y1, p[1]);
-    }
+    const float x0 = op.bounds.x0, y0 = op.bounds.y0, x1 = op.bounds.x1, y1 = op.bounds.y1;
     if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(x0 + y0 + x1 + y1)) return frame;
     auto whole = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
     PixelRect r =

@@ -131,6 +131,17 @@ class GxTypedEmitter : public group::GxTypedGroup<T> {
     }
   }
 
+  // The group's draw of its members (those that exist and are visible, in
+  // slot order), passing the free ones through their exists cells without
+  // loading them, as the update does.
+  void draw() override {
+    syncCells();
+    for (int i = 0; i < this->length; ++i) {
+      if (cellsInStep() && (size_t(i) >= _cells.size() || *_cells[size_t(i)] == 0)) continue;
+      T* m = slot(i);
+      if (m != nullptr && m->get_exists() && m->get_visible()) m->draw();
+    }
+  }
   // Launches up to `count` members that do not exist, in slot order (the
   // members recycling would hand out one by one when the group has no
   // maxSize), each as launchParticle does. Builds none. Returns how many were

@@ -90,6 +90,22 @@ TEST_F(ParticleDrawTest, ADrawShowsTheCurrentFrameAfterAnyNumberOfChanges) {
   EXPECT_EQ(drawn(*emitter), shownLefts(*emitter));
 }
 
+// The draw passes free and hidden members, and sees members added since the last walk.
+TEST_F(ParticleDrawTest, TheDrawPassesFreeAndHiddenMembersAndSeesNewOnes) {
+  GxG::random->resetSeed(5);
+  auto emitter = animatedEmitter(4);
+  ASSERT_EQ(emitter->launchFree(3), 3);
+  emitter->members[1]->set_visible(false);
+  EXPECT_EQ(drawn(*emitter).size(), 2u);
+  auto added = std::make_unique<GxParticle>();
+  added->loadGraphic(camera_test::solid(40, 10, 0xFFFFFFFF), true, 10, 10);
+  emitter->add(std::move(added));
+  ASSERT_EQ(emitter->launchFree(5), 2);  // the fourth member and the one added
+  EXPECT_EQ(drawn(*emitter).size(), 4u);
+  emitter->members[4]->kill();
+  EXPECT_EQ(drawn(*emitter).size(), 3u);
+}
+
 // Everything a launch and an update write lives in the particles: a second
 // run from the same seed after killing them all repeats the first exactly,
 // drawn frames included.
