@@ -5,12 +5,14 @@
 //   BM_StageOneBossFrame: stage 1 at its peak: the boss's busiest phase, its last, held (its health
 //   topped up) from the moment it has 400 bullets on the field, and each repetition from that
 //   moment again (it keeps 250 to 460; a hit on the ship breaks them all; the stage's waves rest),
-//   the ship firing into it and hit now and then (explosions, sparks).
+//   the ship firing into it (the fire key held) and hit now and then (explosions, sparks).
 // The game reached as the program reaches it: the title from the program's first state, the stage
 // from the title. Each frame is the game's draw into its cameras, the display tree rendered and
 // glFinish; the iteration time is that frame. Counters: update_ms (the game's step, not in the
 // frame time), cpu_ms (the processor time of the frame's drawing, every thread; on a busy machine
-// it moves less than the frame time), overdraw (fragments rasterised / screen pixels), covered
+// it moves less than the frame time), submit_ms (the frame's time before glFinish: the main
+// thread's drawing and its GL calls),
+// overdraw (fragments rasterised / screen pixels), covered
 // (pixels covered at least once / screen pixels), limit_ms (the frame's covered pixels drawn once,
 // as one opaque quad textured with a picture of the screen: what no drawing of this frame can beat;
 // drawn after each measured frame, so that a load that comes and goes weighs on both alike),
@@ -18,9 +20,9 @@
 // each measured frame drawn again, untimed; overdraw_max is the worst frame). Goals: frame time
 // <= 14 ms and at most 1.3 times limit_ms (ratio_to_limit); overdraw over every measured frame of
 // every repetition <= 1.4 on the title, <= 2.5 at the boss.
-// Each case checks what it drew: the title its logo and the stage its boss and bullets (100 or
-// more on average over the frames), and both a picture that is not the clear colour alone.
-// KESTRUNE_PIXELS_DUMP=DIR writes each case's last frame there as a PPM picture (before/after
+// Each case checks what it drew: the title its logo and the stage its boss, its bullets (100 or
+// more on average over the frames) and the ship's (10 or more; counter player_bullets), and both a picture that is not
+// the clear colour alone. KESTRUNE_PIXELS_DUMP=DIR writes each case's last frame there as a PPM picture (before/after
 // comparisons of a change in drawing).
 
 #include <SDL2/SDL.h>
@@ -74,6 +76,8 @@ constexpr int kFrames = 60;
 constexpr int kPeakBullets = 400;
 // The phase sends its bullets in waves: over a repetition's frames the field holds at least this many.
 constexpr int kMeanBullets = 100;
+// The ship fires all along (some 36 of its bullets in flight), but not while it comes back after a hit.
+constexpr int kMeanShots = 10;
 
 double milliseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -98,6 +102,7 @@ struct World {
   actor::BossSprite* boss = nullptr;
   actor::PlayerAgent* ship = nullptr;
   bool inStage = false;
+  double submitMs = 0;  // the last draw's time before glFinish
 
   World() {
     if (game::Settings::screenWidth != kWidth || game::Settings::screenHeight != kHeight) {
@@ -144,9 +149,11 @@ struct World {
   }
 
   void draw() {
+    const auto t0 = Clock::now();
     game->draw();
     SDL_GL_MakeCurrent(context->window, context->gl);
     stage->render(renderer);
+    submitMs = milliseconds(t0, Clock::now());
     glFinish();
   }
 
@@ -172,6 +179,7 @@ struct World {
       failure = "stage 1 never started";
       return;
     }
+    key(true);  // the fire key held from here on: the ship fires into the boss
     gx::GxG::random->resetSeed(7);
     for (actor::Bullet* b : play()->_enemyArmy->bullets.members)
       if (b != nullptr && b->get_exists() && b->isHidden) b->adapter.setBlocPattern(bloc::Utility::NULL_PATTERN);
@@ -214,6 +222,7 @@ struct World {
   }
 
   int living() const { return play() != nullptr ? std::max(play()->_enemyArmy->bullets.countLiving(), 0) : 0; }
+  int shots() const { return play() != nullptr ? std::max(play()->playerArmy()->bullets.countLiving(), 0) : 0; }
 
   std::vector<uint8_t> picture() { return renderer.readPixels(0, 0, kWidth, kHeight)->pixels(); }
 };
@@ -267,8 +276,8 @@ void dump(const std::vector<uint8_t>& rgba, const char* name) {
 // Frames of the current screen; `checkDrawn` says whether the picture shows what it must.
 template <class Check>
 void measure(benchmark::State& state, World& w, const char* name, Check checkDrawn) {
-  long allocated = 0, frames = 0, calls = 0, bullets = 0;
-  double updateMs = 0, processorMs = 0, drawMs = 0, fragments = 0, covered = 0, mostOverdraw = 0;
+  long allocated = 0, frames = 0, calls = 0, bullets = 0, shots = 0;
+  double updateMs = 0, processorMs = 0, drawMs = 0, submitMs = 0, fragments = 0, covered = 0, mostOverdraw = 0;
   bool noStencil = false;
   double limitMs = 0;
   Limit limit(w);
@@ -285,9 +294,11 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
     allocated += allocations.load() - before;
     state.SetIterationTime(milliseconds(t1, t2) / 1000);
     drawMs += milliseconds(t1, t2);
+    submitMs += w.submitMs;
     updateMs += milliseconds(t0, t1);
     calls += w.renderer.drawCalls();
     bullets += w.living();
+    shots += w.shots();
     ++frames;
     // The frame drawn again, untimed, with its fragments and covered pixels counted (the same picture).
     w.renderer.setCountCoverage(true);
@@ -310,6 +321,7 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
   using benchmark::Counter;
   state.counters["update_ms"] = updateMs * perFrame;
   state.counters["cpu_ms"] = processorMs * perFrame;
+  state.counters["submit_ms"] = submitMs * perFrame;
   state.counters["overdraw"] = fragments * perFrame / screen;
   state.counters["overdraw_max"] = mostOverdraw / screen;
   state.counters["covered"] = covered * perFrame / screen;
@@ -317,7 +329,10 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
   state.counters["ratio_to_limit"] = frameMs / limitMs;
   state.counters["gl_draw_calls"] = double(calls) * perFrame;
   state.counters["allocs_per_frame"] = double(allocated) * perFrame;
-  if (w.inStage) state.counters["enemy_bullets"] = double(bullets) * perFrame;
+  if (w.inStage) {
+    state.counters["enemy_bullets"] = double(bullets) * perFrame;
+    state.counters["player_bullets"] = double(shots) * perFrame;
+  }
   dump(shown, name);
   if (noStencil) state.SkipWithError("no stencil buffer to count covered pixels");
   std::size_t differing = 0;
@@ -325,7 +340,7 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
     if (shown[i] != 0xEE || shown[i + 1] != 0xEE || shown[i + 2] != 0xF0) ++differing;
   const bool showsMuch = differing >= shown.size() / 8;
   if (!showsMuch) state.SkipWithError("the frame shows little besides the clear colour");
-  const bool showsWhatItMust = checkDrawn(double(bullets) * perFrame);
+  const bool showsWhatItMust = checkDrawn(double(bullets) * perFrame, double(shots) * perFrame);
   if (!showsWhatItMust) state.SkipWithError("the frames do not show what they must");
 
   // Overdraw over every measured frame of every repetition so far (the last statement holds all).
@@ -350,7 +365,7 @@ void BM_TitleFrame(benchmark::State& state) {
     state.SkipWithError(w.failure.empty() ? "the title was left" : w.failure.c_str());
     return;
   }
-  measure(state, w, "title", [&](double) { return w.title()->logo->get_visible(); });
+  measure(state, w, "title", [&](double, double) { return w.title()->logo->get_visible(); });
 }
 
 void BM_StageOneBossFrame(benchmark::State& state) {
@@ -363,8 +378,9 @@ void BM_StageOneBossFrame(benchmark::State& state) {
     state.SkipWithError(w.failure.c_str());
     return;
   }
-  measure(state, w, "stage_1_boss", [&](double bullets) {
-    return bullets >= kMeanBullets && w.boss->get_exists() && w.play()->ending == game::PlayState::Ending::NONE;
+  measure(state, w, "stage_1_boss", [&](double bullets, double shots) {
+    return bullets >= kMeanBullets && shots >= kMeanShots && w.boss->get_exists() &&
+           w.play()->ending == game::PlayState::Ending::NONE;
   });
 }
 

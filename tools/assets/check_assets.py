@@ -135,7 +135,8 @@ def check_picture(asset_id, path, size=None, frame=None, count=None, colour_type
 
 def check_packed_sheet(asset_id, sheet, packed):
     """A packed sheet: listed with its frame size and count, every frame's rectangle on the
-    picture and inside a frame."""
+    picture and inside a frame, and transparent pixels all around it on the picture (a smoothed
+    draw of a frame's edge reads those, not the next frame's)."""
     size = check_picture(asset_id, os.path.join(ROOT, asset_id), None, None, None, (3, 6))
     if asset_id not in packed:
         fail("%s: not in %s" % (asset_id, M.PACKED_FRAMES))
@@ -149,6 +150,17 @@ def check_packed_sheet(asset_id, sheet, packed):
                      or ox < 0 or oy < 0 or ox + w > fw or oy + h > fh):
             fail("%s: frame %d (%d %d %d %d at %d %d) lies outside the picture or its frame" % (
                 asset_id, i, x, y, w, h, ox, oy))
+            return
+    if not size:
+        return
+    alpha = np.asarray(Image.open(os.path.join(ROOT, asset_id)).convert("RGBA"))[..., 3]
+    for i, (x, y, w, h, _ox, _oy) in enumerate(frames):
+        around = alpha[max(y - 1, 0):y + h + 1, max(x - 1, 0):x + w + 1].copy()
+        around[y - max(y - 1, 0):y - max(y - 1, 0) + h, x - max(x - 1, 0):x - max(x - 1, 0) + w] = 0
+        if around.max() > 0:
+            fail("%s: frame %d (%d %d %d %d) has visible pixels right beside it on the picture" % (
+                asset_id, i, x, y, w, h))
+            return
 
 
 def check_pictures():

@@ -144,7 +144,8 @@ def save_sheet(asset_id, frame_fn):
 
 # A packed sheet leaves this many transparent pixels between its frames, and keeps this many of a
 # frame's transparent pixels around what it shows: a smoothed draw of a frame's edge reads
-# transparent texels there, as it did beside the frame on the grid.
+# transparent texels there, as it did beside the frame on the grid, and also where what the frame
+# shows reaches its edge (on the grid the next frame lay there).
 PACK_GAP = 1
 PACK_MARGIN = 1
 

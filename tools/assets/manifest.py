@@ -191,7 +191,8 @@ PACKED_SHEETS = (["assets/images/actor_explosion_%d.png" % _n for _n in range(1,
                  + ["assets/images/player_life_%d.png" % _n for _n in range(1, 6)]
                  + ["assets/images/player_lost_%d_%d.png" % (_n, _n - 1) for _n in range(1, 6)]
                  + ["assets/images/player_extend_%d_%d.png" % (_n - 1, _n) for _n in range(1, 6)]
-                 + ["assets/images/enemy_bullet.png"])
+                 + ["assets/images/enemy_bullet.png", "assets/images/player_bullet.png"]
+                 + ["assets/images/bullet_explosion_%d.png" % _n for _n in range(1, 4)])
 PACKED_HOLD = {asset_id: 2 for asset_id in PACKED_SHEETS if asset_id.startswith("assets/images/player_l")
                or asset_id.startswith("assets/images/player_extend")}
 PACKED_FRAMES = "assets/data/packed_frames.txt"

@@ -14,6 +14,8 @@
 #include "gx/camera_support.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/GxTexturePage.h"
+#include "gx/graphics/frames/GxFrame.h"
+#include "gx/graphics/frames/GxFramesCollection.h"
 #include "gx/graphics/frames/GxImageFrame.h"
 #include "gx/graphics/graphics_support.h"
 #include "gx/graphics/tile/GxDrawStack.h"
@@ -218,8 +220,8 @@ class PageDrawing : public camera_test::EngineTest, public ::testing::WithParamI
 };
 
 // Sprites of two sprite sheets, plain, turned, scaled, flipped and faded, at edges of their frames
-// and sheets, drawn from a page and from their own images. The scales put no pixel centre exactly
-// on a texel's edge: there (a scale of 2.5 does it) sharp sampling takes either texel, as rounding
+// and sheets, and a frame cut to part of its tile, drawn from a page and from their own images. The scales put no pixel
+// centre exactly on a texel's edge: there (a scale of 2.5 does it) sharp sampling takes either texel, as rounding
 // decides.
 TEST_P(PageDrawing, FramesOnAPageDrawAsFromTheirOwnImages) {
   REQUIRE_GL();
@@ -252,6 +254,19 @@ TEST_P(PageDrawing, FramesOnAPageDrawAsFromTheirOwnImages) {
   faded->set_alpha(0.6);
   faded->set_angle(-70);
   faded->scale->set(3, 3);
+  // A frame cut to a box of its tile at the sheet's edge and set at its place in the tile, as a
+  // packed sheet lists its frames.
+  gx::GxSprite* cut = add(sheetB, 0, 62, 30);
+  auto* frames = cut->get_graphic()->own(std::make_unique<gx::graphics::frames::GxFramesCollection>(
+      cut->get_graphic(), gx::graphics::frames::GxFrameCollectionType::atlas()));
+  auto* frame = new gx::graphics::frames::GxFrame(cut->get_graphic());
+  frame->set_frame(gx::math::GxRect::get(7, 6, 5, 4));
+  frame->sourceSize->set(6, 5);
+  frame->offset->set(1, 1);
+  frames->pushFrame(frame);
+  cut->set_frames(frames);
+  cut->set_angle(20);
+  cut->scale->set(2.3, 2.3);
   auto draw = [&] {
     return camera_test::drawFrame(*stage, [&] {
       for (auto& s : sprites) s->draw();
