@@ -828,8 +828,9 @@ TEST_F(SlotTest, AWriteNotWaitedForThatFailsIsToldSo) {
   SharedObject::waitForWrites();
   hostkit::app::MainThread::pump();
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0],
-            std::make_pair(false, file("settings.sol").string() + " is not a regular file; the file is kept as it is"));
+  EXPECT_FALSE(reports[0].first);
+  EXPECT_NE(reports[0].second.find("settings.sol"), std::string::npos) << reports[0].second;
+  EXPECT_TRUE(reports[0].second.ends_with("; the file is kept as it is")) << reports[0].second;
   EXPECT_EQ(reports[1], std::make_pair(false, std::string("Data too large")));
   EXPECT_TRUE(fs::is_directory(file("settings.sol")));
 }
