@@ -159,11 +159,17 @@ bool GameRecordWrapper::storeRecord(bool inBackground) {
     if (inBackground) {
       ++_pendingSaves;
       pending = true;
-      save.flushInBackground([this, alive = std::weak_ptr<int>(_alive), serial](bool written, const std::string& why) {
-        if (alive.expired()) return;
-        --_pendingSaves;
-        if (serial == _saveSerial) saveFinished(written ? std::string() : why);
-      });
+      try {
+        save.flushInBackground(
+            [this, alive = std::weak_ptr<int>(_alive), serial](bool written, const std::string& why) {
+              if (alive.expired()) return;
+              --_pendingSaves;
+              if (serial == _saveSerial) saveFinished(written ? std::string() : why);
+            });
+      } catch (...) {
+        --_pendingSaves;  // nothing was queued
+        throw;
+      }
     } else if (!save.flush()) {
       failure = save.failure();
     }

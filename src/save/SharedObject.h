@@ -99,7 +99,8 @@ class SharedObject {
   // reported as written before it is.
   int flushInBackground(Written onWritten = nullptr);
   // Why the last flush returned 1 ("Data too large", the file system's
-  // message, ...); empty when it succeeded.
+  // message, ...); empty when it succeeded. A write not waited for gives its
+  // reason to its onWritten.
   const std::string& lastError() const { return _lastError; }
 
   SharedObject* client;
