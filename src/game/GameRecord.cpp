@@ -138,25 +138,50 @@ value::Ref<GameRecord> GameRecordWrapper::loadBestRecord(const value::Value& dat
   return value::Ref<GameRecord>(record);
 }
 
-bool GameRecordWrapper::saveBestRecord() {
+bool GameRecordWrapper::saveBestRecord() { return storeRecord(false); }
+
+void GameRecordWrapper::saveBestRecordIfAbsent() {
+  if (bestGameRecord == nullptr) storeRecord(true);
+}
+
+bool GameRecordWrapper::storeRecord(bool inBackground) {
+  // A later save decides what the player is told, whenever an earlier one ends.
+  const unsigned serial = ++_saveSerial;
   gx::util::GxSave save;
   std::string failure;
+  bool pending = false;
   if (!save.bind(saveName)) {
     failure = "The record's save slot cannot be opened";
   } else if (value::Map* records = recordMapOf(save, true); records == nullptr) {
     failure = "The record's save slot holds no data";
   } else {
     records->set(value::Value(stageName), value::Value::host(gameRecord->copy()));
-    if (!save.flush()) failure = save.failure();
+    if (inBackground) {
+      ++_pendingSaves;
+      pending = true;
+      try {
+        save.flushInBackground(
+            [this, alive = std::weak_ptr<int>(_alive), serial](bool written, const std::string& why) {
+              if (alive.expired()) return;
+              --_pendingSaves;
+              if (serial == _saveSerial) saveFinished(written ? std::string() : why);
+            });
+      } catch (...) {
+        --_pendingSaves;  // nothing was queued
+        throw;
+      }
+    } else if (!save.flush()) {
+      failure = save.failure();
+    }
   }
   save.destroy();
-  saveFailed = !failure.empty();
-  if (saveFailed) std::fprintf(stderr, "Could not save the best record: %s\n", failure.c_str());
-  return !saveFailed;
+  if (!pending) saveFinished(failure);
+  return !pending && failure.empty();
 }
 
-void GameRecordWrapper::saveBestRecordIfAbsent() {
-  if (bestGameRecord == nullptr) saveBestRecord();
+void GameRecordWrapper::saveFinished(const std::string& failure) {
+  saveFailed = !failure.empty();
+  if (saveFailed) std::fprintf(stderr, "Could not save the best record: %s\n", failure.c_str());
 }
 
 void GameRecordWrapper::update(double) {

@@ -11,6 +11,7 @@
 // back as it was read: never as a record of zeros that was not played.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,18 +127,31 @@ class GameRecordWrapper : public gx::GxBasic {
 
   GameRecordWrapper* setStage(const std::string& name);
   // Stores a copy of the current record as the stage's best, keeping the
-  // other stages' entries. False, with the reason on the standard error and
-  // in saveFailed, when the slot cannot be bound or written.
+  // other stages' entries, and waits for the disk (the results' question).
+  // False, with the reason on the standard error and in saveFailed, when the
+  // slot cannot be bound or written.
   bool saveBestRecord();
-  // saveBestRecord when no best record was stored at setStage.
+  // When no best record was stored at setStage, the same save made during
+  // play: the record is copied now and the disk is not waited for. The write
+  // ends on the save store's writer; until its outcome is in saveFailed (at
+  // the start of a later frame), savePending() holds.
   void saveBestRecordIfAbsent();
   // The last save of this run's record failed: the player is told so.
   bool saveFailed = false;
+  bool savePending() const { return _pendingSaves > 0; }
   void update(double elapsed) override;
   void draw() override {}
 
   // The stage's well-formed record in a bound slot's data, or null.
   static value::Ref<GameRecord> loadBestRecord(const value::Value& data, const std::string& stageName);
+
+ private:
+  bool storeRecord(bool inBackground);
+  void saveFinished(const std::string& failure);
+  int _pendingSaves = 0;
+  unsigned _saveSerial = 0;
+  // Lives as long as the wrapper: a write's outcome that comes later finds it gone.
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace game

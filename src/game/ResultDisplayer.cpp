@@ -37,6 +37,7 @@ ResultDisplayer::ResultDisplayer(PlayState* state, GameRecordWrapper* gameRecord
     lineSound();
   });
   pushRecordLines(false);
+  _storedStep = callbackArray.size();
   callbackArray.push_back([this] {
     if (this->gameRecordWrapper->bestGameRecord == nullptr) {
       // This run's record was to be stored as the first best one.
@@ -88,6 +89,12 @@ void ResultDisplayer::countLine(double dy, const char* label, long long value) {
 
 void ResultDisplayer::update(double) {
   if (--remainingFrameCount > 0) return;
+  // The line that tells whether this run's record was stored waits for the
+  // outcome of its write, however long the disk takes.
+  if (_next == _storedStep && gameRecordWrapper->savePending()) {
+    remainingFrameCount = 1;
+    return;
+  }
   if (_next >= callbackArray.size() || !callbackArray[_next])
     throw std::runtime_error("[Error] ResultDisplayer: null callback");
   // Steps stay in the list while they run: a step may kill the displayer.

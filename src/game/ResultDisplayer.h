@@ -4,7 +4,7 @@
 // mode) and time, then the stored best record in the same form, and last the
 // question whether this run's record overwrites the best one. When there was
 // no best record, this run's was stored as one: a line says so when that
-// failed.
+// failed, once the write has ended.
 
 #include <functional>
 #include <memory>
@@ -58,6 +58,8 @@ class ResultDisplayer : public gx::GxBasic {
   void countLine(double dy, const char* label, long long value);
   std::string _timeLabel;
   size_t _next = 0;
+  // The step that says whether this run's record was stored.
+  size_t _storedStep = 0;
 };
 
 // The question "overwrite" with the answers yes and no; whatever closes it

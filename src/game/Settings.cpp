@@ -189,17 +189,39 @@ void Settings::shiftScreenSize(bool back) {
   screenSizeAfterRestart = screenSizeArray[shift(i, n, back)];
 }
 
-bool Settings::flush() {
-  gx::util::GxSave slot;
-  slot.bind(saveDataName);
+namespace {
+
+// The player's settings into the bound slot's data.
+void putSettings(gx::util::GxSave& slot) {
   if (value::Object* data = slot.data.getObject()) {
     for (const Key& k : kKeys) {
       data->set(k.name, k.write());
       if (!k.earlierName.empty()) data->set(k.earlierName, value::Value());
     }
   }
+}
+
+}  // namespace
+
+bool Settings::flush() {
+  gx::util::GxSave slot;
+  slot.bind(saveDataName);
+  putSettings(slot);
   bool written = slot.flush();
   if (!written) std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
+  slot.destroy();
+  return written;
+}
+
+bool Settings::flushInBackground() {
+  gx::util::GxSave slot;
+  slot.bind(saveDataName);
+  putSettings(slot);
+  bool written = slot.flushInBackground([](bool ok, const std::string& failure) {
+    if (!ok) std::fprintf(stderr, "Could not save the settings: %s\n", failure.c_str());
+  });
+  if (!written && !slot.failure().empty())
+    std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
   slot.destroy();
   return written;
 }

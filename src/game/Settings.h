@@ -79,8 +79,14 @@ class Settings {
   static ScreenSize setScreenSize(ScreenSize size);
   static void shiftLanguage(bool back = false);
   static void shiftScreenSize(bool back = false);
-  // Writes the player's settings to the slot; the slot's flush result.
+  // Writes the player's settings to the slot and waits for the disk; the
+  // slot's flush result.
   static bool flush();
+  // The same save without waiting for the disk, for the saves of play (the
+  // frame-rate watchdog's): the write ends later on the save store's writer,
+  // and a failure is said on the standard error then. True when there was
+  // nothing to write; false while the write is pending.
+  static bool flushInBackground();
   // Reads the slot again.
   static void load();
   // Resets the player's settings, then reads the keys present in the slot data.

@@ -113,7 +113,7 @@ void Utility::checkFramerate(TextSprite* notice) {
   }
   Settings::framerate = 30;
   GxG::set_drawFramerate(30);
-  Settings::flush();
+  Settings::flushInBackground();
   if (notice != nullptr) {
     notice->set_active(true);
     notice->set_visible(true);

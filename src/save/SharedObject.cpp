@@ -1,8 +1,12 @@
 #include "save/SharedObject.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,7 +22,54 @@ using value::Value;
 
 int SharedObject::defaultObjectEncoding = 10;
 
+// What a slot knows of its file. The main thread makes it when the slot opens;
+// after that only the writer changes it, under the writer's lock.
+struct SlotDisk {
+  std::string name;  // the slot's, for the messages
+  // The text of the data as this run last read or wrote it: a write of the
+  // same text writes nothing. Nothing when it could not be made.
+  std::optional<std::string> savedText;
+  // The file's bytes as this run last read or wrote them; nothing when it
+  // read or wrote no file.
+  std::optional<std::string> fileText;
+  // Writes of the slot queued or running.
+  int pending = 0;
+};
+
+// One write, from the flush that asked for it to its outcome.
+struct SlotWrite {
+  std::shared_ptr<SlotDisk> disk;
+  std::string path;
+  std::string text;                         // the data's text when the flush was asked for
+  std::unordered_set<std::string> classes;  // those the slot may hold
+  bool anyClass = false;                    // a slot no table names holds none
+  SharedObject::Written onWritten;          // a write not waited for
+  // Once done: 0 written, 1 not, and why.
+  bool done = false;
+  int status = 1;
+  std::string error;
+};
+
 namespace {
+
+// The writer thread and its queue.
+struct Writer {
+  std::mutex mutex;
+  std::condition_variable queued;                // a write was queued, or the hold ended
+  std::condition_variable ended;                 // a write ended, or the thread did
+  std::deque<std::shared_ptr<SlotWrite>> queue;  // front: the one being done
+  std::thread thread;
+  bool running = false;
+  bool held = false;
+  // The Values a write decodes to merge a file: no other thread's save work
+  // (the main thread's read of a slot) uses the class registry meanwhile.
+  std::mutex values;
+};
+
+Writer& writer() {
+  static Writer* w = new Writer();  // kept for the whole run, as the store
+  return *w;
+}
 
 struct Store {
   bool exitListenerAdded = false;
@@ -120,16 +171,17 @@ SlotFile readSlotFile(const std::string& path) {
 
 // The slot's data decoded from a file's text: an object holding only the
 // classes the slot may hold. Nothing when the text cannot be used.
-std::optional<Value> decodeSlot(std::string text, const std::string& slotName) {
+// `allowed` null: the slot holds no class. A text this run made itself may
+// fill the whole bound (`ownText`); one read must leave room to grow.
+std::optional<Value> decodeSlot(std::string text, const std::unordered_set<std::string>* allowed,
+                                bool ownText = false) {
   if (text.size() > SharedObject::kMaxFileSize) return std::nullopt;
   if (text.empty()) return Value::object();
-  Store& s = store();
-  auto allowed = s.slotClasses.find(slotName);
   Unserializer reader(std::move(text));
-  reader.setResolver(std::make_shared<SlotResolver>(allowed == s.slotClasses.end() ? nullptr : &allowed->second));
+  reader.setResolver(std::make_shared<SlotResolver>(allowed));
   Unserializer::Limits limits;
   limits.allowCustom = limits.allowException = limits.allowEnums = limits.allowClassRefs = false;
-  limits.maxSize = kMaxTextSize - SharedObject::kRoomToGrow;
+  limits.maxSize = ownText ? kMaxTextSize : kMaxTextSize - SharedObject::kRoomToGrow;
   reader.setLimits(limits);
   try {
     Value v = reader.unserialize();
@@ -218,6 +270,128 @@ void mergeChanges(const Value* base, const Value* mine, Value& theirs, bool& the
   if (mine) theirs = *mine;
 }
 
+// The slot classes of a slot, as the writer needs them.
+void slotClassesOf(const std::string& slotName, std::unordered_set<std::string>& classes, bool& any) {
+  Store& s = store();
+  auto it = s.slotClasses.find(slotName);
+  any = it != s.slotClasses.end();
+  if (any) classes = it->second;
+}
+
+// The writer's part of a write: the file read again, what another program
+// wrote into it merged with this run's changes, the write itself.
+void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
+  std::optional<std::string> savedText, fileText;
+  {
+    std::lock_guard guard(lock);
+    savedText = disk.savedText;
+    fileText = disk.fileText;
+  }
+  // An earlier write of the queue may have written this very text.
+  if (savedText && job.text == *savedText) {
+    job.status = 0;
+    return;
+  }
+  const std::unordered_set<std::string>* allowed = job.anyClass ? &job.classes : nullptr;
+  std::size_t cut = job.path.find_last_of("/\\");
+  std::string directory = cut == std::string::npos ? std::string() : job.path.substr(0, cut);
+  if (!directory.empty() && !files::isDirectory(directory)) SharedObject::_mkdir(directory);
+
+  // The file as it is now. Where it holds more than what this run saw, this
+  // run's changes go into it instead of over it.
+  std::string written = job.text;
+  SlotFile file = readSlotFile(job.path);
+  if (file.state == SlotFile::State::Unreadable) {
+    job.error = file.error + "; the file is kept as it is";
+    return;
+  }
+  if (file.state == SlotFile::State::Read && !(savedText && file.bytes == *savedText)) {
+    std::lock_guard values(writer().values);
+    if (std::optional<Value> theirs = decodeSlot(file.bytes, allowed)) {
+      std::optional<Value> base = savedText ? decodeSlot(*savedText, allowed) : std::nullopt;
+      // This run's data as it was when the write was asked for.
+      std::optional<Value> mine = decodeSlot(job.text, allowed, true);
+      if (mine) {
+        bool present = true;
+        mergeChanges(base ? &*base : nullptr, &*mine, *theirs, present);
+        written = Serializer::run(*theirs);
+      }
+      if (!fileText || file.bytes != *fileText) {
+        std::fprintf(stderr,
+                     mine ? "The file of \"%s\" was changed by another program since it was read: saved only this "
+                            "run's changes into it\n"
+                          : "The file of \"%s\" was changed by another program since it was read: saved this run's "
+                            "data over it\n",
+                     disk.name.c_str());
+      }
+    } else if (!moveAside(job.path)) {
+      job.error = "The slot's file was replaced by one that cannot be read, and is kept as it is";
+      return;
+    }
+  }
+  files::writeFile(job.path, written);
+  std::lock_guard guard(lock);
+  disk.savedText = std::move(job.text);
+  disk.fileText = std::move(written);
+  job.status = 0;
+}
+
+void runWriter() {
+  Writer& w = writer();
+  std::unique_lock lock(w.mutex);
+  for (;;) {
+    w.queued.wait(lock, [&] { return w.queue.empty() || !w.held; });
+    if (w.queue.empty()) {
+      w.running = false;
+      w.ended.notify_all();
+      return;
+    }
+    std::shared_ptr<SlotWrite> job = w.queue.front();
+    lock.unlock();
+    try {
+      writeNow(*job, *job->disk, w.mutex);
+    } catch (const std::exception& e) {
+      job->error = e.what();
+    } catch (...) {
+      job->error = "Unknown error";
+    }
+    lock.lock();
+    w.queue.pop_front();
+    --job->disk->pending;
+    job->done = true;
+    // The write goes to the main thread with its outcome, and with it what the
+    // callback holds: none of it is released on this thread.
+    if (job->onWritten) files::runOnMainThread([job = std::move(job)] { job->onWritten(job->status, job->error); });
+    w.ended.notify_all();
+  }
+}
+
+// Hands a write to the writer thread, starting the thread when none runs.
+void enqueue(std::shared_ptr<SlotWrite> job) {
+  static bool endListenerAdded = false;
+  if (!endListenerAdded) endListenerAdded = files::atPlatformEnd([] { SharedObject::waitForWrites(); });
+  Writer& w = writer();
+  std::lock_guard lock(w.mutex);
+  ++job->disk->pending;
+  w.queue.push_back(std::move(job));
+  if (!w.running) {
+    // An ended thread has let go of the lock for good: it only returns.
+    if (w.thread.joinable()) w.thread.join();
+    w.running = true;
+    w.thread = std::thread(runWriter);
+  }
+  w.queued.notify_all();
+}
+
+// Joins a writer thread that has ended. The writer's lock is held.
+void joinEnded(Writer& w, std::unique_lock<std::mutex>& lock) {
+  if (w.running || !w.thread.joinable()) return;
+  std::thread ended = std::move(w.thread);
+  lock.unlock();
+  ended.join();
+  lock.lock();
+}
+
 }  // namespace
 
 SharedObject::SharedObject(std::string localPath, std::string name)
@@ -225,7 +399,10 @@ SharedObject::SharedObject(std::string localPath, std::string name)
       data(Value::object()),
       objectEncoding(defaultObjectEncoding),
       _localPath(std::move(localPath)),
-      _name(std::move(name)) {}
+      _name(std::move(name)),
+      _disk(std::make_shared<SlotDisk>()) {
+  _disk->name = _name;
+}
 
 SharedObject* SharedObject::getLocal(std::string_view name, std::optional<std::string_view> localPath, bool) {
   if (!nameAllowed(name)) throw SharedObjectError();
@@ -261,10 +438,15 @@ void SharedObject::load() {
                  _name.c_str(), file.error.c_str());
     return;
   }
+  // No write of the slot can run yet; the lock keeps the class registry to this thread.
+  std::lock_guard values(writer().values);
   if (file.state == SlotFile::State::Read) {
-    if (std::optional<Value> v = decodeSlot(file.bytes, _name)) {
+    std::unordered_set<std::string> classes;
+    bool anyClass = false;
+    slotClassesOf(_name, classes, anyClass);
+    if (std::optional<Value> v = decodeSlot(file.bytes, anyClass ? &classes : nullptr)) {
       data = std::move(*v);
-      _fileText = std::move(file.bytes);
+      _disk->fileText = std::move(file.bytes);
     } else if (!moveAside(path)) {
       // Keep what could not be read: it is moved aside before anything can
       // write the slot, and when even that fails the slot never writes over it.
@@ -272,70 +454,90 @@ void SharedObject::load() {
     }
   }
   try {
-    _savedText = Serializer::run(data);
+    _disk->savedText = Serializer::run(data);
   } catch (...) {
     // A text that cannot be made again differs from every text written later.
   }
 }
 
-int SharedObject::flush(int) {
+std::shared_ptr<SlotWrite> SharedObject::prepareWrite() {
   _lastError.clear();
-  if (!hasFields(data)) return 0;
-  std::string text;
+  if (!hasFields(data)) return nullptr;
+  auto job = std::make_shared<SlotWrite>();
   try {
-    text = Serializer::run(data);
+    job->text = Serializer::run(data);
   } catch (const DataTooLarge& e) {
     _lastError = e.what();
-    return 1;
+    return nullptr;
   }
-  // Nothing changed since the slot was read or last written: the file keeps
-  // whatever it holds now, also what another program wrote there since.
-  if (_savedText && text == *_savedText) return 0;
+  {
+    // Nothing changed since the slot was read or last written: the file keeps
+    // whatever it holds now, also what another program wrote there since.
+    std::lock_guard lock(writer().mutex);
+    if (_disk->pending == 0 && _disk->savedText && job->text == *_disk->savedText) return nullptr;
+  }
   if (_writeBlocked) {
     _lastError = "The slot's file could not be read and is kept as it is";
-    return 1;
+    return nullptr;
   }
   try {
-    std::string path = _getPath(_localPath, _name);
-    std::size_t cut = path.find_last_of("/\\");
-    std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut);
-    if (!directory.empty() && !files::isDirectory(directory)) _mkdir(directory);
-
-    // The file as it is now. Where it holds more than what this run saw, this
-    // run's changes go into it instead of over it.
-    std::string written = text;
-    SlotFile file = readSlotFile(path);
-    if (file.state == SlotFile::State::Unreadable) {
-      _lastError = file.error + "; the file is kept as it is";
-      return 1;
-    }
-    if (file.state == SlotFile::State::Read && !(_savedText && file.bytes == *_savedText)) {
-      if (std::optional<Value> theirs = decodeSlot(file.bytes, _name)) {
-        std::optional<Value> base = _savedText ? decodeSlot(*_savedText, _name) : std::nullopt;
-        bool present = true;
-        mergeChanges(base ? &*base : nullptr, &data, *theirs, present);
-        written = Serializer::run(*theirs);
-        if (!_fileText || file.bytes != *_fileText) {
-          std::fprintf(stderr,
-                       "The file of \"%s\" was changed by another program since it was read: saved only this run's "
-                       "changes into it\n",
-                       _name.c_str());
-        }
-      } else if (!moveAside(path)) {
-        _lastError = "The slot's file was replaced by one that cannot be read, and is kept as it is";
-        return 1;
-      }
-    }
-    files::writeFile(path, written);
-    _savedText = std::move(text);
-    _fileText = std::move(written);
-    return 0;
+    job->path = _getPath(_localPath, _name);
   } catch (const std::exception& e) {
     _lastError = e.what();
-  } catch (...) {
-    _lastError = "Unknown error";
+    return nullptr;
   }
+  job->disk = _disk;
+  slotClassesOf(_name, job->classes, job->anyClass);
+  return job;
+}
+
+int SharedObject::flush(int) {
+  std::shared_ptr<SlotWrite> job = prepareWrite();
+  if (!job) return _lastError.empty() ? 0 : 1;
+  enqueue(job);
+  Writer& w = writer();
+  std::unique_lock lock(w.mutex);
+  w.held = false;
+  w.queued.notify_all();
+  w.ended.wait(lock, [&] { return job->done; });
+  joinEnded(w, lock);
+  _lastError = job->error;
+  return job->status;
+}
+
+int SharedObject::flushInBackground(Written onWritten) {
+  std::shared_ptr<SlotWrite> job = prepareWrite();
+  if (!job && _lastError.empty()) return 0;
+  if (!job) {
+    // Known at once, told as a write's outcome is.
+    if (onWritten) files::runOnMainThread([onWritten, error = _lastError] { onWritten(1, error); });
+    return 1;
+  }
+  job->onWritten = std::move(onWritten);
+  enqueue(std::move(job));
   return 1;
+}
+
+void SharedObject::waitForWrites() {
+  Writer& w = writer();
+  std::unique_lock lock(w.mutex);
+  w.held = false;
+  w.queued.notify_all();
+  w.ended.wait(lock, [&] { return !w.running; });
+  joinEnded(w, lock);
+}
+
+int SharedObject::writesPending() {
+  Writer& w = writer();
+  std::lock_guard lock(w.mutex);
+  return static_cast<int>(w.queue.size());
+}
+
+void SharedObject::holdWrites(bool hold) {
+  Writer& w = writer();
+  std::lock_guard lock(w.mutex);
+  w.held = hold;
+  w.queued.notify_all();
 }
 
 std::string SharedObject::_getPath(std::string_view localPath, std::string_view name) {
@@ -391,6 +593,7 @@ void SharedObject::application_onExit(int) {
     }
     if (!error.empty()) std::fprintf(stderr, "Could not save \"%s\": %s\n", slot->_name.c_str(), error.c_str());
   }
+  waitForWrites();
 }
 
 const std::string& SharedObject::storageDirectory() {
@@ -406,6 +609,7 @@ void SharedObject::setSlotClasses(std::string slotName, std::vector<std::string>
 }
 
 void SharedObject::reset() {
+  waitForWrites();
   Store& s = store();
   s.byId.clear();
   s.slots.clear();

@@ -4,9 +4,23 @@
 // data. Several programs may share the files (two copies of the game on one
 // folder, a hand edit): a file changed by another since this run read it
 // takes only this run's own changes (see flush).
+//
+// Every write (the file read again for that merge, the write of a temporary
+// file, its flush to the disk and the rename over the slot's file) runs on
+// the store's one writer thread, in the order the writes were asked for, so
+// the last data asked to be written is the one the file keeps. flush waits
+// for its write: the menus' saves, where the player waits on the disk, and
+// the exit's. flushInBackground does not: the saves of play, whose frames
+// must not wait on the disk. The data is encoded when either is called:
+// changes made afterwards are not in that write. The writer thread runs only
+// while writes are queued; waitForWrites ends it (the exit flush, the
+// platform's end and a reset call it), so that a quit without a crash never
+// loses a write.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +39,10 @@ class SharedObjectError : public std::runtime_error {
   int errorID() const { return 0; }
   const char* name() const { return "Error"; }
 };
+
+// The store's own: what a slot knows of its file, and one write of it.
+struct SlotDisk;
+struct SlotWrite;
 
 class SharedObject {
  public:
@@ -49,10 +67,16 @@ class SharedObject {
   static SharedObject* getLocal(std::string_view name, std::optional<std::string_view> localPath = std::nullopt,
                                 bool secure = false);
 
-  // Writes the slot's data to its file: 0 when written, or when the data has
-  // no fields or is what this run last read or wrote (nothing is written
-  // then); 1 when the write failed or the data is too large (the old file is
-  // kept). A value that cannot be encoded raises its error.
+  // What a write handed to the writer thread ended with, given on the main
+  // thread: 0 when written (or when there was nothing to write), 1 when not,
+  // with the reason.
+  using Written = std::function<void(int status, const std::string& error)>;
+
+  // Writes the slot's data to its file and waits for the write: 0 when
+  // written, or when the data has no fields or is what this run last read or
+  // wrote (nothing is written then); 1 when the write failed or the data is
+  // too large (the old file is kept). A value that cannot be encoded raises
+  // its error. The write comes after every write queued before it.
   // When the file holds something else than what this run last read or wrote
   // (another program wrote it since), this run's changes are merged into it:
   // every field, and every entry of an object or a map, that this run left as
@@ -63,8 +87,20 @@ class SharedObject {
   // one found at the start is; one that cannot be read is kept, and fails the
   // flush.
   int flush(int minDiskSpace = 0);
+  // The same write without waiting for it: the data's text is made now (a
+  // value that cannot be encoded raises its error now), the rest is the
+  // writer's. 0 when there is nothing to write (as flush would give 0 without
+  // writing); `onWritten` is not called then. Otherwise 1, pending: the write
+  // is queued, and `onWritten` runs on the main thread at the first
+  // MainThread::pump after it has ended (in the application, at the start of
+  // a frame) with its outcome. A write that cannot be done is pending too and
+  // reported the same way, also when that is known at once (data too large,
+  // a slot that keeps a file it could not read): a pending write is never
+  // reported as written before it is.
+  int flushInBackground(Written onWritten = nullptr);
   // Why the last flush returned 1 ("Data too large", the file system's
-  // message, ...); empty when it succeeded.
+  // message, ...); empty when it succeeded. A write not waited for gives its
+  // reason to its onWritten.
   const std::string& lastError() const { return _lastError; }
 
   SharedObject* client;
@@ -86,7 +122,17 @@ class SharedObject {
   // Flushes every slot of the run, each on its own: a slot that fails does
   // not keep the others from being written, and its reason goes to the
   // standard error. A slot the run did not change is not written.
+  // Every slot's exit flush waits for its write, then for every write still
+  // queued.
   static void application_onExit(int exitCode = 0);
+  // Waits until every write handed to the writer has ended, and ends the
+  // writer thread. Main thread only.
+  static void waitForWrites();
+  // Writes queued or running.
+  static int writesPending();
+  // For tests: while held, the writer starts no further write (the one it is
+  // doing ends). A wait for writes (flush, waitForWrites) lets it go on.
+  static void holdWrites(bool hold);
 
   // The per-user storage directory, ending with a separator. Asked of the
   // platform on first use unless set before.
@@ -95,25 +141,26 @@ class SharedObject {
   // The registered classes a slot may hold; a slot not listed holds none.
   // The program's table: "record" holds GameRecord and KillDeathRecord.
   static void setSlotClasses(std::string slotName, std::vector<std::string> classNames);
-  // Forgets every slot of the run (for tests); nothing is written. The next
-  // getLocal listens to the exit of the application running then.
+  // Forgets every slot of the run (for tests) once the writes asked for have
+  // ended; nothing more is written. The next getLocal listens to the exit of
+  // the application running then.
   static void reset();
 
  private:
   SharedObject(std::string localPath, std::string name);
   void load();
 
+  // The write of the data's text as it is now; null when there is nothing to
+  // write or when it cannot be done (then `_lastError` says why).
+  std::shared_ptr<SlotWrite> prepareWrite();
+
   std::string _localPath;
   std::string _name;
   // Set when the file could not be read, or was undecodable and could not be
   // moved aside: the slot then refuses to write over it for the whole run.
   bool _writeBlocked = false;
-  // The text of the data as this run last read or wrote it: a flush of the
-  // same text writes nothing. Nothing when it could not be made.
-  std::optional<std::string> _savedText;
-  // The file's bytes as this run last read or wrote them; nothing when it
-  // read or wrote no file.
-  std::optional<std::string> _fileText;
+  // What the slot knows of its file, shared with the writer thread.
+  std::shared_ptr<SlotDisk> _disk;
   std::string _lastError;
 };
 

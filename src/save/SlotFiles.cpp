@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "hostkit/app/Application.h"
+#include "hostkit/app/MainThread.h"
 #include "hostkit/system/FileSystem.h"
 #include "hostkit/system/System.h"
 
@@ -46,6 +47,13 @@ bool onApplicationExit(std::function<void()> listener) {
   hostkit::app::Application* app = hostkit::app::Application::current();
   if (!app) return false;
   app->onExit.add([listener = std::move(listener)](int) { listener(); });
+  return true;
+}
+
+void runOnMainThread(std::function<void()> call) { hostkit::app::MainThread::post(std::move(call)); }
+
+bool atPlatformEnd(std::function<void()> ending) {
+  hostkit::app::Application::atPlatformEnd(std::move(ending));
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The few platform services the save slots use: files, the storage directory
-// and the application's exit.
+// The few platform services the save slots use: files, the storage directory,
+// the application's exit, the main thread's queue and the platform's end.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +32,10 @@ std::string storageDirectory();
 // Calls `listener` when the running application exits; false when no
 // application is running.
 bool onApplicationExit(std::function<void()> listener);
+// Runs `call` on the main thread at its next pump; safe from any thread.
+void runOnMainThread(std::function<void()> call);
+// Calls `ending` when the program ends the platform, before the process ends;
+// true.
+bool atPlatformEnd(std::function<void()> ending);
 
 }  // namespace save::files

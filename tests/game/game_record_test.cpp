@@ -58,6 +58,10 @@ class RecordTest : public game_test::GameWorld {
     save.destroy();
     return data;
   }
+  // Pumps the main thread until the outcome of the wrapper's saves is in.
+  static void awaitSave(const GameRecordWrapper& w) {
+    ASSERT_TRUE(test_support::pumpUntil([&] { return !w.savePending(); }));
+  }
   static std::unique_ptr<GameRecordWrapper> wrapperFor(const std::string& stage, int kills, int deaths, int frames) {
     auto w = std::make_unique<GameRecordWrapper>();
     w->setStage(stage);
@@ -74,6 +78,8 @@ TEST_F(RecordTest, AFreshSlotHasNoBestRecordAndTheFirstClearStoresACopy) {
   EXPECT_EQ(w.bestGameRecord, nullptr);
   EXPECT_FALSE(std::filesystem::exists(storage / "record.sol"));  // reading writes nothing
   w.saveBestRecordIfAbsent();
+  awaitSave(w);
+  EXPECT_FALSE(w.saveFailed);
   EXPECT_EQ(slotText(),
             "oy9:recordMapby7:stage_1cy10:GameRecordy15:killDeathRecordcy15:KillDeathRecordy5:killsi12y6:deathsi1gy24:"
             "bossTimeRecordFrameCounti4500ghg");
@@ -191,6 +197,48 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsReported) {
   std::filesystem::remove(storage / "record.sol");
   EXPECT_TRUE(w->saveBestRecord());
   EXPECT_FALSE(w->saveFailed);
+}
+
+// The save made in play (the first clear's) does not wait for the disk: a
+// failure reaches the flag the results read once the write has ended, and
+// an earlier save that ends after a later one does not undo what it told.
+TEST_F(RecordTest, ASaveInPlayThatFailsReachesTheFlag) {
+  auto w = wrapperFor("stage_1", 4, 0, 60);
+  ASSERT_EQ(w->bestGameRecord, nullptr);
+  std::filesystem::create_directories(storage / "record.sol");  // the file cannot be replaced
+  save::SharedObject::holdWrites(true);
+  testing::internal::CaptureStderr();
+  w->saveBestRecordIfAbsent();
+  EXPECT_TRUE(w->savePending());
+  EXPECT_FALSE(w->saveFailed);
+  save::SharedObject::holdWrites(false);
+  awaitSave(*w);
+  EXPECT_TRUE(w->saveFailed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not save the best record: " + storage.string() +
+                "/record.sol is not a regular file; the file is kept as it is\n");
+
+  // Fails again, but the answer to the results' question saves after it.
+  save::SharedObject::holdWrites(true);
+  testing::internal::CaptureStderr();
+  w->saveBestRecordIfAbsent();
+  std::filesystem::remove(storage / "record.sol");
+  w->gameRecord->killDeath().kills = 5;
+  EXPECT_TRUE(w->saveBestRecord());  // waits behind the queued one
+  EXPECT_FALSE(w->saveFailed);
+  awaitSave(*w);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(w->saveFailed);
+  EXPECT_EQ(GameRecordWrapper::loadBestRecord(reread(), "stage_1")->killDeath().kills, 5);
+
+  // A wrapper gone before its write ends is not told.
+  auto gone = wrapperFor("stage_2", 1, 0, 60);
+  save::SharedObject::holdWrites(true);
+  gone->saveBestRecordIfAbsent();
+  gone.reset();
+  save::SharedObject::waitForWrites();
+  hostkit::app::MainThread::pump();
+  EXPECT_NE(GameRecordWrapper::loadBestRecord(reread(), "stage_2"), nullptr);
 }
 
 TEST_F(RecordTest, ASlotThatCannotBeBoundIsNeitherReadNorWritten) {

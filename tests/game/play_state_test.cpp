@@ -599,16 +599,23 @@ TEST_F(PlayStateTest, ARecordThatCannotBeWrittenIsSaidSoOnTheResults) {
   TearDown();
   SetUp();
 
-  // No best record: this run's is stored at once, and that fails.
+  // No best record: this run's is stored at once, and that fails. The write
+  // is slow: the results wait for its outcome before their last line.
   startPlay("stage_1");
   loadAndStart();
   std::filesystem::create_directories(storage / "record.sol");
+  save::SharedObject::holdWrites(true);
   testing::internal::CaptureStderr();
   play()->gameRecordWrapper->saveBestRecordIfAbsent();
-  testing::internal::GetCapturedStderr();
   const int before = play()->length;
   play()->clearStage();
+  step(400);
+  EXPECT_FALSE(play()->readyToEnd);
+  EXPECT_TRUE(play()->gameRecordWrapper->savePending());
+  save::SharedObject::holdWrites(false);
+  ASSERT_TRUE(test_support::pumpUntil([this] { return !play()->gameRecordWrapper->savePending(); }));
   for (int i = 0; i < 400 && !play()->readyToEnd; ++i) step();
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Could not save the best record: ", 0), 0u);
   ASSERT_TRUE(play()->readyToEnd);
   std::vector<std::string> labels;
   for (int i = before; i < play()->length; ++i) {

@@ -2,6 +2,8 @@
 // frames per second, also across a loss and regain of the window focus.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 
 #include "bloc/Vector.h"
@@ -50,9 +52,16 @@ TEST_F(WatchdogTest, SixtyFirstSlowCheckSwitchesToThirtyAndSavesIt) {
   checks(60, 41.0 / 60);
   EXPECT_EQ(Settings::framerate, 60);
   EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 0);
+  // The save is queued for the store's writer: the frame does not wait on the disk.
+  save::SharedObject::holdWrites(true);
   checks(1, 41.0 / 60);
   EXPECT_EQ(Settings::framerate, 30);
   EXPECT_EQ(GxG::drawFramerate, 30);
+  EXPECT_EQ(save::SharedObject::getLocal("settings")->data.asObject().get("framerate").asInt(), 30);
+  EXPECT_EQ(save::SharedObject::writesPending(), 1);
+  EXPECT_FALSE(std::filesystem::exists(storage / "settings.sol"));
+  save::SharedObject::waitForWrites();
+  save::SharedObject::reset();
   EXPECT_EQ(save::SharedObject::getLocal("settings")->data.asObject().get("framerate").asInt(), 30);
   EXPECT_TRUE(notice->get_visible());
   EXPECT_TRUE(notice->get_active());

@@ -23,6 +23,7 @@
 #include "RecordClasses.h"
 #include "gx/util/GxSave.h"
 #include "hostkit/app/Application.h"
+#include "hostkit/app/MainThread.h"
 #include "save/Serializer.h"
 #include "save/SharedObject.h"
 #include "value/Value.h"
@@ -61,6 +62,18 @@ Value records(std::initializer_list<std::pair<const char*, Value>> entries) {
 }
 
 std::string textOf(const Value& v) { return save::Serializer::run(v); }
+
+// The outcomes of writes not waited for, in the order they reached the main thread.
+struct Outcomes {
+  std::vector<std::pair<int, std::string>> got;
+  SharedObject::Written add() {
+    return [this](int status, const std::string& error) { got.emplace_back(status, error); };
+  }
+  // Pumps the main thread until `count` outcomes are in.
+  void await(std::size_t count) {
+    while (got.size() < count) hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(5));
+  }
+};
 
 class SlotTest : public ::testing::Test {
  protected:
@@ -726,6 +739,140 @@ TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
   EXPECT_TRUE(save.flush());
   EXPECT_TRUE(fs::is_symlink(file("settings.sol")));
   EXPECT_EQ(readText(file("elsewhere/settings.sol")), "oy1:ai1y1:bi2g");
+#endif
+}
+
+// Saves made during play do not wait for the disk: the writer does the
+// writes in the order they were asked for, each with the data as it was when
+// it was asked for, and the last one asked for is what the file keeps.
+TEST_F(SlotTest, WritesNotWaitedForLandInOrderWithTheirOwnData) {
+  SharedObject* slot = SharedObject::getLocal("settings");
+  Outcomes outcomes;
+  SharedObject::holdWrites(true);
+  slot->data.asObject().set("a", 1);
+  EXPECT_EQ(slot->flushInBackground(outcomes.add()), 1);
+  slot->data.asObject().set("a", 2);
+  slot->data.asObject().set("b", "x");
+  EXPECT_EQ(slot->flushInBackground(outcomes.add()), 1);
+  slot->data.asObject().set("a", 3);  // changed again, not saved
+  EXPECT_EQ(SharedObject::writesPending(), 2);
+  EXPECT_FALSE(fs::exists(file("settings.sol")));  // nothing on the caller's thread
+  SharedObject::holdWrites(false);
+  outcomes.await(2);
+  EXPECT_EQ(outcomes.got, (std::vector<std::pair<int, std::string>>{{0, ""}, {0, ""}}));
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai2y1:by1:xg");
+
+  // A write that waits comes after those queued before it, and its data wins.
+  SharedObject::holdWrites(true);
+  slot->data.asObject().set("a", 4);
+  EXPECT_EQ(slot->flushInBackground(outcomes.add()), 1);
+  slot->data.asObject().set("a", 5);
+  EXPECT_EQ(slot->flush(), 0);
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai5y1:by1:xg");
+  EXPECT_EQ(SharedObject::writesPending(), 0);
+  outcomes.await(3);
+  EXPECT_EQ(outcomes.got.back().first, 0);
+
+  // Data the file holds already, with no write pending, writes nothing.
+  EXPECT_EQ(slot->flushInBackground(outcomes.add()), 0);
+  EXPECT_EQ(SharedObject::writesPending(), 0);
+}
+
+// The file is read again when the write runs, not when it was asked for: what
+// another program saved in between is kept beside this run's changes.
+TEST_F(SlotTest, AWriteNotWaitedForMergesTheFileAsItIsWhenItRuns) {
+  writeText(file("record.sol"), textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)}})));
+  GxSave save;
+  ASSERT_TRUE(save.bind("record"));
+  SharedObject::holdWrites(true);
+  save.data.asObject().get("recordMap").asMap().set(Value("stage_2"), savetest::gameRecord(4, 0, 90));
+  std::vector<std::pair<bool, std::string>> reports;
+  EXPECT_FALSE(save.flushInBackground([&](bool ok, const std::string& why) { reports.emplace_back(ok, why); }));
+  EXPECT_TRUE(save.failure().empty());
+  save.destroy();  // the write goes on without its handle
+  writeText(file("record.sol"),
+            textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)}, {"endless", savetest::gameRecord(9, 0, 0)}})));
+  testing::internal::CaptureStderr();
+  SharedObject::holdWrites(false);
+  SharedObject::waitForWrites();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "The file of \"record\" was changed by another program since it was read: saved only this run's changes "
+            "into it\n");
+  EXPECT_TRUE(reports.empty());  // told on the main thread, at its next pump
+  hostkit::app::MainThread::pump();
+  EXPECT_EQ(reports, (std::vector<std::pair<bool, std::string>>{{true, ""}}));
+  EXPECT_EQ(readText(file("record.sol")), textOf(records({{"stage_1", savetest::gameRecord(1, 1, 60)},
+                                                          {"endless", savetest::gameRecord(9, 0, 0)},
+                                                          {"stage_2", savetest::gameRecord(4, 0, 90)}})));
+}
+
+// A write not waited for that fails is told as a failure, with its reason,
+// never as a success; one that cannot be encoded raises its error at once.
+TEST_F(SlotTest, AWriteNotWaitedForThatFailsIsToldSo) {
+  SharedObject* slot = SharedObject::getLocal("other");
+  slot->data.asObject().set("a", 1);
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  save.data.asObject().set("a", 1);
+  fs::create_directories(file("settings.sol"));  // made since the slot was read: cannot be replaced
+  std::vector<std::pair<bool, std::string>> reports;
+  auto report = [&](bool ok, const std::string& why) { reports.emplace_back(ok, why); };
+  EXPECT_FALSE(save.flushInBackground(report));
+  save.data.asObject().set("big", std::string(SharedObject::kMaxFileSize, 'x'));
+  EXPECT_FALSE(save.flushInBackground(report));  // too large: known now, told as the others
+  EXPECT_TRUE(reports.empty());
+  save.data.asObject().remove("big");
+  auto fn = value::make<value::NativeFunction>([](const Value&, std::span<const Value>) { return Value(); });
+  slot->data.asObject().set("f", Value::function(fn));
+  EXPECT_THROW(slot->flushInBackground(), value::Thrown);
+  SharedObject::waitForWrites();
+  hostkit::app::MainThread::pump();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_FALSE(reports[0].first);
+  EXPECT_NE(reports[0].second.find("settings.sol"), std::string::npos) << reports[0].second;
+  EXPECT_TRUE(reports[0].second.ends_with("; the file is kept as it is")) << reports[0].second;
+  EXPECT_EQ(reports[1], std::make_pair(false, std::string("Data too large")));
+  EXPECT_TRUE(fs::is_directory(file("settings.sol")));
+}
+
+// A program that ends without a crash loses no write it asked for: its exit
+// flush, and the platform's end, wait for every write still queued. Each copy
+// is a process of its own that ends at once after them (_exit: nothing else
+// runs), with the writer held until then.
+TEST_F(SlotTest, NoQueuedWriteIsLostAtTheEnd) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the programs are forked processes";
+#else
+  struct Case {
+    const char* what;
+    bool exitFlush;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"the exit flush", true, [] { SharedObject::application_onExit(0); }},
+      {"the platform's end", false, [] { hostkit::app::Application::endPlatform(); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove(file("record.sol"));
+    EXPECT_EXIT(
+        {
+          SharedObject::reset();
+          SharedObject* slot = SharedObject::getLocal("record");
+          SharedObject::holdWrites(true);
+          slot->data.asObject().set("recordMap",
+                                    records({{"endless", savetest::gameRecord(3, 0, 0)}}).asObject().get("recordMap"));
+          if (slot->flushInBackground() != 1) _exit(2);
+          slot->data.asObject().set("later", 1);  // not asked to be saved before the end
+          c.end();
+          _exit(fs::exists(file("record.sol")) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
+    // The exit flush writes what the data holds then.
+    Value expected = records({{"endless", savetest::gameRecord(3, 0, 0)}});
+    if (c.exitFlush) expected.asObject().set("later", 1);
+    EXPECT_EQ(readText(file("record.sol")), textOf(expected)) << c.what;
+  }
 #endif
 }
 

@@ -36,6 +36,21 @@ bool GxSave::flush(int minFileSize, std::function<void(bool)> onComplete) {
   return onDone(status == 0 ? GxSaveStatus::SUCCESS : GxSaveStatus::ERROR);
 }
 
+bool GxSave::flushInBackground(std::function<void(bool, const std::string&)> onComplete) {
+  _failure.clear();
+  if (!checkBinding()) {
+    _failure = "No save slot";
+    return false;
+  }
+  // The callback outlives the handle: it goes with the write.
+  auto report = [onComplete](int status, const std::string& error) {
+    if (onComplete) onComplete(status == 0, error);
+  };
+  if (_sharedObject->flushInBackground(report) != 0) return false;
+  report(0, std::string());
+  return true;
+}
+
 bool GxSave::onDone(GxSaveStatus status) {
   bool success = status == GxSaveStatus::SUCCESS;
   if (_onComplete) _onComplete(success);

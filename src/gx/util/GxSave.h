@@ -24,10 +24,21 @@ class GxSave {
   // Binds the handle to the slot of that name; false, leaving the handle
   // unbound, when the name is not allowed.
   bool bind(std::string_view name, std::optional<std::string_view> path = std::nullopt);
-  // Writes the slot: true when it was written or had nothing to write; false
-  // when unbound or when the write failed (reported as ERROR).
+  // Writes the slot and waits for the write: true when it was written or had
+  // nothing to write; false when unbound or when the write failed (reported
+  // as ERROR).
   bool flush(int minFileSize = 0, std::function<void(bool)> onComplete = nullptr);
-  // Why the last flush returned false; empty after one that returned true.
+  // Writes the slot without waiting for the disk, for saves made during play:
+  // the data is taken as it is now, the write is the save store's writer
+  // thread's. True when there was nothing to write (SUCCESS: onComplete(true,
+  // "") at once). Otherwise false: the write is pending, and onComplete gets
+  // its outcome later on the main thread, at the start of a frame: true, or
+  // false with the reason (also for a failure known at once). False when
+  // unbound (failure() says so; onComplete is not called). The handle may be
+  // destroyed meanwhile. A value that cannot be encoded raises its error now.
+  bool flushInBackground(std::function<void(bool written, const std::string& failure)> onComplete = nullptr);
+  // Why the last flush returned false; empty after one that returned true
+  // and after one still pending.
   const std::string& failure() const { return _failure; }
   // Forgets slot, name, data and callback; writes nothing.
   // The slot stays open and is still written at exit.
