@@ -32,33 +32,22 @@ Function library(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// A query passed on to the library's own definition, counted when it asks for an offset.
+template <class Value>
+void passOn(const char* name, ALuint source, ALenum param, Value* value) {
+  using Query = void (*)(ALuint, ALenum, Value*);
+  if (isOffset(param)) ++offsetQueries;
+  library<Query>(name)(source, param, value);
+}
+
 }  // namespace
 
 extern "C" {
 
-void alGetSourcei(ALuint source, ALenum param, ALint* value) {
-  static const auto call = library<void (*)(ALuint, ALenum, ALint*)>("alGetSourcei");
-  if (isOffset(param)) ++offsetQueries;
-  call(source, param, value);
-}
-
-void alGetSourceiv(ALuint source, ALenum param, ALint* values) {
-  static const auto call = library<void (*)(ALuint, ALenum, ALint*)>("alGetSourceiv");
-  if (isOffset(param)) ++offsetQueries;
-  call(source, param, values);
-}
-
-void alGetSourcef(ALuint source, ALenum param, ALfloat* value) {
-  static const auto call = library<void (*)(ALuint, ALenum, ALfloat*)>("alGetSourcef");
-  if (isOffset(param)) ++offsetQueries;
-  call(source, param, value);
-}
-
-void alGetSourcefv(ALuint source, ALenum param, ALfloat* values) {
-  static const auto call = library<void (*)(ALuint, ALenum, ALfloat*)>("alGetSourcefv");
-  if (isOffset(param)) ++offsetQueries;
-  call(source, param, values);
-}
+void alGetSourcei(ALuint source, ALenum param, ALint* value) { passOn("alGetSourcei", source, param, value); }
+void alGetSourceiv(ALuint source, ALenum param, ALint* values) { passOn("alGetSourceiv", source, param, values); }
+void alGetSourcef(ALuint source, ALenum param, ALfloat* value) { passOn("alGetSourcef", source, param, value); }
+void alGetSourcefv(ALuint source, ALenum param, ALfloat* values) { passOn("alGetSourcefv", source, param, values); }
 
 void alSourcePlay(ALuint source) {
   static const auto call = library<void (*)(ALuint)>("alSourcePlay");
