@@ -322,16 +322,22 @@ class Player:
                           (START_SECONDS, "; ".join(w.strip() for w in windows) or "nothing"))
         self.x("windowfocus", "--sync", self.window, check=False)
 
-    # A top-level window by its exact title. xdotool does not match every
-    # title (a message box of SDL's sets it as UTF-8 only), xwininfo does.
+    # A shown top-level window by its exact title. xdotool does not match every
+    # title (a message box of SDL's sets it as UTF-8 only), xwininfo does. A
+    # window not shown yet (the game makes its window hidden when it opens full
+    # screen, and shows it once it fits the screen) has no picture to read.
     def find_window(self, title):
         tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
                               text=True).stdout
         for line in tree.splitlines():
             match = re.match(r'^\s*(0x[0-9a-f]+) "(.*)":', line)
-            if match and match.group(2) == title:
+            if match and match.group(2) == title and self.viewable(match.group(1)):
                 return match.group(1)
         return None
+
+    def viewable(self, window):
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env(), capture_output=True, text=True).stdout
+        return "Map State: IsViewable" in info
 
     def await_window(self, title, seconds):
         deadline = time.time() + seconds
