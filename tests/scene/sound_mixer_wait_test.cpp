@@ -40,6 +40,12 @@ void passOn(const char* name, ALuint source, ALenum param, Value* value) {
   library<Query>(name)(source, param, value);
 }
 
+// A start, stop, pause or rewind passed on to the library, counted.
+void countedChange(const char* name, ALuint source) {
+  ++startsAndStops;
+  library<void (*)(ALuint)>(name)(source);
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,29 +55,10 @@ void alGetSourceiv(ALuint source, ALenum param, ALint* values) { passOn("alGetSo
 void alGetSourcef(ALuint source, ALenum param, ALfloat* value) { passOn("alGetSourcef", source, param, value); }
 void alGetSourcefv(ALuint source, ALenum param, ALfloat* values) { passOn("alGetSourcefv", source, param, values); }
 
-void alSourcePlay(ALuint source) {
-  static const auto call = library<void (*)(ALuint)>("alSourcePlay");
-  ++startsAndStops;
-  call(source);
-}
-
-void alSourceStop(ALuint source) {
-  static const auto call = library<void (*)(ALuint)>("alSourceStop");
-  ++startsAndStops;
-  call(source);
-}
-
-void alSourcePause(ALuint source) {
-  static const auto call = library<void (*)(ALuint)>("alSourcePause");
-  ++startsAndStops;
-  call(source);
-}
-
-void alSourceRewind(ALuint source) {
-  static const auto call = library<void (*)(ALuint)>("alSourceRewind");
-  ++startsAndStops;
-  call(source);
-}
+void alSourcePlay(ALuint source) { countedChange("alSourcePlay", source); }
+void alSourceStop(ALuint source) { countedChange("alSourceStop", source); }
+void alSourcePause(ALuint source) { countedChange("alSourcePause", source); }
+void alSourceRewind(ALuint source) { countedChange("alSourceRewind", source); }
 
 }  // extern "C"
 
