@@ -4,13 +4,16 @@
 // game::startUp) with the embedded assets and a save folder of the benchmark's own.
 
 #include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "bloc/Utility.h"
 #include "game/PlayState.h"
@@ -135,5 +138,15 @@ struct StagePlay {
     }
   }
 };
+
+// How a frame benchmark of the running game is run: `Frames` frames a repetition timed by the
+// benchmark itself, five repetitions, and their minimum, the figure to compare with the goal on
+// a machine that may be shared. BENCHMARK(BM_Frame)->Apply(bench::gameFrames<120>);
+inline double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+template <int Frames, benchmark::TimeUnit Unit = benchmark::kMicrosecond>
+void gameFrames(benchmark::internal::Benchmark* b) {
+  b->Iterations(Frames)->UseManualTime()->Repetitions(5)->ComputeStatistics("min", minimum)->Unit(Unit);
+}
 
 }  // namespace bench

@@ -326,26 +326,8 @@ void BM_BulletsHiddenDraw(benchmark::State& state) { measure(state, false); }
 void BM_TwoThousandBulletsDraw(benchmark::State& state) { measure(state, true); }
 void BM_TwoThousandStraightBulletsDraw(benchmark::State& state) { measure(state, true, false); }
 
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-// The machine may be shared: the minimum over repetitions is the figure to compare with the goal.
-BENCHMARK(BM_BulletsHiddenDraw)
-    ->Iterations(120)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoThousandBulletsDraw)
-    ->Iterations(120)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoThousandStraightBulletsDraw)
-    ->Iterations(120)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletsHiddenDraw)->Apply(bench::gameFrames<120>);
+BENCHMARK(BM_TwoThousandBulletsDraw)->Apply(bench::gameFrames<120>);
+BENCHMARK(BM_TwoThousandStraightBulletsDraw)->Apply(bench::gameFrames<120>);

@@ -384,22 +384,10 @@ void BM_StageOneBossFrame(benchmark::State& state) {
   });
 }
 
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-BENCHMARK(BM_TitleFrame)
-    ->Iterations(kFrames)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StageOneBossFrame)
-    ->Iterations(kFrames)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleFrame)->Apply(bench::gameFrames<kFrames, benchmark::kMillisecond>);
+BENCHMARK(BM_StageOneBossFrame)->Apply(bench::gameFrames<kFrames, benchmark::kMillisecond>);
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -285,21 +285,7 @@ void measure(benchmark::State& state, int part) {
 void BM_BossTwoLastPhaseUpdate(benchmark::State& state) { measure(state, 0); }
 void BM_BossTwoLastPhaseDraw(benchmark::State& state) { measure(state, 1); }
 
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 }  // namespace
 
-// The machine may be shared: the minimum over repetitions is the figure to
-// compare with the goal.
-BENCHMARK(BM_BossTwoLastPhaseUpdate)
-    ->Iterations(120)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BossTwoLastPhaseDraw)
-    ->Iterations(120)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", minimum)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BossTwoLastPhaseUpdate)->Apply(bench::gameFrames<120>);
+BENCHMARK(BM_BossTwoLastPhaseDraw)->Apply(bench::gameFrames<120>);
