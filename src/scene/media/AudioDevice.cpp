@@ -201,6 +201,7 @@ bool AudioDevice::Mailbox::send() {
   if (fresh == nullptr) return false;
   _posted.store(_filling, std::memory_order_release);
   _filling = fresh;
+  ++_sent;
   return true;
 }
 
@@ -351,8 +352,22 @@ double AudioDevice::voicePosition(const Voice& voice) {
   return std::min(pcm.lengthMs(), voice.positionStartMs + (now() - voice.clockStartMs));
 }
 
-void AudioDevice::postTransform(const Voice& voice, const SoundTransform& transform) {
+void AudioDevice::postTransform(Voice& voice, const SoundTransform& transform) {
   if (voice.endsAtOnce || !usesOpenAl()) return;
+  if (_mailbox != nullptr && voice.transformBatch == _mailbox->sent()) {
+    // A change that has not gone yet takes the newer values: a transform set every frame while
+    // the OpenAL thread is held fills the batch no further.
+    Command& waiting = _mailbox->filling()[voice.transformAt];
+    if (waiting.kind == Command::Kind::Transform && waiting.generation == voice.generation) {
+      waiting.volume = transform.volume;
+      waiting.pan = transform.pan;
+      return;
+    }
+  }
+  if (_mailbox != nullptr) {
+    voice.transformBatch = _mailbox->sent();
+    voice.transformAt = _mailbox->filling().size();
+  }
   Command command;
   command.kind = Command::Kind::Transform;
   command.voice = static_cast<int>(&voice - _voices.data());

@@ -125,6 +125,9 @@ class AudioDevice {
     double clockStartMs = 0.0;
     double positionStartMs = 0.0;
     double lastPositionMs = 0.0;  // as of the latest update
+    // Its volume and pan still waiting in the batch being filled, if `transformBatch` is that batch's.
+    uint64_t transformBatch = ~uint64_t(0);
+    size_t transformAt = 0;
   };
 
   // Commands pass from the main thread to the OpenAL thread in batches, of
@@ -137,6 +140,9 @@ class AudioDevice {
     Mailbox();
     // Main thread.
     void post(Command&& command) { _filling->push_back(std::move(command)); }
+    // The batch being filled: its commands, and a count of the batches sent before it.
+    std::vector<Command>& filling() { return *_filling; }
+    uint64_t sent() const { return _sent; }
     // Hands the batch filled over when the OpenAL thread can take it; true then.
     bool send();
     // OpenAL thread: the batch handed over, if any; then give it back.
@@ -147,6 +153,7 @@ class AudioDevice {
     void returnSpares();
     std::array<std::vector<Command>, 3> _batches;
     std::vector<Command>* _filling;
+    uint64_t _sent = 0;
     std::atomic<std::vector<Command>*> _posted{nullptr};
     std::atomic<std::vector<Command>*> _returned{nullptr};
     std::array<std::vector<Command>*, 2> _spares{};  // the OpenAL thread's, not yet given back
@@ -190,7 +197,7 @@ class AudioDevice {
   double voicePosition(const Voice& voice);
   // A streaming voice: the piece playing and the frame in it.
   size_t frameInPiece(const Voice& voice, const VoiceState& state) const;
-  void postTransform(const Voice& voice, const SoundTransform& transform);
+  void postTransform(Voice& voice, const SoundTransform& transform);
   // Takes the channel off its voice; it keeps `positionMs` as its final position.
   std::shared_ptr<SoundChannel> detach(Voice& voice, double positionMs);
   void goSilent();
