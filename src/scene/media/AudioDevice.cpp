@@ -143,7 +143,8 @@ bool AudioDevice::openOpenAl(int loopbackRate) {
   _mailbox = std::make_unique<Mailbox>();
   std::promise<bool> opened;
   std::future<bool> result = opened.get_future();
-  _openAlThread = std::thread([this, &opened] { runOpenAlThread(&opened); });
+  // The thread keeps the promise: it may still be inside set_value when this thread goes on.
+  _openAlThread = std::thread([this, opened = std::move(opened)]() mutable { runOpenAlThread(opened); });
   if (!result.get()) {
     _openAlThread.join();
     _openAl.reset();
@@ -153,10 +154,10 @@ bool AudioDevice::openOpenAl(int loopbackRate) {
   return true;
 }
 
-void AudioDevice::runOpenAlThread(std::promise<bool>* opened) {
+void AudioDevice::runOpenAlThread(std::promise<bool>& opened) {
   const bool open = _openAl->open(0);
   if (open) _sampleRate = _openAl->sampleRate();
-  opened->set_value(open);  // `opened` is gone from here on
+  opened.set_value(open);
   if (!open) return;
   while (true) {
     if (std::vector<Command>* batch = _mailbox->take()) {

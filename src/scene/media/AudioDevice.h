@@ -180,7 +180,7 @@ class AudioDevice {
 
   AudioDevice(Mode mode, Clock clock);
   bool openOpenAl(int loopbackRate);
-  void runOpenAlThread(std::promise<bool>* opened);
+  void runOpenAlThread(std::promise<bool>& opened);
   void stopOpenAlThread();
 
   // The clock positions follow: the frames a loopback device rendered, or else
