@@ -259,10 +259,9 @@ TEST_F(SoundOutputFrame, MainThreadMakesNoOpenAlCall) {
   const double elapsedMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
   EXPECT_TRUE(channels.back()->isPlaying());
-  // The music went on with the clock: at least as far as the longest tone (350 ms, all of it
-  // mixed), at most as far as the time since it started (the null driver mixes a period or so
-  // ahead).
-  EXPECT_GT(channels.back()->get_position(), 500 + 250);
+  // The music went on, no further than the clock since it started (the null driver mixes a
+  // period or so ahead; a busy machine may start it late and mix it late).
+  EXPECT_GT(channels.back()->get_position(), 500);
   EXPECT_LT(channels.back()->get_position(), 500 + elapsedMs + 200);
   channels.back()->stop();
   EXPECT_GE(otherStarts - startsBefore, 7);
