@@ -36,6 +36,7 @@ std::atomic<int> otherCalls{0};
 std::atomic<int> offsetQueries{0};
 std::atomic<int> startsAndStops{0};
 std::atomic<int> otherStarts{0};
+std::atomic<int> otherBufferFills{0};
 
 // Other threads wait at their next call while `holding` is set.
 std::mutex gateMutex;
@@ -121,8 +122,12 @@ PASS_ON(void, alSource3f, (ALuint source, ALenum param, ALfloat x, ALfloat y, AL
 PASS_ON(void, alSourcefv, (ALuint source, ALenum param, const ALfloat* values), (source, param, values))
 PASS_ON(void, alGenBuffers, (ALsizei n, ALuint* buffers), (n, buffers))
 PASS_ON(void, alDeleteBuffers, (ALsizei n, const ALuint* buffers), (n, buffers))
-PASS_ON(void, alBufferData, (ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei rate),
-        (buffer, format, data, size, rate))
+void alBufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei rate) {
+  noteCall();
+  if (std::this_thread::get_id() != mainThread) ++otherBufferFills;
+  static const auto next = library<void (*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei)>("alBufferData");
+  next(buffer, format, data, size, rate);
+}
 PASS_ON(void, alSourceQueueBuffers, (ALuint source, ALsizei n, const ALuint* buffers), (source, n, buffers))
 PASS_ON(void, alSourceUnqueueBuffers, (ALuint source, ALsizei n, ALuint* buffers), (source, n, buffers))
 PASS_ON(void, alDistanceModel, (ALenum model), (model))
@@ -266,6 +271,21 @@ TEST_F(SoundOutputFrame, MainThreadMakesNoOpenAlCall) {
   channels.back()->stop();
   EXPECT_GE(otherStarts - startsBefore, 7);
   EXPECT_GT(otherCalls - otherBefore, 0);
+}
+
+// Music is refilled by the OpenAL thread: with no update from the main thread at all (as while
+// it is held up), pieces go on being queued beyond the voice's buffers, in those played.
+TEST_F(SoundOutputFrame, MusicIsRefilledWithoutTheMainThread) {
+  auto music = testing::makeTone(16000, 0.3, 2);
+  const int fillsBefore = otherBufferFills;
+  auto channel = music->play();
+  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
+  while (otherBufferFills - fillsBefore < AudioDevice::kStreamChunks + 2 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(otherBufferFills - fillsBefore, AudioDevice::kStreamChunks + 2);
+  EXPECT_GT(channel->get_position(), 0.0);
+  EXPECT_TRUE(channel->isPlaying());
+  channel->stop();
 }
 
 // Commands posted while the OpenAL thread waits (here held in an OpenAL call, as OpenAL's lock

@@ -1,16 +1,18 @@
 // The sound output behind Sound and SoundChannel.
 //
 // OpenAL Soft mixes on its own thread; this class keeps a fixed set of voices
-// (OpenAL sources) and is used from the main thread only.
+// (OpenAL sources) and is used from the main thread only (OpenAL itself is
+// used from a thread of its own: see below).
 //
 // THE MAIN LOOP MUST CALL `update()` OF THE CURRENT DEVICE (`AudioDevice::current()`,
 // when there is one) ONCE PER FRAME. That call notices channels that reached their
 // end and dispatches their "soundComplete"; nothing is ever called back from
-// OpenAL's thread.
+// OpenAL's threads or the device's own.
 //
 // The system's output opens when the first sound plays, not at start-up: opening
 // it (OpenAL makes its voices then) takes a frame's time or more, which the first
-// picture need not wait for.
+// picture need not wait for. That first play waits for the opening (on the
+// device's OpenAL thread), to know whether there is an output.
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
