@@ -419,6 +419,8 @@ void AudioDevice::goSilent() {
     }
   }
   _mode = Mode::Silent;
+  // Commands not yet sent would hold their sounds until the device closes.
+  if (_mailbox != nullptr) _mailbox->filling().clear();
 }
 
 void AudioDevice::update() {
