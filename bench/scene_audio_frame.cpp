@@ -2,13 +2,15 @@
 // every playing sound's owner asks of its channel each frame (position, both peaks, its
 // transform), with 32 short sounds started again as they end and music streaming, on OpenAL's
 // real output (its null driver where ALSOFT_DRIVERS=null). Measured twice: with OpenAL's mixer
-// free, and with its threads made to share one core with a busy thread of this program in the
-// idle scheduling class, so that a mix is often cut off in its middle for milliseconds, as on a
-// loaded machine. Each frame's wall time and the main thread's processor time are taken; the
-// starts of sounds are timed apart (a start has to take the lock the mixer holds while mixing).
+// free, and with OpenAL's threads and the device's own OpenAL thread made to share one core with
+// a busy thread of this program in the idle scheduling class, so that a mix is often cut off in
+// its middle for milliseconds, as on a loaded machine. Each frame's wall time and the main
+// thread's processor time are taken; the starts of sounds are timed apart: what the main thread
+// waits for in `play`, which posts the start to the device's OpenAL thread (that thread takes the
+// lock OpenAL's mixer holds while it mixes; the main thread does not wait for it).
 // Checks that the music's position went on with the clock and that the short sounds completed.
 // Goals, with the mixer busy: the slowest frame's processor time and wall time, and the slowest
-// start of a sound, at most 1 ms each (the best of the repetitions).
+// start of a sound on the main thread, at most 1 ms each (the best of the repetitions).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <pthread.h>
@@ -88,7 +90,7 @@ bool pin(pid_t thread, int core) {
   return sched_setaffinity(thread, sizeof set, &set) == 0;
 }
 
-// The output opened, and OpenAL's threads (those that came with it).
+// The output opened, and the threads that came with it: OpenAL's and the device's own OpenAL thread.
 struct Output {
   AudioDevice* device = nullptr;
   std::vector<pid_t> libraryThreads;
@@ -234,7 +236,8 @@ void BM_SoundFrame(benchmark::State& state) {
     bench::atMost(name + " frame_max_cpu", bestMaxCpu / 1e3, 1.0, "ms",
                   bench::format("wall max %.0f us, p99 %.0f us", bestMaxWall, bestP99Wall));
     bench::atMost(name + " frame_max_wall", bestMaxWall / 1e3, 1.0, "ms");
-    // OpenAL starts a source under the lock its mixer holds while it mixes.
+    // What `play` waits for on the main thread: the start is posted, and OpenAL's thread starts
+    // the source under the lock its mixer holds while it mixes.
     bench::atMost(name + " start_max_wall", bestStart / 1e3, 1.0, "ms");
   }
 }

@@ -1,8 +1,5 @@
 #include "scene/media/AudioDevice.h"
 
-#include <AL/alext.h>
-#include <AL/efx.h>
-
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
@@ -12,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 
 #include "hostkit/app/Application.h"
 #include "hostkit/system/MemoryLedger.h"
@@ -52,24 +48,24 @@ void quietAudioLibraries() {
   (void)done;
 }
 
-// OpenAL's threads (its mixer's, its events') run until the device closes: the device closes
-// with the platform's end, also where no application closed it.
+// OpenAL's threads (its mixer's, its events') and the device's own run until the device closes:
+// the device closes with the platform's end, also where no application closed it.
 void closeWithThePlatform() {
   static const bool added = [] {
     hostkit::app::Application::atPlatformEnd(&AudioDevice::shutdown);
+    // A program that ends by exit() stops the OpenAL thread before the library's own ending.
+    std::atexit(&AudioDevice::shutdown);
     return true;
   }();
   (void)added;
 }
 
-// What OpenAL holds for one streaming voice at most (stereo pieces).
-constexpr std::int64_t kStreamBufferBytes =
-    std::int64_t(AudioDevice::kStreamChunks) * std::int64_t(AudioDevice::kStreamChunkFrames) * 2 * 2;
-
 double steadyClockMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+using Kind = OpenAlVoices::VoiceState::Kind;
 
 }  // namespace
 
@@ -121,90 +117,68 @@ AudioDevice::AudioDevice(Mode mode, Clock clock) : _mode(mode), _clock(std::move
 }
 
 AudioDevice::~AudioDevice() {
+  _closing = true;  // OpenAL's side closes as a whole: no commands for it
   for (Voice& voice : _voices) {
     if (voice.channel) detach(voice, voicePosition(voice));
   }
   for (const auto& channel : _lostVoices) channel->_completionPending = false;
   _lostVoices.clear();
-  closeOpenAl();
+  stopOpenAlThread();
+  _openAl.reset();
 }
 
-// No voice sends to an effect slot (the program uses no effects): OpenAL keeps each voice's state
-// per send, for all of its 256 voices, whether a source plays or not.
 bool AudioDevice::openOpenAl(int loopbackRate) {
+  _published = std::make_unique<Published>();
   if (loopbackRate > 0) {
-    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
-    auto openLoopbackDevice =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    if (openLoopbackDevice == nullptr) return false;
-    _alDevice = openLoopbackDevice(nullptr);
-    if (_alDevice == nullptr) return false;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY,
-                                 loopbackRate,
-                                 ALC_MAX_AUXILIARY_SENDS,
-                                 0,
-                                 0};
-    _alContext = alcCreateContext(_alDevice, attributes);
-  } else {
-    _alDevice = alcOpenDevice(nullptr);
-    if (_alDevice == nullptr) return false;
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    _alContext = alcCreateContext(_alDevice, attributes);
-  }
-  if (_alContext == nullptr || alcMakeContextCurrent(_alContext) != ALC_TRUE) {
-    closeOpenAl();
-    return false;
-  }
-  ALCint rate = 0;
-  alcGetIntegerv(_alDevice, ALC_FREQUENCY, 1, &rate);
-  _sampleRate = rate;
-  alDistanceModel(AL_NONE);
-  _stereoAngles = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
-  for (Voice& voice : _voices) {
-    alGetError();
-    alGenSources(1, &voice.source);
-    if (alGetError() != AL_NO_ERROR) {
-      voice.source = 0;
-      closeOpenAl();
+    _openAl = std::make_unique<OpenAlVoices>(true, [this] { return now(); });
+    if (!_openAl->open(loopbackRate)) {
+      _openAl.reset();
       return false;
     }
-    alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    _sampleRate = _openAl->sampleRate();
+    return true;
+  }
+  // The OpenAL thread opens the output itself: from then on it makes every OpenAL call.
+  _openAl = std::make_unique<OpenAlVoices>(false, steadyClockMs);
+  _mailbox = std::make_unique<Mailbox>();
+  std::promise<bool> opened;
+  std::future<bool> result = opened.get_future();
+  // The thread keeps the promise: it may still be inside set_value when this thread goes on.
+  _openAlThread = std::thread([this, opened = std::move(opened)]() mutable { runOpenAlThread(opened); });
+  if (!result.get()) {
+    _openAlThread.join();
+    _openAl.reset();
+    _mailbox.reset();
+    return false;
   }
   return true;
 }
 
-void AudioDevice::closeOpenAl() {
-  if (_alContext != nullptr) {
-    for (Voice& voice : _voices) {
-      if (voice.source != 0) {
-        alSourceStop(voice.source);
-        alSourcei(voice.source, AL_BUFFER, 0);
-        alDeleteSources(1, &voice.source);
-        voice.source = 0;
-      }
-      if (voice.streamBuffers[0] != 0) {
-        alDeleteBuffers(kStreamChunks, voice.streamBuffers.data());
-        voice.streamBuffers = {};
-        hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, kStreamBufferBytes);
-      }
-      voice.streams = false;
+void AudioDevice::runOpenAlThread(std::promise<bool>& opened) {
+  const bool open = _openAl->open(0);
+  if (open) _sampleRate = _openAl->sampleRate();
+  opened.set_value(open);
+  if (!open) return;
+  while (true) {
+    if (std::vector<Command>* batch = _mailbox->take()) {
+      for (Command& command : *batch) _openAl->run(command);
+      _mailbox->giveBack(batch);
     }
-    for (auto& [key, buffer] : _buffers) alDeleteBuffers(1, &buffer.buffer);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(_alContext);
-    _alContext = nullptr;
+    if (_stopping.load(std::memory_order_acquire)) break;
+    _openAl->service();
+    _openAl->publish(_published->writing());
+    _published->publish();
+    (void)_wake.try_acquire_for(std::chrono::milliseconds(kServiceMs));
+    _wakePending.store(false, std::memory_order_release);
   }
-  for (auto& [key, buffer] : _buffers)
-    hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, buffer.bytes);
-  _buffers.clear();
-  if (_alDevice != nullptr) {
-    alcCloseDevice(_alDevice);
-    _alDevice = nullptr;
-  }
+  _openAl->close();
+}
+
+void AudioDevice::stopOpenAlThread() {
+  if (!_openAlThread.joinable()) return;
+  _stopping.store(true, std::memory_order_release);
+  _wake.release();
+  _openAlThread.join();
 }
 
 double AudioDevice::now() const {
@@ -212,39 +186,75 @@ double AudioDevice::now() const {
   return _clock ? _clock() : steadyClockMs();
 }
 
-void AudioDevice::stopSource(ALuint source) {
-  if (source == 0) return;
-  ALint state = AL_STOPPED;
-  alGetSourcei(source, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(source);
+// ---- commands and state ------------------------------------------------------
+
+AudioDevice::Mailbox::Mailbox() {
+  for (auto& batch : _batches) batch.reserve(256);
+  _filling = &_batches[0];
+  _returned.store(&_batches[1], std::memory_order_relaxed);
+  _spares = {&_batches[2], nullptr};
+}
+
+bool AudioDevice::Mailbox::send() {
+  // Only this thread puts a batch in `_posted`: once seen empty it stays so until then.
+  if (_filling->empty() || _posted.load(std::memory_order_acquire) != nullptr) return false;
+  std::vector<Command>* fresh = _returned.exchange(nullptr, std::memory_order_acq_rel);
+  if (fresh == nullptr) return false;
+  _posted.store(_filling, std::memory_order_release);
+  _filling = fresh;
+  ++_sent;
+  return true;
+}
+
+std::vector<AudioDevice::Command>* AudioDevice::Mailbox::take() {
+  returnSpares();
+  return _posted.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void AudioDevice::Mailbox::giveBack(std::vector<Command>* batch) {
+  batch->clear();
+  // Of the three batches the main thread fills one: a place is free here.
+  for (auto& spare : _spares) {
+    if (spare == nullptr) {
+      spare = batch;
+      break;
+    }
+  }
+  returnSpares();
+}
+
+void AudioDevice::Mailbox::returnSpares() {
+  for (auto& spare : _spares) {
+    if (spare == nullptr) continue;
+    std::vector<Command>* empty = nullptr;
+    if (!_returned.compare_exchange_strong(empty, spare, std::memory_order_acq_rel)) return;
+    spare = nullptr;
+  }
+}
+
+void AudioDevice::post(Command&& command) {
+  if (_mode == Mode::Loopback) {
+    if (_openAl != nullptr) _openAl->run(command);
+    return;
+  }
+  if (_mode != Mode::Output || _mailbox == nullptr) return;
+  _mailbox->post(std::move(command));
+  sendCommands();
+}
+
+void AudioDevice::sendCommands() {
+  if (_mailbox == nullptr || !_mailbox->send()) return;
+  if (!_wakePending.exchange(true, std::memory_order_acq_rel)) _wake.release();
+}
+
+const AudioDevice::VoiceState* AudioDevice::stateOf(const Voice& voice) {
+  if (!usesOpenAl() || _published == nullptr) return nullptr;
+  const VoiceState& state = _published->latest().voices[static_cast<size_t>(&voice - _voices.data())];
+  if (state.generation != voice.generation || state.kind == Kind::Idle) return nullptr;
+  return &state;
 }
 
 // ---- voices ----------------------------------------------------------------
-
-ALuint AudioDevice::bufferFor(const std::shared_ptr<const PcmData>& pcm) {
-  auto found = _buffers.find(pcm.get());
-  if (found != _buffers.end()) {
-    if (found->second.pcm.lock() == pcm) return found->second.buffer;
-    alDeleteBuffers(1, &found->second.buffer);  // an earlier sound at the same address
-    hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, found->second.bytes);
-    _buffers.erase(found);
-  }
-  alGetError();
-  ALuint buffer = 0;
-  alGenBuffers(1, &buffer);
-  if (alGetError() != AL_NO_ERROR) return 0;
-  const ALenum format = pcm->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(buffer, format, pcm->samples.data(), static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)),
-               pcm->sampleRate);
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &buffer);
-    return 0;
-  }
-  const auto bytes = std::int64_t(pcm->samples.size() * sizeof(int16_t));
-  hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::SOUND_BUFFERS, bytes);
-  _buffers[pcm.get()] = Buffer{pcm, buffer, bytes};
-  return buffer;
-}
 
 std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> pcm, double startMs, int loops,
                                                  const SoundTransform& transform) {
@@ -273,7 +283,6 @@ std::shared_ptr<SoundChannel> AudioDevice::start(std::shared_ptr<const PcmData> 
   voice->startOrder = _nextStartOrder++;
   voice->loopsLeft = std::max(0, loops);
   voice->loopStartMs = std::max(0.0, startMs);
-  applyTransform(*voice, transform);
   startVoice(*voice, voice->loopStartMs);
   return channel;
 }
@@ -299,238 +308,91 @@ void AudioDevice::startVoice(Voice& voice, double positionMs) {
   voice.positionStartMs = static_cast<double>(startFrame) * 1000.0 / pcm.sampleRate;
   voice.clockStartMs = now();
   voice.lastPositionMs = voice.positionStartMs;
-  voice.streams = false;
-  voice.onSource = false;
-  if (voice.endsAtOnce || voice.source == 0) return;
-
-  if (pcm.decodesAsItPlays() || pcm.samples.size() * sizeof(int16_t) >= kStreamBytes) {
-    if (voice.streamBuffers[0] == 0) {
-      alGetError();
-      alGenBuffers(kStreamChunks, voice.streamBuffers.data());
-      if (alGetError() != AL_NO_ERROR) {
-        voice.streamBuffers = {};
-        return;  // no buffers: this voice follows the clock
-      }
-      hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::SOUND_BUFFERS, kStreamBufferBytes);
-    }
-    stopSource(voice.source);
-    alSourcei(voice.source, AL_BUFFER, 0);
-    voice.firstPiece = voice.queuedPieces = 0;
-    voice.queuedFrames = 0;
-    voice.queueFrameStart = 0.0;
-    voice.freeBuffers = voice.streamBuffers;
-    voice.freeBufferCount = kStreamChunks;
-    if (!seekStream(voice, startFrame)) return;  // the data refuse: this voice follows the clock
-    voice.streams = true;
-    for (int i = 0; i < kStartChunks; ++i)
-      if (!queueChunk(voice)) break;
-    alSourcePlay(voice.source);
-    voice.clockStartMs = now();  // after the decoding above
-    return;
-  }
-
-  const ALuint buffer = bufferFor(voice.pcm);
-  if (buffer == 0) return;  // OpenAL refused the data: this voice follows the clock
-  stopSource(voice.source);
-  alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcei(voice.source, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame));
-  alSourcePlay(voice.source);
-  voice.clockStartMs = now();
-  voice.onSource = true;
+  ++voice.generation;
+  if (voice.endsAtOnce || !usesOpenAl()) return;
+  Command command;
+  command.kind = Command::Kind::Start;
+  command.voice = static_cast<int>(&voice - _voices.data());
+  command.generation = voice.generation;
+  command.pcm = voice.pcm;
+  command.startFrame = startFrame;
+  command.loops = voice.loopsLeft;
+  command.loopStartMs = voice.loopStartMs;
+  command.volume = voice.channel->_transform.volume;
+  command.pan = voice.channel->_transform.pan;
+  post(std::move(command));
 }
 
-bool AudioDevice::seekStream(Voice& voice, size_t frame) {
-  voice.nextFrame = frame;
-  voice.streamEnded = false;
-  if (!voice.pcm->decodesAsItPlays()) return true;
-  try {
-    if (voice.reader == nullptr || voice.reader->pcm() != voice.pcm)
-      voice.reader = std::make_unique<VorbisReader>(voice.pcm);
-  } catch (const SoundDecodeError&) {
-    voice.reader.reset();
-    return false;
-  }
-  if (voice.decoded.size() < kStreamChunkFrames * 2) voice.decoded.resize(kStreamChunkFrames * 2);
-  return voice.reader->seek(frame);
+size_t AudioDevice::frameInPiece(const Voice& voice, const VoiceState& state) const {
+  const double at = state.queueFrameStart + (now() - state.clockStartMs) * voice.pcm->sampleRate / 1000.0;
+  const double inPiece = std::clamp(at - static_cast<double>(state.piece.queuedAt), 0.0,
+                                    static_cast<double>(std::max<size_t>(state.piece.frames, 1) - 1));
+  return static_cast<size_t>(inPiece);
 }
 
-std::span<const int16_t> AudioDevice::readStream(Voice& voice) {
-  const PcmData& pcm = *voice.pcm;
-  const auto channels = static_cast<size_t>(pcm.channels);
-  if (pcm.decodesAsItPlays()) {
-    const size_t got = voice.reader->read(voice.decoded.data(), kStreamChunkFrames);
-    return {voice.decoded.data(), got * channels};
-  }
-  const size_t frames = pcm.frames();
-  if (voice.nextFrame >= frames) return {};
-  const size_t count = std::min(kStreamChunkFrames, frames - voice.nextFrame);
-  return {pcm.samples.data() + voice.nextFrame * channels, count * channels};
-}
-
-bool AudioDevice::queueChunk(Voice& voice) {
-  if (voice.streamEnded || voice.freeBufferCount == 0) return false;
-  const PcmData& pcm = *voice.pcm;
-  std::span<const int16_t> samples = readStream(voice);
-  if (samples.empty() && voice.loopsLeft > 0) {
-    // The repeat is queued straight after the end: no gap between them.
-    --voice.loopsLeft;
-    const auto loopStart = static_cast<size_t>(std::floor(voice.loopStartMs * pcm.sampleRate / 1000.0));
-    if (seekStream(voice, loopStart)) samples = readStream(voice);
-  }
-  if (samples.empty()) {
-    voice.streamEnded = true;
-    return false;
-  }
-  const auto channels = static_cast<size_t>(pcm.channels);
-  const size_t count = samples.size() / channels;
-  Piece& piece = voice.pieces[static_cast<size_t>((voice.firstPiece + voice.queuedPieces) % kStreamChunks)];
-  piece.startFrame = voice.nextFrame;
-  piece.frames = count;
-  piece.queuedAt = voice.queuedFrames;
-  if (pcm.decodesAsItPlays()) {
-    for (size_t block = 0; block * kPeakBlockFrames < count; ++block) {
-      std::array<uint16_t, 2> loudest{};
-      const size_t end = std::min(count, (block + 1) * kPeakBlockFrames);
-      for (size_t frame = block * kPeakBlockFrames; frame < end; ++frame) {
-        for (size_t c = 0; c < channels; ++c) {
-          const auto level = static_cast<uint16_t>(std::abs(static_cast<int>(samples[frame * channels + c])));
-          loudest[c] = std::max(loudest[c], level);
-        }
-      }
-      piece.peaks[block] = loudest;
-    }
-  }
-  const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  const ALuint buffer = voice.freeBuffers[static_cast<size_t>(--voice.freeBufferCount)];
-  alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)), pcm.sampleRate);
-  alSourceQueueBuffers(voice.source, 1, &buffer);
-  ++voice.queuedPieces;
-  voice.queuedFrames += count;
-  voice.nextFrame += count;
-  return true;
-}
-
-void AudioDevice::refill(Voice& voice) {
-  ALint processed = 0;
-  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
-  bool queued = false;
-  for (ALint i = 0; i < processed; ++i) {
-    ALuint buffer = 0;
-    alSourceUnqueueBuffers(voice.source, 1, &buffer);
-    if (voice.queuedPieces > 0) {
-      voice.firstPiece = (voice.firstPiece + 1) % kStreamChunks;
-      --voice.queuedPieces;
-    }
-    if (buffer != 0 && voice.freeBufferCount < kStreamChunks)
-      voice.freeBuffers[static_cast<size_t>(voice.freeBufferCount++)] = buffer;
-    queued = queueChunk(voice) || queued;
-  }
-  // The queue grows by a piece an update until every buffer holds one.
-  queued = queueChunk(voice) || queued;
-  ALint state = AL_STOPPED;
-  alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-  // Ran dry (a long frame): on from where the queue ended, and the clock with it.
-  if (queued && state == AL_STOPPED) {
-    alSourcePlay(voice.source);
-    voice.clockStartMs = now();
-    voice.queueFrameStart = static_cast<double>(voice.pieces[static_cast<size_t>(voice.firstPiece)].queuedAt);
-  }
-}
-
-bool AudioDevice::playingPiece(const Voice& voice, const Piece** piece, size_t* frame, double* queueFrame) const {
-  ALint state = AL_STOPPED;
-  alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-  if (state == AL_STOPPED) return false;
-  // The pieces before the one playing are those OpenAL has done with.
-  ALint processed = 0;
-  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
-  if (processed < 0 || processed >= voice.queuedPieces) return false;
-  const Piece& playing = voice.pieces[static_cast<size_t>((voice.firstPiece + processed) % kStreamChunks)];
-  const double at = voice.queueFrameStart + (now() - voice.clockStartMs) * voice.pcm->sampleRate / 1000.0;
-  if (queueFrame != nullptr) *queueFrame = at;
-  const double inPiece = std::clamp(at - static_cast<double>(playing.queuedAt), 0.0,
-                                    static_cast<double>(std::max<size_t>(playing.frames, 1) - 1));
-  *piece = &playing;
-  *frame = static_cast<size_t>(inPiece);
-  return true;
-}
-
-void AudioDevice::keepToPiece(Voice& voice) {
-  const Piece* piece = nullptr;
-  size_t frame = 0;
-  double at = 0.0;
-  if (!playingPiece(voice, &piece, &frame, &at)) return;
-  const auto start = static_cast<double>(piece->queuedAt);
-  const double end = start + static_cast<double>(piece->frames);
-  if (at >= start && at <= end) return;
-  voice.clockStartMs = now();
-  voice.queueFrameStart = at < start ? start : end;
-}
-
-bool AudioDevice::voiceEnded(const Voice& voice) const {
+bool AudioDevice::voiceEnded(const Voice& voice) {
   if (voice.endsAtOnce) return true;
-  if (voice.streams) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-    return state == AL_STOPPED && voice.streamEnded;
-  }
-  if (voice.onSource) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-    return state == AL_STOPPED;
-  }
-  return voicePosition(voice) >= voice.pcm->lengthMs();
+  const VoiceState* state = stateOf(voice);
+  // A start the OpenAL thread has not carried out yet has not ended.
+  if (state == nullptr && usesOpenAl()) return false;
+  if (state == nullptr || state->kind == Kind::FollowsClock) return voicePosition(voice) >= voice.pcm->lengthMs();
+  return state->finished;
 }
 
-double AudioDevice::voicePosition(const Voice& voice) const {
+double AudioDevice::voicePosition(const Voice& voice) {
   const PcmData& pcm = *voice.pcm;
   if (voice.endsAtOnce) return pcm.lengthMs();
-  if (voice.streams) {
-    // A stopped stream has played all it had queued.
-    const Piece* piece = nullptr;
-    size_t offset = 0;
-    const size_t frame = playingPiece(voice, &piece, &offset) ? piece->startFrame + offset : voice.nextFrame;
-    return static_cast<double>(std::min(frame, pcm.frames())) * 1000.0 / pcm.sampleRate;
-  }
-  if (voice.onSource) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED) return pcm.lengthMs();
+  if (const VoiceState* state = stateOf(voice)) {
+    if (state->kind == Kind::Streams) {
+      // A stopped stream has played all it had queued.
+      const size_t frame = state->hasPiece ? state->piece.startFrame + frameInPiece(voice, *state) : state->nextFrame;
+      return static_cast<double>(std::min(frame, pcm.frames())) * 1000.0 / pcm.sampleRate;
+    }
+    if (state->kind == Kind::OnSource && state->stopped) return pcm.lengthMs();
   }
   return std::min(pcm.lengthMs(), voice.positionStartMs + (now() - voice.clockStartMs));
 }
 
-void AudioDevice::applyTransform(const Voice& voice, const SoundTransform& transform) {
-  if (voice.source == 0) return;
-  alSourcef(voice.source, AL_GAIN, static_cast<ALfloat>(std::max(0.0, transform.volume)));
-  const double pan = std::clamp(transform.pan, -1.0, 1.0);
-  constexpr double kQuarter = std::numbers::pi / 2;
-  if (voice.pcm->channels == 1) {
-    const double angle = pan * kQuarter;
-    alSource3f(voice.source, AL_POSITION, static_cast<ALfloat>(std::sin(angle)), 0.0f,
-               static_cast<ALfloat>(-std::cos(angle)));
-  } else if (_stereoAngles) {
-    // Both speakers of a stereo sound turn towards the panned side.
-    constexpr double kSpread = std::numbers::pi / 6;
-    const double side = pan >= 0 ? -kQuarter : kQuarter;
-    const double amount = std::abs(pan);
-    const ALfloat angles[2] = {static_cast<ALfloat>(kSpread + (side - kSpread) * amount),
-                               static_cast<ALfloat>(-kSpread + (side + kSpread) * amount)};
-    alSourcefv(voice.source, AL_STEREO_ANGLES, angles);
+void AudioDevice::postTransform(Voice& voice, const SoundTransform& transform) {
+  if (voice.endsAtOnce || !usesOpenAl()) return;
+  if (_mailbox != nullptr && voice.transformBatch == _mailbox->sent()) {
+    // A change that has not gone yet takes the newer values: a transform set every frame while
+    // the OpenAL thread is held fills the batch no further.
+    Command& waiting = _mailbox->filling()[voice.transformAt];
+    if (waiting.kind == Command::Kind::Transform && waiting.generation == voice.generation) {
+      waiting.volume = transform.volume;
+      waiting.pan = transform.pan;
+      return;
+    }
   }
+  if (_mailbox != nullptr) {
+    voice.transformBatch = _mailbox->sent();
+    voice.transformAt = _mailbox->filling().size();
+  }
+  Command command;
+  command.kind = Command::Kind::Transform;
+  command.voice = static_cast<int>(&voice - _voices.data());
+  command.generation = voice.generation;
+  command.volume = transform.volume;
+  command.pan = transform.pan;
+  post(std::move(command));
 }
 
 std::shared_ptr<SoundChannel> AudioDevice::detach(Voice& voice, double positionMs) {
   std::shared_ptr<SoundChannel> channel = std::move(voice.channel);
   voice.channel.reset();
-  if (voice.source != 0) {
-    stopSource(voice.source);
-    alSourcei(voice.source, AL_BUFFER, 0);
+  if (usesOpenAl() && !_closing && !voice.endsAtOnce) {
+    // A voice that played to its end holds nothing of OpenAL's any more.
+    const VoiceState* state = stateOf(voice);
+    if (state == nullptr || !state->finished) {
+      Command command;
+      command.kind = Command::Kind::Stop;
+      command.voice = static_cast<int>(&voice - _voices.data());
+      command.generation = voice.generation;
+      post(std::move(command));
+    }
   }
-  voice.reader.reset();  // before the sound it holds
   voice.pcm.reset();
-  voice.streams = false;
-  voice.onSource = false;
   voice.endsAtOnce = false;
   channel->_device = nullptr;
   channel->_voice = -1;
@@ -551,28 +413,20 @@ void AudioDevice::goSilent() {
   // last seen, following the clock.
   const double clock = now();
   for (Voice& voice : _voices) {
-    if (voice.source != 0) {
-      stopSource(voice.source);
-      alSourcei(voice.source, AL_BUFFER, 0);
-    }
     if (voice.channel && !voice.endsAtOnce) {
       voice.positionStartMs = voice.lastPositionMs;
       voice.clockStartMs = clock;
     }
-    voice.streams = false;
-    voice.onSource = false;
-    voice.reader.reset();
   }
-  closeOpenAl();
   _mode = Mode::Silent;
+  // Commands not yet sent would hold their sounds until the device closes.
+  if (_mailbox != nullptr) _mailbox->filling().clear();
 }
 
 void AudioDevice::update() {
-  if (_mode == Mode::Output && _alDevice != nullptr &&
-      alcIsExtensionPresent(_alDevice, "ALC_EXT_disconnect") == ALC_TRUE) {
-    ALCint connected = ALC_TRUE;
-    alcGetIntegerv(_alDevice, ALC_CONNECTED, 1, &connected);
-    if (connected == ALC_FALSE) goSilent();
+  if (_mode == Mode::Output) {
+    sendCommands();  // those the OpenAL thread could not take when they were posted
+    if (_published->latest().lost) goSilent();
   }
 
   // Two lists whose storage passes between updates: this update's, and the
@@ -582,15 +436,13 @@ void AudioDevice::update() {
   _lostVoices.clear();
   for (Voice& voice : _voices) {
     if (!voice.channel) continue;
-    if (voice.streams) {
-      refill(voice);
-      keepToPiece(voice);
-    }
     if (!voiceEnded(voice)) {
       voice.lastPositionMs = voicePosition(voice);
       continue;
     }
-    if (voice.loopsLeft > 0) {
+    // A streaming voice has queued its repeats after its end.
+    const VoiceState* state = stateOf(voice);
+    if (voice.loopsLeft > 0 && (state == nullptr || state->kind != Kind::Streams)) {
       --voice.loopsLeft;
       startVoice(voice, voice.loopStartMs);
       continue;
@@ -598,17 +450,6 @@ void AudioDevice::update() {
     std::shared_ptr<SoundChannel> channel = detach(voice, voice.pcm->lengthMs());
     channel->_completionPending = true;
     completed.push_back(std::move(channel));
-  }
-
-  // Buffers of sounds that no longer exist.
-  for (auto it = _buffers.begin(); it != _buffers.end();) {
-    if (it->second.pcm.expired()) {
-      alDeleteBuffers(1, &it->second.buffer);
-      hostkit::system::MemoryLedger::remove(hostkit::system::MemoryLedger::SOUND_BUFFERS, it->second.bytes);
-      it = _buffers.erase(it);
-    } else {
-      ++it;
-    }
   }
 
   // Listeners run last: they may start, stop or replace channels freely (a
@@ -623,30 +464,33 @@ void AudioDevice::update() {
 }
 
 std::vector<int16_t> AudioDevice::renderLoopback(int frames) {
-  if (_mode != Mode::Loopback || _alDevice == nullptr || frames <= 0) return {};
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(_alDevice, "alcRenderSamplesSOFT"));
+  if (_mode != Mode::Loopback || _openAl == nullptr || frames <= 0) return {};
+  // The OpenAL thread's regular work, done here: refill before the mix, publish after it.
+  _openAl->service();
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-  if (render != nullptr) render(_alDevice, out.data(), frames);
+  _openAl->render(out.data(), frames);
   _renderedFrames += static_cast<uint64_t>(frames);
+  _openAl->publish(_published->writing());
+  _published->publish();
   return out;
 }
 
 // ---- for SoundChannel ------------------------------------------------------
 
-double AudioDevice::positionOf(const SoundChannel& channel) const {
+double AudioDevice::positionOf(const SoundChannel& channel) {
   return voicePosition(_voices[static_cast<size_t>(channel._voice)]);
 }
 
-int AudioDevice::streamPeak(const SoundChannel& channel, bool left) const {
+int AudioDevice::streamPeak(const SoundChannel& channel, bool left) {
   const Voice& voice = _voices[static_cast<size_t>(channel._voice)];
-  const Piece* piece = nullptr;
-  size_t frame = 0;
-  if (!voice.streams || !playingPiece(voice, &piece, &frame)) return 0;
+  const VoiceState* state = stateOf(voice);
+  if (state == nullptr || state->kind != Kind::Streams || !state->hasPiece) return 0;
+  const size_t frame = frameInPiece(voice, *state);
   const size_t side = (left || voice.pcm->channels == 1) ? 0 : 1;
   // The block playing and the one before it: the last kPeakBlockFrames frames and some more.
   const size_t block = frame / kPeakBlockFrames;
-  int loudest = piece->peaks[block][side];
-  if (block > 0) loudest = std::max(loudest, static_cast<int>(piece->peaks[block - 1][side]));
+  int loudest = state->piece.peaks[block][side];
+  if (block > 0) loudest = std::max(loudest, static_cast<int>(state->piece.peaks[block - 1][side]));
   return loudest;
 }
 
@@ -656,7 +500,7 @@ void AudioDevice::stopChannel(SoundChannel& channel) {
 }
 
 void AudioDevice::transformChanged(const SoundChannel& channel) {
-  applyTransform(_voices[static_cast<size_t>(channel._voice)], channel._transform);
+  postTransform(_voices[static_cast<size_t>(channel._voice)], channel._transform);
 }
 
 }  // namespace scene::media

@@ -1,42 +1,47 @@
 // The sound output behind Sound and SoundChannel.
 //
 // OpenAL Soft mixes on its own thread; this class keeps a fixed set of voices
-// (OpenAL sources) and is used from the main thread only.
+// (OpenAL sources) and is used from the main thread only (OpenAL itself is
+// used from a thread of its own: see below).
 //
 // THE MAIN LOOP MUST CALL `update()` OF THE CURRENT DEVICE (`AudioDevice::current()`,
 // when there is one) ONCE PER FRAME. That call notices channels that reached their
 // end and dispatches their "soundComplete"; nothing is ever called back from
-// OpenAL's thread.
+// OpenAL's threads or the device's own.
 //
 // The system's output opens when the first sound plays, not at start-up: opening
 // it (OpenAL makes its voices then) takes a frame's time or more, which the first
-// picture need not wait for.
+// picture need not wait for. That first play waits for the opening (on the
+// device's OpenAL thread), to know whether there is an output.
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
 //
-// Nothing here waits on OpenAL's mixer. Asking OpenAL for a voice's offset (or
-// its device clock) waits until a mix in progress is done, spinning all the
-// while when the mixer thread is off the processor; starting or stopping a
-// source takes the lock the mixer holds while it mixes. So a position comes from
-// the clock since the voice started (the device's own clock for a loopback
-// device: the frames it rendered), kept within the piece OpenAL plays for a
-// streaming voice; ends are seen in the source's state and its processed
-// buffers, which OpenAL reads without waiting; and a source is stopped only when
-// it still plays. Starting a sound still has to take that lock once.
+// Nothing on the main thread waits on OpenAL. Every OpenAL call (its device,
+// sources, buffers, and the refilling and decoding of music) is made by one
+// thread of the device's own (see OpenAlVoices.h): OpenAL takes its context's
+// lock for them, which its mixer holds while it mixes, and asking for a voice's
+// offset waits until a mix in progress is done. The main thread only posts
+// commands (start, stop, volume and pan) to that thread, which never waits on
+// it, and reads what it needs from the state that thread publishes: a voice's
+// position comes from the clock since the voice started (kept within the piece
+// OpenAL plays for a streaming voice), its end from the state of its source.
+// A loopback device (tests) has no such thread: its commands are carried out as
+// they are posted, and its regular work is done as it renders, both on the
+// calling thread.
 #pragma once
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
-#include <span>
-#include <unordered_map>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
+#include "scene/media/OpenAlVoices.h"
 #include "scene/media/SoundChannel.h"
 #include "scene/media/SoundDecoding.h"
 #include "scene/media/SoundTransform.h"
@@ -45,25 +50,16 @@ namespace scene::media {
 
 class AudioDevice {
  public:
-  static constexpr int kVoiceCount = 64;
-  // A sound of at least this many bytes of samples (music) is not handed to
-  // OpenAL whole, which would keep a second copy of it: its voice queues
-  // up to kStreamChunks pieces of kStreamChunkFrames frames, from the sound's
-  // own samples or decoded from its Ogg Vorbis bytes (see SoundDecoding.h).
-  // It starts with kStartChunks pieces, so that a start decodes little; each
-  // update then puts back the pieces played and adds one more until all are
-  // queued: some 3.5 s of the sound ahead (at 44.1 kHz; 3.2 s at 48 kHz), so
-  // that a main thread held up for 3 s leaves no gap. A repeat is queued right
-  // after the end, so it follows without a gap. Shorter sounds get one OpenAL
-  // buffer each, shared by their plays.
-  static constexpr size_t kStreamBytes = kDecodeAsItPlaysBytes;
-  static constexpr size_t kStreamChunkFrames = 8192;
-  static constexpr int kStreamChunks = 20;
-  static constexpr int kStartChunks = 3;
-  // Level meters of a sound decoded as it plays see the loudest sample of
-  // blocks of this many frames of each queued piece.
-  static constexpr size_t kPeakBlockFrames = 1024;
-  static_assert(kStreamChunkFrames % kPeakBlockFrames == 0);
+  static constexpr int kVoiceCount = OpenAlVoices::kVoiceCount;
+  // How music streams: see OpenAlVoices.h.
+  static constexpr size_t kStreamBytes = OpenAlVoices::kStreamBytes;
+  static constexpr size_t kStreamChunkFrames = OpenAlVoices::kStreamChunkFrames;
+  static constexpr int kStreamChunks = OpenAlVoices::kStreamChunks;
+  static constexpr int kStartChunks = OpenAlVoices::kStartChunks;
+  static constexpr size_t kPeakBlockFrames = OpenAlVoices::kPeakBlockFrames;
+  // How often the OpenAL thread refills music and publishes what its voices do
+  // when no command wakes it sooner.
+  static constexpr int kServiceMs = 5;
 
   enum class Mode {
     Output,    // the system's default output device
@@ -114,99 +110,106 @@ class AudioDevice {
 
  private:
   friend class SoundChannel;
+  using Command = OpenAlVoices::Command;
+  using VoiceState = OpenAlVoices::VoiceState;
 
-  // A piece of a streaming voice's queue: where in the sound it starts, its
-  // length, and (decoded as it plays) the peaks of its blocks, left and right.
-  struct Piece {
-    size_t startFrame = 0;
-    size_t frames = 0;
-    uint64_t queuedAt = 0;  // frames queued on the voice before this piece since it started
-    std::array<std::array<uint16_t, 2>, kStreamChunkFrames / kPeakBlockFrames> peaks{};
-  };
-
+  // A voice as the main thread sees it.
   struct Voice {
-    ALuint source = 0;
     std::shared_ptr<SoundChannel> channel;
     std::shared_ptr<const PcmData> pcm;
     uint64_t startOrder = 0;
+    uint32_t generation = 0;  // counts its starts: the OpenAL thread's state names the one it shows
     int loopsLeft = 0;
     double loopStartMs = 0.0;
     bool endsAtOnce = false;  // started at or past the end
-    bool onSource = false;    // OpenAL plays it (its source has the sound's buffer)
-    // Where the position counts from: the clock then, and the position in the
-    // sound then (a streaming voice: in the frames queued since it started).
+    // Where the position counts from until the OpenAL thread tells more: the
+    // clock then, and the position in the sound then.
     double clockStartMs = 0.0;
     double positionStartMs = 0.0;
-    double queueFrameStart = 0.0;
     double lastPositionMs = 0.0;  // as of the latest update
-    // A voice that streams (see kStreamBytes): its buffers, made at its first
-    // stream, those of them not queued now (the first `freeBufferCount`), the
-    // pieces queued (oldest first, from `firstPiece`, a ring), the next frame to
-    // queue, and whether the sound has no more to queue.
-    bool streams = false;
-    std::array<ALuint, kStreamChunks> streamBuffers{};
-    std::array<ALuint, kStreamChunks> freeBuffers{};
-    int freeBufferCount = 0;
-    std::array<Piece, kStreamChunks> pieces{};
-    int firstPiece = 0;
-    int queuedPieces = 0;
-    uint64_t queuedFrames = 0;
-    size_t nextFrame = 0;
-    bool streamEnded = false;
-    // A sound decoded as it plays: its decoder while the voice plays it, and
-    // the samples of the piece being decoded.
-    std::unique_ptr<VorbisReader> reader;
-    std::vector<int16_t> decoded;
+    // Its volume and pan still waiting in the batch being filled, if `transformBatch` is that batch's.
+    uint64_t transformBatch = ~uint64_t(0);
+    size_t transformAt = 0;
   };
 
-  struct Buffer {
-    std::weak_ptr<const PcmData> pcm;
-    ALuint buffer = 0;
-    std::int64_t bytes = 0;  // OpenAL's copy of the samples
+  // Commands pass from the main thread to the OpenAL thread in batches, of
+  // which there are three: the one the main thread fills, and two that go to
+  // the OpenAL thread and back. Neither side ever waits for the other: while
+  // the OpenAL thread has not taken the batch handed to it, the main thread
+  // goes on filling its own.
+  class Mailbox {
+   public:
+    Mailbox();
+    // Main thread.
+    void post(Command&& command) { _filling->push_back(std::move(command)); }
+    // The batch being filled: its commands, and a count of the batches sent before it.
+    std::vector<Command>& filling() { return *_filling; }
+    uint64_t sent() const { return _sent; }
+    // Hands the batch filled over when the OpenAL thread can take it; true then.
+    bool send();
+    // OpenAL thread: the batch handed over, if any; then give it back.
+    std::vector<Command>* take();
+    void giveBack(std::vector<Command>* batch);
+
+   private:
+    void returnSpares();
+    std::array<std::vector<Command>, 3> _batches;
+    std::vector<Command>* _filling;
+    uint64_t _sent = 0;
+    std::atomic<std::vector<Command>*> _posted{nullptr};
+    std::atomic<std::vector<Command>*> _returned{nullptr};
+    std::array<std::vector<Command>*, 2> _spares{};  // the OpenAL thread's, not yet given back
+  };
+
+  // The latest state the OpenAL thread published, passed without a lock: three
+  // copies, one written, one read, and the newest one between them.
+  class Published {
+   public:
+    OpenAlVoices::State& writing() { return _copies[_back]; }
+    void publish() { _back = _middle.exchange(_back | kFresh, std::memory_order_acq_rel) & kIndex; }
+    const OpenAlVoices::State& latest() {
+      if ((_middle.load(std::memory_order_relaxed) & kFresh) != 0)
+        _front = _middle.exchange(_front, std::memory_order_acq_rel) & kIndex;
+      return _copies[_front];
+    }
+
+   private:
+    static constexpr unsigned kIndex = 3, kFresh = 4;
+    std::array<OpenAlVoices::State, 3> _copies{};
+    unsigned _back = 0, _front = 2;
+    std::atomic<unsigned> _middle{1};
   };
 
   AudioDevice(Mode mode, Clock clock);
   bool openOpenAl(int loopbackRate);
-  void closeOpenAl();
+  void runOpenAlThread(std::promise<bool>& opened);
+  void stopOpenAlThread();
 
   // The clock positions follow: the frames a loopback device rendered, or else
   // the clock given (a silent device) or the steady clock.
   double now() const;
   bool usesOpenAl() const { return _mode != Mode::Silent; }
-  ALuint bufferFor(const std::shared_ptr<const PcmData>& pcm);
+  // Carries a command out: at once on a loopback device, by the OpenAL thread otherwise.
+  void post(Command&& command);
+  void sendCommands();
+  // The OpenAL thread's state of this start of the voice; null until it has one.
+  const VoiceState* stateOf(const Voice& voice);
   void startVoice(Voice& voice, double positionMs);
-  bool voiceEnded(const Voice& voice) const;
-  // Streaming voices: queue the next piece in a free buffer (false at the
-  // sound's end or without a free buffer); take the pieces played off the
-  // queue, queue the next ones and one more while buffers are free, and play
-  // again a voice that ran dry before its end.
-  bool queueChunk(Voice& voice);
-  // The next frames of a streaming voice (at most kStreamChunkFrames, none at
-  // the end) from its samples or its decoder.
-  std::span<const int16_t> readStream(Voice& voice);
-  bool seekStream(Voice& voice, size_t frame);
-  void refill(Voice& voice);
-  // The queued piece playing now and the frame in it; false when none plays.
-  // With `queueFrame`, where in the queue the clock puts the voice, before it
-  // is kept within that piece.
-  bool playingPiece(const Voice& voice, const Piece** piece, size_t* frame, double* queueFrame = nullptr) const;
-  // A streaming voice whose clock has left the piece OpenAL plays counts on
-  // from that piece's nearer end.
-  void keepToPiece(Voice& voice);
-  // Stops the source of a voice when it still plays or is paused.
-  static void stopSource(ALuint source);
-  double voicePosition(const Voice& voice) const;
-  void applyTransform(const Voice& voice, const SoundTransform& transform);
+  bool voiceEnded(const Voice& voice);
+  double voicePosition(const Voice& voice);
+  // A streaming voice: the piece playing and the frame in it.
+  size_t frameInPiece(const Voice& voice, const VoiceState& state) const;
+  void postTransform(Voice& voice, const SoundTransform& transform);
   // Takes the channel off its voice; it keeps `positionMs` as its final position.
   std::shared_ptr<SoundChannel> detach(Voice& voice, double positionMs);
   void goSilent();
   std::shared_ptr<SoundChannel> freeChannel(std::shared_ptr<const PcmData> pcm, const SoundTransform& transform);
 
   // For SoundChannel.
-  double positionOf(const SoundChannel& channel) const;
+  double positionOf(const SoundChannel& channel);
   // A sound decoded as it plays: its loudest recent sample of one side, from
   // the blocks of the piece playing (see kPeakBlockFrames); 0 when none plays.
-  int streamPeak(const SoundChannel& channel, bool left) const;
+  int streamPeak(const SoundChannel& channel, bool left);
   void stopChannel(SoundChannel& channel);
   void transformChanged(const SoundChannel& channel);
 
@@ -214,17 +217,24 @@ class AudioDevice {
   Clock _clock;
   int _sampleRate = 0;
   uint64_t _renderedFrames = 0;  // loopback: frames mixed so far
-  ALCdevice* _alDevice = nullptr;
-  ALCcontext* _alContext = nullptr;
-  bool _stereoAngles = false;
+  bool _closing = false;
   std::vector<Voice> _voices;
-  std::unordered_map<const PcmData*, Buffer> _buffers;
   std::vector<std::shared_ptr<SoundChannel>> _lostVoices;  // complete at the next update
   std::vector<std::shared_ptr<SoundChannel>> _completing;  // update's list, empty, kept for its storage
   // Every channel made, for reuse; at most kKeptChannels.
   static constexpr size_t kKeptChannels = 4 * kVoiceCount;
   std::vector<std::shared_ptr<SoundChannel>> _channels;
   uint64_t _nextStartOrder = 1;
+
+  // OpenAL's side: used by the OpenAL thread alone, or on a loopback device by
+  // the caller, and what passes between the two sides.
+  std::unique_ptr<OpenAlVoices> _openAl;
+  std::unique_ptr<Mailbox> _mailbox;
+  std::unique_ptr<Published> _published;
+  std::thread _openAlThread;
+  std::counting_semaphore<> _wake{0};
+  std::atomic<bool> _wakePending{false};
+  std::atomic<bool> _stopping{false};
 };
 
 }  // namespace scene::media
