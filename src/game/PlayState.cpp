@@ -1,5 +1,6 @@
 #include "game/PlayState.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "actor/ActorArmy.h"
@@ -18,6 +19,7 @@
 #include "game/PauseSubState.h"
 #include "game/PlayArmies.h"
 #include "game/ResultDisplayer.h"
+#include "game/RuledSheet.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/Stages.h"
@@ -27,10 +29,12 @@
 #include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
+#include "gx/GxSprite.h"
 #include "gx/math/GxRect.h"
 #include "gx/system/GxSound.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/SoundFrontEnd.h"
+#include "scene/display/BitmapData.h"
 
 namespace game {
 
@@ -100,8 +104,9 @@ void PlayState::create() {
 }
 
 void PlayState::addBackground() {
+  const std::string image = "assets/images/background_" + Settings::getScreenSizeString(Settings::screenSize) + ".png";
   auto background = std::make_unique<gx::GxSprite>();
-  background->loadGraphic("assets/images/background_" + Settings::getScreenSizeString(Settings::screenSize) + ".png");
+  background->loadGraphic(image);
   if (Settings::demo) {
     background->setPosition(-FIELD_WIDTH / 2.0, -FIELD_HEIGHT / 2.0);
   } else {
@@ -109,7 +114,48 @@ void PlayState::addBackground() {
   }
   background->set_active(false);
   background->set_antialiasing(false);
-  add(std::move(background));
+  // Under the play field the image may be a ruled sheet: then it is drawn around the sheet, and the
+  // sheet as rectangles of its colours, which a software rasteriser fills for less than it samples
+  // a texture (the same pixels).
+  const auto [fieldX, fieldY] = playFieldCameraPosition(GxG::width, GxG::height);
+  const scene::display::BitmapDataPtr pixels = Settings::demo ? nullptr : background->get_pixels();
+  const std::optional<RuledSheet> sheet =
+      pixels == nullptr ? std::nullopt : RuledSheet::of(*pixels, int(fieldX), int(fieldY), FIELD_WIDTH, FIELD_HEIGHT);
+  if (!sheet) {
+    add(std::move(background));
+  } else {
+    // Each part of the image reaches one pixel into the sheet, so that no pixel between a part and
+    // the sheet is left out.
+    const int width = pixels->get_width(), height = pixels->get_height();
+    const int x0 = sheet->x, y0 = sheet->y, x1 = sheet->x + sheet->width, y1 = sheet->y + sheet->height;
+    const int parts[4][4] = {{0, 0, width, y0 + 1},
+                             {0, y1 - 1, width, height - y1 + 1},
+                             {0, y0, x0 + 1, y1 - y0},
+                             {x1 - 1, y0, width - x1 + 1, y1 - y0}};
+    for (const auto& p : parts) {
+      if (p[2] <= 0 || p[3] <= 0) continue;
+      auto part = std::make_unique<gx::GxSprite>();
+      part->loadGraphic(image);
+      part->setPosition(BACKGROUND_X, 0);
+      part->set_active(false);
+      part->set_antialiasing(false);
+      gx::math::GxRect* clip = gx::math::GxRect::get(p[0], p[1], p[2], p[3]);
+      part->set_clipRect(clip);
+      clip->put();
+      add(std::move(part));
+    }
+    background.reset();
+    for (const RuledSheet::Rectangle& r : sheet->rectangles) {
+      auto fill = std::make_unique<gx::GxSprite>();
+      fill->makeGraphic(1, 1, r.argb);
+      fill->origin->set(0, 0);
+      fill->scale->set(r.width, r.height);
+      fill->setPosition(BACKGROUND_X + r.x, r.y);
+      fill->set_active(false);
+      fill->set_antialiasing(false);
+      add(std::move(fill));
+    }
+  }
   if (Settings::demo) return;
   const bool vertical = Settings::screenSize == ScreenSize::Size720x960;
   auto logo = std::make_unique<BasicSprite>();

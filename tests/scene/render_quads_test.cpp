@@ -277,3 +277,40 @@ TEST(RenderQuads, WithoutAColourTransformTheRenderersOwnProgramsDrawTheSamePixel
                                 << (alphas == &faded);
       }
 }
+
+TEST(RenderQuads, QuadsOfAOneColourTextureFillTheSamePixels) {
+  REQUIRE_GL();
+  // Textures of one colour, opaque and half transparent, as they are and smoothed; quads scaled,
+  // turned and between pixels, over a background: the renderer's first frame samples the texture
+  // (its colour is not known before it is uploaded), the next fills the quads with the colour. The
+  // pixels are the same.
+  for (const uint32_t color : {0xFFF5F5F8u, 0x80FF4020u})
+    for (const bool smooth : {false, true}) {
+      auto tex = std::make_shared<BitmapData>(3, 2, true, color);
+      auto stage = std::make_shared<Stage>(64, 32, 0x204060);
+      auto canvas = std::make_shared<Sprite>();
+      stage->addChild(canvas);
+      QuadShader shader;
+      shader.bitmap->input = tex;
+      shader.bitmap->filter = smooth ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
+      setBatch(shader, 3, 1, {1, 1, 1, 1}, {0, 0, 0, 0}, true, false);
+      shader.alphaTexture = true;
+      shader.plainTexture = true;
+      canvas->graphics().beginShaderFill(&shader);
+      const std::vector<double> rects{0, 0, 3, 2, 1, 0, 2, 2, 0, 0, 1, 1};
+      const std::vector<double> m{5.5, 0, 0, 7.25, 1.3, 2.6, 0, 6, -6, 0, 40, 1, 4.2, 2.4, -2.4, 4.2, 46.5, 6.5};
+      canvas->graphics().drawQuads(rects, nullptr, &m);
+      canvas->graphics().endFill();
+      scene::gl::Renderer renderer;
+      auto sampled = scene_test::drawStage(*stage, renderer);
+      auto filled = scene_test::drawStage(*stage, renderer);
+      int differing = 0, covered = 0;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+          differing += !near(px(*sampled, x, y), px(*filled, x, y), 0);
+          covered += !near(px(*sampled, x, y), {0x20, 0x40, 0x60, 0xFF}, 0);
+        }
+      EXPECT_EQ(differing, 0) << std::hex << color << ", smooth " << smooth;
+      EXPECT_GT(covered, 200) << std::hex << color << ", smooth " << smooth;
+    }
+}

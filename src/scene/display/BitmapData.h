@@ -89,11 +89,14 @@ class BitmapData {
   // Grows with every change of the pixels.
   uint64_t version() const { return _version; }
 
-  // Renderer bookkeeping: the GL texture name and the pixel version it holds, and whether every
-  // pixel of that version is fully opaque (found when it was uploaded).
+  // Renderer bookkeeping: the GL texture name and the pixel version it holds, whether every
+  // pixel of that version is fully opaque, and whether they are all one premultiplied RGBA value,
+  // textureColor (found when it was uploaded).
   unsigned textureName = 0;
   uint64_t textureVersion = 0;
   bool textureOpaque = false;
+  bool textureOneColor = false;
+  uint8_t textureColor[4] = {0, 0, 0, 0};
   int textureFilter = -1;
 
   // Work on images since the program started, for tests and measuring tools (any thread): images

@@ -174,6 +174,12 @@ bool opaqueTexture(const display::BitmapData& bitmap) {
   return bitmap.textureOpaque && bitmap.textureName != 0 && bitmap.textureVersion == bitmap.version();
 }
 
+// Whether the bitmap's texture, up to date, holds one colour throughout (not known before the first
+// upload: such a draw samples the texture, which gives the same pixels).
+bool oneColorTexture(const display::BitmapData& bitmap) {
+  return bitmap.textureOneColor && bitmap.textureName != 0 && bitmap.textureVersion == bitmap.version();
+}
+
 // The bounds of vertices in stage pixels; a vertex whose place is not a number is left out.
 struct VertexBounds {
   float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -650,6 +656,12 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   const bool texels = main != nullptr && main->name == "bitmap" && main->bitmap && ctx.colorTransform.isIdentity();
   const bool plain = texels && shader.plainTexture && ctx.alpha >= 1;
   const bool alphaOnly = texels && !plain && shader.alphaTexture;
+  // Texels as they are, all of one colour: the quads are filled with that colour (the same pixels,
+  // whatever the filter, without sampling).
+  if (plain && oneColorTexture(*main->bitmap)) {
+    oneColorQuads(main->bitmap->textureColor, rects, matrices, quads, ctx);
+    return;
+  }
   Op o = takeOp();
   o.kind = Op::Kind::ShaderQuads;
   Program* p = o.program = plain ? builtin(3) : alphaOnly ? builtin(4) : programFor(shader);
@@ -752,6 +764,55 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   _ops.push_back(std::move(o));
 }
 
+void Renderer::oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects,
+                             const std::vector<double>& matrices, size_t quads, const RenderContext& ctx) {
+  if (rgba[3] == 0 && ctx.blend == display::BlendMode::NORMAL) return;  // draws nothing
+  const float color[4] = {float(rgba[0]) / 255.0f, float(rgba[1]) / 255.0f, float(rgba[2]) / 255.0f,
+                          float(rgba[3]) / 255.0f};
+  Op* op = _ops.empty() ? nullptr : &_ops.back();
+  const bool merge = op && op->kind == Op::Kind::Solid && op->blend == ctx.blend &&
+                     op->clip.enabled == ctx.clip.enabled &&
+                     (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
+                                            op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
+  if (!merge) {
+    Op o = takeOp();
+    o.kind = Op::Kind::Solid;
+    o.program = builtin(0);
+    o.firstFloat = _stream.size();
+    o.stride = 6;
+    o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
+    o.blend = ctx.blend;
+    o.clip = ctx.clip;
+    o.opaque = ctx.blend == display::BlendMode::NORMAL;
+    _ops.push_back(std::move(o));
+    op = &_ops.back();
+  }
+  if (rgba[3] < 0xFF) op->opaque = false;
+  const geom::Matrix& cm = ctx.matrix;
+  _stream.reserve(_stream.size() + quads * 6 * 6);
+  for (size_t q = 0; q < quads; ++q) {
+    const double* r = &rects[4 * q];
+    const double* m = &matrices[6 * q];
+    // The corners as the textured quads place them: the quad matrix, then the context matrix.
+    const double a = m[0] * cm.a + m[1] * cm.c, b = m[0] * cm.b + m[1] * cm.d;
+    const double c = m[2] * cm.a + m[3] * cm.c, d = m[2] * cm.b + m[3] * cm.d;
+    const double tx = m[4] * cm.a + m[5] * cm.c + cm.tx, ty = m[4] * cm.b + m[5] * cm.d + cm.ty;
+    const double cx[4] = {0, r[2], 0, r[2]}, cy[4] = {0, 0, r[3], r[3]};
+    float corner[4][2];
+    for (int k = 0; k < 4; ++k) {
+      corner[k][0] = float(a * cx[k] + c * cy[k] + tx);
+      corner[k][1] = float(b * cx[k] + d * cy[k] + ty);
+    }
+    // The two triangles of the shared quad index buffer: top-left, top-right, bottom-left, then
+    // top-right, bottom-right, bottom-left.
+    for (int k : {0, 1, 2, 1, 3, 2}) {
+      _stream.insert(_stream.end(), {corner[k][0], corner[k][1], color[0], color[1], color[2], color[3]});
+      op->bounds.include(corner[k][0], corner[k][1]);
+    }
+  }
+  op->vertexCount += int(quads * 6);
+}
+
 void Renderer::ensureQuadIndices(size_t quads) {
   if (!_ibo) glGenBuffers(1, &_ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
@@ -785,6 +846,12 @@ void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) 
     if (bd.get_transparent())
       for (size_t i = 3; i < pixels.size(); i += 4) alpha &= pixels[i];
     bd.textureOpaque = alpha == 0xFF && !pixels.empty();
+    // One colour throughout: most images differ within their first pixels.
+    bd.textureOneColor = pixels.size() >= 4;
+    for (size_t i = 4; i < pixels.size() && bd.textureOneColor; i += 4)
+      bd.textureOneColor =
+          std::equal(pixels.begin() + std::ptrdiff_t(i), pixels.begin() + std::ptrdiff_t(i + 4), pixels.begin());
+    if (bd.textureOneColor) std::copy_n(pixels.begin(), 4, bd.textureColor);
     const std::int64_t bytes = std::int64_t(bd.get_width()) * bd.get_height() * 4;
     noteTextureBytes(bd.textureName, bytes);
     // The texture holds the pixels now; an image that can be decoded again lets its own copy go.

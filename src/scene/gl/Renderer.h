@@ -145,6 +145,9 @@ class Renderer {
   Program* compile(const std::string& vertex, const std::string& fragment);
   void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
   void recordPreparations();
+  // Quads of shaderQuads, filled with one premultiplied colour.
+  void oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects, const std::vector<double>& matrices,
+                     size_t quads, const RenderContext& ctx);
   void ensureQuadIndices(size_t quads);
   bool ensureLayer();
   // Marks the ops whose every pixel a later opaque rectangle draws over: they are not drawn.
