@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "scene/display/BitmapData.h"
@@ -19,6 +20,27 @@ class Shader;
 }
 
 namespace scene::gl {
+
+// An allocator that leaves the numbers of a vector grown by resize as they are (no fill): the
+// renderer's stream is grown, then written over.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <class U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 // A clip rectangle in whole stage pixels, top-left origin; disabled clips nothing.
 struct Clip {
@@ -152,7 +174,7 @@ class Renderer {
   void drawOp(Op& op, bool enabled[]);
   void countCoverage(bool enabled[]);
 
-  std::vector<float> _stream;
+  std::vector<float, UnfilledAllocator<float>> _stream;
   std::vector<Op> _ops;
   std::vector<Op> _spareOps;
   // The frame's first ops, which make textures ready: drawn even where covered.
