@@ -253,16 +253,20 @@ class GxTypedGroup : public GxGroupBase {
   void draw() override {
     if constexpr (requires(const T* m) { m->prefetchDrawn(); }) {
       // Members whose drawing reads lines of their own and of the objects they point to (a
-      // sprite's animation and pooled points): those lines are asked for a few members ahead, the
-      // member's own first, so that the walk does not wait for each of them in turn.
-      constexpr int kOwnAhead = 6, kPointedAhead = 3;
+      // sprite's animation and pooled points): those lines are asked for a few members ahead, so
+      // that the walk does not wait for each of them in turn. The first line (whether the member
+      // exists and shows) comes first; the rest only for a member that is drawn.
+      constexpr int kFlagsAhead = 8, kOwnAhead = 5, kPointedAhead = 2;
+      auto drawn = [](const T* m) { return m != nullptr && m->get_exists() && m->get_visible(); };
       for (int i = 0; i < length; ++i) {
         const int size = int(members.size());
-        if (i + kOwnAhead < size) prefetchObject(members[size_t(i + kOwnAhead)]);
+        if (i + kFlagsAhead < size) __builtin_prefetch(members[size_t(i + kFlagsAhead)]);
+        if (i + kOwnAhead < size)
+          if (const T* ahead = members[size_t(i + kOwnAhead)]; drawn(ahead)) prefetchObject(ahead);
         if (i + kPointedAhead < size)
-          if (const T* ahead = members[size_t(i + kPointedAhead)]; ahead != nullptr) ahead->prefetchDrawn();
+          if (const T* ahead = members[size_t(i + kPointedAhead)]; drawn(ahead)) ahead->prefetchDrawn();
         T* m = at(i);
-        if (m != nullptr && m->get_exists() && m->get_visible()) m->draw();
+        if (drawn(m)) m->draw();
       }
     } else {
       for (int i = 0; i < length; ++i) {
