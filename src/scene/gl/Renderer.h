@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,10 +26,6 @@ namespace scene::gl {
 // renderer's stream is grown, then written over.
 template <class T>
 struct UnfilledAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnfilledAllocator<U>;
-  };
   UnfilledAllocator() = default;
   template <class U>
   UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
@@ -41,6 +38,9 @@ struct UnfilledAllocator : std::allocator<T> {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 };
+static_assert(
+    std::is_same_v<std::allocator_traits<UnfilledAllocator<float>>::rebind_alloc<float>, UnfilledAllocator<float>>,
+    "a vector keeps the allocator that does not fill");
 
 // A clip rectangle in whole stage pixels, top-left origin; disabled clips nothing.
 struct Clip {
