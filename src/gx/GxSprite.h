@@ -218,6 +218,18 @@ class GxSprite : public GxObject, public animation::IGxAnimatedSprite {
   // already, and no callback is told of frame changes.
   bool showsFrameIndex(int index) const;
   BitmapPtr updateFramePixels();
+  // Asks for the lines that draw() reads through the sprite's pointers (its animation and pooled
+  // points), for walks that draw many sprites: a hint, nothing is read but the pointers.
+  void prefetchDrawn() const {
+    // (A prefetch of a null pointer is no fault: nothing is tested.)
+    __builtin_prefetch(animation.get());
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(animation.get()) + 64));
+    __builtin_prefetch(scrollFactor);
+    __builtin_prefetch(_point);
+    __builtin_prefetch(offset);
+    __builtin_prefetch(origin);
+    __builtin_prefetch(scale);
+  }
 
  private:
   void initSpriteVars();

@@ -276,6 +276,14 @@ TEST(RenderQuads, WithoutAColourTransformTheRenderersOwnProgramsDrawTheSamePixel
         EXPECT_EQ(differing, 0) << "smooth " << smooth << ", parent alpha " << parentAlpha << ", faded "
                                 << (alphas == &faded);
       }
+  // One alpha for every vertex draws what the same alpha given for each vertex draws, to the bit.
+  const std::vector<double> one{1.0};
+  for (const bool ownProgram : {true, false})
+    for (const bool smooth : {false, true})
+      for (const double parentAlpha : {1.0, 0.5})
+        EXPECT_EQ(draw(ownProgram, smooth, parentAlpha, full)->pixels(),
+                  draw(ownProgram, smooth, parentAlpha, one)->pixels())
+            << "own program " << ownProgram << ", smooth " << smooth << ", parent alpha " << parentAlpha;
 }
 
 TEST(RenderQuads, QuadsOfAOneColourTextureFillTheSamePixels) {

@@ -13,6 +13,7 @@
 // never reach a freed member. Members added as plain pointers are not owned.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -62,6 +63,15 @@ class GxGroupBase : public GxBasic {
   }
 
   std::vector<std::unique_ptr<GxBasic>> _owned;
+
+  // Asks for the cache lines of an object of class U (a hint: nothing is read).
+  template <class U>
+  static void prefetchObject(const U* object) {
+    const auto first = reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(63);
+    const auto end = reinterpret_cast<std::uintptr_t>(object) + sizeof(U);
+    if (object != nullptr)
+      for (std::uintptr_t line = first; line < end; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
 };
 
 // What a sprite group shows of itself to group resolution: its inner group.
@@ -241,9 +251,28 @@ class GxTypedGroup : public GxGroupBase {
   }
 
   void draw() override {
-    for (int i = 0; i < length; ++i) {
-      T* m = at(i);
-      if (m != nullptr && m->get_exists() && m->get_visible()) m->draw();
+    if constexpr (requires(const T* m) { m->prefetchDrawn(); }) {
+      // Members whose drawing reads lines of their own and of the objects they point to (a
+      // sprite's animation and pooled points): those lines are asked for a few members ahead, so
+      // that the walk does not wait for each of them in turn. The first line (whether the member
+      // exists and shows) comes first; the rest only for a member that is drawn.
+      constexpr int kFlagsAhead = 8, kOwnAhead = 5, kPointedAhead = 2;
+      auto drawn = [](const T* m) { return m != nullptr && m->get_exists() && m->get_visible(); };
+      for (int i = 0; i < length; ++i) {
+        const int size = int(members.size());
+        if (i + kFlagsAhead < size) __builtin_prefetch(members[size_t(i + kFlagsAhead)]);
+        if (i + kOwnAhead < size)
+          if (const T* ahead = members[size_t(i + kOwnAhead)]; drawn(ahead)) prefetchObject(ahead);
+        if (i + kPointedAhead < size)
+          if (const T* ahead = members[size_t(i + kPointedAhead)]; drawn(ahead)) ahead->prefetchDrawn();
+        T* m = at(i);
+        if (drawn(m)) m->draw();
+      }
+    } else {
+      for (int i = 0; i < length; ++i) {
+        T* m = at(i);
+        if (m != nullptr && m->get_exists() && m->get_visible()) m->draw();
+      }
     }
   }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "scene/display/BitmapData.h"
@@ -19,6 +21,26 @@ class Shader;
 }
 
 namespace scene::gl {
+
+// An allocator that leaves the numbers of a vector grown by resize as they are (no fill): the
+// renderer's stream is grown, then written over.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  UnfilledAllocator() = default;
+  template <class U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+static_assert(
+    std::is_same_v<std::allocator_traits<UnfilledAllocator<float>>::rebind_alloc<float>, UnfilledAllocator<float>>,
+    "a vector keeps the allocator that does not fill");
 
 // A clip rectangle in whole stage pixels, top-left origin; disabled clips nothing.
 struct Clip {
@@ -155,7 +177,7 @@ class Renderer {
   void drawOp(Op& op, bool enabled[]);
   void countCoverage(bool enabled[]);
 
-  std::vector<float> _stream;
+  std::vector<float, UnfilledAllocator<float>> _stream;
   std::vector<Op> _ops;
   std::vector<Op> _spareOps;
   // The frame's first ops, which make textures ready: drawn even where covered.

@@ -230,6 +230,22 @@ TEST_F(Batching, ABatchTakenUpAgainKeepsItsQuadsAndTheLaterBatchs) {
   EXPECT_EQ(again->rects, (std::vector<double>{0, 0, 4, 2}));
 }
 
+TEST_F(Batching, ABatchAtFullAlphaHandsOneAlphaForAllItsVertices) {
+  scene::display::Graphics canvas;
+  GxDrawTarget camera{&canvas, false};
+  GxFrame* f = frameOf(4, 4);
+  GxGraphicsShader* s = f->parent->shader;
+  ColorTransform faded(1, 1, 1, 0.5);
+  stack.drawQuad(f, identity, &faded);
+  stack.render(camera);
+  EXPECT_EQ(*s->alpha->value, std::vector<double>(4, 0.5));
+  stack.clearDrawStack();
+  stack.drawQuad(f, identity, nullptr);
+  stack.drawQuad(f, identity, nullptr);
+  stack.render(camera);
+  EXPECT_EQ(*s->alpha->value, std::vector<double>{1.0});
+}
+
 TEST_F(Batching, RenderSetsTheShaderAndCountsOneCallPerNonEmptyItem) {
   scene::display::Graphics canvas;
   GxDrawTarget camera{&canvas, false};

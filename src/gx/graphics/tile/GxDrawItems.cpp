@@ -121,7 +121,10 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
     s->bitmap->input = graphics->get_bitmap();
     s->bitmap->filter = camera.antialiasing || antialiasing ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
   }
-  if (s->alpha) copyInto(s->alpha->value, alphas.span());
+  // A batch at full alpha gives one alpha for all its vertices (the same numbers for the program,
+  // without a copy of four per quad).
+  static constexpr double kFullAlpha[1] = {1.0};
+  if (s->alpha) copyInto(s->alpha->value, fullAlpha ? std::span<const double>(kFullAlpha) : alphas.span());
   // The vertex program reads multipliers and offsets for every vertex whenever the colour
   // transform is on: an array this batch does not carry gets neutral values for each of its
   // vertices, never what another batch left on the shared shader.
