@@ -541,6 +541,26 @@ Renderer::Op Renderer::takeOp() {
   return o;
 }
 
+Renderer::Op* Renderer::solidOp(const RenderContext& ctx) {
+  Op* op = _ops.empty() ? nullptr : &_ops.back();
+  const bool merge = op && op->kind == Op::Kind::Solid && op->blend == ctx.blend &&
+                     op->clip.enabled == ctx.clip.enabled &&
+                     (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
+                                            op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
+  if (merge) return op;
+  Op o = takeOp();
+  o.kind = Op::Kind::Solid;
+  o.program = builtin(0);
+  o.firstFloat = _stream.size();
+  o.stride = 6;
+  o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
+  o.blend = ctx.blend;
+  o.clip = ctx.clip;
+  o.opaque = ctx.blend == display::BlendMode::NORMAL;
+  _ops.push_back(std::move(o));
+  return &_ops.back();
+}
+
 void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double alpha, const RenderContext& ctx) {
   if (xy.size() < 6) return;
   uint32_t c = ctx.colorTransform.isIdentity() ? argb : ctx.colorTransform.apply(argb);
@@ -550,23 +570,7 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   if (a <= 0) return;
   float rgba[4] = {float(((c >> 16) & 0xFF) / 255.0) * a, float(((c >> 8) & 0xFF) / 255.0) * a,
                    float((c & 0xFF) / 255.0) * a, a};
-  Op* op = _ops.empty() ? nullptr : &_ops.back();
-  bool merge = op && op->kind == Op::Kind::Solid && op->blend == ctx.blend && op->clip.enabled == ctx.clip.enabled &&
-               (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
-                                      op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
-  if (!merge) {
-    Op o = takeOp();
-    o.kind = Op::Kind::Solid;
-    o.program = builtin(0);
-    o.firstFloat = _stream.size();
-    o.stride = 6;
-    o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
-    o.blend = ctx.blend;
-    o.clip = ctx.clip;
-    o.opaque = ctx.blend == display::BlendMode::NORMAL;
-    _ops.push_back(std::move(o));
-    op = &_ops.back();
-  }
+  Op* op = solidOp(ctx);
   if (a < 1) op->opaque = false;
   size_t n = xy.size() / 2;
   _stream.reserve(_stream.size() + n * 6);
@@ -769,24 +773,7 @@ void Renderer::oneColorQuads(const uint8_t rgba[4], const std::vector<double>& r
   if (rgba[3] == 0 && ctx.blend == display::BlendMode::NORMAL) return;  // draws nothing
   const float color[4] = {float(rgba[0]) / 255.0f, float(rgba[1]) / 255.0f, float(rgba[2]) / 255.0f,
                           float(rgba[3]) / 255.0f};
-  Op* op = _ops.empty() ? nullptr : &_ops.back();
-  const bool merge = op && op->kind == Op::Kind::Solid && op->blend == ctx.blend &&
-                     op->clip.enabled == ctx.clip.enabled &&
-                     (!ctx.clip.enabled || (op->clip.x == ctx.clip.x && op->clip.y == ctx.clip.y &&
-                                            op->clip.width == ctx.clip.width && op->clip.height == ctx.clip.height));
-  if (!merge) {
-    Op o = takeOp();
-    o.kind = Op::Kind::Solid;
-    o.program = builtin(0);
-    o.firstFloat = _stream.size();
-    o.stride = 6;
-    o.attribs = {{o.program->aPosition, 2, 0}, {o.program->aColor, 4, 2}};
-    o.blend = ctx.blend;
-    o.clip = ctx.clip;
-    o.opaque = ctx.blend == display::BlendMode::NORMAL;
-    _ops.push_back(std::move(o));
-    op = &_ops.back();
-  }
+  Op* op = solidOp(ctx);
   if (rgba[3] < 0xFF) op->opaque = false;
   const geom::Matrix& cm = ctx.matrix;
   _stream.reserve(_stream.size() + quads * 6 * 6);

@@ -183,6 +183,8 @@ class Renderer {
   // The frame's first ops, which make textures ready: drawn even where covered.
   size_t _preparationOps = 0;
   Op takeOp();
+  // The last op when it fills in flat colours with ctx's blend and clip, else a new such op.
+  Op* solidOp(const RenderContext& ctx);
   std::unordered_map<std::string, std::unique_ptr<Program>> _programs;
   // The programs of the shader texts met lately, by the texts' addresses.
   struct ProgramTexts {
