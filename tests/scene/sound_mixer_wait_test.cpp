@@ -258,8 +258,7 @@ TEST_F(SoundOutputFrame, MainThreadMakesNoOpenAlCall) {
   auto music = testing::makeTone(16000, 0.3, 2);
   channels.push_back(music->play(500));
   const auto startedAt = std::chrono::steady_clock::now();
-  const auto giveUp = startedAt + test_support::kHung;
-  while (completions < 6 && std::chrono::steady_clock::now() < giveUp) frame(channels);
+  test_support::stepUntil([&] { return completions >= 6; }, [&] { frame(channels); });
   EXPECT_EQ(completions, 6);
   const double elapsedMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
@@ -279,9 +278,8 @@ TEST_F(SoundOutputFrame, MusicIsRefilledWithoutTheMainThread) {
   auto music = testing::makeTone(16000, 0.3, 2);
   const int fillsBefore = otherBufferFills;
   auto channel = music->play();
-  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
-  while (otherBufferFills - fillsBefore < AudioDevice::kStreamChunks + 2 && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test_support::stepUntil([&] { return otherBufferFills - fillsBefore >= AudioDevice::kStreamChunks + 2; },
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
   EXPECT_GE(otherBufferFills - fillsBefore, AudioDevice::kStreamChunks + 2);
   EXPECT_GT(channel->get_position(), 0.0);
   EXPECT_TRUE(channel->isPlaying());
@@ -315,8 +313,7 @@ TEST_F(SoundOutputFrame, CommandsPostedWhileTheOpenAlThreadIsHeldAreCarriedOutOn
   }
   gateChanged.notify_all();
 
-  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
-  while (completions == 0 && std::chrono::steady_clock::now() < giveUp) frame({channel});
+  test_support::stepUntil([&] { return completions > 0; }, [&] { frame({channel}); });
   EXPECT_EQ(completions, 1);
   EXPECT_NEAR(channel->get_position(), 150.0, 1.0);
   EXPECT_GE(otherStarts - startsBefore, 2);  // both starts, the second stopped after

@@ -56,12 +56,12 @@ TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
   // real time, so this ends after about 300 ms; the end is the completion itself,
   // and only a mixer that hung meets test_support::kHung.
   std::vector<double> positions;
-  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
-  while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
-    positions.push_back(channel->get_position());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    device.update();
-  }
+  test_support::stepUntil([&] { return completions > 0; },
+                          [&] {
+                            positions.push_back(channel->get_position());
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                            device.update();
+                          });
   ASSERT_EQ(completions, 1);
   for (int i = 0; i < 3; ++i) device.update();
   EXPECT_EQ(completions, 1);
@@ -84,11 +84,11 @@ TEST(SoundWaveChild, RunsSilentWithoutOutput) {
   ASSERT_NE(channel, nullptr);
   int completions = 0;
   channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
-  const auto giveUp = std::chrono::steady_clock::now() + test_support::kHung;
-  while (completions == 0 && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    device.update();
-  }
+  test_support::stepUntil([&] { return completions > 0; },
+                          [&] {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                            device.update();
+                          });
   EXPECT_EQ(completions, 1);
   EXPECT_NEAR(channel->get_position(), 100.0, 1.0);
   AudioDevice::shutdown();

@@ -14,14 +14,19 @@ namespace test_support {
 // is busy.
 inline constexpr std::chrono::minutes kHung{5};
 
-// Pumps the main thread until done() holds; false when it still does not after kHung.
-inline bool pumpUntil(const std::function<bool()>& done) {
+// Runs step() until done() holds; false when it still does not after kHung.
+inline bool stepUntil(const std::function<bool()>& done, const std::function<void()>& step) {
   const auto hung = std::chrono::steady_clock::now() + kHung;
   while (!done()) {
     if (std::chrono::steady_clock::now() > hung) return false;
-    hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(5));
+    step();
   }
   return true;
+}
+
+// Pumps the main thread until done() holds; false when it still does not after kHung.
+inline bool pumpUntil(const std::function<bool()>& done) {
+  return stepUntil(done, [] { hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(5)); });
 }
 
 }  // namespace test_support
