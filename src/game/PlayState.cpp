@@ -124,8 +124,21 @@ void PlayState::addBackground() {
   if (!sheet) {
     add(std::move(background));
   } else {
-    // Each part of the image reaches one pixel into the sheet, so that no pixel between a part and
-    // the sheet is left out.
+    auto addFill = [&](const RuledSheet::Rectangle& r) {
+      auto fill = std::make_unique<gx::GxSprite>();
+      fill->makeGraphic(1, 1, r.argb);
+      fill->origin->set(0, 0);
+      fill->scale->set(r.width, r.height);
+      fill->setPosition(BACKGROUND_X + r.x, r.y);
+      fill->set_active(false);
+      fill->set_antialiasing(false);
+      add(std::move(fill));
+    };
+    // The paper first: the frame's first opaque rectangle, which the renderer may take as the
+    // frame's clear. Each part of the image then reaches one pixel into the sheet, so that no
+    // pixel between a part and the sheet is left out (the image's pixels there are the sheet's),
+    // and the lines come last.
+    addFill(sheet->rectangles.front());
     const int width = pixels->get_width(), height = pixels->get_height();
     const int x0 = sheet->x, y0 = sheet->y, x1 = sheet->x + sheet->width, y1 = sheet->y + sheet->height;
     const int parts[4][4] = {{0, 0, width, y0 + 1},
@@ -145,16 +158,7 @@ void PlayState::addBackground() {
       add(std::move(part));
     }
     background.reset();
-    for (const RuledSheet::Rectangle& r : sheet->rectangles) {
-      auto fill = std::make_unique<gx::GxSprite>();
-      fill->makeGraphic(1, 1, r.argb);
-      fill->origin->set(0, 0);
-      fill->scale->set(r.width, r.height);
-      fill->setPosition(BACKGROUND_X + r.x, r.y);
-      fill->set_active(false);
-      fill->set_antialiasing(false);
-      add(std::move(fill));
-    }
+    for (std::size_t i = 1; i < sheet->rectangles.size(); ++i) addFill(sheet->rectangles[i]);
   }
   if (Settings::demo) return;
   const bool vertical = Settings::screenSize == ScreenSize::Size720x960;

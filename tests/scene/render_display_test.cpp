@@ -172,11 +172,11 @@ TEST(RenderDisplay, AFillWithNoOpacityLeftCostsNoDrawCall) {
     EXPECT_EQ(renderer.drawCalls(), 0);
     EXPECT_TRUE(near(px(*frame, 10, 5), {0x20, 0x40, 0x60, 255}, 0));
   }
-  // A colour transform's alpha offset gives the clear fill opacity again.
+  // A colour transform's alpha offset gives the clear fill opacity again (covering the frame, it
+  // is the frame's clear rather than a draw).
   clear->set_blendMode(BlendMode::NORMAL);
   clear->set_colorTransform({1, 1, 1, 1, 0, 0, 0, 255});
   auto frame = scene_test::drawStage(*stage, renderer);
-  EXPECT_EQ(renderer.drawCalls(), 1);
   EXPECT_TRUE(near(px(*frame, 10, 5), {255, 255, 255, 255}));
 }
 
@@ -488,4 +488,67 @@ TEST(RenderDisplay, WhatALaterOpaqueRectangleDrawsOverIsNotDrawn) {
   EXPECT_NE(waiting->textureName, 0u);
   EXPECT_EQ(Renderer::pendingPreparations(), 0u);
   EXPECT_TRUE(near(px(*frame, 16, 16), green));
+}
+
+TEST(RenderDisplay, AFirstRectangleOfOneColourIsTheClearWhereOpaqueRectanglesCoverTheRest) {
+  REQUIRE_GL();
+  using scene::gl::Renderer;
+  const Rgba bg{0x10, 0x20, 0x30, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+  auto opaqueBlue = std::make_shared<BitmapData>(1, 1, false, 0xFF0000FF);
+  auto bitmap = [&](double x, double y, double w, double h) {
+    auto b = std::make_shared<Bitmap>(opaqueBlue);
+    b->set_x(x);
+    b->set_y(y);
+    b->set_scaleX(w);
+    b->set_scaleY(h);
+    return std::shared_ptr<DisplayObject>(b);
+  };
+  auto fill = [](uint32_t color, double x, double y, double w, double h, double alpha = 1) {
+    return std::shared_ptr<DisplayObject>(filled(color, x, y, w, h, alpha));
+  };
+  struct Probe {
+    int x, y;
+    Rgba want;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<DisplayObject>> children;
+    long fragments;  // rasterised by the frame's draws
+    std::vector<Probe> probes;
+  } cases[] = {
+      // The first rectangle is the clear: its pixels are not rasterised.
+      {"two fills covering the frame",
+       {fill(0x00FF00, 0, 0, 32, 16), fill(0xFF0000, 0, 16, 32, 16)},
+       512,
+       {{5, 5, green}, {5, 16, red}, {31, 31, red}}},
+      {"a fill, then a bitmap, then a translucent fill across both",
+       {fill(0x00FF00, 0, 0, 32, 16), bitmap(0, 16, 32, 16), fill(0xFF0000, 8, 8, 16, 16, 0.5)},
+       768,
+       {{2, 2, green}, {2, 20, blue}, {10, 10, {128, 128, 0, 255}}, {10, 20, {128, 0, 128, 255}}}},
+      {"a first rectangle between pixels' centres",
+       {fill(0x00FF00, 0, 0, 16.4, 32), fill(0xFF0000, 16, 0, 16, 32)},
+       512,
+       {{15, 5, green}, {16, 5, red}}},
+      // Drawn as recorded.
+      {"a row left bare",
+       {fill(0x00FF00, 0, 0, 32, 16), fill(0xFF0000, 0, 16, 32, 15)},
+       992,
+       {{5, 5, green}, {5, 30, red}, {5, 31, bg}}},
+      {"a translucent first rectangle",
+       {fill(0x00FF00, 0, 0, 32, 16, 0.5), fill(0xFF0000, 0, 16, 32, 16)},
+       1024,
+       {{5, 5, {0x08, 0x90, 0x18, 255}}, {5, 20, red}}},
+      {"a bitmap first", {bitmap(0, 0, 32, 16), fill(0xFF0000, 0, 16, 32, 16)}, 1024, {{5, 5, blue}, {5, 20, red}}},
+  };
+  for (const Case& c : cases) {
+    auto stage = std::make_shared<Stage>(32, 32, 0x102030);
+    Renderer renderer;
+    renderer.setCountCoverage(true);
+    for (const auto& child : c.children) stage->addChild(child);
+    auto frame = scene_test::drawStage(*stage, renderer);  // uploads the bitmap: known opaque from now on
+    frame = scene_test::drawStage(*stage, renderer);
+    EXPECT_EQ(renderer.coverage().fragments, c.fragments) << c.what;
+    for (const Probe& p : c.probes)
+      EXPECT_TRUE(near(px(*frame, p.x, p.y), p.want)) << c.what << " " << p.x << "," << p.y;
+  }
 }

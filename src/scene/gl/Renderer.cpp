@@ -236,6 +236,43 @@ bool rectangleOfTriangles(const float* const corners[6], float bounds[4]) {
   return true;
 }
 
+// The pixels whose centres lie inside the rectangle bounds (x0, y0, x1, y1), within the frame:
+// those that the two triangles filling it draw, whatever was drawn before.
+PixelRect pixelsInside(const float bounds[4], const PixelRect& frame) {
+  if (!std::isfinite(bounds[0] + bounds[1] + bounds[2] + bounds[3])) return {};
+  // Pixel i is drawn when its centre i + 0.5 lies inside: every pixel from ceil(x0) to floor(x1) is.
+  auto whole = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+  return frame.intersect({whole(std::ceil(bounds[0])), whole(std::ceil(bounds[1])), whole(std::floor(bounds[2])),
+                          whole(std::floor(bounds[3]))});
+}
+
+// Whether the rectangles together hold every pixel of the frame: band by band between their top
+// and bottom edges, the spans of those crossing the band must reach from the left edge to the right.
+bool coverFrame(const std::vector<PixelRect>& rects, const PixelRect& frame) {
+  // Main thread only: scratch kept from frame to frame.
+  static std::vector<int> rows;
+  static std::vector<std::pair<int, int>> spans;
+  rows.assign({frame.y0, frame.y1});
+  for (const PixelRect& r : rects) rows.insert(rows.end(), {r.y0, r.y1});
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    const int top = rows[i], bottom = rows[i + 1];
+    if (top < frame.y0 || bottom > frame.y1) continue;
+    spans.clear();
+    for (const PixelRect& r : rects)
+      if (r.y0 <= top && r.y1 >= bottom && !r.empty()) spans.emplace_back(r.x0, r.x1);
+    std::sort(spans.begin(), spans.end());
+    int reached = frame.x0;
+    for (const auto& [x0, x1] : spans) {
+      if (x0 > reached) break;
+      reached = std::max(reached, x1);
+    }
+    if (reached < frame.x1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void releaseTexture(unsigned name) {
@@ -502,13 +539,13 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   if (_programs.empty()) builtin(0);
   glViewport(0, 0, _width, _height);
   glDisable(GL_SCISSOR_TEST);
+  // The clear waits for the frame's draws: they may leave its colour nowhere to show (endFrame).
   if (background) {
     uint32_t c = *background;
-    glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+    _clearColor = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f};
   } else {
-    glClearColor(0, 0, 0, 0);
+    _clearColor = {0, 0, 0, 0};
   }
-  glClear(GL_COLOR_BUFFER_BIT);
   recordPreparations();
   _preparationOps = _ops.size();
 }
@@ -911,11 +948,8 @@ void Renderer::hideCovered() {
     for (int k = 0; k < 6; ++k)
       corners[k] = &_stream[op.firstFloat + size_t(op.quads > 0 ? kQuadCorners[k] : k) * size_t(op.stride)];
     float b[4];
-    if (!rectangleOfTriangles(corners, b) || !std::isfinite(b[0] + b[1] + b[2] + b[3])) return PixelRect{};
-    // Pixel i is drawn when its centre i + 0.5 lies inside: every pixel from ceil(x0) to floor(x1) is.
-    auto whole = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
-    PixelRect r = frame.intersect(
-        {whole(std::ceil(b[0])), whole(std::ceil(b[1])), whole(std::floor(b[2])), whole(std::floor(b[3]))});
+    if (!rectangleOfTriangles(corners, b)) return PixelRect{};
+    PixelRect r = pixelsInside(b, frame);
     if (op.clip.enabled) r = r.intersect({op.clip.x, op.clip.y, op.clip.x + op.clip.width, op.clip.y + op.clip.height});
     return r;
   };
@@ -943,6 +977,59 @@ void Renderer::hideCovered() {
   }
 }
 
+Renderer::Op* Renderer::clearedFill() {
+  // The first op drawn: one colour, opaque, its first two triangles a rectangle of one colour.
+  Op* first = nullptr;
+  for (Op& op : _ops) {
+    if (op.vertexCount == 0 || op.hidden || (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0))) continue;
+    first = &op;
+    break;
+  }
+  if (first == nullptr || first->kind != Op::Kind::Solid || !first->opaque ||
+      first->blend != display::BlendMode::NORMAL || first->vertexCount < 6)
+    return nullptr;
+  const PixelRect frame{0, 0, _width, _height};
+  // The pixels an opaque op's rectangles (pairs of triangles, or quads) set, within its clip.
+  static std::vector<PixelRect> rects;  // main thread only
+  rects.clear();
+  auto addRectangles = [&](const Op& op) {
+    static constexpr int kQuadCorners[6] = {0, 1, 2, 1, 3, 2};  // the shared quad index buffer's order
+    const int groups = op.quads > 0 ? op.quads : op.vertexCount / 6;
+    for (int g = 0; g < groups; ++g) {
+      const float* corners[6];
+      for (int k = 0; k < 6; ++k) {
+        const int vertex = op.quads > 0 ? 4 * g + kQuadCorners[k] : 6 * g + k;
+        corners[k] = &_stream[op.firstFloat + size_t(vertex) * size_t(op.stride)];
+      }
+      float b[4];
+      if (!rectangleOfTriangles(corners, b)) continue;
+      PixelRect r = pixelsInside(b, frame);
+      if (op.clip.enabled)
+        r = r.intersect({op.clip.x, op.clip.y, op.clip.x + op.clip.width, op.clip.y + op.clip.height});
+      // A rectangle within the first one adds nothing.
+      if (!r.empty() && (rects.empty() || !rects.front().contains(r))) rects.push_back(r);
+    }
+  };
+  // The first rectangle, of one colour throughout.
+  const float* v = &_stream[first->firstFloat];
+  for (int k = 1; k < 6; ++k)
+    if (!std::equal(v + 2, v + 6, v + size_t(k) * size_t(first->stride) + 2)) return nullptr;
+  if (v[5] != 1.0f) return nullptr;
+  const float* corners[6];
+  for (int k = 0; k < 6; ++k) corners[k] = v + size_t(k) * size_t(first->stride);
+  float b[4];
+  if (!rectangleOfTriangles(corners, b)) return nullptr;
+  PixelRect own = pixelsInside(b, frame);
+  if (first->clip.enabled)
+    own = own.intersect(
+        {first->clip.x, first->clip.y, first->clip.x + first->clip.width, first->clip.y + first->clip.height});
+  if (own.empty()) return nullptr;
+  rects.push_back(own);
+  for (const Op& op : _ops)
+    if (op.vertexCount > 0 && !op.hidden && op.opaque && op.blend == display::BlendMode::NORMAL) addRectangles(op);
+  return coverFrame(rects, frame) ? first : nullptr;
+}
+
 void Renderer::endFrame() {
   if (!_inFrame) return;
   _inFrame = false;
@@ -951,6 +1038,15 @@ void Renderer::endFrame() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  // A frame that starts with an opaque rectangle of one colour and covers the rest with opaque
+  // rectangles shows that colour wherever the clear shows: the clear takes it, and the rectangle
+  // is not drawn (a software rasteriser clears for less than it fills).
+  Op* cleared = clearedFill();
+  const float* clearColor = _clearColor.data();
+  if (cleared != nullptr) clearColor = &_stream[cleared->firstFloat + 2];
+  glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
   // Overlay ops end with a full-frame quad; its corners go into the stream too.
   for (auto& op : _ops) {
@@ -976,6 +1072,15 @@ void Renderer::endFrame() {
   for (auto& op : _ops) {
     if (op.vertexCount == 0 || op.hidden) continue;
     if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
+    if (&op == cleared) {
+      // Its first rectangle is the clear's; the rest as recorded.
+      op.firstFloat += 6 * size_t(op.stride);
+      op.vertexCount -= 6;
+      if (op.vertexCount > 0) drawOp(op, enabled);
+      op.firstFloat -= 6 * size_t(op.stride);
+      op.vertexCount += 6;
+      continue;
+    }
     if (op.blend != display::BlendMode::OVERLAY || !ensureLayer()) {
       drawOp(op, enabled);
       continue;

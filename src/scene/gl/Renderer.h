@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -174,6 +175,8 @@ class Renderer {
   bool ensureLayer();
   // Marks the ops whose every pixel a later opaque rectangle draws over: they are not drawn.
   void hideCovered();
+  // The frame's first op when its first rectangle can be the clear instead (endFrame), else null.
+  Op* clearedFill();
   void drawOp(Op& op, bool enabled[]);
   void countCoverage(bool enabled[]);
 
@@ -182,6 +185,8 @@ class Renderer {
   std::vector<Op> _spareOps;
   // The frame's first ops, which make textures ready: drawn even where covered.
   size_t _preparationOps = 0;
+  // The colour beginFrame asked the frame to be cleared to (premultiplied RGBA).
+  std::array<float, 4> _clearColor{};
   Op takeOp();
   // The last op when it fills in flat colours with ctx's blend and clip, else a new such op.
   Op* solidOp(const RenderContext& ctx);
