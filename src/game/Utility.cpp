@@ -31,6 +31,9 @@ constexpr double STOPPED_GAP = 0.25;
 
 FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) {
   traceFps = [] {};
+  // Room for a second of frames at four times the fastest draw rate, twice over (the list drops
+  // what it skipped once that fills half of it): drawing never grows it.
+  _times.reserve(512);
   set_active(false);
 }
 
