@@ -236,14 +236,29 @@ bool rectangleOfTriangles(const float* const corners[6], float bounds[4]) {
   return true;
 }
 
-// The pixels whose centres lie inside the rectangle bounds (x0, y0, x1, y1), within the frame:
-// those that the two triangles filling it draw, whatever was drawn before.
-PixelRect pixelsInside(const float bounds[4], const PixelRect& frame) {
-  if (!std::isfinite(bounds[0] + bounds[1] + bounds[2] + bounds[3])) return {};
+// A quad's two triangles by its corners (top-left, top-right, bottom-left, bottom-right): the order
+// of the shared quad index buffer and of quads written as six vertices.
+constexpr int kQuadCorners[6] = {0, 1, 2, 1, 3, 2};
+
+// The pixels that two triangles of an op set whatever was drawn before, when they fill an
+// axis-aligned rectangle: those whose centres lie inside it, within the clip and the frame (none
+// otherwise). The triangles are the group-th quad of vertices stride floats apart: four vertices
+// through the shared quad index buffer when indexed, else six of their own.
+PixelRect rectanglePixels(const float* vertices, int stride, bool indexed, int group, const Clip& clip,
+                          const PixelRect& frame) {
+  const float* corners[6];
+  for (int k = 0; k < 6; ++k) {
+    const int vertex = indexed ? 4 * group + kQuadCorners[k] : 6 * group + k;
+    corners[k] = vertices + size_t(vertex) * size_t(stride);
+  }
+  float b[4];
+  if (!rectangleOfTriangles(corners, b) || !std::isfinite(b[0] + b[1] + b[2] + b[3])) return {};
   // Pixel i is drawn when its centre i + 0.5 lies inside: every pixel from ceil(x0) to floor(x1) is.
   auto whole = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
-  return frame.intersect({whole(std::ceil(bounds[0])), whole(std::ceil(bounds[1])), whole(std::floor(bounds[2])),
-                          whole(std::floor(bounds[3]))});
+  PixelRect r = frame.intersect(
+      {whole(std::ceil(b[0])), whole(std::ceil(b[1])), whole(std::floor(b[2])), whole(std::floor(b[3]))});
+  if (clip.enabled) r = r.intersect({clip.x, clip.y, clip.x + clip.width, clip.y + clip.height});
+  return r;
 }
 
 // Whether the rectangles together hold every pixel of the frame: band by band between their top
@@ -357,6 +372,9 @@ struct Renderer::Op {
   // For merging consecutive bitmap draws.
   float alpha = 1;
   geom::ColorTransform colorTransform;
+
+  // Whether the op draws anything this frame.
+  bool shows() const { return vertexCount > 0 && !hidden && !(clip.enabled && (clip.width <= 0 || clip.height <= 0)); }
 };
 
 Renderer::Renderer() = default;
@@ -627,7 +645,7 @@ void Renderer::bitmapQuad(const display::BitmapDataPtr& bitmap, bool smooth, con
   // Two triangles, 4 floats per vertex, on the stack: a frame draws many.
   float xyuv[24];
   float* out = xyuv;
-  for (int k : {0, 1, 2, 1, 3, 2}) {
+  for (int k : kQuadCorners) {
     *out++ = float(c[k].x);
     *out++ = float(c[k].y);
     *out++ = uv[k][0];
@@ -827,9 +845,8 @@ void Renderer::oneColorQuads(const uint8_t rgba[4], const std::vector<double>& r
       corner[k][0] = float(a * cx[k] + c * cy[k] + tx);
       corner[k][1] = float(b * cx[k] + d * cy[k] + ty);
     }
-    // The two triangles of the shared quad index buffer: top-left, top-right, bottom-left, then
-    // top-right, bottom-right, bottom-left.
-    for (int k : {0, 1, 2, 1, 3, 2}) {
+    // The two triangles of the shared quad index buffer.
+    for (int k : kQuadCorners) {
       _stream.insert(_stream.end(), {corner[k][0], corner[k][1], color[0], color[1], color[2], color[3]});
       op->bounds.include(corner[k][0], corner[k][1]);
     }
@@ -845,13 +862,7 @@ void Renderer::ensureQuadIndices(size_t quads) {
   std::vector<GLuint> idx(n * 6);
   for (size_t q = 0; q < n; ++q) {
     GLuint b = GLuint(q * 4);
-    GLuint* o = &idx[q * 6];
-    o[0] = b;
-    o[1] = b + 1;
-    o[2] = b + 2;
-    o[3] = b + 1;
-    o[4] = b + 3;
-    o[5] = b + 2;
+    for (int k = 0; k < 6; ++k) idx[q * 6 + size_t(k)] = b + GLuint(kQuadCorners[k]);
   }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
   _iboQuads = n;
@@ -943,15 +954,7 @@ void Renderer::hideCovered() {
   auto cover = [&](const Op& op) {
     const bool oneQuad = op.kind == Op::Kind::ShaderQuads ? op.quads == 1 : op.vertexCount == 6;
     if (!op.opaque || op.blend != display::BlendMode::NORMAL || !oneQuad) return PixelRect{};
-    static constexpr int kQuadCorners[6] = {0, 1, 2, 1, 3, 2};  // the shared quad index buffer's order
-    const float* corners[6];
-    for (int k = 0; k < 6; ++k)
-      corners[k] = &_stream[op.firstFloat + size_t(op.quads > 0 ? kQuadCorners[k] : k) * size_t(op.stride)];
-    float b[4];
-    if (!rectangleOfTriangles(corners, b)) return PixelRect{};
-    PixelRect r = pixelsInside(b, frame);
-    if (op.clip.enabled) r = r.intersect({op.clip.x, op.clip.y, op.clip.x + op.clip.width, op.clip.y + op.clip.height});
-    return r;
+    return rectanglePixels(&_stream[op.firstFloat], op.stride, op.quads > 0, 0, op.clip, frame);
   };
   // From the last op back, against the largest opaque rectangles drawn after it. The ops that make
   // textures ready are drawn whatever covers them.
@@ -980,11 +983,11 @@ void Renderer::hideCovered() {
 Renderer::Op* Renderer::clearedFill() {
   // The first op drawn: one colour, opaque, its first two triangles a rectangle of one colour.
   Op* first = nullptr;
-  for (Op& op : _ops) {
-    if (op.vertexCount == 0 || op.hidden || (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0))) continue;
-    first = &op;
-    break;
-  }
+  for (Op& op : _ops)
+    if (op.shows()) {
+      first = &op;
+      break;
+    }
   if (first == nullptr || first->kind != Op::Kind::Solid || !first->opaque ||
       first->blend != display::BlendMode::NORMAL || first->vertexCount < 6)
     return nullptr;
@@ -993,19 +996,9 @@ Renderer::Op* Renderer::clearedFill() {
   static std::vector<PixelRect> rects;  // main thread only
   rects.clear();
   auto addRectangles = [&](const Op& op) {
-    static constexpr int kQuadCorners[6] = {0, 1, 2, 1, 3, 2};  // the shared quad index buffer's order
     const int groups = op.quads > 0 ? op.quads : op.vertexCount / 6;
     for (int g = 0; g < groups; ++g) {
-      const float* corners[6];
-      for (int k = 0; k < 6; ++k) {
-        const int vertex = op.quads > 0 ? 4 * g + kQuadCorners[k] : 6 * g + k;
-        corners[k] = &_stream[op.firstFloat + size_t(vertex) * size_t(op.stride)];
-      }
-      float b[4];
-      if (!rectangleOfTriangles(corners, b)) continue;
-      PixelRect r = pixelsInside(b, frame);
-      if (op.clip.enabled)
-        r = r.intersect({op.clip.x, op.clip.y, op.clip.x + op.clip.width, op.clip.y + op.clip.height});
+      const PixelRect r = rectanglePixels(&_stream[op.firstFloat], op.stride, op.quads > 0, g, op.clip, frame);
       // A rectangle within the first one adds nothing.
       if (!r.empty() && (rects.empty() || !rects.front().contains(r))) rects.push_back(r);
     }
@@ -1015,18 +1008,11 @@ Renderer::Op* Renderer::clearedFill() {
   for (int k = 1; k < 6; ++k)
     if (!std::equal(v + 2, v + 6, v + size_t(k) * size_t(first->stride) + 2)) return nullptr;
   if (v[5] != 1.0f) return nullptr;
-  const float* corners[6];
-  for (int k = 0; k < 6; ++k) corners[k] = v + size_t(k) * size_t(first->stride);
-  float b[4];
-  if (!rectangleOfTriangles(corners, b)) return nullptr;
-  PixelRect own = pixelsInside(b, frame);
-  if (first->clip.enabled)
-    own = own.intersect(
-        {first->clip.x, first->clip.y, first->clip.x + first->clip.width, first->clip.y + first->clip.height});
+  const PixelRect own = rectanglePixels(v, first->stride, false, 0, first->clip, frame);
   if (own.empty()) return nullptr;
   rects.push_back(own);
   for (const Op& op : _ops)
-    if (op.vertexCount > 0 && !op.hidden && op.opaque && op.blend == display::BlendMode::NORMAL) addRectangles(op);
+    if (op.shows() && op.opaque && op.blend == display::BlendMode::NORMAL) addRectangles(op);
   return coverFrame(rects, frame) ? first : nullptr;
 }
 
@@ -1070,8 +1056,7 @@ void Renderer::endFrame() {
     glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
   }
   for (auto& op : _ops) {
-    if (op.vertexCount == 0 || op.hidden) continue;
-    if (op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)) continue;
+    if (!op.shows()) continue;
     if (&op == cleared) {
       // Its first rectangle is the clear's; the rest as recorded.
       op.firstFloat += 6 * size_t(op.stride);
@@ -1152,8 +1137,7 @@ void Renderer::countCoverage(bool enabled[]) {
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
   for (auto& op : _ops)
-    if (op.vertexCount > 0 && !op.hidden && !(op.clip.enabled && (op.clip.width <= 0 || op.clip.height <= 0)))
-      drawOp(op, enabled);
+    if (op.shows()) drawOp(op, enabled);
   glEndQuery(GL_SAMPLES_PASSED);
   glGetQueryObjectuiv(_coverageQuery, GL_QUERY_RESULT, &fragments);
   _coverage.pixels = long(fragments);
