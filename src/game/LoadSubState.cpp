@@ -86,9 +86,6 @@ LoadSubState* LoadSubState::setInstruction(bool value) {
 
 void LoadSubState::create() {
   gx::GxSubState::create();
-  // The screen's counter was made without a measurement: it starts from a full
-  // second, so that the notice the loading screen keeps shows a low rate only.
-  if (Utility::framerateCounter != nullptr) Utility::framerateCounter->reset();
   if (!instruction) return;
   const std::pair<const char*, double> pages[] = {{"instruction_1", 240}, {"instruction_2", 280}};
   for (const auto& [name, y] : pages) {
@@ -134,9 +131,6 @@ void LoadSubState::startGame() {
 }
 
 void LoadSubState::update(double elapsed) {
-  // The play state's update waits while the loading screen is open; its low
-  // frame-rate notice, drawn over the loading screen, follows the rate here.
-  if (parentState != nullptr) parentState->updateLowFpsNotice();
   if (waiting) {
     if (Utility::loadingMusic) return;
     beginLoading();

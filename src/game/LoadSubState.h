@@ -5,8 +5,8 @@
 // sprites circling the centre (and, for the first stage, two instruction
 // pages), waits at least 31 frames and for both loaders, then for the
 // decision input; it then fades to white and, closing, starts the stage.
-// While it is open it keeps the play state's low frame-rate notice, which
-// the play state's own update would otherwise freeze.
+// The play state is frozen beneath it: its low frame-rate notice keeps the
+// alpha it had when the loading screen opened.
 
 #include <cstdint>
 #include <memory>
