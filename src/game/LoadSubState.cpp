@@ -106,6 +106,9 @@ void LoadSubState::beginLoading() {
     parent->startStage();
     if (GxG::cameras != nullptr && !GxG::cameras->list.empty())
       GxG::cameras->list.back()->fade(0xFFFFFFFF, 2.0, true, nullptr, false);
+    // What the loading screen's frames did not make ready yet is uploaded now, before play's
+    // first frame.
+    scene::gl::Renderer::finishPreparations();
   };
   GxG::camera->bgColor = 0xFFFFFFFF;
   GxG::camera->scroll->set(-GxG::width / 2.0, -GxG::height / 2.0);
@@ -138,8 +141,7 @@ void LoadSubState::update(double elapsed) {
   if (GxG::camera != nullptr) GxG::camera->update(elapsed);
   switch (phase) {
     case LoadingPhase::LOADING:
-      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic &&
-          scene::gl::Renderer::pendingPreparations() == 0) {
+      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic) {
         // The trees are built while the loading screen is up, not in the first frame of play.
         parentState->buildStagePatterns();
         phase = LoadingPhase::STAND_BY;

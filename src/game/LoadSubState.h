@@ -72,8 +72,9 @@ class LoadSubState : public PlaySubState {
 
   // Asks the renderer to make ready every image the stage can show (see scene::gl::Renderer::prepare):
   // the pictures of the images made so far (the play state's, its armies', its effects'), the
-  // stage's bosses and the texts of play. The loading stands by only once they are ready, so that
-  // no frame of play decodes or uploads an image.
+  // stage's bosses and the texts of play. The loading screen's frames make them ready, in every
+  // phase; what is left when it closes is uploaded then, so that no frame of play decodes or
+  // uploads an image.
   void prepareStageImages();
 
  private:
