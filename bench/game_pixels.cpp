@@ -166,8 +166,8 @@ struct World {
     if (title() != nullptr) title()->transitionWaitDuration = 0;  // as the menu's choice of a stage does
     game->switchTo(std::move(next));
     // The title fades out, the loading screen runs, then the decision key starts the stage. The
-    // loading screen stands by only once the renderer has drawn every image of the stage once: the
-    // frames are drawn while images wait for that.
+    // loading screen's frames make the stage's images ready, and its close uploads what is left:
+    // the frames are drawn while images wait for that.
     for (int i = 0; i < 3000 && (play() == nullptr || play()->subState != nullptr); ++i) {
       hostkit::app::MainThread::pump();
       if (play() != nullptr) key(i % 20 < 10);

@@ -63,13 +63,12 @@ class GameState : public gx::GxState {
   // no wait; ALT+F11: full screen on or off. Overlays that hold their screen's
   // update back call it themselves.
   static void handleGlobalKeys(GameState& screen);
-  // One step of the low frame-rate notice: it fades in while the counter's rate
-  // is below 0.85 and the notice is not being ignored, else it fades out. The
-  // loading screen, which holds its screen's update back, calls it itself.
-  void updateLowFpsNotice();
   void reset();
 
  private:
+  // One step of the low frame-rate notice: it fades in while the counter's rate
+  // is below 0.85 and the notice is not being ignored, else it fades out.
+  void updateLowFpsNotice();
   void startFadeOut();
   void onFadeOutComplete();
   void requestNextState();

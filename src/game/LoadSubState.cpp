@@ -86,9 +86,6 @@ LoadSubState* LoadSubState::setInstruction(bool value) {
 
 void LoadSubState::create() {
   gx::GxSubState::create();
-  // The screen's counter was made without a measurement: it starts from a full
-  // second, so that the notice the loading screen keeps shows a low rate only.
-  if (Utility::framerateCounter != nullptr) Utility::framerateCounter->reset();
   if (!instruction) return;
   const std::pair<const char*, double> pages[] = {{"instruction_1", 240}, {"instruction_2", 280}};
   for (const auto& [name, y] : pages) {
@@ -109,6 +106,9 @@ void LoadSubState::beginLoading() {
     parent->startStage();
     if (GxG::cameras != nullptr && !GxG::cameras->list.empty())
       GxG::cameras->list.back()->fade(0xFFFFFFFF, 2.0, true, nullptr, false);
+    // What the loading screen's frames did not make ready yet is uploaded now, before play's
+    // first frame.
+    scene::gl::Renderer::finishPreparations();
   };
   GxG::camera->bgColor = 0xFFFFFFFF;
   GxG::camera->scroll->set(-GxG::width / 2.0, -GxG::height / 2.0);
@@ -134,9 +134,6 @@ void LoadSubState::startGame() {
 }
 
 void LoadSubState::update(double elapsed) {
-  // The play state's update waits while the loading screen is open; its low
-  // frame-rate notice, drawn over the loading screen, follows the rate here.
-  if (parentState != nullptr) parentState->updateLowFpsNotice();
   if (waiting) {
     if (Utility::loadingMusic) return;
     beginLoading();
@@ -144,8 +141,7 @@ void LoadSubState::update(double elapsed) {
   if (GxG::camera != nullptr) GxG::camera->update(elapsed);
   switch (phase) {
     case LoadingPhase::LOADING:
-      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic &&
-          scene::gl::Renderer::pendingPreparations() == 0) {
+      if (properFrameCount >= MINIMUM_FRAMES && !bloc::parser::Parser::isLoading && !Utility::loadingMusic) {
         // The trees are built while the loading screen is up, not in the first frame of play.
         parentState->buildStagePatterns();
         phase = LoadingPhase::STAND_BY;

@@ -5,8 +5,8 @@
 // sprites circling the centre (and, for the first stage, two instruction
 // pages), waits at least 31 frames and for both loaders, then for the
 // decision input; it then fades to white and, closing, starts the stage.
-// While it is open it keeps the play state's low frame-rate notice, which
-// the play state's own update would otherwise freeze.
+// The play state is frozen beneath it: its low frame-rate notice keeps the
+// alpha it had when the loading screen opened.
 
 #include <cstdint>
 #include <memory>
@@ -72,8 +72,9 @@ class LoadSubState : public PlaySubState {
 
   // Asks the renderer to make ready every image the stage can show (see scene::gl::Renderer::prepare):
   // the pictures of the images made so far (the play state's, its armies', its effects'), the
-  // stage's bosses and the texts of play. The loading stands by only once they are ready, so that
-  // no frame of play decodes or uploads an image.
+  // stage's bosses and the texts of play. The loading screen's frames make them ready, in every
+  // phase; what is left when it closes is uploaded then, so that no frame of play decodes or
+  // uploads an image.
   void prepareStageImages();
 
  private:

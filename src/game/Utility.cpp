@@ -12,6 +12,7 @@
 #include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "gx/tweens/GxEase.h"
 #include "gx/tweens/GxTween.h"
+#include "hostkit/system/Resumes.h"
 
 namespace game {
 
@@ -21,15 +22,9 @@ namespace {
 
 double nowSeconds() { return GxG::game != nullptr ? GxG::game->ticks / 1000.0 : 0.0; }
 
-// A gap between two draws longer than this means the program did not run in
-// between (stopped by a signal, a debugger or a suspended job, or frozen with its
-// machine). Any shorter gap leaves at least 45 of the last second's 60 draws in
-// the count, above the watchdog's 42 and so no slow check.
-constexpr double STOPPED_GAP = 0.25;
-
 }  // namespace
 
-FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) {
+FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) : _resumesSeen(hostkit::system::resumeCount()) {
   traceFps = [] {};
   // Room for a second of frames at four times the fastest draw rate, twice over (the list drops
   // what it skipped once that fills half of it): drawing never grows it.
@@ -39,6 +34,7 @@ FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) {
 
 FramerateCounter* FramerateCounter::reset() {
   set_visible(true);
+  _resumesSeen = hostkit::system::resumeCount();
   double now = nowSeconds();
   _times.assign(std::size_t(std::max(GxG::drawFramerate, 0)), now);
   _first = 0;
@@ -54,15 +50,15 @@ void FramerateCounter::stop() {
 }
 
 void FramerateCounter::draw() {
-  double now = nowSeconds();
-  // After a stop the count would refill from nearly nothing, which reads as a
-  // slow game for most of a second: the measurement starts again instead, as
-  // when the window regains the focus.
-  if (_first < _times.size() && now - _times.back() > STOPPED_GAP) {
+  // The system stopped the process and has continued it: the frames not drawn meanwhile were
+  // never due, and the count would refill from nearly nothing, which reads as a slow game for
+  // most of a second. The measurement starts again instead, as when the window regains the focus.
+  if (hostkit::system::resumeCount() != _resumesSeen) {
     reset();
     if (traceFps) traceFps();
     return;
   }
+  double now = nowSeconds();
   _times.push_back(now);
   while (_first < _times.size() && _times[_first] < now - 1) ++_first;
   if (_first * 2 >= _times.size()) {

@@ -6,11 +6,11 @@
 // slowly it switches to 30 for good: it lowers the engine's draw rate, saves the
 // new rate and shows a notice that fades out.
 //
-// Regaining the window focus restarts the counter's measurement, and so does a
-// gap between two draws of more than a quarter of a second, which means the
-// program was stopped: the frames that were not drawn while the window was in
-// the background or the process did not run never count as a slow game. A game
-// drawing fewer than four frames per second is therefore not measured as slow.
+// Regaining the window focus restarts the counter's measurement, and so does the
+// system continuing the process after it stopped it (SIGCONT on POSIX): the
+// frames that were not drawn while the window was in the background or the
+// process did not run never count as a slow game. Nothing else restarts it: a
+// game that draws slowly, however slowly, is measured as slow.
 
 #include <functional>
 #include <memory>
@@ -53,6 +53,8 @@ class FramerateCounter : public gx::GxBasic {
   // storage from frame to frame.
   std::vector<double> _times;
   std::size_t _first = 0;
+  // The system's continues after a stop that this counter has measured past.
+  unsigned long _resumesSeen = 0;
 };
 
 class Utility {

@@ -123,4 +123,32 @@ TEST_F(PlayImagesTest, PlayDecodesUploadsCompilesAndAllocatesNoImage) {
   EXPECT_EQ(after.compiles - played.compiles, 0);
 }
 
+// The loading screen stands by in its 32nd update whatever is still to be made ready: here the
+// renderer draws nothing while the screen is up. What it did not make ready is uploaded when the
+// screen closes, so that play's first frame has nothing left to upload.
+TEST_F(PlayImagesTest, TheLoadingStandsByInItsThirtySecondUpdateWithImagesStillPending) {
+  REQUIRE_GL();
+  startPlay("stage_1");
+  stage->render(*renderer);  // the renderer is the one drawing: the stage's images are asked of it
+  int updates = 0;
+  while (loading()->phase == game::LoadingPhase::LOADING && updates < 100) {
+    step();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 32);
+  EXPECT_GT(Renderer::pendingPreparations(), 0u);
+  const ImageWork standing;
+  key(gx::input::GxKey::Z, true);
+  for (int i = 0; i < 600 && loading() != nullptr; ++i) step();
+  key(gx::input::GxKey::Z, false);
+  ASSERT_EQ(loading(), nullptr) << "the loading screen never closed";
+  EXPECT_EQ(Renderer::pendingPreparations(), 0u);
+  const ImageWork before;
+  stage->render(*renderer);  // play's first frame
+  const ImageWork first;
+  EXPECT_EQ(first.uploads - before.uploads, 0);
+  EXPECT_EQ(first.decodes - before.decodes, 0);
+  EXPECT_GT(before.uploads - standing.uploads, 0) << "the close uploaded what was left";
+}
+
 }  // namespace

@@ -221,26 +221,30 @@ TEST_F(PlayStateTest, TheLoadingScreenBuildsThePatternTreesBeforeItCloses) {
   EXPECT_EQ(bloc::parser::Parser::patternDictionary.count(game::Stages::require("stage_1")->blocPatternName), 1u);
 }
 
-// The loading screen holds the play state's update back but keeps its low
-// frame-rate notice: hidden while the rate is good (the screen's new counter,
-// which has measured nothing yet, included), rising to full while it is low.
-TEST_F(PlayStateTest, TheLoadingScreenShowsTheLowFrameRateNoticeOnlyWhileTheRateIsLow) {
+// The play state is frozen beneath its loading screen, its low frame-rate notice
+// too: however slowly the frames are drawn, the notice keeps the alpha it had
+// when the loading screen opened, through every update of the loading screen, and
+// the screen's counter measures from its first draw, not from a full second.
+TEST_F(PlayStateTest, TheLowFrameRateNoticeStaysAsItWasWhileTheLoadingScreenIsOpen) {
   startPlay("stage_1");
-  step(3);
   ASSERT_NE(loading(), nullptr);
   game::TextSprite* notice = play()->lowFpsSprite;
   ASSERT_NE(notice, nullptr);
-  EXPECT_FALSE(notice->get_visible());
-  EXPECT_EQ(notice->get_alpha(), 0);
-  for (int i = 0; i < 34; ++i) {
-    game::Utility::framerateCounter->fpsRate = 0.5;
-    step();
+  const double opening = notice->get_alpha();
+  const bool shown = notice->get_visible();
+  key(GxKey::Z, true);
+  int updates = 0;
+  for (; loading() != nullptr && updates < 400; ++updates) {
+    hostkit::app::MainThread::pump();
+    frame(300);  // one update and one slow draw
+    if (loading() == nullptr) break;
+    ASSERT_LT(game::Utility::framerateCounter->fps, 5) << "update " << updates;
+    ASSERT_EQ(notice->get_alpha(), opening) << "update " << updates;
+    ASSERT_EQ(notice->get_visible(), shown) << "update " << updates;
   }
-  ASSERT_NE(loading(), nullptr);
-  EXPECT_TRUE(notice->get_visible());
-  EXPECT_EQ(notice->get_alpha(), 1);
-  step(40);
-  EXPECT_FALSE(notice->get_visible()) << "the rate came back";
+  key(GxKey::Z, false);
+  ASSERT_EQ(loading(), nullptr) << "the loading screen never closed";
+  EXPECT_GT(updates, 32);
 }
 
 // In the presentation mode the window is the play field: the background lies

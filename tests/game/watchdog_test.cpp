@@ -1,5 +1,6 @@
 // The frame-rate counter and the watchdog that switches a slow game to 30
-// frames per second, also across a loss and regain of the window focus.
+// frames per second, also across a loss and regain of the window focus and a
+// stop of the process that the system continued.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "game/TextSprite.h"
 #include "game/Utility.h"
 #include "game_world.h"
+#include "hostkit/system/Resumes.h"
 #include "save/SharedObject.h"
 #include "value/Objects.h"
 
@@ -152,14 +154,16 @@ TEST_F(WatchdogTest, RegainingTheFocusRestartsTheMeasurement) {
   EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60);
 }
 
-// A process that was stopped (a signal, a debugger, a suspended job) draws its
-// next frame after a long gap: that never counts as a slow game, however long
-// the stops and however often they come.
-TEST_F(WatchdogTest, StopsOfTheProcessDoNotCountAsSlowFrames) {
-  for (double stopMs : {100.0, 250.0, 251.0, 600.0, 3000.0}) {
+// A process that the system stopped and continued (SIGCONT) draws its next frame
+// after a long gap: that never counts as a slow game, however long the stops and
+// however often they come. A gap without a continue (a debugger's break, a frozen
+// machine) is measured as any other.
+TEST_F(WatchdogTest, AStopThatTheSystemContinuedDoesNotCountAsSlowFrames) {
+  for (double stopMs : {100.0, 300.0, 600.0, 3000.0}) {
     frames(120);
     Utility::framerateChangeRemainingFrameCount = 60;
     for (int stop = 0; stop < 5; ++stop) {
+      hostkit::system::noteResume();
       frame(stopMs);
       for (int i = 0; i < 120; ++i) {
         ASSERT_GE(Utility::framerateCounter->fpsRate, 0.7) << stopMs << " ms stop, frame " << i << " after it";
@@ -169,16 +173,23 @@ TEST_F(WatchdogTest, StopsOfTheProcessDoNotCountAsSlowFrames) {
     }
     EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60) << stopMs;
   }
+  frame(3000);
+  EXPECT_EQ(Utility::framerateCounter->fps, 1) << "a gap the system did not continue";
+  for (int i = 0; i < 120; ++i) {
+    Utility::checkAndUpdateFramerate(notice);
+    frame();
+  }
+  EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60 - 41);
   EXPECT_EQ(Settings::framerate, 60);
   EXPECT_EQ(GxG::drawFramerate, 60);
 }
 
-// A game that runs but draws slowly is still measured and switched.
-TEST_F(WatchdogTest, ASlowGameStillSwitches) {
+// A game that runs but draws slowly is measured and switched, however slowly it draws.
+TEST_F(WatchdogTest, ASlowGameSwitches) {
   struct Case {
     double frameMs;
     bool switches;
-  } cases[] = {{1000.0 / 60, false}, {1000.0 / 40, true}, {200, true}, {260, false} /* reads as stopped */};
+  } cases[] = {{1000.0 / 60, false}, {1000.0 / 40, true}, {200, true}, {300, true}, {1500, true}};
   for (const Case& c : cases) {
     Settings::framerate = 60;
     GxG::set_drawFramerate(60);
@@ -191,6 +202,23 @@ TEST_F(WatchdogTest, ASlowGameStillSwitches) {
     }
     EXPECT_EQ(Settings::framerate, c.switches ? 30 : 60) << c.frameMs << " ms a frame";
   }
+}
+
+// Draws 0.3 s apart for 3 s: once the last second holds only them, a rate of at most four
+// frames a second, and every check of the watchdog a slow one that it counts.
+TEST_F(WatchdogTest, DrawsAThirdOfASecondApartAreMeasuredAsSlow) {
+  frames(120);
+  Utility::framerateChangeRemainingFrameCount = 60;
+  for (int i = 1; i <= 10; ++i) {
+    frame(300);
+    const int remaining = Utility::framerateChangeRemainingFrameCount;
+    Utility::checkAndUpdateFramerate(notice);
+    if (i < 4) continue;  // the last second still holds frames drawn at the full rate
+    EXPECT_LE(Utility::framerateCounter->fps, 4) << "draw " << i;
+    EXPECT_LT(Utility::framerateCounter->fpsRate, 0.7) << "draw " << i;
+    EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, remaining - 1) << "draw " << i;
+  }
+  EXPECT_LE(Utility::framerateChangeRemainingFrameCount, 60 - 7);
 }
 
 TEST_F(WatchdogTest, BossHomePosition) {

@@ -54,6 +54,8 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             the time it took is printed
     kill                    end the program (when a script leaves it running, it is killed)
     signal NAME             send the program the signal (TERM, INT, KILL, ...)
+    stop SECONDS            stop the program (SIGSTOP) for SECONDS of the clock, then let it
+                            go on (SIGCONT), as a terminal's Ctrl-Z and fg would
     end-display             end the X server the program runs on (the private Xvfb); only
                             exit, expect-log and no-window lines make sense after it
     expect-log TEXT [COUNT] the program's error output since it last started holds TEXT
@@ -63,8 +65,8 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             60): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
-    expect-file PATH / expect-no-file PATH
-                            PATH in the save folder exists / does not
+    expect-file PATH [TEXT] / expect-no-file PATH
+                            PATH in the save folder exists (and holds TEXT, when given) / does not
 
 The save folder is where the program keeps its slots ("settings.sol", "record.sol"):
 STORAGE/Brenhollow/kestrune; "." is the folder itself.
@@ -553,6 +555,19 @@ class Player:
         if self.process.poll() is None:
             os.kill(self.process.pid, number)
 
+    # The program stopped by the system for `seconds` of the clock and then continued. A stopped
+    # program shows no frames: the frames it showed before are its own, not a hang.
+    def stop_for(self, seconds):
+        if self.process is None:
+            raise Failure("the program was never started")
+        if self.process.poll() is not None:
+            raise Failure("the program has ended")
+        os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            time.sleep(seconds)
+        finally:
+            os.kill(self.process.pid, signal.SIGCONT)
+
     def no_window(self, title, seconds):
         deadline = time.time() + seconds
         while self.find_window(title) is not None:
@@ -652,11 +667,24 @@ def unmet(player, conditions, present=True):
     return None
 
 
+def stop_seconds(args):
+    """The length of a stop: one count of seconds, above 0."""
+    try:
+        seconds = float(args[0]) if len(args) == 1 else 0.0
+    except ValueError:
+        seconds = 0.0
+    if not seconds > 0:
+        raise ScriptError("stop takes a count of seconds")
+    return seconds
+
+
 def check_line(words):
-    """Rectangles a line will look for are read before anything starts."""
+    """Rectangles a line will look for, and the length of a stop, are read before anything starts."""
     command = words[0]
     if command in ("expect", "expect-not", "await", "await-not"):
         parse_conditions(command, words[1:], 1 if command.startswith("await") else 0)
+    elif command == "stop":
+        stop_seconds(words[1:])
 
 
 def run_line(player, words):
@@ -733,16 +761,24 @@ def run_line(player, words):
         with open(path, "w") as f:
             f.write(args[1].encode().decode("unicode_escape"))
     elif command in ("expect-file", "expect-no-file"):
-        if len(args) != 1:
-            raise ScriptError("%s takes a path" % command)
-        if os.path.exists(player.save_path(args[0])) != (command == "expect-file"):
+        if len(args) != 1 and (command == "expect-no-file" or len(args) != 2):
+            raise ScriptError("%s takes a path%s" % (command, " and an optional text" if command == "expect-file" else ""))
+        path = player.save_path(args[0])
+        if os.path.exists(path) != (command == "expect-file"):
             raise Failure("%s %s" % (command, args[0]))
+        if len(args) == 2:
+            with open(path, errors="replace") as f:
+                text = f.read()
+            if args[1] not in text:
+                raise Failure("%s does not hold \"%s\": %s" % (args[0], args[1], text[:200]))
     elif command == "kill":
         player.kill()
     elif command == "signal":
         if len(args) != 1:
             raise ScriptError("signal takes a name")
         player.send_signal(args[0])
+    elif command == "stop":
+        player.stop_for(stop_seconds(args))
     elif command == "end-display":
         if args:
             raise ScriptError("end-display takes nothing")

@@ -396,6 +396,16 @@ void Renderer::prepare(const display::BitmapDataPtr& bitmap) {
 
 std::size_t Renderer::pendingPreparations() { return preparations().size(); }
 
+void Renderer::finishPreparations() {
+  auto& pending = preparations();
+  while (activeRenderer != nullptr && !pending.empty()) {
+    const display::BitmapDataPtr bitmap = std::move(pending.front());
+    pending.pop_front();
+    if (!bitmap->isDisposed() && bitmap->get_width() != 0) activeRenderer->uploadTexture(*bitmap, false, false);
+  }
+  pending.clear();
+}
+
 long Renderer::uploadCount() { return uploadsMade.load(std::memory_order_relaxed); }
 long Renderer::textureDeletionCount() { return texturesDeleted.load(std::memory_order_relaxed); }
 long Renderer::compileCount() { return programsCompiled.load(std::memory_order_relaxed); }

@@ -152,6 +152,9 @@ class Renderer {
   static void prepare(const display::BitmapDataPtr& bitmap);
   // Bitmaps given to prepare that are not ready yet.
   static std::size_t pendingPreparations();
+  // Uploads those now, outside a frame, into the active renderer's GL context (current on the main
+  // thread), however many bytes they take; they are not drawn. Main thread only.
+  static void finishPreparations();
   static constexpr std::int64_t PREPARE_BYTES_PER_FRAME = 4 << 20;
 
   // Work since the program started, for tests and measuring tools: textures given pixels, textures
