@@ -7,6 +7,7 @@
 
 #include "game/UserInput.h"
 #include "gx/util/GxSave.h"
+#include "save/SharedObject.h"
 #include "scene/utils/Assets.h"
 #include "value/Dynamic.h"
 #include "value/Objects.h"
@@ -132,6 +133,16 @@ const Key kKeys[] = {
     key<Settings::framerate, 60, framerateOf>("framerate"),
 };
 
+// The player's settings into the slot's data.
+void putSettings(value::Value& data) {
+  if (value::Object* object = data.getObject()) {
+    for (const Key& k : kKeys) {
+      object->set(k.name, k.write());
+      if (!k.earlierName.empty()) object->set(k.earlierName, value::Value());
+    }
+  }
+}
+
 std::size_t indexOf(const std::vector<std::string>& list, const std::string& v) {
   auto it = std::find(list.begin(), list.end(), v);
   return it == list.end() ? list.size() : static_cast<std::size_t>(it - list.begin());
@@ -152,7 +163,17 @@ void Settings::initialize() {
   forceResetBloc = false;
   demo = false;
   noPlayer = false;
-  load();
+  save::SharedObject* slot = save::SharedObject::getLocal(saveDataName);
+  loadFrom(slot->data);
+  // What this run took from the slot, its defaults and checks applied, is
+  // what it counts as unchanged when another copy of the game saved the
+  // slot meanwhile: only what the player changes in this run goes over that
+  // copy's values, not a default this run took for a key the file lacked.
+  value::Value applied = value::Value::object();
+  if (const value::Object* read = slot->data.getObject())
+    for (const auto& [name, stored] : read->fields()) applied.asObject().set(name, stored);
+  putSettings(applied);
+  slot->setBaseline(applied);
   setScreenSize(screenSizeAfterRestart);
   std::optional<std::string> text = scene::utils::Assets::getText(dataFile);
   if (!text) throw std::runtime_error("Missing data file " + dataFile);
@@ -189,24 +210,10 @@ void Settings::shiftScreenSize(bool back) {
   screenSizeAfterRestart = screenSizeArray[shift(i, n, back)];
 }
 
-namespace {
-
-// The player's settings into the bound slot's data.
-void putSettings(gx::util::GxSave& slot) {
-  if (value::Object* data = slot.data.getObject()) {
-    for (const Key& k : kKeys) {
-      data->set(k.name, k.write());
-      if (!k.earlierName.empty()) data->set(k.earlierName, value::Value());
-    }
-  }
-}
-
-}  // namespace
-
 bool Settings::flush() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
-  putSettings(slot);
+  putSettings(slot.data);
   bool written = slot.flush();
   if (!written) std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
   slot.destroy();
@@ -216,7 +223,7 @@ bool Settings::flush() {
 bool Settings::flushInBackground() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
-  putSettings(slot);
+  putSettings(slot.data);
   bool written = slot.flushInBackground([](bool ok, const std::string& failure) {
     if (!ok) std::fprintf(stderr, "Could not save the settings: %s\n", failure.c_str());
   });

@@ -69,7 +69,10 @@ class Settings {
   static inline const std::string dataFile = "assets/data/settings.yaml";
 
   // Start-up: code defaults, the "settings" slot, the size chosen last time,
-  // then the data file.
+  // then the data file. The settings as read from the slot, defaults and
+  // checks applied, are the slot's baseline: when another copy of the game
+  // saves the slot meanwhile, a save of this run puts over that copy's values
+  // only what changed in this run.
   static void initialize();
   // Every player's setting but the language back to its default; saves nothing.
   static void resetToDefault();

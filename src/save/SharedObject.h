@@ -80,9 +80,10 @@ class SharedObject {
   // When the file holds something else than what this run last read or wrote
   // (another program wrote it since), this run's changes are merged into it:
   // every field, and every entry of an object or a map, that this run left as
-  // it was keeps the file's value, and what this run changed takes its own,
-  // also where the other program changed it too (this save is the later
-  // one). The standard error says so. The slot's data stays this run's own.
+  // it was (as its baseline holds it) keeps the file's value, and what this
+  // run changed takes its own, also where the other program changed it too
+  // (this save is the later one). The standard error says so. The slot's data
+  // stays this run's own.
   // A file changed into one that cannot be decoded is moved aside first, as
   // one found at the start is; one that cannot be read is kept, and fails the
   // flush.
@@ -98,6 +99,13 @@ class SharedObject {
   // a slot that keeps a file it could not read): a pending write is never
   // reported as written before it is.
   int flushInBackground(Written onWritten = nullptr);
+  // What this run made of the data it read (its defaults, its checks): what
+  // the merge of a later write counts as left as it was (see flush), so that
+  // a value the file lacked, which this run took as its default, does not go
+  // over another program's value when this run did not change it. Until it is
+  // set, and again after each write, that is the data as last read or
+  // written. Writes nothing. A value that cannot be encoded raises its error.
+  void setBaseline(const value::Value& baseline);
   // Why the last flush returned 1 ("Data too large", the file system's
   // message, ...); empty when it succeeded. A write not waited for gives its
   // reason to its onWritten.

@@ -724,6 +724,51 @@ TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
 #endif
 }
 
+// The merge of a write counts as left as it was what the slot's baseline
+// holds: what its user made of the data read (defaults for fields the file
+// lacked). Such a field that this run did not change keeps what another
+// program wrote; with no other write the data goes to the file as it is.
+TEST_F(SlotTest, WhatTheBaselineHoldsCountsAsUnchanged) {
+  struct Case {
+    const char* what;
+    std::optional<Value> before;  // the file as this run reads it
+    Value baseline;
+    std::optional<Value> theirs;  // as another program writes it then; nothing: no other write
+    Value mine;                   // this run's data when it saves
+    Value expected;
+  };
+  const Case cases[] = {
+      {"a field the file lacked", object({{"a", 1}}), object({{"a", 1}, {"b", 0}}), object({{"a", 1}, {"b", 7}}),
+       object({{"a", 3}, {"b", 0}}), object({{"a", 3}, {"b", 7}})},
+      {"no file", std::nullopt, object({{"a", 0}, {"b", 0}}), object({{"a", 5}, {"c", 1}}),
+       object({{"a", 0}, {"b", 2}}), object({{"a", 5}, {"c", 1}, {"b", 2}})},
+      {"no other write", object({{"a", 1}}), object({{"a", 1}, {"b", 0}}), std::nullopt, object({{"a", 2}, {"b", 0}}),
+       object({{"a", 2}, {"b", 0}})},
+  };
+  for (const Case& c : cases) {
+    restart();
+    fs::remove(file("settings.sol"));
+    if (c.before) writeText(file("settings.sol"), textOf(*c.before));
+    SharedObject* slot = SharedObject::getLocal("settings");
+    slot->setBaseline(c.baseline);
+    if (c.theirs) writeText(file("settings.sol"), textOf(*c.theirs));
+    for (const auto& [name, v] : c.mine.asObject().fields()) slot->data.asObject().set(name, v);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(slot->flush(), 0) << c.what << ": " << slot->lastError();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readText(file("settings.sol")), textOf(c.expected)) << c.what;
+  }
+  // Once written, what was written is the baseline: a field changed since
+  // goes over another program's value, one left as it was does not.
+  SharedObject* slot = SharedObject::getLocal("settings");
+  writeText(file("settings.sol"), textOf(object({{"a", 9}, {"b", 9}})));
+  slot->data.asObject().set("b", 4);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(slot->flush(), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 9}, {"b", 4}})));
+}
+
 // A slot that is a symbolic link is read and written through it: the file it
 // leads to is replaced, in its own folder, and the link stays.
 TEST_F(SlotTest, ASlotThatIsALinkIsWrittenThroughIt) {
