@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "game/UserInput.h"
@@ -143,6 +144,16 @@ void putSettings(value::Value& data) {
   }
 }
 
+// Every key putSettings sets.
+std::vector<std::string_view> keyNames() {
+  std::vector<std::string_view> names;
+  for (const Key& k : kKeys) {
+    names.push_back(k.name);
+    if (!k.earlierName.empty()) names.push_back(k.earlierName);
+  }
+  return names;
+}
+
 std::size_t indexOf(const std::vector<std::string>& list, const std::string& v) {
   auto it = std::find(list.begin(), list.end(), v);
   return it == list.end() ? list.size() : static_cast<std::size_t>(it - list.begin());
@@ -213,9 +224,29 @@ void Settings::shiftScreenSize(bool back) {
 bool Settings::flush() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
+  // A write that fails leaves the slot's data as it was last read or
+  // written: leaving the settings screen without saving brings back those
+  // values, and the exit's flush writes nothing the player dropped.
+  std::vector<std::pair<std::string_view, std::optional<value::Value>>> before;
+  if (const value::Object* data = slot.data.getObject()) {
+    for (std::string_view name : keyNames()) {
+      const value::Value* held = data->find(name);
+      before.emplace_back(name, held ? std::optional<value::Value>(*held) : std::nullopt);
+    }
+  }
   putSettings(slot.data);
   bool written = slot.flush();
-  if (!written) std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
+  if (!written) {
+    std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
+    if (value::Object* data = slot.data.getObject()) {
+      for (const auto& [name, held] : before) {
+        if (held)
+          data->set(name, *held);
+        else
+          data->remove(name);
+      }
+    }
+  }
   slot.destroy();
   return written;
 }

@@ -83,7 +83,9 @@ class Settings {
   static void shiftLanguage(bool back = false);
   static void shiftScreenSize(bool back = false);
   // Writes the player's settings to the slot and waits for the disk; the
-  // slot's flush result.
+  // slot's flush result. When the write fails the slot's data is left as it
+  // was last read or written, so that load() brings those values back and
+  // the exit's flush does not write the ones that failed.
   static bool flush();
   // The same save without waiting for the disk, for the saves of play (the
   // frame-rate watchdog's): the write ends later on the save store's writer,

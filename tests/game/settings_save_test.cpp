@@ -1,5 +1,5 @@
 // The settings store's saves beside another copy of the game on the same
-// folder.
+// folder, and a save that fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +105,37 @@ TEST_F(SettingsSaveTest, AFirstSaveKeepsWhatAnotherCopySavedMeanwhile) {
   Settings::lowSpeed = 4;
   ASSERT_TRUE(Settings::flush());
   EXPECT_EQ(fileText(slotFile()), copysSave({{"languageCode", Value("de")}, {"lowSpeed", Value(4)}}));
+}
+
+// A save that fails leaves the slot's data as it was read: leaving the
+// settings without saving brings back the values read, the exit's flush
+// writes none of the dropped ones once the folder can be written again, and
+// the failure is said once.
+TEST_F(SettingsSaveTest, AFailedSaveLeavesTheSlotAsItWasRead) {
+  const std::string read = slotText({{"languageCode", Value("de")}, {"musicVolume", Value(0.5)}});
+  startWith(read);
+  Settings::languageCode = "ja";
+  Settings::set_musicVolume(0.25);
+  writeFile(storage / "blocker", "");
+  save::SharedObject::setStorageDirectory((storage / "blocker").string() + "/");  // cannot be written
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Settings::flush());
+  Settings::load();  // exit without saving
+  EXPECT_EQ(Settings::languageCode, "de");
+  EXPECT_EQ(Settings::musicVolume, 0.5);
+  save::SharedObject::application_onExit(0);  // quit while the folder still cannot be written
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("Could not save"), 0u) << said;
+  EXPECT_EQ(said.find("Could not save", 1), std::string::npos) << said;
+
+  save::SharedObject::setStorageDirectory(storage.string() + "/");
+  save::SharedObject::application_onExit(0);
+  EXPECT_EQ(fileText(slotFile()), read);
+
+  // Saved later, the values the player chose then are written.
+  Settings::set_musicVolume(0.75);
+  ASSERT_TRUE(Settings::flush());
+  EXPECT_EQ(fileText(slotFile()), copysSave({{"languageCode", Value("de")}, {"musicVolume", Value(0.75)}}));
 }
 
 }  // namespace
