@@ -1,6 +1,7 @@
 #include "save/SharedObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -302,6 +303,23 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   std::string directory = cut == std::string::npos ? std::string() : job.path.substr(0, cut);
   if (!directory.empty() && !files::isDirectory(directory)) SharedObject::_mkdir(directory);
 
+  // From the read of the file to the rename of its new version, another copy
+  // of the program that saves the slot waits for this save, and this one for
+  // its: each merges into what the other wrote. A lock held too long, or one
+  // that cannot be taken, does not keep the save from being made.
+  const auto patience = SharedObject::lockPatience();
+  files::FileLock held = files::lockSlotFile(job.path, patience, [&] {
+    std::fprintf(stderr, "The file of \"%s\" is being saved by another program: waiting for it\n", disk.name.c_str());
+  });
+  if (held.state() == files::FileLock::State::Busy)
+    std::fprintf(stderr,
+                 "The file of \"%s\" was still being saved by another program after %lld ms: saved without "
+                 "waiting longer\n",
+                 disk.name.c_str(), static_cast<long long>(patience.count()));
+  else if (!held.held())
+    std::fprintf(stderr, "The file of \"%s\" could not be locked (%s): saved without the lock\n", disk.name.c_str(),
+                 held.failure().c_str());
+
   // The file as it is now. Where another program wrote it since this run
   // last read or wrote it, this run's changes go into it instead of over it.
   std::string written = job.text;
@@ -543,6 +561,14 @@ int SharedObject::writesPending() {
   return static_cast<int>(w.queue.size());
 }
 
+namespace {
+std::atomic<std::chrono::milliseconds::rep> patienceMs{SharedObject::kLockPatience.count()};
+}  // namespace
+
+std::chrono::milliseconds SharedObject::lockPatience() { return std::chrono::milliseconds(patienceMs.load()); }
+
+void SharedObject::setLockPatience(std::chrono::milliseconds patience) { patienceMs = patience.count(); }
+
 void SharedObject::holdWrites(bool hold) {
   Writer& w = writer();
   std::lock_guard lock(w.mutex);
@@ -624,6 +650,7 @@ void SharedObject::reset() {
   s.byId.clear();
   s.slots.clear();
   s.exitListenerAdded = false;
+  setLockPatience(kLockPatience);
 }
 
 }  // namespace save

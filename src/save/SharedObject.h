@@ -5,6 +5,10 @@
 // folder, a hand edit): a file changed by another since this run read it
 // takes only this run's own changes (see flush).
 //
+// From that read to the rename of the new file, a write holds the slot's lock
+// (a lock file beside the file, which holds no data), so that when two copies
+// save at once the later one merges into what the earlier one wrote.
+//
 // Every write (the file read again for that merge, the write of a temporary
 // file, its flush to the disk and the rename over the slot's file) runs on
 // the store's one writer thread, in the order the writes were asked for, so
@@ -18,6 +22,7 @@
 // loses a write.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -59,6 +64,10 @@ class SharedObject {
   // when that is taken, never replacing a copy kept before; with this many
   // copies kept the slot keeps its file and refuses to write over it.
   static constexpr int kMaxKeptCopies = 8;
+  // How long a write waits for the slot's lock while another program holds
+  // it (its save takes milliseconds) before it saves without the lock, and
+  // says so on the standard error.
+  static constexpr std::chrono::milliseconds kLockPatience{5000};
   static int defaultObjectEncoding;
 
   // The slot's object, made and read from its file on the first call for the
@@ -141,6 +150,10 @@ class SharedObject {
   // For tests: while held, the writer starts no further write (the one it is
   // doing ends). A wait for writes (flush, waitForWrites) lets it go on.
   static void holdWrites(bool hold);
+  // How long writes wait for a slot's lock: kLockPatience unless set (for
+  // tests).
+  static std::chrono::milliseconds lockPatience();
+  static void setLockPatience(std::chrono::milliseconds patience);
 
   // The per-user storage directory, ending with a separator. Asked of the
   // platform on first use unless set before.
@@ -150,7 +163,7 @@ class SharedObject {
   // The program's table: "record" holds GameRecord and KillDeathRecord.
   static void setSlotClasses(std::string slotName, std::vector<std::string> classNames);
   // Forgets every slot of the run (for tests) once the writes asked for have
-  // ended; nothing more is written. The next getLocal listens to the exit of
+  // ended, and the lock patience set; nothing more is written. The next getLocal listens to the exit of
   // the application running then.
   static void reset();
 
