@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "game/UserInput.h"
 #include "gx/util/GxSave.h"
+#include "save/SharedObject.h"
 #include "scene/utils/Assets.h"
 #include "value/Dynamic.h"
 #include "value/Objects.h"
@@ -132,6 +134,26 @@ const Key kKeys[] = {
     key<Settings::framerate, 60, framerateOf>("framerate"),
 };
 
+// The player's settings into the slot's data.
+void putSettings(value::Value& data) {
+  if (value::Object* object = data.getObject()) {
+    for (const Key& k : kKeys) {
+      object->set(k.name, k.write());
+      if (!k.earlierName.empty()) object->set(k.earlierName, value::Value());
+    }
+  }
+}
+
+// Every key putSettings sets.
+std::vector<std::string_view> keyNames() {
+  std::vector<std::string_view> names;
+  for (const Key& k : kKeys) {
+    names.push_back(k.name);
+    if (!k.earlierName.empty()) names.push_back(k.earlierName);
+  }
+  return names;
+}
+
 std::size_t indexOf(const std::vector<std::string>& list, const std::string& v) {
   auto it = std::find(list.begin(), list.end(), v);
   return it == list.end() ? list.size() : static_cast<std::size_t>(it - list.begin());
@@ -152,7 +174,17 @@ void Settings::initialize() {
   forceResetBloc = false;
   demo = false;
   noPlayer = false;
-  load();
+  save::SharedObject* slot = save::SharedObject::getLocal(saveDataName);
+  loadFrom(slot->data);
+  // What this run took from the slot, its defaults and checks applied, is
+  // what it counts as unchanged when another copy of the game saved the
+  // slot meanwhile: only what the player changes in this run goes over that
+  // copy's values, not a default this run took for a key the file lacked.
+  value::Value applied = value::Value::object();
+  if (const value::Object* read = slot->data.getObject())
+    for (const auto& [name, stored] : read->fields()) applied.asObject().set(name, stored);
+  putSettings(applied);
+  slot->setBaseline(applied);
   setScreenSize(screenSizeAfterRestart);
   std::optional<std::string> text = scene::utils::Assets::getText(dataFile);
   if (!text) throw std::runtime_error("Missing data file " + dataFile);
@@ -189,26 +221,32 @@ void Settings::shiftScreenSize(bool back) {
   screenSizeAfterRestart = screenSizeArray[shift(i, n, back)];
 }
 
-namespace {
-
-// The player's settings into the bound slot's data.
-void putSettings(gx::util::GxSave& slot) {
-  if (value::Object* data = slot.data.getObject()) {
-    for (const Key& k : kKeys) {
-      data->set(k.name, k.write());
-      if (!k.earlierName.empty()) data->set(k.earlierName, value::Value());
-    }
-  }
-}
-
-}  // namespace
-
 bool Settings::flush() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
-  putSettings(slot);
+  // A write that fails leaves the slot's data as it was last read or
+  // written: leaving the settings screen without saving brings back those
+  // values, and the exit's flush writes nothing the player dropped.
+  std::vector<std::pair<std::string_view, std::optional<value::Value>>> before;
+  if (const value::Object* data = slot.data.getObject()) {
+    for (std::string_view name : keyNames()) {
+      const value::Value* held = data->find(name);
+      before.emplace_back(name, held ? std::optional<value::Value>(*held) : std::nullopt);
+    }
+  }
+  putSettings(slot.data);
   bool written = slot.flush();
-  if (!written) std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
+  if (!written) {
+    std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
+    if (value::Object* data = slot.data.getObject()) {
+      for (const auto& [name, held] : before) {
+        if (held)
+          data->set(name, *held);
+        else
+          data->remove(name);
+      }
+    }
+  }
   slot.destroy();
   return written;
 }
@@ -216,7 +254,7 @@ bool Settings::flush() {
 bool Settings::flushInBackground() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
-  putSettings(slot);
+  putSettings(slot.data);
   bool written = slot.flushInBackground([](bool ok, const std::string& failure) {
     if (!ok) std::fprintf(stderr, "Could not save the settings: %s\n", failure.c_str());
   });

@@ -69,7 +69,10 @@ class Settings {
   static inline const std::string dataFile = "assets/data/settings.yaml";
 
   // Start-up: code defaults, the "settings" slot, the size chosen last time,
-  // then the data file.
+  // then the data file. The settings as read from the slot, defaults and
+  // checks applied, are the slot's baseline: when another copy of the game
+  // saves the slot meanwhile, a save of this run puts over that copy's values
+  // only what changed in this run.
   static void initialize();
   // Every player's setting but the language back to its default; saves nothing.
   static void resetToDefault();
@@ -80,7 +83,9 @@ class Settings {
   static void shiftLanguage(bool back = false);
   static void shiftScreenSize(bool back = false);
   // Writes the player's settings to the slot and waits for the disk; the
-  // slot's flush result.
+  // slot's flush result. When the write fails the slot's data is left as it
+  // was last read or written, so that load() brings those values back and
+  // the exit's flush does not write the ones that failed.
   static bool flush();
   // The same save without waiting for the disk, for the saves of play (the
   // frame-rate watchdog's): the write ends later on the save store's writer,

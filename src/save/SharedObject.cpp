@@ -1,6 +1,7 @@
 #include "save/SharedObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -29,6 +30,10 @@ struct SlotDisk {
   // The text of the data as this run last read or wrote it: a write of the
   // same text writes nothing. Nothing when it could not be made.
   std::optional<std::string> savedText;
+  // What this run counts as its own where another program wrote the file
+  // since: only what differs from this text. The data as this run last read
+  // or wrote it, or what the slot's user made of the data read (setBaseline).
+  std::optional<std::string> baseText;
   // The file's bytes as this run last read or wrote them; nothing when it
   // read or wrote no file.
   std::optional<std::string> fileText;
@@ -281,10 +286,11 @@ void slotClassesOf(const std::string& slotName, std::unordered_set<std::string>&
 // The writer's part of a write: the file read again, what another program
 // wrote into it merged with this run's changes, the write itself.
 void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
-  std::optional<std::string> savedText, fileText;
+  std::optional<std::string> savedText, baseText, fileText;
   {
     std::lock_guard guard(lock);
     savedText = disk.savedText;
+    baseText = disk.baseText;
     fileText = disk.fileText;
   }
   // An earlier write of the queue may have written this very text.
@@ -297,18 +303,35 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   std::string directory = cut == std::string::npos ? std::string() : job.path.substr(0, cut);
   if (!directory.empty() && !files::isDirectory(directory)) SharedObject::_mkdir(directory);
 
-  // The file as it is now. Where it holds more than what this run saw, this
-  // run's changes go into it instead of over it.
+  // From the read of the file to the rename of its new version, another copy
+  // of the program that saves the slot waits for this save, and this one for
+  // its: each merges into what the other wrote. A lock held too long, or one
+  // that cannot be taken, does not keep the save from being made.
+  const auto patience = SharedObject::lockPatience();
+  files::FileLock held = files::lockSlotFile(job.path, patience, [&] {
+    std::fprintf(stderr, "The file of \"%s\" is being saved by another program: waiting for it\n", disk.name.c_str());
+  });
+  if (held.state() == files::FileLock::State::Busy)
+    std::fprintf(stderr,
+                 "The file of \"%s\" was still being saved by another program after %lld ms: saved without "
+                 "waiting longer\n",
+                 disk.name.c_str(), static_cast<long long>(patience.count()));
+  else if (!held.held())
+    std::fprintf(stderr, "The file of \"%s\" could not be locked (%s): saved without the lock\n", disk.name.c_str(),
+                 held.failure().c_str());
+
+  // The file as it is now. Where another program wrote it since this run
+  // last read or wrote it, this run's changes go into it instead of over it.
   std::string written = job.text;
   SlotFile file = readSlotFile(job.path);
   if (file.state == SlotFile::State::Unreadable) {
     job.error = file.error + "; the file is kept as it is";
     return;
   }
-  if (file.state == SlotFile::State::Read && !(savedText && file.bytes == *savedText)) {
+  if (file.state == SlotFile::State::Read && !(fileText && file.bytes == *fileText)) {
     std::lock_guard values(writer().values);
     if (std::optional<Value> theirs = decodeSlot(file.bytes, allowed)) {
-      std::optional<Value> base = savedText ? decodeSlot(*savedText, allowed) : std::nullopt;
+      std::optional<Value> base = baseText ? decodeSlot(*baseText, allowed, true) : std::nullopt;
       // This run's data as it was when the write was asked for.
       std::optional<Value> mine = decodeSlot(job.text, allowed, true);
       if (mine) {
@@ -316,14 +339,12 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
         mergeChanges(base ? &*base : nullptr, &*mine, *theirs, present);
         written = Serializer::run(*theirs);
       }
-      if (!fileText || file.bytes != *fileText) {
-        std::fprintf(stderr,
-                     mine ? "The file of \"%s\" was changed by another program since it was read: saved only this "
-                            "run's changes into it\n"
-                          : "The file of \"%s\" was changed by another program since it was read: saved this run's "
-                            "data over it\n",
-                     disk.name.c_str());
-      }
+      std::fprintf(stderr,
+                   mine ? "The file of \"%s\" was changed by another program since it was read: saved only this "
+                          "run's changes into it\n"
+                        : "The file of \"%s\" was changed by another program since it was read: saved this run's "
+                          "data over it\n",
+                   disk.name.c_str());
     } else if (!moveAside(job.path)) {
       job.error = "The slot's file was replaced by one that cannot be read, and is kept as it is";
       return;
@@ -331,7 +352,8 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   }
   files::writeFile(job.path, written);
   std::lock_guard guard(lock);
-  disk.savedText = std::move(job.text);
+  disk.savedText = job.text;
+  disk.baseText = std::move(job.text);
   disk.fileText = std::move(written);
   job.status = 0;
 }
@@ -454,10 +476,16 @@ void SharedObject::load() {
     }
   }
   try {
-    _disk->savedText = Serializer::run(data);
+    _disk->savedText = _disk->baseText = Serializer::run(data);
   } catch (...) {
     // A text that cannot be made again differs from every text written later.
   }
+}
+
+void SharedObject::setBaseline(const Value& baseline) {
+  std::string text = Serializer::run(baseline);
+  std::lock_guard lock(writer().mutex);
+  _disk->baseText = std::move(text);
 }
 
 std::shared_ptr<SlotWrite> SharedObject::prepareWrite() {
@@ -532,6 +560,14 @@ int SharedObject::writesPending() {
   std::lock_guard lock(w.mutex);
   return static_cast<int>(w.queue.size());
 }
+
+namespace {
+std::atomic<std::chrono::milliseconds::rep> patienceMs{SharedObject::kLockPatience.count()};
+}  // namespace
+
+std::chrono::milliseconds SharedObject::lockPatience() { return std::chrono::milliseconds(patienceMs.load()); }
+
+void SharedObject::setLockPatience(std::chrono::milliseconds patience) { patienceMs = patience.count(); }
 
 void SharedObject::holdWrites(bool hold) {
   Writer& w = writer();
@@ -614,6 +650,7 @@ void SharedObject::reset() {
   s.byId.clear();
   s.slots.clear();
   s.exitListenerAdded = false;
+  setLockPatience(kLockPatience);
 }
 
 }  // namespace save

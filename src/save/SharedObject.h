@@ -5,6 +5,10 @@
 // folder, a hand edit): a file changed by another since this run read it
 // takes only this run's own changes (see flush).
 //
+// From that read to the rename of the new file, a write holds the slot's lock
+// (a lock file beside the file, which holds no data), so that when two copies
+// save at once the later one merges into what the earlier one wrote.
+//
 // Every write (the file read again for that merge, the write of a temporary
 // file, its flush to the disk and the rename over the slot's file) runs on
 // the store's one writer thread, in the order the writes were asked for, so
@@ -18,6 +22,7 @@
 // loses a write.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -59,6 +64,10 @@ class SharedObject {
   // when that is taken, never replacing a copy kept before; with this many
   // copies kept the slot keeps its file and refuses to write over it.
   static constexpr int kMaxKeptCopies = 8;
+  // How long a write waits for the slot's lock while another program holds
+  // it (its save takes milliseconds) before it saves without the lock, and
+  // says so on the standard error.
+  static constexpr std::chrono::milliseconds kLockPatience{5000};
   static int defaultObjectEncoding;
 
   // The slot's object, made and read from its file on the first call for the
@@ -80,9 +89,10 @@ class SharedObject {
   // When the file holds something else than what this run last read or wrote
   // (another program wrote it since), this run's changes are merged into it:
   // every field, and every entry of an object or a map, that this run left as
-  // it was keeps the file's value, and what this run changed takes its own,
-  // also where the other program changed it too (this save is the later
-  // one). The standard error says so. The slot's data stays this run's own.
+  // it was (as its baseline holds it) keeps the file's value, and what this
+  // run changed takes its own, also where the other program changed it too
+  // (this save is the later one). The standard error says so. The slot's data
+  // stays this run's own.
   // A file changed into one that cannot be decoded is moved aside first, as
   // one found at the start is; one that cannot be read is kept, and fails the
   // flush.
@@ -98,6 +108,13 @@ class SharedObject {
   // a slot that keeps a file it could not read): a pending write is never
   // reported as written before it is.
   int flushInBackground(Written onWritten = nullptr);
+  // What this run made of the data it read (its defaults, its checks): what
+  // the merge of a later write counts as left as it was (see flush), so that
+  // a value the file lacked, which this run took as its default, does not go
+  // over another program's value when this run did not change it. Until it is
+  // set, and again after each write, that is the data as last read or
+  // written. Writes nothing. A value that cannot be encoded raises its error.
+  void setBaseline(const value::Value& baseline);
   // Why the last flush returned 1 ("Data too large", the file system's
   // message, ...); empty when it succeeded. A write not waited for gives its
   // reason to its onWritten.
@@ -133,6 +150,10 @@ class SharedObject {
   // For tests: while held, the writer starts no further write (the one it is
   // doing ends). A wait for writes (flush, waitForWrites) lets it go on.
   static void holdWrites(bool hold);
+  // How long writes wait for a slot's lock: kLockPatience unless set (for
+  // tests).
+  static std::chrono::milliseconds lockPatience();
+  static void setLockPatience(std::chrono::milliseconds patience);
 
   // The per-user storage directory, ending with a separator. Asked of the
   // platform on first use unless set before.
@@ -142,7 +163,7 @@ class SharedObject {
   // The program's table: "record" holds GameRecord and KillDeathRecord.
   static void setSlotClasses(std::string slotName, std::vector<std::string> classNames);
   // Forgets every slot of the run (for tests) once the writes asked for have
-  // ended; nothing more is written. The next getLocal listens to the exit of
+  // ended, and the lock patience set; nothing more is written. The next getLocal listens to the exit of
   // the application running then.
   static void reset();
 

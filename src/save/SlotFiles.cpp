@@ -29,6 +29,11 @@ void writeFile(const std::string& path, std::string_view bytes) { FileSystem::wr
 
 void removeStaleTemporaries(const std::string& path) { hostkit::system::AtomicFile::removeStale(path); }
 
+FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patience,
+                      const std::function<void()>& waiting) {
+  return FileLock::take(FileSystem::linkTarget(path) + ".lock", patience, waiting);
+}
+
 void makeDirectories(const std::string& path) { FileSystem::makeDirectories(path); }
 
 bool rename(const std::string& from, const std::string& to) {

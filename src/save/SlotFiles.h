@@ -2,10 +2,13 @@
 // the application's exit, the main thread's queue and the platform's end.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "hostkit/system/FileLock.h"
 
 namespace save::files {
 
@@ -22,6 +25,13 @@ void writeFile(const std::string& path, std::string_view bytes);
 // Removes the temporary files that writes of the file left behind when their
 // process was killed; files of writers still running are kept.
 void removeStaleTemporaries(const std::string& path);
+// The lock that copies of the program hold on a slot's file from their read of it to the rename
+// of its new version: an advisory lock on the lock file beside the file ("<file>.lock", beside
+// the link's target for a link), which holds no data. Waits at most `patience` while another
+// holds it, calling `waiting` once when it must wait.
+using FileLock = hostkit::system::FileLock;
+FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patience,
+                      const std::function<void()>& waiting);
 // Creates every missing directory of the path; throws on failure.
 void makeDirectories(const std::string& path);
 // Renames a file, replacing the target; false on failure.

@@ -24,6 +24,7 @@
 #include "gx/util/GxSave.h"
 #include "hostkit/app/Application.h"
 #include "hostkit/app/MainThread.h"
+#include "hostkit/system/FileLock.h"
 #include "save/Serializer.h"
 #include "save/SharedObject.h"
 #include "value/Value.h"
@@ -297,8 +298,12 @@ TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   EXPECT_EQ(reports, std::vector<bool>{false});
   EXPECT_EQ(save.failure().rfind("Cannot write ", 0), 0u) << save.failure();
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_EQ(entry.path().filename(), "settings.sol") << "left behind: " << entry.path();
+  // No temporary file is left: only the file and its lock file, which holds no data.
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const fs::path name = entry.path().filename();
+    EXPECT_TRUE(name == "settings.sol" || name == "settings.sol.lock") << "left behind: " << entry.path();
+  }
+  EXPECT_EQ(readText(file("settings.sol.lock")), "");
 #endif
 
   EXPECT_EQ(save.failure().find("//"), std::string::npos) << save.failure();
@@ -722,6 +727,163 @@ TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
   end(idle);
   EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"languageCode", "de"}, {"musicVolume", 0.5}})));
 #endif
+}
+
+// The merge of a write counts as left as it was what the slot's baseline
+// holds: what its user made of the data read (defaults for fields the file
+// lacked). Such a field that this run did not change keeps what another
+// program wrote; with no other write the data goes to the file as it is.
+TEST_F(SlotTest, WhatTheBaselineHoldsCountsAsUnchanged) {
+  struct Case {
+    const char* what;
+    std::optional<Value> before;  // the file as this run reads it
+    Value baseline;
+    std::optional<Value> theirs;  // as another program writes it then; nothing: no other write
+    Value mine;                   // this run's data when it saves
+    Value expected;
+  };
+  const Case cases[] = {
+      {"a field the file lacked", object({{"a", 1}}), object({{"a", 1}, {"b", 0}}), object({{"a", 1}, {"b", 7}}),
+       object({{"a", 3}, {"b", 0}}), object({{"a", 3}, {"b", 7}})},
+      {"no file", std::nullopt, object({{"a", 0}, {"b", 0}}), object({{"a", 5}, {"c", 1}}),
+       object({{"a", 0}, {"b", 2}}), object({{"a", 5}, {"c", 1}, {"b", 2}})},
+      {"no other write", object({{"a", 1}}), object({{"a", 1}, {"b", 0}}), std::nullopt, object({{"a", 2}, {"b", 0}}),
+       object({{"a", 2}, {"b", 0}})},
+  };
+  for (const Case& c : cases) {
+    restart();
+    fs::remove(file("settings.sol"));
+    if (c.before) writeText(file("settings.sol"), textOf(*c.before));
+    SharedObject* slot = SharedObject::getLocal("settings");
+    slot->setBaseline(c.baseline);
+    if (c.theirs) writeText(file("settings.sol"), textOf(*c.theirs));
+    for (const auto& [name, v] : c.mine.asObject().fields()) slot->data.asObject().set(name, v);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(slot->flush(), 0) << c.what << ": " << slot->lastError();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readText(file("settings.sol")), textOf(c.expected)) << c.what;
+  }
+  // Once written, what was written is the baseline: a field changed since
+  // goes over another program's value, one left as it was does not.
+  SharedObject* slot = SharedObject::getLocal("settings");
+  writeText(file("settings.sol"), textOf(object({{"a", 9}, {"b", 9}})));
+  slot->data.asObject().set("b", 4);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(slot->flush(), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 9}, {"b", 4}})));
+}
+
+// Two copies save one slot at the same moment, each one change: each holds
+// the slot's lock from its read of the file to its rename, so the later one
+// merges into what the earlier one wrote and both changes are in the file.
+// The test holds the lock first, as a third copy in the middle of its save,
+// until both have said they wait for it.
+TEST_F(SlotTest, TwoCopiesSavingAtOnceKeepBothChanges) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the two copies are forked processes";
+#else
+  writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 1}})));
+  struct Copy {
+    pid_t pid = -1;
+    int go = -1;    // the test writes a byte here: save now
+    int said = -1;  // the copy's standard error
+  };
+  // A copy: reads the slot at its start, waits for the word, saves its one
+  // change and ends.
+  auto start = [&](const char* field, int v) {
+    int toCopy[2], errors[2];
+    EXPECT_EQ(pipe(toCopy), 0);
+    EXPECT_EQ(pipe(errors), 0);
+    Copy copy;
+    copy.pid = fork();
+    if (copy.pid == 0) {
+      close(toCopy[1]);
+      close(errors[0]);
+      dup2(errors[1], 2);
+      SharedObject::reset();                                    // a process of its own: it reads the file anew
+      SharedObject::setLockPatience(std::chrono::minutes(10));  // it waits on the others, not on the clock
+      GxSave save;
+      if (!save.bind("settings")) _exit(3);
+      char go = 0;
+      if (read(toCopy[0], &go, 1) != 1) _exit(4);
+      save.data.asObject().set(field, v);
+      _exit(save.flush() ? 0 : 5);
+    }
+    close(toCopy[0]);
+    close(errors[1]);
+    copy.go = toCopy[1];
+    copy.said = errors[0];
+    return copy;
+  };
+  // What a copy says, up to `text` (true) or its end (false).
+  auto readUntil = [](int said, std::string& text, const std::string& wanted) {
+    char buffer[256];
+    while (text.find(wanted) == std::string::npos) {
+      ssize_t n = read(said, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  };
+  Copy copies[] = {start("a", 2), start("b", 3)};
+  hostkit::system::FileLock third =
+      hostkit::system::FileLock::take(file("settings.sol.lock").string(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(third.held()) << third.failure();
+  std::string said[2];
+  for (int i = 0; i < 2; ++i) {
+    char go = 1;
+    ASSERT_EQ(write(copies[i].go, &go, 1), 1);
+  }
+  const std::string waiting = "The file of \"settings\" is being saved by another program: waiting for it\n";
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(readUntil(copies[i].said, said[i], waiting)) << i << ": " << said[i];
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 1}, {"b", 1}}))) << "neither wrote yet";
+  third.release();
+  for (int i = 0; i < 2; ++i) {
+    int status = -1;
+    ASSERT_EQ(waitpid(copies[i].pid, &status, 0), copies[i].pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    readUntil(copies[i].said, said[i], "\x01");  // the rest, to its end
+    close(copies[i].go);
+    close(copies[i].said);
+  }
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 2}, {"b", 3}})));
+  // The later one merged, and said so.
+  const std::string merged = "changed by another program since it was read: saved only this run's changes";
+  EXPECT_EQ((said[0].find(merged) != std::string::npos) + (said[1].find(merged) != std::string::npos), 1)
+      << said[0] << said[1];
+#endif
+}
+
+// A lock another program holds for longer than a save waits, or a lock file
+// that cannot be made, does not keep the save from being made; the standard
+// error says it was made without the lock.
+TEST_F(SlotTest, ASaveThatCannotHaveTheLockIsMadeWithoutIt) {
+  GxSave save;
+  ASSERT_TRUE(save.bind("settings"));
+  const fs::path lockFile = file("settings.sol.lock");
+  SharedObject::setLockPatience(std::chrono::milliseconds(0));
+  {
+    hostkit::system::FileLock other = hostkit::system::FileLock::take(lockFile.string(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(other.held()) << other.failure();
+    save.data.asObject().set("a", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save.flush()) << save.failure();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The file of \"settings\" was still being saved by another program after 0 ms: saved without waiting "
+              "longer\n");
+    EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1g");
+  }
+  fs::remove(lockFile);
+  fs::create_directories(lockFile);  // not a file: cannot be locked
+  save.data.asObject().set("a", 2);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(save.flush()) << save.failure();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("The file of \"settings\" could not be locked (", 0), 0u) << said;
+  EXPECT_TRUE(said.ends_with("): saved without the lock\n")) << said;
+  EXPECT_EQ(readText(file("settings.sol")), "oy1:ai2g");
+  EXPECT_TRUE(fs::is_directory(lockFile));
 }
 
 // A slot that is a symbolic link is read and written through it: the file it

@@ -60,13 +60,20 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             exit, expect-log and no-window lines make sense after it
     expect-log TEXT [COUNT] the program's error output since it last started holds TEXT
                             (exactly COUNT times, when given; 0: not at all)
+    await-log TEXT [SECONDS]
+                            as expect-log, looking again until it holds or SECONDS (default 300)
+                            have passed; it needs no frame (the program may be waiting on a lock)
     no-window TITLE [SECONDS]
                             no top-level window of this title shows within SECONDS (default
                             60): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
+    remove PATH             remove the file PATH in the save folder
     expect-file PATH [TEXT] / expect-no-file PATH
                             PATH in the save folder exists (and holds TEXT, when given) / does not
+    lock PATH / unlock PATH hold an advisory lock (flock) on the file PATH in the save folder, made
+                            when missing, as another copy of the program does on a slot's lock
+                            file ("settings.sol.lock") while it saves the slot / let go of it
 
 The save folder is where the program keeps its slots ("settings.sol", "record.sol"):
 STORAGE/Brenhollow/kestrune; "." is the folder itself.
@@ -95,6 +102,7 @@ script or no program, 77 when Xvfb or an X tool is missing (a test runner may sk
 
 import argparse
 import collections
+import fcntl
 import os
 import re
 import shlex
@@ -232,6 +240,8 @@ class Player:
         self.held = set()
         self.extra_env = {}
         self.end_display = None
+        # The lock files held ("lock"), by path in the save folder: their open files.
+        self.locks = {}
         # The last pictures looked at (xwd dumps), kept to show after a failure.
         self.looks = collections.deque(maxlen=2)
 
@@ -678,13 +688,35 @@ def stop_seconds(args):
     return seconds
 
 
+# The lines whose words are checked before anything starts: the counts of words they take, and
+# what they take.
+WORDS = {
+    "remove": ((1,), "a path"),
+    "lock": ((1,), "a path"),
+    "unlock": ((1,), "a path"),
+    "expect-file": ((1, 2), "a path and an optional text"),
+    "expect-no-file": ((1,), "a path"),
+    "await-log": ((1, 2), "a text and an optional count of seconds"),
+}
+
+
 def check_line(words):
-    """Rectangles a line will look for, and the length of a stop, are read before anything starts."""
-    command = words[0]
+    """Rectangles a line will look for, the length of a stop and the words of the lines in WORDS
+    are read before anything starts."""
+    command, args = words[0], words[1:]
     if command in ("expect", "expect-not", "await", "await-not"):
-        parse_conditions(command, words[1:], 1 if command.startswith("await") else 0)
+        parse_conditions(command, args, 1 if command.startswith("await") else 0)
     elif command == "stop":
-        stop_seconds(words[1:])
+        stop_seconds(args)
+    elif command in WORDS:
+        counts, takes = WORDS[command]
+        if len(args) not in counts:
+            raise ScriptError("%s takes %s" % (command, takes))
+        if command == "await-log" and len(args) == 2:
+            try:
+                float(args[1])
+            except ValueError:
+                raise ScriptError("await-log: not a number of seconds: %s" % args[1])
 
 
 def run_line(player, words):
@@ -761,16 +793,35 @@ def run_line(player, words):
         with open(path, "w") as f:
             f.write(args[1].encode().decode("unicode_escape"))
     elif command in ("expect-file", "expect-no-file"):
-        if len(args) != 1 and (command == "expect-no-file" or len(args) != 2):
-            raise ScriptError("%s takes a path%s" % (command, " and an optional text" if command == "expect-file" else ""))
+        check_line(words)
         path = player.save_path(args[0])
         if os.path.exists(path) != (command == "expect-file"):
             raise Failure("%s %s" % (command, args[0]))
         if len(args) == 2:
             with open(path, errors="replace") as f:
-                text = f.read()
-            if args[1] not in text:
-                raise Failure("%s does not hold \"%s\": %s" % (args[0], args[1], text[:200]))
+                held = f.read()
+            if args[1] not in held:
+                raise Failure("%s %s: it does not hold \"%s\"; it holds \"%s\"" % (command, args[0], args[1], held))
+    elif command == "remove":
+        check_line(words)
+        try:
+            os.remove(player.save_path(args[0]))
+        except OSError as e:
+            raise Failure("remove %s: %s" % (args[0], e.strerror))
+    elif command == "lock":
+        check_line(words)
+        if args[0] in player.locks:
+            raise ScriptError("%s is locked already" % args[0])
+        path = player.save_path(args[0])
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        held = open(path, "a")
+        fcntl.flock(held, fcntl.LOCK_EX)  # waits while the program holds it: its save takes a moment
+        player.locks[args[0]] = held
+    elif command == "unlock":
+        check_line(words)
+        if args[0] not in player.locks:
+            raise ScriptError("unlock %s without lock" % args[0])
+        player.locks.pop(args[0]).close()
     elif command == "kill":
         player.kill()
     elif command == "signal":
@@ -797,6 +848,15 @@ def run_line(player, words):
         found = player.log_text().count(args[0])
         if (found == 0) if len(args) == 1 else (found != int(args[1])):
             raise Failure("the program's log holds \"%s\" %d times" % (args[0], found))
+    elif command == "await-log":
+        check_line(words)
+        deadline = time.time() + (float(args[1]) if len(args) > 1 else AWAIT_SECONDS)
+        while args[0] not in player.log_text():
+            if time.time() >= deadline:
+                raise Failure("the program's log does not hold \"%s\"" % args[0])
+            if not player.running():
+                raise Failure("the program ended and its log does not hold \"%s\"" % args[0])
+            time.sleep(0.05)
     elif command == "no-window":
         if len(args) not in (1, 2):
             raise ScriptError("no-window takes a title and an optional count of seconds")
@@ -843,9 +903,18 @@ class Script:
         if open_blocks:
             self.number = self.steps[open_blocks[-1]][0]
             raise ScriptError("repeat without until")
+        locked = set()
         for number, words in self.steps:
             self.number = number
             check_line(words)
+            if words[0] == "lock":
+                if words[1] in locked:
+                    raise ScriptError("%s is locked already" % words[1])
+                locked.add(words[1])
+            elif words[0] == "unlock":
+                if words[1] not in locked:
+                    raise ScriptError("unlock %s without lock" % words[1])
+                locked.discard(words[1])
 
     def run(self, player, verbose):
         deadlines = {}
