@@ -27,6 +27,29 @@ UserInput::UserInput()
       specialKeys{GxKey::SHIFT, GxKey::K, GxKey::NUMPADZERO},
       pauseKeys{GxKey::ESCAPE, GxKey::I, GxKey::NUMPADSEVEN} {}
 
+const std::vector<UserInput::Action>& UserInput::actions() {
+  // The values of the enumeration from the first on, as long as the switch names them: the compiler
+  // asks for a new action there, and the first value past the last action ends the list.
+  static const std::vector<Action> all = [] {
+    std::vector<Action> list;
+    for (int value = 0;; ++value) {
+      const auto action = static_cast<Action>(value);
+      switch (action) {
+        case Action::Up:
+        case Action::Down:
+        case Action::Left:
+        case Action::Right:
+        case Action::Decide:
+        case Action::Cancel:
+        case Action::Special:
+        case Action::Pause: list.push_back(action); continue;
+      }
+      return list;
+    }
+  }();
+  return all;
+}
+
 const std::vector<int>& UserInput::keys(Action action) const {
   switch (action) {
     case Action::Up: return upKeys;

@@ -27,6 +27,9 @@ class UserInput : public gx::GxBasic, public actor::UserInputState {
 
   UserInput();
 
+  // Every action, in the order of the enumeration.
+  static const std::vector<Action>& actions();
+
   // The action in that state in the last step: any of its keys (PRESSED
   // counts a key in the step it goes down as well as while held), or one of
   // its controls on any gamepad in exactly that state.

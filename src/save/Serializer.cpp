@@ -1,7 +1,9 @@
 #include "save/Serializer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "value/Registry.h"
 
@@ -18,6 +20,16 @@ namespace {
 bool unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.' || c == '!' || c == '*' || c == '\'' || c == '(' || c == ')';
+}
+
+// An integer as the text writes it: "z" for 0, else "i" and its digits.
+void writeInt(std::string& buf, std::int32_t i) {
+  if (i == 0) {
+    buf += 'z';
+  } else {
+    buf += 'i';
+    buf += std::to_string(i);
+  }
 }
 
 }  // namespace
@@ -103,15 +115,9 @@ void Serializer::serializeFloatText(double d) {
 }
 
 void Serializer::serializeNumber(double d) {
-  // A whole float from -1 to 255 is an integer once it is a value.
-  if (d >= -1.0 && d < 256.0 && d == std::trunc(d)) {
-    auto i = static_cast<int>(d);
-    if (i == 0) {
-      _buf += 'z';
-    } else {
-      _buf += 'i';
-      _buf += std::to_string(i);
-    }
+  // A float that a value keeps as an integer is written as one.
+  if (Value::keepsAsInt(d)) {
+    writeInt(_buf, static_cast<std::int32_t>(d));
   } else if (std::isnan(d)) {
     _buf += 'k';
   } else if (std::isinf(d)) {
@@ -249,14 +255,7 @@ void Serializer::writeValue(const Value& v) {
   switch (v.kind()) {
     case Kind::Null: _buf += 'n'; return;
     case Kind::Bool: _buf += v.asBool() ? 't' : 'f'; return;
-    case Kind::Int:
-      if (v.asInt() == 0) {
-        _buf += 'z';
-      } else {
-        _buf += 'i';
-        _buf += std::to_string(v.asInt());
-      }
-      return;
+    case Kind::Int: writeInt(_buf, v.asInt()); return;
     case Kind::Float: serializeNumber(v.asFloat()); return;
     case Kind::String: serializeString(v.asString()); return;
     case Kind::Class: {

@@ -1,14 +1,17 @@
 // The settings screen driven by keys through the real loop: every row's value
 // with its limits and sounds, the restart notice, the full-screen switch behind
 // its fade, reset, saving against a temporary slot folder and one that cannot be
-// written, leaving without saving, and its own camera.
+// written, leaving without saving, and its own camera; and a walk of every row
+// that finds a text without its picture or a value that is not saved.
 
 #include "game/SettingsSubState.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "gx/input/GxGamepadManager.h"
 #include "gx/input/GxKey.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "save/SharedObject.h"
 #include "scene/ui/GameInput.h"
 #include "settings_screen_support.h"
 #include "support/virtual_pad.h"
@@ -523,6 +527,101 @@ TEST_F(SettingsGamepadTest, ButtonsAreAssignedFromThePad) {
   // Back in the main menu the pad's new cancel button leaves without saving.
   pad(SDL_CONTROLLER_BUTTON_Y);
   EXPECT_EQ(host->subState, nullptr);
+}
+
+// Every row of both menus as the screen lists them. Its text and what it shows
+// beside it are pictures in every language; a value row changed and saved,
+// then changed again without saving, shows the saved value after a new start
+// has read the slot file. So a setting added to the screen without its
+// pictures, or without its key in the slot, fails here.
+TEST_F(SettingsGamepadTest, EveryRowHasItsPicturesAndEveryValueRowIsSaved) {
+  // The pictures a row shows beside its text: a text's, or a number's digits.
+  const auto beside = [](const game::Menu& menu, size_t index) {
+    std::vector<std::string> pictures;
+    const game::Menu::Objects& objects = menu.connectedObjectsArray[index];
+    if (!objects) return pictures;
+    for (const game::Togglable* object : *objects) {
+      if (const auto* text = dynamic_cast<const game::TextSprite*>(object)) pictures.push_back(shown(text));
+      if (const auto* number = dynamic_cast<const game::NumberSprite*>(object))
+        for (const gx::GxSprite* digit : number->visibleDigitSpriteArray) pictures.push_back(shown(digit));
+    }
+    return pictures;
+  };
+  const auto expectPictures = [](const std::vector<std::string>& pictures, const std::string& what) {
+    for (const std::string& picture : pictures)
+      EXPECT_EQ(picture.rfind("assets/images/texts/", 0), 0u) << what << " shows " << picture;
+  };
+  const auto menus = [this] { return std::vector<game::Menu*>{screen->menu, screen->gamepadMenu}; };
+
+  for (const std::string& language : Settings::languageCodeArray) {
+    Settings::languageCode = language;
+    screen->resetTextSprites();
+    for (const game::Menu* menu : menus()) {
+      for (size_t i = 0; i < menu->spriteArray.size(); ++i) {
+        const std::string what = menu->spriteArray[i]->name + " in " + language;
+        expectPictures({shown(menu->spriteArray[i])}, what);
+        expectPictures(beside(*menu, i), what);
+      }
+    }
+  }
+
+  // A new start from the slot file alone, with the screen opened again.
+  const auto newStart = [this] {
+    host->closeSubState();
+    frame();
+    save::SharedObject::reset();
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+    Settings::resetToDefault();
+    Settings::languageCode = "en";
+    Settings::load();
+    GxG::set_fullscreen(Settings::fullscreen);
+    GxG::set_drawFramerate(Settings::framerate);
+    open();
+  };
+  // Each value row from the defaults: changed on the screen (left on the main
+  // menu, a pad button in the button assignment), saved, changed again, and
+  // read back by a new start: the saved value is shown.
+  const auto walk = [&](size_t menuIndex, const std::function<void(size_t row, bool again)>& change) {
+    const size_t rows = menus()[menuIndex]->spriteArray.size();
+    for (size_t row = 0; row < rows; ++row) {
+      std::filesystem::remove(slotFile());
+      newStart();
+      const game::Menu& menu = *menus()[menuIndex];
+      const std::string name = menu.spriteArray[row]->name;
+      const std::vector<std::string> before = beside(menu, row);
+      if (before.empty()) continue;
+      change(row, false);
+      const std::vector<std::string> changed = beside(*menus()[menuIndex], row);
+      EXPECT_NE(changed, before) << name << " changes";
+      expectPictures(changed, name + " changed");
+      ASSERT_TRUE(Settings::flush()) << name;
+      change(row, true);
+      EXPECT_NE(beside(*menus()[menuIndex], row), changed) << name << " changes again";
+      newStart();
+      EXPECT_EQ(beside(*menus()[menuIndex], row), changed) << name << " after a new start";
+    }
+  };
+  walk(0, [this](size_t row, bool again) {
+    if (!again) toRow(static_cast<int>(row));
+    press(GxKey::LEFT, 1);
+    frames(40);  // past the full-screen switch's fade
+  });
+  const auto& items = screen->menu->spriteArray;
+  const auto found = std::find_if(items.begin(), items.end(),
+                                  [](const game::TextSprite* item) { return item->name == "gamepad_settings"; });
+  ASSERT_NE(found, items.end());
+  const int assignment = static_cast<int>(found - items.begin());
+  walk(1, [&](size_t row, bool again) {
+    if (!again) {
+      toRow(assignment);
+      press(GxKey::Z);
+      ASSERT_EQ(screen->currentItem, SettingsItem::Gamepad);
+      press(GxKey::DOWN, static_cast<int>(row), 4);
+      ASSERT_EQ(screen->gamepadMenu->currentIndex, static_cast<int>(row));
+    }
+    // Buttons bound by none of the defaults.
+    pad(again ? SDL_CONTROLLER_BUTTON_RIGHTSHOULDER : SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  });
 }
 
 }  // namespace

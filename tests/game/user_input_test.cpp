@@ -22,9 +22,6 @@ using gx::input::GxInputStatus;
 using gx::input::GxKey;
 using Action = UserInput::Action;
 
-constexpr Action kActions[] = {Action::Up,     Action::Down,   Action::Left,    Action::Right,
-                               Action::Decide, Action::Cancel, Action::Special, Action::Pause};
-
 class InputState : public gx::GxState {
  public:
   void create() override { input = add(std::make_unique<UserInput>()); }
@@ -120,7 +117,7 @@ TEST_F(UserInputTest, EachActionIsAskedOnItsKeysInBothStates) {
     SCOPED_TRACE(key);
     hold({});
     hold({key});
-    for (Action action : kActions) {
+    for (Action action : UserInput::actions()) {
       EXPECT_EQ(input->is(action, GxInputStatus::JUST_PRESSED), action == asked);
       EXPECT_EQ(input->is(action, GxInputStatus::PRESSED), action == asked);
     }
@@ -130,6 +127,22 @@ TEST_F(UserInputTest, EachActionIsAskedOnItsKeysInBothStates) {
     // A screen without a mapping hears no key.
     EXPECT_FALSE(UserInput::is(nullptr, asked, GxInputStatus::PRESSED));
   }
+}
+
+// A new action without keys of its own fails here: each key of the keyboard
+// held alone, every action answers to at least one of them.
+TEST_F(UserInputTest, EveryActionHasItsKeys) {
+  std::set<Action> answered;
+  for (const auto& [name, code] : GxKey::fromStringMap()) {
+    if (code == GxKey::ANY) continue;
+    hold({});
+    hold({code});
+    for (Action action : UserInput::actions())
+      if (input->is(action, GxInputStatus::PRESSED)) answered.insert(action);
+  }
+  ASSERT_FALSE(UserInput::actions().empty());
+  for (Action action : UserInput::actions())
+    EXPECT_EQ(answered.count(action), 1u) << "action " << static_cast<int>(action) << " has no key";
 }
 
 TEST_F(UserInputTest, EachMappingHasItsOwnKeyLists) {
@@ -288,7 +301,7 @@ TEST_F(UserInputPadTest, EachActionIsAskedOnItsControlsOneStateAtATime) {
     const std::vector<int> buttons = c.button < 0 ? std::vector<int>{} : std::vector<int>{c.button};
     hold({});
     hold(buttons, c.x, c.y, 1);
-    for (Action action : kActions) {
+    for (Action action : UserInput::actions()) {
       EXPECT_EQ(input->is(action, GxInputStatus::JUST_PRESSED), action == c.asked);
       EXPECT_FALSE(input->is(action, GxInputStatus::PRESSED));
     }

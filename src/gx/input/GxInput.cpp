@@ -13,12 +13,6 @@ void GxInput::press() {
   current = isDown(current) ? GxInputStatus::PRESSED : GxInputStatus::JUST_PRESSED;
 }
 
-void GxInput::hold() {
-  if (isDown(current)) return;
-  _releaseAfterStep = false;
-  current = last = GxInputStatus::PRESSED;
-}
-
 void GxInput::release() {
   if (keepsTaps && current == GxInputStatus::JUST_PRESSED && last != GxInputStatus::JUST_PRESSED) {
     _releaseAfterStep = true;

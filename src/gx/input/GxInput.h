@@ -49,10 +49,6 @@ class GxInput : public IGxInput {
   // it as just pressed (a key-down and its first auto-repeat may both arrive
   // between two steps).
   void press();
-  // The key is down, but its press is no news: an auto-repeat of a key that a
-  // reset released while it was held. It reads pressed from now on, never just
-  // pressed; a key that reads pressed stays so.
-  void hold();
   // The key or button went up. Up before the step has reported the press, the
   // release waits for the step after it (while keepsTaps).
   void release();

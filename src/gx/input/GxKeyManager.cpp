@@ -39,7 +39,6 @@ void GxKeyManagerBase::destroy() {
   _source.reset();
   _keyListMap.clear();
   _keyListArray.clear();
-  _keysDown.clear();
 }
 
 void GxKeyManagerBase::addKey(int keyCode) {
@@ -62,24 +61,16 @@ void GxKeyManagerBase::handlePreventDefaultKeys(int keyCode, KeyboardEvent& even
 void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   const int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
-  auto it = _keyListMap.find(code);
-  if (it == _keyListMap.end()) return;
-  // A key-down of a key that is down already is the platform's auto-repeat: no new press, also when
-  // a reset has released the key since its press. A key held into a new screen or sub-state reads
-  // held there again, but a menu that opened meanwhile does not take it for a choice.
-  const bool repeated = !_keysDown.insert(code).second;
   if (!enabled) return;
-  if (repeated) {
-    it->second->hold();
-  } else {
-    it->second->press();
-  }
+  // Every key-down presses, the platform's auto-repeats too: a key that a reset released while it
+  // was held is just pressed again with its next auto-repeat.
+  auto it = _keyListMap.find(code);
+  if (it != _keyListMap.end()) it->second->press();
 }
 
 void GxKeyManagerBase::onKeyUp(KeyboardEvent& event) {
   const int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
-  _keysDown.erase(code);
   if (!enabled) return;
   auto it = _keyListMap.find(code);
   if (it != _keyListMap.end()) it->second->release();

@@ -1,16 +1,15 @@
 #pragma once
 // The generic part of a keyboard: one input per known key code, fed by the
 // stage's "keyDown" and "keyUp" events, stepped and reset through the input
-// manager interface, and asked about one key or an array of keys. A key-down
-// of a key already down (an auto-repeat) is no new press: a key held through
-// a reset reads held again with its next auto-repeat, never just pressed; and three
-// lists of a key-list type bound to a status (pressed, justPressed,
-// justReleased), through which game code asks about keys by name.
+// manager interface, and asked about one key or an array of keys. Every
+// key-down presses its key, an auto-repeat too: a key held through a reset is
+// just pressed again with its next auto-repeat; and three lists of a key-list
+// type bound to a status (pressed, justPressed, justReleased), through which
+// game code asks about keys by name.
 
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "gx/input/GxInput.h"
@@ -84,9 +83,6 @@ class GxKeyManagerBase : public IGxInputManager {
  private:
   std::vector<std::unique_ptr<GxInput>> _keyListArray;
   std::unordered_map<int, GxInput*> _keyListMap;
-  // The keys down by their events (a key-down without its key-up yet), whatever the resets and
-  // `enabled` did to their states.
-  std::unordered_set<int> _keysDown;
   std::weak_ptr<scene::events::EventDispatcher> _source;
   scene::events::ListenerId _downId = 0, _upId = 0;
 };

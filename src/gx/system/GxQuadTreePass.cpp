@@ -221,7 +221,7 @@ struct Root {
   bool mayPlace(const Hull& h) const {
     if (!box.canSubdivide) return true;
     if (spans(h.left, h.right, box.left, box.right) && spans(h.top, h.bottom, box.top, box.bottom)) return true;
-    return hullsOverlap(box.left, box.top, box.right, box.bottom, h.left, h.top, h.right, h.bottom);
+    return reaches(h.left, h.right, box.left, box.right) && reaches(h.top, h.bottom, box.top, box.bottom);
   }
 };
 

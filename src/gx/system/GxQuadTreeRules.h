@@ -87,6 +87,15 @@ struct Axis {
 // hull lies strictly inside one quarter the walk goes down without recursion,
 // picking the quarter without branches (the quarter a small hull falls in
 // cannot be predicted).
+//
+// A node that keeps a hull keeps it for every node below it as well: keeping
+// adds the hull to the quarters made so far, and a quarter made later starts
+// with copies of its parent's lists. So two hulls meet in the deeper of two
+// nodes on one path, one keeping each, and in every node below it, and
+// nowhere else. The pass (GxQuadTree::run) relies on this when it pairs hulls
+// by their nodes' codes: a pair where one code is a prefix of the other, first
+// met in the deeper node. A node that kept a hull for itself alone, or passed
+// it to some quarters only, would need the pass's pairing changed too.
 template <class Node, class Hull, class Take>
 inline void placeHull(Node node, const Hull& h, Take& take) {
   const double l = h.left, t = h.top, r = h.right, b = h.bottom;

@@ -1,7 +1,7 @@
 // The real input path on a hidden window: SDL events pushed into the platform's
 // queue reach the engine's keyboard, and a virtual controller plugged in while
 // the loop runs reaches the gamepad manager, through the display kit's loop; a
-// held key's auto-repeats do not press it anew after a sub-state opened.
+// held key's auto-repeat presses it anew after a sub-state opened.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -189,10 +189,10 @@ TEST_F(InputEventPath, KeysAndAControllerReachTheEngineThroughTheLoop) {
 }
 
 // Fire held when a menu opens over the play (a sub-state: the inputs are
-// reset): the platform's auto-repeats of the held key, however late they come,
-// hold it again but are no press in the menu; letting the key go and pressing
-// it again is.
-TEST_F(InputEventPath, AHeldKeysAutoRepeatIsNoPressInASubStateOpenedMeanwhile) {
+// reset): the key reads just released in the sub-state's first step, and the
+// platform's next auto-repeat of the held key, however late it comes, presses
+// it anew; the ones after it hold it.
+TEST_F(InputEventPath, AHeldKeysAutoRepeatPressesItAnewInASubStateOpenedMeanwhile) {
   run(
       14,
       [](int frame) {
@@ -212,9 +212,10 @@ TEST_F(InputEventPath, AHeldKeysAutoRepeatIsNoPressInASubStateOpenedMeanwhile) {
   EXPECT_TRUE(steps[4].zPressed);  // the step that opens the sub-state
   EXPECT_TRUE(steps[5].zJustReleased);
   EXPECT_FALSE(steps[5].zPressed);
-  for (size_t i = 6; i <= 10; ++i) {
+  EXPECT_TRUE(steps[6].zJustPressed);  // the first auto-repeat after the reset
+  for (size_t i = 7; i <= 10; ++i) {
     EXPECT_FALSE(steps[i].zJustPressed) << "step " << i;
-    EXPECT_TRUE(steps[i].zPressed) << "step " << i;  // held again, for the ship's fire
+    EXPECT_TRUE(steps[i].zPressed) << "step " << i;
   }
   EXPECT_TRUE(steps[11].zJustPressed);
   EXPECT_TRUE(steps[12].zPressed);

@@ -145,12 +145,11 @@ TEST_F(KeyboardTest, ResetAndFocusLossReleaseHeldKeys) {
   EXPECT_FALSE(keys->pressed.A());
   keys->update();
   EXPECT_TRUE(keys->checkStatus(GxKey::A, GxInputStatus::RELEASED));
-  // The platform's auto-repeats of the key still held: held again, but no new
-  // press; up and down again is one.
+  // The platform's auto-repeats of the key still held: the first is a new
+  // press, the next ones hold it.
   down('a', GxKey::A);
   keys->update();
-  EXPECT_TRUE(keys->pressed.A());
-  EXPECT_FALSE(keys->justPressed.A());
+  EXPECT_TRUE(keys->justPressed.A());
   down('a', GxKey::A);
   keys->update();
   EXPECT_TRUE(keys->pressed.A());
@@ -179,11 +178,33 @@ TEST_F(KeyboardTest, DisabledKeysStillStopTheirEvents) {
   keys->enabled = true;
   down('a', GxKey::A);
   EXPECT_TRUE(seen);
-  // SPACE went down while disabled: its auto-repeat holds it, but is no press.
+  // SPACE went down while disabled: its auto-repeat is its press.
   down(' ', GxKey::SPACE);
   keys->update();
-  EXPECT_TRUE(keys->pressed.SPACE());
-  EXPECT_FALSE(keys->justPressed.SPACE());
+  EXPECT_TRUE(keys->justPressed.SPACE());
+}
+
+// A key held while its state was released (by a reset) or while the manager
+// was disabled: the next key-down, an auto-repeat, makes it just pressed.
+TEST_F(KeyboardTest, AnAutoRepeatOfAKeyReadAsUpIsANewPress) {
+  for (const bool throughAReset : {true, false}) {
+    const char* name = throughAReset ? "held through a reset" : "gone down while disabled";
+    keys = std::make_unique<GxKeyboard>();
+    if (throughAReset) {
+      down('a', GxKey::A);
+      keys->update();
+      keys->reset();
+      keys->update();
+    } else {
+      keys->enabled = false;
+      down('a', GxKey::A);
+      keys->enabled = true;
+    }
+    EXPECT_FALSE(keys->pressed.A()) << name;
+    down('a', GxKey::A);  // the auto-repeat
+    keys->update();
+    EXPECT_TRUE(keys->justPressed.A()) << name;
+  }
 }
 
 TEST_F(KeyboardTest, AKeyDownAndItsAutoRepeatBeforeAStepAreOnePress) {

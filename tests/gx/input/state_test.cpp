@@ -17,14 +17,13 @@ constexpr GxInputStatus R = GxInputStatus::RELEASED;
 constexpr GxInputStatus P = GxInputStatus::PRESSED;
 constexpr GxInputStatus JP = GxInputStatus::JUST_PRESSED;
 
-// Runs a sequence of "press", "hold", "release", "update", "reset" on a fresh input and
+// Runs a sequence of "press", "release", "update", "reset" on a fresh input and
 // returns its current state after each update (the state a step reports).
 std::vector<GxInputStatus> reported(const std::vector<std::string>& calls) {
   GxInput input(65);
   std::vector<GxInputStatus> states;
   for (const std::string& call : calls) {
     if (call == "press") input.press();
-    if (call == "hold") input.hold();
     if (call == "release") input.release();
     if (call == "reset") input.reset();
     if (call == "update") {
@@ -60,11 +59,8 @@ TEST(InputState, StepsReportEventsInOrder) {
       // still reported as just pressed, then held.
       {"two presses between steps", {"press", "press", "update", "update"}, {JP, P}},
       {"two presses after a reported press", {"press", "update", "press", "update"}, {JP, P}},
-      // An auto-repeat of a key a reset released while held: held, never just pressed.
-      {"hold of a key that is up", {"hold", "update", "update", "release", "update"}, {P, P, JR}},
-      {"hold after a reset", {"press", "update", "reset", "update", "hold", "update"}, {JP, R, P}},
-      {"hold of a held key", {"press", "update", "hold", "update"}, {JP, P}},
-      {"hold of a key not yet reported", {"press", "hold", "update", "update"}, {JP, P}},
+      // An auto-repeat of a key a reset released while held is a new press.
+      {"press after a reset", {"press", "update", "reset", "update", "press", "update", "update"}, {JP, R, JP, P}},
   };
   for (const Case& c : cases) EXPECT_EQ(reported(c.calls), c.expected) << c.name;
 }
