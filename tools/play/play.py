@@ -62,9 +62,13 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             no top-level window of this title shows within SECONDS (default
                             60): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
+    limit file-size [BYTES] start the program from now on under this limit on the size of the files
+                            it writes (RLIMIT_FSIZE, as `ulimit -f`; its log still gets all it
+                            writes), or, without a count, without it
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
     expect-file PATH / expect-no-file PATH
-                            PATH in the save folder exists / does not
+                            PATH in the save folder exists / does not; PATH may hold the
+                            wildcards * and ? (settings.sol.tmp*: a temporary of the slot)
 
 The save folder is where the program keeps its slots ("settings.sol", "record.sol"):
 STORAGE/Brenhollow/kestrune; "." is the folder itself.
@@ -93,6 +97,7 @@ script or no program, 77 when Xvfb or an X tool is missing (a test runner may sk
 
 import argparse
 import collections
+import glob
 import os
 import re
 import shlex
@@ -101,9 +106,15 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import dodge
+
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
 
 FRAME_SECONDS = 1.0 / 60
 SKIP = 77
@@ -127,6 +138,8 @@ NO_DISPLAY = "no display can be reached"
 XVFB_READY_SECONDS = 120
 # Where the program keeps its save slots, below its storage folder.
 SAVE_FOLDER = "Brenhollow/kestrune"
+# The limits a "limit" line sets, by name.
+LIMITS = {"file-size": "RLIMIT_FSIZE"}
 
 
 class ScriptError(Exception):
@@ -229,6 +242,10 @@ class Player:
         self.counter_window = None
         self.held = set()
         self.extra_env = {}
+        # The resource limits of the next start (a resource module name: the soft limit), and the
+        # thread that copies the output of a program started under one into its log.
+        self.limits = {}
+        self.copier = None
         self.end_display = None
         # The last pictures looked at (xwd dumps), kept to show after a failure.
         self.looks = collections.deque(maxlen=2)
@@ -262,7 +279,27 @@ class Player:
         self.log = open(os.path.join(self.out, "program.log"), "a")
         self.log_start = self.log.tell()
         command = (["wine"] if self.wine else []) + [self.program] + args
-        self.process = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
+        if not self.limits:
+            self.process = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
+        else:
+            # A limit holds for every file the program writes, its log too: its output goes into a
+            # pipe, which this tool writes into the log.
+            read, write = os.pipe()
+            limits = dict(self.limits)
+
+            def limited():
+                for name, soft in limits.items():
+                    kind = getattr(resource, name)
+                    hard = resource.getrlimit(kind)[1]
+                    resource.setrlimit(kind, (soft if hard == resource.RLIM_INFINITY else min(soft, hard), hard))
+
+            try:
+                self.process = subprocess.Popen(command, env=self.env(), stdout=write, stderr=write,
+                                                preexec_fn=limited)
+            finally:
+                os.close(write)
+            self.copier = threading.Thread(target=copy_output, args=(read, self.log.name), daemon=True)
+            self.copier.start()
         self.window = None
         # A new client's window may get the id of an old one: the frames are counted anew.
         if self.counter:
@@ -272,6 +309,7 @@ class Player:
 
     # What the program wrote since it last started.
     def log_text(self):
+        self.await_copier()
         if self.log is not None:
             self.log.flush()
         try:
@@ -572,15 +610,38 @@ class Player:
         if actual != code and actual != code - 256:
             raise Failure("the program ended with code %d, not %d" % (actual, code))
 
+    # The output of a program that ended is in its log once the copier has written the last of it.
+    def await_copier(self):
+        if self.copier is not None and not self.running():
+            self.copier.join(EXIT_SECONDS)
+            self.copier = None
+
     def kill(self):
         for name in list(self.held):
             self.x("keyup", name, check=False)
         self.held.clear()
         if self.running():
             stop(self.process)
+        self.await_copier()
         if self.log is not None:
             self.log.close()
             self.log = None
+
+
+def copy_output(pipe, log):
+    """Writes what comes through the pipe into the log, as it comes, until the pipe's writers end."""
+    with os.fdopen(pipe, "rb", buffering=0) as source, open(log, "ab", buffering=0) as target:
+        for chunk in iter(lambda: source.read(65536), b""):
+            target.write(chunk)
+
+
+def parse_limit(args):
+    """The resource and the soft limit (None: none) of a "limit" line."""
+    if len(args) not in (1, 2) or args[0] not in LIMITS or (len(args) == 2 and not args[1].isdigit()):
+        raise ScriptError("limit takes %s and an optional count of bytes" % " or ".join(sorted(LIMITS)))
+    if resource is None:
+        raise ScriptError("limit needs a system with resource limits")
+    return LIMITS[args[0]], int(args[1]) if len(args) == 2 else None
 
 
 def parse_colour(text):
@@ -657,6 +718,8 @@ def check_line(words):
     command = words[0]
     if command in ("expect", "expect-not", "await", "await-not"):
         parse_conditions(command, words[1:], 1 if command.startswith("await") else 0)
+    elif command == "limit":
+        parse_limit(words[1:])
 
 
 def run_line(player, words):
@@ -725,6 +788,12 @@ def run_line(player, words):
             player.extra_env[args[0]] = args[1]
         else:
             raise ScriptError("env takes a name and an optional value")
+    elif command == "limit":
+        name, soft = parse_limit(args)
+        if soft is None:
+            player.limits.pop(name, None)
+        else:
+            player.limits[name] = soft
     elif command == "put":
         if len(args) != 2:
             raise ScriptError("put takes a path and a text")
@@ -735,7 +804,7 @@ def run_line(player, words):
     elif command in ("expect-file", "expect-no-file"):
         if len(args) != 1:
             raise ScriptError("%s takes a path" % command)
-        if os.path.exists(player.save_path(args[0])) != (command == "expect-file"):
+        if bool(glob.glob(player.save_path(args[0]))) != (command == "expect-file"):
             raise Failure("%s %s" % (command, args[0]))
     elif command == "kill":
         player.kill()
