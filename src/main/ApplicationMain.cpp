@@ -131,7 +131,7 @@ scene::display::Application& ApplicationMain::startUp(const std::vector<std::str
   }
   r.window.attributes = windowAttributes();
   System::Arguments parsed = System::parseArguments(r.window.attributes, args);
-  for (const std::string& refused : parsed.refused) std::fprintf(stderr, "%s\n", refused.c_str());
+  for (const std::string& warning : parsed.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   r.window.given = std::move(parsed.given);
   r.application->createWindow(r.window.attributes);
   step("application");

@@ -57,50 +57,53 @@ std::optional<int> parseIntIn(std::string_view text, long long min, long long ma
 constexpr long long kIntMax = 0x7FFFFFFF;
 constexpr long long kIntMin = -kIntMax - 1;
 
-// Sets an attribute from an option's value; false when the value does not fit the option
-// (the attribute is then left as it was).
-using Setter = std::function<bool(app::WindowAttributes&, std::string_view)>;
+// What an option made of its value.
+enum class Reading {
+  Taken,
+  // Taken, though it is none of the values the option takes: a flag that is neither "true" nor
+  // "false" is false.
+  TakenAsFalse,
+  // The value does not fit the option: the attribute is left as it was.
+  Refused,
+};
 
-// An option: what sets it, and what values it takes (for the message about one it refused).
+// Sets an attribute from an option's value.
+using Setter = std::function<Reading(app::WindowAttributes&, std::string_view)>;
+
+// An option: what sets it, and what values it takes (for the message about a value it did not
+// take as written).
 struct Option {
   Setter set;
   const char* takes = "";
 };
 
-// "true" or "false", as written.
-std::optional<bool> parseFlag(std::string_view text) {
-  if (text == "true") return true;
-  if (text == "false") return false;
-  return std::nullopt;
+// A flag is true exactly when its value is "true".
+Reading setFlag(bool& field, std::string_view text) {
+  field = text == "true";
+  return field || text == "false" ? Reading::Taken : Reading::TakenAsFalse;
 }
 
 Option flag(bool app::WindowAttributes::*field) {
-  return {[field](app::WindowAttributes& a, std::string_view v) {
-            auto b = parseFlag(v);
-            if (b) a.*field = *b;
-            return b.has_value();
-          },
-          "true or false"};
+  return {[field](app::WindowAttributes& a, std::string_view v) { return setFlag(a.*field, v); }, "true or false"};
 }
 Option contextFlag(bool app::RenderContextAttributes::*field) {
-  return {[field](app::WindowAttributes& a, std::string_view v) {
-            auto b = parseFlag(v);
-            if (b) a.context.*field = *b;
-            return b.has_value();
-          },
+  return {[field](app::WindowAttributes& a, std::string_view v) { return setFlag(a.context.*field, v); },
           "true or false"};
 }
+
+// Taken when the value was set, else refused.
+Reading taken(bool set) { return set ? Reading::Taken : Reading::Refused; }
 // A whole number from `min` up, into an int field of the window or of its render context.
 template <class Target>
 Option integer(int Target::*field, long long min, const char* takes) {
   return {[field, min](app::WindowAttributes& a, std::string_view v) {
             auto n = parseIntIn(v, min, kIntMax);
-            if (!n) return false;
+            if (!n) return Reading::Refused;
             if constexpr (std::is_same_v<Target, app::WindowAttributes>)
               a.*field = *n;
             else
               a.context.*field = *n;
-            return true;
+            return Reading::Taken;
           },
           takes};
 }
@@ -108,14 +111,14 @@ Option position(std::optional<int> app::WindowAttributes::*field) {
   return {[field](app::WindowAttributes& a, std::string_view v) {
             auto n = parseIntIn(v, kIntMin, kIntMax);
             if (n) a.*field = *n;
-            return n.has_value();
+            return taken(n.has_value());
           },
           "a whole number"};
 }
 Option contextText(std::optional<std::string> app::RenderContextAttributes::*field) {
   return {[field](app::WindowAttributes& a, std::string_view v) {
     a.context.*field = std::string(v);
-    return true;
+    return Reading::Taken;
   }};
 }
 
@@ -131,9 +134,9 @@ const std::map<std::string, Option, std::less<>>& windowOptions() {
           } else if (auto n = parseIntIn(v, 0, 0xFFFFFF)) {
             a.context.background = *n;
           } else {
-            return false;
+            return Reading::Refused;
           }
-          return true;
+          return Reading::Taken;
         },
         "a colour from 0 to 0xFFFFFF, or null"}},
       {"borderless", flag(&app::WindowAttributes::borderless)},
@@ -216,12 +219,19 @@ System::Arguments System::parseArguments(app::WindowAttributes& attributes, cons
     if (key.starts_with(kWindowPrefix)) {
       auto& options = windowOptions();
       const std::string_view name = key.substr(kWindowPrefix.size());
-      if (auto it = options.find(name); it == options.end())
-        parsed.refused.push_back("Ignored " + arg + ": there is no window option \"" + std::string(name) + "\"");
-      else if (!it->second.set(attributes, value))
-        parsed.refused.push_back("Ignored " + arg + ": " + std::string(key) + " takes " + it->second.takes);
-      else
-        parsed.given.emplace(name);
+      auto it = options.find(name);
+      if (it == options.end()) {
+        parsed.warnings.push_back("Ignored " + arg + ": there is no window option \"" + std::string(name) + "\"");
+        continue;
+      }
+      const Reading reading = it->second.set(attributes, value);
+      const std::string takes = ": " + std::string(key) + " takes " + it->second.takes;
+      if (reading == Reading::Refused) {
+        parsed.warnings.push_back("Ignored " + arg + takes);
+        continue;
+      }
+      if (reading == Reading::TakenAsFalse) parsed.warnings.push_back("Took " + arg + " as false" + takes);
+      parsed.given.emplace(name);
     } else {
       attributes.parameters.emplace(std::string(key), std::string(value));
     }
