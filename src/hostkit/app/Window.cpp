@@ -49,8 +49,7 @@ std::string tooOld(bool gles) {
 std::string platformReason(std::string_view text) {
   constexpr std::string_view kNoError[] = {"Success", "The operation completed successfully"};
   std::string_view said = text;
-  while (!said.empty() && std::string_view(" .\r\n").find(said.back()) != std::string_view::npos)
-    said.remove_suffix(1);
+  while (!said.empty() && std::string_view(" .\r\n").find(said.back()) != std::string_view::npos) said.remove_suffix(1);
   for (std::string_view none : kNoError) {
     if (said == none) return {};
     if (said.ends_with(none) && said.substr(0, said.size() - none.size()).ends_with(": "))
@@ -171,8 +170,9 @@ Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
     // once gone), it is the OpenGL library that refused (SDL loads it with the first window),
     // not the window's size or place.
     if (!contextRefused) {
-      SDL_Window* plain = SDL_CreateWindow(a.title.c_str(), x, y, width, height,
-                                           (windowFlags(a) & ~(SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP)) | SDL_WINDOW_HIDDEN);
+      SDL_Window* plain =
+          SDL_CreateWindow(a.title.c_str(), x, y, width, height,
+                           (windowFlags(a) & ~(SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP)) | SDL_WINDOW_HIDDEN);
       contextRefused = plain != nullptr;
       if (plain) SDL_DestroyWindow(plain);
     }

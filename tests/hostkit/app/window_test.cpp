@@ -168,10 +168,12 @@ TEST(Window, AWindowNotMadeSaysWhatTheGameNeedsAndOnlyReasonsThatSaySomething) {
         "Could not create GL context: Success.", "Could not initialize OpenGL / GLES library"},
        true,
        needs + " (Could not create GL context; Could not initialize OpenGL / GLES library)"},
-      {{"Could not create GL context: The operation completed successfully.\r\n"}, true,
+      {{"Could not create GL context: The operation completed successfully.\r\n"},
+       true,
        needs + " (Could not create GL context)"},
       {{"", "Success", "Success."}, true, needs},
-      {{"OpenGL 1.1 is too old", "Could not create GL context: GLXBadFBConfig", "OpenGL 1.1 is too old"}, true,
+      {{"OpenGL 1.1 is too old", "Could not create GL context: GLXBadFBConfig", "OpenGL 1.1 is too old"},
+       true,
        needs + " (OpenGL 1.1 is too old; Could not create GL context: GLXBadFBConfig)"},
       {{"Could not load EGL library", "Could not load EGL library"}, true, needs + " (Could not load EGL library)"},
       {{"No such file: Successor.dll"}, true, needs + " (No such file: Successor.dll)"},
@@ -202,11 +204,11 @@ void setVariable(const char* name, const char* value) {
 // driver reads its variables when it starts.
 TEST(WindowDeathTest, AWindowWhoseOpenGLIsRefusedSaysWhatTheGameNeeds) {
   const std::vector<std::pair<const char*, const char*>> refusals[] = {
-      {{"SDL_OPENGL_LIBRARY", "no-such-opengl-library"}, {"SDL_VIDEO_EGL_DRIVER", "no-such-egl-library"}},
+    {{"SDL_OPENGL_LIBRARY", "no-such-opengl-library"}, {"SDL_VIDEO_EGL_DRIVER", "no-such-egl-library"}},
 #if !defined(_WIN32)
-      // Under Wine, Mesa reads the Unix environment, which a Windows program does not set: the
-      // game played under Wine meets this driver (tests/wine/old_opengl.play).
-      {{"MESA_GL_VERSION_OVERRIDE", "1.4"}, {"MESA_GLES_VERSION_OVERRIDE", "1.1"}},
+    // Under Wine, Mesa reads the Unix environment, which a Windows program does not set: the
+    // game played under Wine meets this driver (tests/wine/old_opengl.play).
+    {{"MESA_GL_VERSION_OVERRIDE", "1.4"}, {"MESA_GLES_VERSION_OVERRIDE", "1.1"}},
 #endif
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
