@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/system/System.h"
+#include "hostkit/app/WindowOptions.h"
 
 using hostkit::app::WindowAttributes;
-using hostkit::system::System;
+using hostkit::app::WindowOptions;
 
 namespace {
 
@@ -124,7 +124,7 @@ TEST(CommandLine, AppliesArgumentsToWindowAttributes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     WindowAttributes attributes = programDefaults();
-    (void)System::parseArguments(attributes, c.args);
+    (void)WindowOptions::parseArguments(attributes, c.args);
     c.check(attributes);
   }
 }
@@ -161,7 +161,7 @@ TEST(CommandLine, NamesEachWindowOptionNotTakenAsWritten) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.args.front());
     WindowAttributes attributes = programDefaults();
-    EXPECT_EQ(System::parseArguments(attributes, c.args).warnings, c.lines);
+    EXPECT_EQ(WindowOptions::parseArguments(attributes, c.args).warnings, c.lines);
   }
 }
 
@@ -169,7 +169,7 @@ TEST(CommandLine, NamesEachWindowOptionNotTakenAsWritten) {
 // a given option win over the saved settings, and an ignored one must leave them in force.
 TEST(CommandLine, CountsAsGivenOnlyTheOptionsWhoseValueWasTaken) {
   WindowAttributes attributes = programDefaults();
-  const System::Arguments parsed = System::parseArguments(
+  const WindowOptions::Arguments parsed = WindowOptions::parseArguments(
       attributes, {"--window-fullscreen=1", "--window-width=wide", "--window-height=300", "--window-vsync=false",
                    "--window-colour=red", "--window-x=5", "--window-x=left", "lang=ja"});
   EXPECT_EQ(parsed.given, (std::set<std::string>{"fullscreen", "height", "vsync", "x"}));
