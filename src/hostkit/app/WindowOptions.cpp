@@ -147,7 +147,7 @@ const std::map<std::string, Option, std::less<>>& windowOptions() {
 
 }  // namespace
 
-WindowOptions::Arguments WindowOptions::parseArguments(app::WindowAttributes& attributes,
+WindowOptions::Arguments WindowOptions::parseArguments(WindowAttributes& attributes,
                                                        const std::vector<std::string>& args) {
   constexpr std::string_view kWindowPrefix = "--window-";
   Arguments parsed;
