@@ -1,12 +1,17 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks that no source file includes a header of a higher layer.
-# Usage: cmake -DSOURCE=<repo> -DLAYERS=hostkit,scene,... [-DAPART=bloc:gx,...] -P CheckLayers.cmake
+# Usage: cmake -DSOURCE=<repo> -DLAYERS=hostkit,scene,... [-DAPART=bloc:gx,...]
+#        [-DFLOORS=hostkit:system/app/utils,...] -P CheckLayers.cmake
 # LAYERS lists the layers lowest first; a file below src/<layer> may include
 # headers of its own layer and of layers listed before it. src/main sits on top.
 # APART lists pairs "a:b" of layers that stand side by side: a file of a never
 # includes a header of b, although b is listed before a.
+# FLOORS lists, for a layer, folders of src/<layer> lowest first: a file below
+# src/<layer>/<floor> never includes a header of a floor listed after its own.
+# A folder not listed is not checked.
 string(REPLACE "," ";" LAYERS "${LAYERS}")
 string(REPLACE "," ";" APART "${APART}")
+string(REPLACE "," ";" FLOORS "${FLOORS}")
 set(order ${LAYERS} main)
 set(failures "")
 foreach(layer IN LISTS order)
@@ -27,10 +32,37 @@ foreach(layer IN LISTS order)
     endforeach()
   endforeach()
 endforeach()
-if(failures)
-  list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "Includes that point to a higher layer (order: ${order}):\n  ${text}")
-endif()
+set(shownFloors "")
+foreach(entry IN LISTS FLOORS)
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 layer)
+  list(GET parts 1 floorText)
+  string(REPLACE "/" ";" floors "${floorText}")
+  foreach(floor IN LISTS floors)
+    list(FIND floors ${floor} rank)
+    file(GLOB_RECURSE files ${SOURCE}/src/${layer}/${floor}/*.h ${SOURCE}/src/${layer}/${floor}/*.hpp
+         ${SOURCE}/src/${layer}/${floor}/*.cpp ${SOURCE}/src/${layer}/${floor}/*.c)
+    foreach(path IN LISTS files)
+      file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${layer}/[A-Za-z0-9_]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]${layer}/([A-Za-z0-9_]+)/.*" "\\1" target "${line}")
+        list(FIND floors ${target} targetRank)
+        if(targetRank GREATER rank)
+          file(RELATIVE_PATH shown ${SOURCE} ${path})
+          string(STRIP "${line}" line)
+          list(APPEND failures "${shown} (${layer}/${floor}) includes ${layer}/${target}: ${line}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(JOIN floors " < " shownLayerFloors)
+  list(APPEND shownFloors "${layer}: ${shownLayerFloors}")
+endforeach()
 list(JOIN order " < " shownOrder)
 list(JOIN APART ", " shownApart)
-message(STATUS "Every include keeps the layer order ${shownOrder}, and apart ${shownApart}")
+list(JOIN shownFloors ", " shownFloors)
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Includes that point to a higher layer or floor (order: ${shownOrder}; floors ${shownFloors}):\n  ${text}")
+endif()
+message(STATUS "Every include keeps the layer order ${shownOrder}, apart ${shownApart}, and the floors ${shownFloors}")

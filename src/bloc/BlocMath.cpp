@@ -1,10 +1,10 @@
 #include "bloc/BlocMath.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+
+#include "hostkit/system/Files.h"
 
 namespace bloc {
 
@@ -28,7 +28,7 @@ class Generator {
     auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     _increment = (wall << 1) | 1;
     next();
-    _state += now ^ (static_cast<std::uint64_t>(getpid()) << 32);
+    _state += now ^ (static_cast<std::uint64_t>(hostkit::system::files::processId()) << 32);
     next();
   }
   std::uint32_t next() {

@@ -1,7 +1,6 @@
 #include "gx/GxGame.h"
 
 #include <cxxabi.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "gx/util/GxArrayUtil.h"
 #include "hostkit/app/Application.h"
 #include "hostkit/system/MemoryLedger.h"
+#include "hostkit/system/Process.h"
 #include "scene/Lib.h"
 #include "scene/display/Stage.h"
 #include "scene/utils/Assets.h"
@@ -73,18 +73,10 @@ struct GxGame::FrameReport {
   static long micros(Clock::time_point from, Clock::time_point to) {
     return long(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count());
   }
-  // The main thread's processor time in microseconds; -1 where the platform does not tell it.
-  static long threadMicros() {
-#if defined(__linux__)
-    timespec t{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return long(t.tv_sec) * 1000000L + long(t.tv_nsec / 1000);
-#endif
-    return -1;
-  }
   void frameStarted() {
     previousStart = start;
     start = Clock::now();
-    startCpu = threadMicros();
+    startCpu = hostkit::system::process::threadProcessorMicros();
     drawn = false;
     steps = 0;
     started = true;
@@ -103,7 +95,7 @@ struct GxGame::FrameReport {
   void frameEnded() {
     if (!started) return;
     const Clock::time_point end = Clock::now();
-    const long endCpu = threadMicros();
+    const long endCpu = hostkit::system::process::threadProcessorMicros();
     const bool first = previousStart == Clock::time_point();
     char line[128];
     if (GxG::drawFramerate != framerate) {

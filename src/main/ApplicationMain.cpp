@@ -12,7 +12,7 @@
 #include "game/StartUp.h"
 #include "gx/GxG.h"
 #include "gx/system/GxPreloader.h"
-#include "hostkit/system/System.h"
+#include "hostkit/app/WindowOptions.h"
 #include "hostkit/utils/Assets.h"
 #include "hostkit/utils/Preloader.h"
 #include "main/Main.h"
@@ -23,7 +23,7 @@
 #include "scene/text/Font.h"
 
 using hostkit::app::WindowAttributes;
-using hostkit::system::System;
+using hostkit::app::WindowOptions;
 using hostkit::utils::AssetLibrary;
 using hostkit::utils::Assets;
 
@@ -130,8 +130,8 @@ scene::display::Application& ApplicationMain::startUp(const std::vector<std::str
   } catch (const std::exception&) {
   }
   r.window.attributes = windowAttributes();
-  System::Arguments parsed = System::parseArguments(r.window.attributes, args);
-  for (const std::string& refused : parsed.refused) std::fprintf(stderr, "%s\n", refused.c_str());
+  WindowOptions::Arguments parsed = WindowOptions::parseArguments(r.window.attributes, args);
+  for (const std::string& warning : parsed.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   r.window.given = std::move(parsed.given);
   r.application->createWindow(r.window.attributes);
   step("application");

@@ -23,8 +23,8 @@ class DisplayObjectContainer;
 }
 
 // The window the program opened: its attributes after the command line, and the window options
-// the command line set (by the name after "--window-"; an option whose value was ignored is not
-// among them).
+// the command line set (by the name after "--window-"; an option whose value was ignored, a size
+// or number that is none, is not among them; a flag always is).
 struct OpenedWindow {
   hostkit::app::WindowAttributes attributes;
   std::set<std::string> given;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/system/System.h"
+#include "hostkit/app/WindowOptions.h"
 
 using hostkit::app::WindowAttributes;
-using hostkit::system::System;
+using hostkit::app::WindowOptions;
 
 namespace {
 
@@ -46,12 +46,23 @@ const Case kCases[] = {
     {"height quoted", {"--window-height=\"930\""}, [](auto& a) { EXPECT_EQ(a.height, 930); }},
     {"single quotes", {"--window-width='500'"}, [](auto& a) { EXPECT_EQ(a.width, 500); }},
     {"fullscreen true", {"--window-fullscreen=true"}, [](auto& a) { EXPECT_TRUE(a.fullscreen); }},
-    {"a flag that is neither true nor false keeps its value",
-     {"--window-resizable=maybe", "--window-resizable=1", "--window-vsync=yes", "--window-vsync=TRUE",
-      "--window-vsync=no", "--window-resizable=0", "--window-vsync="},
+    {"a flag is true exactly when it is \"true\"",
+     {"--window-resizable=maybe", "--window-vsync=yes", "--window-borderless=true", "--window-hidden=\"true\""},
      [](auto& a) {
-       EXPECT_TRUE(a.resizable);
-       EXPECT_TRUE(a.context.vsync);
+       EXPECT_FALSE(a.resizable);
+       EXPECT_FALSE(a.context.vsync);
+       EXPECT_TRUE(a.borderless);
+       EXPECT_TRUE(a.hidden);
+     }},
+    {"any value of a flag other than \"true\" switches it off",
+     {"--window-borderless=true", "--window-borderless=1", "--window-resizable=TRUE", "--window-vsync=no",
+      "--window-depth=0", "--window-stencil="},
+     [](auto& a) {
+       EXPECT_FALSE(a.borderless);
+       EXPECT_FALSE(a.resizable);
+       EXPECT_FALSE(a.context.vsync);
+       EXPECT_FALSE(a.context.depth);
+       EXPECT_FALSE(a.context.stencil);
      }},
     {"boolean false switches off",
      {"--window-resizable=false", "--window-vsync=false"},
@@ -113,14 +124,15 @@ TEST(CommandLine, AppliesArgumentsToWindowAttributes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     WindowAttributes attributes = programDefaults();
-    (void)System::parseArguments(attributes, c.args);
+    (void)WindowOptions::parseArguments(attributes, c.args);
     c.check(attributes);
   }
 }
 
-// A window option the program cannot use is named, with its value and what the option takes,
-// in one line each; options and values it uses, and other keys, give none.
-TEST(CommandLine, NamesEachIgnoredWindowOption) {
+// A window option the program cannot use, or a flag it took as false although it is not
+// "false", is named, with its value and what the option takes, in one line each; options and
+// values it uses as written, and other keys, give none.
+TEST(CommandLine, NamesEachWindowOptionNotTakenAsWritten) {
   struct Refusal {
     std::vector<std::string> args;
     std::vector<std::string> lines;
@@ -130,10 +142,10 @@ TEST(CommandLine, NamesEachIgnoredWindowOption) {
         "--window-renderer=opengles", "--window-width"},
        {}},
       {{"--window-fullscreen=maybe", "--window-fullscreen=1", "--window-vsync=yes", "--window-hidden=TRUE"},
-       {"Ignored --window-fullscreen=maybe: --window-fullscreen takes true or false",
-        "Ignored --window-fullscreen=1: --window-fullscreen takes true or false",
-        "Ignored --window-vsync=yes: --window-vsync takes true or false",
-        "Ignored --window-hidden=TRUE: --window-hidden takes true or false"}},
+       {"Took --window-fullscreen=maybe as false: --window-fullscreen takes true or false",
+        "Took --window-fullscreen=1 as false: --window-fullscreen takes true or false",
+        "Took --window-vsync=yes as false: --window-vsync takes true or false",
+        "Took --window-hidden=TRUE as false: --window-hidden takes true or false"}},
       {{"--window-height=-5"}, {"Ignored --window-height=-5: --window-height takes a whole number from 1"}},
       {{"--window-width=abc", "--window-antialiasing=-1"},
        {"Ignored --window-width=abc: --window-width takes a whole number from 1",
@@ -149,17 +161,17 @@ TEST(CommandLine, NamesEachIgnoredWindowOption) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.args.front());
     WindowAttributes attributes = programDefaults();
-    EXPECT_EQ(System::parseArguments(attributes, c.args).refused, c.lines);
+    EXPECT_EQ(WindowOptions::parseArguments(attributes, c.args).warnings, c.lines);
   }
 }
 
-// An option counts as given only when its value was taken: the program lets a given option win
-// over the saved settings, and an ignored one must leave them in force.
+// An option counts as given only when its value was taken (a flag's always is): the program lets
+// a given option win over the saved settings, and an ignored one must leave them in force.
 TEST(CommandLine, CountsAsGivenOnlyTheOptionsWhoseValueWasTaken) {
   WindowAttributes attributes = programDefaults();
-  const System::Arguments parsed = System::parseArguments(
+  const WindowOptions::Arguments parsed = WindowOptions::parseArguments(
       attributes, {"--window-fullscreen=1", "--window-width=wide", "--window-height=300", "--window-vsync=false",
                    "--window-colour=red", "--window-x=5", "--window-x=left", "lang=ja"});
-  EXPECT_EQ(parsed.given, (std::set<std::string>{"height", "vsync", "x"}));
-  EXPECT_EQ(parsed.refused.size(), 4u);
+  EXPECT_EQ(parsed.given, (std::set<std::string>{"fullscreen", "height", "vsync", "x"}));
+  EXPECT_EQ(parsed.warnings.size(), 4u);
 }

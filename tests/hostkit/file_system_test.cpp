@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
+#include "hostkit/system/StandardStreams.h"
 #include "hostkit/system/System.h"
 
 namespace fs = std::filesystem;
@@ -190,4 +196,31 @@ TEST_F(FileSystemTest, AFileWhereAFolderShouldBeSaysSo) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
+}
+
+// Started under a limit on the size of the files it writes (`ulimit -f 0`), the program's save
+// fails as on a full disk: the write says why, the old file stays and no temporary is left.
+TEST_F(FileSystemTest, AWritePastTheFileSizeLimitFailsAndLeavesNoTemporary) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files";
+#else
+  const std::string file = path("settings.sol");
+  FileSystem::writeFile(file, "old content");
+  hostkit::system::guardStandardStreams();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  std::string message;
+  try {
+    FileSystem::writeFile(file, "new content");
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+  EXPECT_EQ(FileSystem::readFile(file), "old content");
+  EXPECT_EQ(entries(), 1u) << "no temporary file is left behind";
+#endif
 }

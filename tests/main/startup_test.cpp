@@ -197,12 +197,20 @@ TEST_F(StartupTest, WindowOptionsOnTheCommandLineWinOverTheSettings) {
   EXPECT_FALSE(fullscreen);
 }
 
-// A window option whose value the program ignored does not count as given: the saved settings
-// stay in force (here full screen, which "=1" once switched off silently).
-TEST_F(StartupTest, AnIgnoredWindowOptionLeavesTheSavedSettingsInForce) {
-  writeSlot("settings", "oy10:screenSizey7:720x960y10:fullscreentg");
-  ASSERT_EQ(runToTitle({"--window-fullscreen=1"}), 0);
-  EXPECT_TRUE(fullscreen);
+// The full-screen option is on exactly when its value is "true": any other value switches full
+// screen off over the saved setting of on.
+TEST_F(StartupTest, TheFullScreenOptionIsOnExactlyWhenItIsTrue) {
+  const std::pair<std::string, bool> cases[] = {
+      {"true", true}, {"false", false}, {"1", false}, {"TRUE", false}, {"yes", false}, {"", false},
+  };
+  for (const auto& [value, on] : cases) {
+    SCOPED_TRACE("--window-fullscreen=" + value);
+    writeSlot("settings", "oy10:screenSizey7:720x960y10:fullscreentg");
+    titleFrames = 0;
+    fullscreen = !on;
+    ASSERT_EQ(runToTitle({"--window-fullscreen=" + value}), 0);
+    EXPECT_EQ(fullscreen, on);
+  }
 }
 
 // The default game area (1920 x 1080) in windows of other shapes: the whole

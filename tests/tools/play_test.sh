@@ -38,4 +38,7 @@ check 'remove a b\n' 'line 1: remove takes a path'
 check 'expect-file settings.sol y2:ja extra\n' 'line 1: expect-file takes a path and an optional text'
 check 'await-log\n' 'line 1: await-log takes a text and an optional count of seconds'
 check 'await-log waiting soon\n' 'line 1: await-log: not a number of seconds: soon'
+check 'wait 1\nlimit file-size lots\n' 'line 2: limit takes file-size and an optional count of bytes'
+check 'limit cpu 5\n' 'line 1: limit takes file-size and an optional count of bytes'
+check 'if 1 2 3 4 #FFFFFF then limit file-size -1\n' 'line 1: limit takes file-size and an optional count of bytes'
 exit $failed

@@ -67,10 +67,15 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             no top-level window of this title shows within SECONDS (default
                             60): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
+    limit file-size [BYTES] start the program from now on under this limit on the size of the files
+                            it writes (RLIMIT_FSIZE, as `ulimit -f`; its log still gets all it
+                            writes), or, without a count, without it
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
     remove PATH             remove the file PATH in the save folder
     expect-file PATH [TEXT] / expect-no-file PATH
-                            PATH in the save folder exists (and holds TEXT, when given) / does not
+                            PATH in the save folder exists (and holds TEXT, when given) / does not;
+                            PATH may hold the wildcards * and ? (settings.sol.tmp*: a temporary
+                            of the slot)
     lock PATH / unlock PATH hold an advisory lock (flock) on the file PATH in the save folder, made
                             when missing, as another copy of the program does on a slot's lock
                             file ("settings.sol.lock") while it saves the slot / let go of it
@@ -103,6 +108,7 @@ script or no program, 77 when Xvfb or an X tool is missing (a test runner may sk
 import argparse
 import collections
 import fcntl
+import glob
 import os
 import re
 import shlex
@@ -111,9 +117,15 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import dodge
+
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
 
 FRAME_SECONDS = 1.0 / 60
 SKIP = 77
@@ -137,6 +149,8 @@ NO_DISPLAY = "no display can be reached"
 XVFB_READY_SECONDS = 120
 # Where the program keeps its save slots, below its storage folder.
 SAVE_FOLDER = "Brenhollow/kestrune"
+# The limits a "limit" line sets, by name.
+LIMITS = {"file-size": "RLIMIT_FSIZE"}
 
 
 class ScriptError(Exception):
@@ -239,6 +253,10 @@ class Player:
         self.counter_window = None
         self.held = set()
         self.extra_env = {}
+        # The resource limits of the next start (a resource module name: the soft limit), and the
+        # thread that copies the output of a program started under one into its log.
+        self.limits = {}
+        self.copier = None
         self.end_display = None
         # The lock files held ("lock"), by path in the save folder: their open files.
         self.locks = {}
@@ -274,7 +292,27 @@ class Player:
         self.log = open(os.path.join(self.out, "program.log"), "a")
         self.log_start = self.log.tell()
         command = (["wine"] if self.wine else []) + [self.program] + args
-        self.process = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
+        if not self.limits:
+            self.process = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
+        else:
+            # A limit holds for every file the program writes, its log too: its output goes into a
+            # pipe, which this tool writes into the log.
+            read, write = os.pipe()
+            limits = dict(self.limits)
+
+            def limited():
+                for name, soft in limits.items():
+                    kind = getattr(resource, name)
+                    hard = resource.getrlimit(kind)[1]
+                    resource.setrlimit(kind, (soft if hard == resource.RLIM_INFINITY else min(soft, hard), hard))
+
+            try:
+                self.process = subprocess.Popen(command, env=self.env(), stdout=write, stderr=write,
+                                                preexec_fn=limited)
+            finally:
+                os.close(write)
+            self.copier = threading.Thread(target=copy_output, args=(read, self.log.name), daemon=True)
+            self.copier.start()
         self.window = None
         # A new client's window may get the id of an old one: the frames are counted anew.
         if self.counter:
@@ -284,6 +322,7 @@ class Player:
 
     # What the program wrote since it last started.
     def log_text(self):
+        self.await_copier()
         if self.log is not None:
             self.log.flush()
         try:
@@ -597,15 +636,38 @@ class Player:
         if actual != code and actual != code - 256:
             raise Failure("the program ended with code %d, not %d" % (actual, code))
 
+    # The output of a program that ended is in its log once the copier has written the last of it.
+    def await_copier(self):
+        if self.copier is not None and not self.running():
+            self.copier.join(EXIT_SECONDS)
+            self.copier = None
+
     def kill(self):
         for name in list(self.held):
             self.x("keyup", name, check=False)
         self.held.clear()
         if self.running():
             stop(self.process)
+        self.await_copier()
         if self.log is not None:
             self.log.close()
             self.log = None
+
+
+def copy_output(pipe, log):
+    """Writes what comes through the pipe into the log, as it comes, until the pipe's writers end."""
+    with os.fdopen(pipe, "rb", buffering=0) as source, open(log, "ab", buffering=0) as target:
+        for chunk in iter(lambda: source.read(65536), b""):
+            target.write(chunk)
+
+
+def parse_limit(args):
+    """The resource and the soft limit (None: none) of a "limit" line."""
+    if len(args) not in (1, 2) or args[0] not in LIMITS or (len(args) == 2 and not args[1].isdigit()):
+        raise ScriptError("limit takes %s and an optional count of bytes" % " or ".join(sorted(LIMITS)))
+    if resource is None:
+        raise ScriptError("limit needs a system with resource limits")
+    return LIMITS[args[0]], int(args[1]) if len(args) == 2 else None
 
 
 def parse_colour(text):
@@ -706,6 +768,8 @@ def check_line(words):
     command, args = words[0], words[1:]
     if command in ("expect", "expect-not", "await", "await-not"):
         parse_conditions(command, args, 1 if command.startswith("await") else 0)
+    elif command == "limit":
+        parse_limit(args)
     elif command == "stop":
         stop_seconds(args)
     elif command in WORDS:
@@ -785,6 +849,12 @@ def run_line(player, words):
             player.extra_env[args[0]] = args[1]
         else:
             raise ScriptError("env takes a name and an optional value")
+    elif command == "limit":
+        name, soft = parse_limit(args)
+        if soft is None:
+            player.limits.pop(name, None)
+        else:
+            player.limits[name] = soft
     elif command == "put":
         if len(args) != 2:
             raise ScriptError("put takes a path and a text")
@@ -794,11 +864,11 @@ def run_line(player, words):
             f.write(args[1].encode().decode("unicode_escape"))
     elif command in ("expect-file", "expect-no-file"):
         check_line(words)
-        path = player.save_path(args[0])
-        if os.path.exists(path) != (command == "expect-file"):
+        matches = glob.glob(player.save_path(args[0]))
+        if bool(matches) != (command == "expect-file"):
             raise Failure("%s %s" % (command, args[0]))
         if len(args) == 2:
-            with open(path, errors="replace") as f:
+            with open(matches[0], errors="replace") as f:
                 held = f.read()
             if args[1] not in held:
                 raise Failure("%s %s: it does not hold \"%s\"; it holds \"%s\"" % (command, args[0], args[1], held))

@@ -48,6 +48,10 @@ Application::Application() {
   if (!glLibraryHeld) glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
   platform::watchForLostDisplay();
   MainThread::adopt();
+  // A box of an error that nothing handled belongs to the window of the application running then.
+  system::setErrorBoxOwner([]() -> SDL_Window* {
+    return currentApplication && currentApplication->window() ? currentApplication->window()->sdlWindow() : nullptr;
+  });
   currentApplication = this;
 }
 

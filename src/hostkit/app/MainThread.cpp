@@ -2,28 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <thread>
 
+#include "hostkit/system/MainQueue.h"
 #include "hostkit/system/System.h"
 
 namespace hostkit::app {
 
 namespace {
-
-struct Queue {
-  std::mutex mutex;
-  std::condition_variable posted;
-  std::deque<std::function<void()>> calls;
-};
-
-Queue& queue() {
-  static Queue q;
-  return q;
-}
 
 std::atomic<std::thread::id> mainThreadId{};
 
@@ -40,32 +27,15 @@ void MainThread::adopt() { mainThreadId = std::this_thread::get_id(); }
 
 bool MainThread::isCurrent() { return mainThreadId.load() == std::this_thread::get_id(); }
 
-void MainThread::post(std::function<void()> call) {
-  auto& q = queue();
-  {
-    std::lock_guard lock(q.mutex);
-    q.calls.push_back(std::move(call));
-  }
-  q.posted.notify_all();
-}
+void MainThread::post(std::function<void()> call) { system::MainQueue::post(std::move(call)); }
 
 int MainThread::pump() {
   if (mainThreadId.load() == std::thread::id{}) adopt();
-  auto& q = queue();
   int ran = 0;
-  std::size_t count;
-  {
-    std::lock_guard lock(q.mutex);
-    count = q.calls.size();
-  }
+  const std::size_t count = system::MainQueue::pending();
   for (std::size_t i = 0; i < count; ++i) {
-    std::function<void()> call;
-    {
-      std::lock_guard lock(q.mutex);
-      if (q.calls.empty()) break;
-      call = std::move(q.calls.front());
-      q.calls.pop_front();
-    }
+    std::function<void()> call = system::MainQueue::take();
+    if (!call) break;
     ++ran;
     call();
   }
@@ -86,7 +56,6 @@ int MainThread::pump() {
 }
 
 int MainThread::waitAndPump(std::chrono::milliseconds maxWait) {
-  auto& q = queue();
   auto deadline = std::chrono::steady_clock::now() + maxWait;
   if (!timers().empty()) {
     double untilTimer = timers().begin()->first.first - system::System::getTimerPrecise();
@@ -94,18 +63,11 @@ int MainThread::waitAndPump(std::chrono::milliseconds maxWait) {
                    std::chrono::microseconds(static_cast<long long>(std::max(0.0, untilTimer) * 1000.0));
     deadline = std::min(deadline, timerAt);
   }
-  {
-    std::unique_lock lock(q.mutex);
-    q.posted.wait_until(lock, deadline, [&] { return !q.calls.empty(); });
-  }
+  system::MainQueue::waitUntil(deadline);
   return pump();
 }
 
-std::size_t MainThread::pendingCalls() {
-  auto& q = queue();
-  std::lock_guard lock(q.mutex);
-  return q.calls.size();
-}
+std::size_t MainThread::pendingCalls() { return system::MainQueue::pending(); }
 
 std::size_t MainThread::pendingTimers() { return timers().size(); }
 

@@ -38,9 +38,24 @@ std::string tooOld(bool gles) {
   const int version = contextVersion();
   const int needed = gles ? 20 : 21;
   if (version == 0 || version >= needed) return {};
-  const std::string api = gles ? "OpenGL ES " : "OpenGL ";
-  return api + std::to_string(version / 10) + "." + std::to_string(version % 10) + " is too old: the game needs " +
-         api + std::to_string(needed / 10) + "." + std::to_string(needed % 10) + " or newer";
+  return (gles ? "OpenGL ES " : "OpenGL ") + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+         " is too old";
+}
+
+// A request's failure as the platform tells it, without a cause that says nothing: SDL adds the
+// system's last error to its own text, and where the system set none that is its text for no
+// error ("Could not create GL context: Success.", Windows' "The operation completed
+// successfully."). Empty when nothing is left.
+std::string platformReason(std::string_view text) {
+  constexpr std::string_view kNoError[] = {"Success", "The operation completed successfully"};
+  std::string_view said = text;
+  while (!said.empty() && std::string_view(" .\r\n").find(said.back()) != std::string_view::npos) said.remove_suffix(1);
+  for (std::string_view none : kNoError) {
+    if (said == none) return {};
+    if (said.ends_with(none) && said.substr(0, said.size() - none.size()).ends_with(": "))
+      return std::string(said.substr(0, said.size() - none.size() - 2));
+  }
+  return std::string(said.empty() ? said : text);
 }
 
 struct ContextRequest {
@@ -103,6 +118,21 @@ Uint32 windowFlags(const WindowAttributes& a) {
 
 }  // namespace
 
+std::string windowError(const std::vector<std::string>& reasons, bool contextRefused) {
+  std::string told;
+  std::vector<std::string> seen;
+  for (const std::string& text : reasons) {
+    std::string reason = platformReason(text);
+    // The requests often fail for one reason: each reason is told once.
+    if (reason.empty() || std::find(seen.begin(), seen.end(), reason) != seen.end()) continue;
+    told += (told.empty() ? "" : "; ") + reason;
+    seen.push_back(std::move(reason));
+  }
+  if (!contextRefused) return "Cannot create the window: " + told;
+  return "Cannot create the window: the game needs OpenGL 2.1 (or OpenGL ES 2.0) or newer" +
+         (told.empty() ? std::string() : " (" + told + ")");
+}
+
 Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
   const auto& a = _attributes;
   const int width = a.width > 0 ? a.width : 800;
@@ -113,30 +143,41 @@ Window::Window(const WindowAttributes& attributes) : _attributes(attributes) {
 
   std::vector<ContextRequest> requests = {
       {preferGles, true}, {!preferGles, true}, {preferGles, false}, {!preferGles, false}};
-  std::string errors;
+  std::vector<std::string> reasons;
+  bool contextRefused = false;
   for (ContextRequest request : requests) {
     setAttributes(a.context, request);
     _window = SDL_CreateWindow(a.title.c_str(), x, y, width, height, windowFlags(a));
-    std::string error;
-    if (_window) {
-      _context = SDL_GL_CreateContext(_window);
-      if (_context) {
-        error = tooOld(request.gles);
-        if (error.empty()) {
-          _gles = request.gles;
-          break;
-        }
-        SDL_GL_DeleteContext(_context);
-        _context = nullptr;
-      }
-      SDL_DestroyWindow(_window);
-      _window = nullptr;
+    if (!_window) {
+      reasons.emplace_back(SDL_GetError());
+      continue;
     }
-    // The requests often fail for one reason: each reason is told once.
-    if (error.empty()) error = SDL_GetError();
-    if (errors.find(error) == std::string::npos) errors += (errors.empty() ? "" : "; ") + error;
+    _context = SDL_GL_CreateContext(_window);
+    std::string error = _context ? tooOld(request.gles) : std::string(SDL_GetError());
+    if (error.empty()) {
+      _gles = request.gles;
+      break;
+    }
+    reasons.push_back(std::move(error));
+    contextRefused = true;
+    if (_context) SDL_GL_DeleteContext(_context);
+    _context = nullptr;
+    SDL_DestroyWindow(_window);
+    _window = nullptr;
   }
-  if (!_window) throw std::runtime_error("Cannot create the window: " + errors);
+  if (!_window) {
+    // No request made even the window: when the system makes one without OpenGL (hidden, at
+    // once gone), it is the OpenGL library that refused (SDL loads it with the first window),
+    // not the window's size or place.
+    if (!contextRefused) {
+      SDL_Window* plain =
+          SDL_CreateWindow(a.title.c_str(), x, y, width, height,
+                           (windowFlags(a) & ~(SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP)) | SDL_WINDOW_HIDDEN);
+      contextRefused = plain != nullptr;
+      if (plain) SDL_DestroyWindow(plain);
+    }
+    throw std::runtime_error(windowError(reasons, contextRefused));
+  }
 
   // A window that opens full screen gets the asked-for size when it leaves full screen, and
   // goes back to the asked-for place, or to the middle of the display.

@@ -9,12 +9,20 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hostkit/app/WindowAttributes.h"
 
 struct SDL_Window;
 
 namespace hostkit::app {
+
+// The error of a window that could not be made: each request's reason as the platform gave it,
+// once, where it says something (an empty reason, or a system error that is the system's text
+// for no error, such as "Success", is left out). When it is the OpenGL library or driver that
+// refused (`contextRefused`), it first says that the game needs OpenGL 2.1 (or OpenGL ES 2.0)
+// or newer.
+std::string windowError(const std::vector<std::string>& reasons, bool contextRefused);
 
 class Window {
  public:

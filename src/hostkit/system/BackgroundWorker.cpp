@@ -4,7 +4,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "hostkit/app/MainThread.h"
+#include "hostkit/system/MainQueue.h"
 
 namespace hostkit::system {
 
@@ -56,7 +56,7 @@ std::string WorkerResult::message() const {
 std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion completion) {
   // The main thread's queue must outlive the thread registry, whose destructor (at exit) joins
   // threads that may still post into the queue; statics die in reverse order of creation.
-  (void)app::MainThread::pendingCalls();
+  (void)MainQueue::pending();
   std::shared_ptr<BackgroundWorker> worker(new BackgroundWorker());
   ++activeRuns;
   std::lock_guard lock(threads().mutex);
@@ -70,7 +70,7 @@ std::shared_ptr<BackgroundWorker> BackgroundWorker::run(Job job, Completion comp
           result.value.reset();
           result.error = std::current_exception();
         }
-        app::MainThread::post([worker, id, completion = std::move(completion), result = std::move(result)]() mutable {
+        MainQueue::post([worker, id, completion = std::move(completion), result = std::move(result)]() mutable {
           join(id);
           --activeRuns;
           worker->_completed = true;

@@ -1,7 +1,7 @@
 #pragma once
 // Background work: a job runs on a thread of its own; its result comes back to the main thread,
-// where the completion runs between frames (from MainThread::pump, which the event loop calls
-// before each update).
+// where the completion runs between frames (posted into the main thread's queue, MainQueue,
+// which the event loop empties before each update).
 //
 //   auto worker = BackgroundWorker::run(
 //       [paths] { return std::any(parseAll(paths)); },          // worker thread

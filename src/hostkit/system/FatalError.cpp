@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 
-#include "hostkit/app/Application.h"
 #include "hostkit/system/ErrorBox.h"
 
 namespace hostkit::system {
@@ -16,6 +15,7 @@ namespace hostkit::system {
 namespace {
 
 std::atomic<bool> displayLost{false};
+std::atomic<ErrorBoxOwner> errorBoxOwner{nullptr};
 
 }  // namespace
 
@@ -31,11 +31,11 @@ void reportFatalError(const std::string& message) {
   std::fprintf(stderr, "Error: %s\n", message.c_str());
   std::fflush(stderr);
   if (!hasDisplay()) return;
-  SDL_Window* parent = nullptr;
-  if (auto* application = app::Application::current(); application && application->window())
-    parent = application->window()->sdlWindow();
-  errorbox::show(message, parent);
+  const ErrorBoxOwner owner = errorBoxOwner.load();
+  errorbox::show(message, owner ? owner() : nullptr);
 }
+
+void setErrorBoxOwner(ErrorBoxOwner owner) { errorBoxOwner.store(owner); }
 
 int runGuarded(const std::function<int()>& body) {
   try {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+struct SDL_Window;
+
 namespace hostkit::system {
 
 // Writes the message to stderr and, when there is a display, shows it in a message box
@@ -17,6 +19,12 @@ namespace hostkit::system {
 // Without a display (SDL_VIDEODRIVER "offscreen" or "dummy", no display server, or a display
 // whose connection was lost) only stderr gets it.
 void reportFatalError(const std::string& message);
+
+// The window a message box of reportFatalError belongs to, asked when a box shows; without an
+// owner, or when it gives no window, the box stands alone. The application hands it when it
+// starts.
+using ErrorBoxOwner = SDL_Window* (*)();
+void setErrorBoxOwner(ErrorBoxOwner owner);
 
 // The program's exit code after an error that nothing handled: -1, which the system reports as
 // 255; on Windows 255 itself, where -1 would read as 4294967295.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "hostkit/app/MainThread.h"
+#include "hostkit/system/MainQueue.h"
 #include "hostkit/system/MemoryLedgerLines.h"
 
 namespace hostkit::system {
@@ -95,7 +95,7 @@ void MemoryLedger::addSmapsLine(Mappings& into, std::string_view line, std::stri
 
 void MemoryLedger::returnFreeMemoryAfterFrame() {
   if (_returnAsked.exchange(true, std::memory_order_relaxed)) return;
-  app::MainThread::post([] {
+  MainQueue::post([] {
     _returnAsked.store(false, std::memory_order_relaxed);
     returnFreeMemory();
   });

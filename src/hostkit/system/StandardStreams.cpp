@@ -22,6 +22,10 @@ void guardStandardStreams() {
   }
   // Ignored stays ignored in a program started from this one; the program starts none.
   ::signal(SIGPIPE, SIG_IGN);
+  // Started under a limit on the size of the files it writes (`ulimit -f`, as some launchers and
+  // sandboxes set), a write past it fails with EFBIG, as on a full disk, instead of ending the
+  // process with its temporary file left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -10,156 +10,20 @@
 #endif
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
-#include <type_traits>
 
 namespace hostkit::system {
 
 namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
-
-// An integer in decimal or "0x" hexadecimal with an optional sign, filling the whole text.
-std::optional<long long> parseInteger(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
-  long long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return negative ? -value : value;
-}
-
-std::optional<int> parseIntIn(std::string_view text, long long min, long long max) {
-  auto value = parseInteger(text);
-  if (!value || *value < min || *value > max) return std::nullopt;
-  return static_cast<int>(*value);
-}
-
-constexpr long long kIntMax = 0x7FFFFFFF;
-constexpr long long kIntMin = -kIntMax - 1;
-
-// Sets an attribute from an option's value; false when the value does not fit the option
-// (the attribute is then left as it was).
-using Setter = std::function<bool(app::WindowAttributes&, std::string_view)>;
-
-// An option: what sets it, and what values it takes (for the message about one it refused).
-struct Option {
-  Setter set;
-  const char* takes = "";
-};
-
-// "true" or "false", as written.
-std::optional<bool> parseFlag(std::string_view text) {
-  if (text == "true") return true;
-  if (text == "false") return false;
-  return std::nullopt;
-}
-
-Option flag(bool app::WindowAttributes::*field) {
-  return {[field](app::WindowAttributes& a, std::string_view v) {
-            auto b = parseFlag(v);
-            if (b) a.*field = *b;
-            return b.has_value();
-          },
-          "true or false"};
-}
-Option contextFlag(bool app::RenderContextAttributes::*field) {
-  return {[field](app::WindowAttributes& a, std::string_view v) {
-            auto b = parseFlag(v);
-            if (b) a.context.*field = *b;
-            return b.has_value();
-          },
-          "true or false"};
-}
-// A whole number from `min` up, into an int field of the window or of its render context.
-template <class Target>
-Option integer(int Target::*field, long long min, const char* takes) {
-  return {[field, min](app::WindowAttributes& a, std::string_view v) {
-            auto n = parseIntIn(v, min, kIntMax);
-            if (!n) return false;
-            if constexpr (std::is_same_v<Target, app::WindowAttributes>)
-              a.*field = *n;
-            else
-              a.context.*field = *n;
-            return true;
-          },
-          takes};
-}
-Option position(std::optional<int> app::WindowAttributes::*field) {
-  return {[field](app::WindowAttributes& a, std::string_view v) {
-            auto n = parseIntIn(v, kIntMin, kIntMax);
-            if (n) a.*field = *n;
-            return n.has_value();
-          },
-          "a whole number"};
-}
-Option contextText(std::optional<std::string> app::RenderContextAttributes::*field) {
-  return {[field](app::WindowAttributes& a, std::string_view v) {
-    a.context.*field = std::string(v);
-    return true;
-  }};
-}
-
-const std::map<std::string, Option, std::less<>>& windowOptions() {
-  static const std::map<std::string, Option, std::less<>> options = {
-      {"allow-high-dpi", flag(&app::WindowAttributes::allowHighDPI)},
-      {"always-on-top", flag(&app::WindowAttributes::alwaysOnTop)},
-      {"antialiasing", integer(&app::RenderContextAttributes::antialiasing, 0, "a whole number from 0")},
-      {"background",
-       {[](app::WindowAttributes& a, std::string_view v) {
-          if (v == "null") {
-            a.context.background.reset();
-          } else if (auto n = parseIntIn(v, 0, 0xFFFFFF)) {
-            a.context.background = *n;
-          } else {
-            return false;
-          }
-          return true;
-        },
-        "a colour from 0 to 0xFFFFFF, or null"}},
-      {"borderless", flag(&app::WindowAttributes::borderless)},
-      {"colorDepth", integer(&app::RenderContextAttributes::colorDepth, 1, "a whole number from 1")},
-      {"depth", contextFlag(&app::RenderContextAttributes::depth)},
-      {"depth-buffer", contextFlag(&app::RenderContextAttributes::depth)},
-      {"fullscreen", flag(&app::WindowAttributes::fullscreen)},
-      {"hardware", contextFlag(&app::RenderContextAttributes::hardware)},
-      {"height", integer(&app::WindowAttributes::height, 1, "a whole number from 1")},
-      {"hidden", flag(&app::WindowAttributes::hidden)},
-      {"maximized", flag(&app::WindowAttributes::maximized)},
-      {"minimized", flag(&app::WindowAttributes::minimized)},
-      {"render-type", contextText(&app::RenderContextAttributes::type)},
-      {"renderer", contextText(&app::RenderContextAttributes::type)},
-      {"render-version", contextText(&app::RenderContextAttributes::version)},
-      {"renderer-version", contextText(&app::RenderContextAttributes::version)},
-      {"resizable", flag(&app::WindowAttributes::resizable)},
-      {"stencil", contextFlag(&app::RenderContextAttributes::stencil)},
-      {"stencil-buffer", contextFlag(&app::RenderContextAttributes::stencil)},
-      {"vsync", contextFlag(&app::RenderContextAttributes::vsync)},
-      {"width", integer(&app::WindowAttributes::width, 1, "a whole number from 1")},
-      {"x", position(&app::WindowAttributes::x)},
-      {"y", position(&app::WindowAttributes::y)},
-  };
-  return options;
-}
 
 // SDL takes the per-user data folder from XDG_DATA_HOME as it finds it. The convention asks for
 // an absolute path there and for a relative or empty one to be ignored as if unset: the folder is
@@ -201,32 +65,6 @@ std::int32_t System::getTimer() {
 double System::getTimerPrecise() {
   std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - kStart;
   return elapsed.count();
-}
-
-System::Arguments System::parseArguments(app::WindowAttributes& attributes, const std::vector<std::string>& args) {
-  constexpr std::string_view kWindowPrefix = "--window-";
-  Arguments parsed;
-  for (const std::string& arg : args) {
-    auto equals = arg.find('=');
-    if (equals == std::string::npos || equals == 0) continue;
-    std::string_view key = std::string_view(arg).substr(0, equals);
-    std::string_view value = std::string_view(arg).substr(equals + 1);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    if (key.starts_with(kWindowPrefix)) {
-      auto& options = windowOptions();
-      const std::string_view name = key.substr(kWindowPrefix.size());
-      if (auto it = options.find(name); it == options.end())
-        parsed.refused.push_back("Ignored " + arg + ": there is no window option \"" + std::string(name) + "\"");
-      else if (!it->second.set(attributes, value))
-        parsed.refused.push_back("Ignored " + arg + ": " + std::string(key) + " takes " + it->second.takes);
-      else
-        parsed.given.emplace(name);
-    } else {
-      attributes.parameters.emplace(std::string(key), std::string(value));
-    }
-  }
-  return parsed;
 }
 
 std::string System::applicationStorageDirectory(const std::string& company, const std::string& file) {

@@ -1,13 +1,9 @@
 #pragma once
-// Process-wide services: the clock, the command line, the per-user storage directory and the
-// processor cores the process may run on.
+// Process-wide services: the clock, the per-user storage directory and the processor cores the
+// process may run on.
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
-#include <vector>
-
-#include "hostkit/app/WindowAttributes.h"
 
 namespace hostkit::system {
 
@@ -17,25 +13,6 @@ class System {
   static std::int32_t getTimer();
   // The same clock in fractions of a millisecond, for frame pacing.
   static double getTimerPrecise();
-
-  // What the command line did to the window attributes.
-  struct Arguments {
-    // A line for each window option ignored, naming the argument and why.
-    std::vector<std::string> refused;
-    // The window options that set their attribute, by the name after "--window-".
-    std::set<std::string> given;
-  };
-
-  // Applies the command-line arguments (without the program name) to window attributes:
-  // "key=value" arguments are read (a value wrapped in single or double quotes loses them);
-  // "--window-<name>=<value>" sets a window or render-context attribute, any other key goes
-  // into `parameters` unless it is already there. Arguments without "=", or starting with
-  // "=", are ignored; so are unknown window options and values that do not fit the option
-  // (a flag that is not "true" or "false", a size that is not a positive integer, a number
-  // that is not an integer): the attribute keeps the value it had, and the option does not
-  // count as given.
-  [[nodiscard]] static Arguments parseArguments(app::WindowAttributes& attributes,
-                                                const std::vector<std::string>& args);
 
   // The per-user storage directory of an application (created when missing), ending with a
   // directory separator. Asked of the platform once per (company, file) and kept. A relative or

@@ -12,6 +12,7 @@
 
 #include "hostkit/app/Application.h"
 #include "hostkit/system/MemoryLedger.h"
+#include "hostkit/system/Process.h"
 
 namespace scene::media {
 namespace {
@@ -30,11 +31,7 @@ void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // instead. A log level the user sets for OpenAL is kept.
 void quietAudioLibraries() {
   static const bool done = [] {
-#if defined(_WIN32)
-    if (std::getenv("ALSOFT_LOGLEVEL") == nullptr) _putenv_s("ALSOFT_LOGLEVEL", "0");
-#else
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
-#endif
+    hostkit::system::process::setVariableUnlessSet("ALSOFT_LOGLEVEL", "0");
 #if defined(__linux__)
     // The same library OpenAL opens later; kept open so its handler stays.
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {

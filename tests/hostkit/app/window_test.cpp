@@ -5,13 +5,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "hostkit/app/Application.h"
 
 using hostkit::app::Application;
 using hostkit::app::Window;
 using hostkit::app::WindowAttributes;
+using hostkit::app::windowError;
 
 namespace {
 
@@ -145,4 +151,89 @@ TEST(Window, AFrameStartsOnTheBackgroundAndLeavesTheStencilAlone) {
   EXPECT_EQ(rgba[1], 0x66);
   EXPECT_EQ(rgba[2], 0x99);
   EXPECT_EQ(stencil, 7);
+}
+
+// The error of a window not made says what the platform said, each reason once and only where it
+// says something; where the OpenGL library or driver refused, it first says what the game needs.
+TEST(Window, AWindowNotMadeSaysWhatTheGameNeedsAndOnlyReasonsThatSaySomething) {
+  const std::string needs = "Cannot create the window: the game needs OpenGL 2.1 (or OpenGL ES 2.0) or newer";
+  struct Case {
+    std::vector<std::string> reasons;
+    bool contextRefused;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Wine with OpenGL limited to 1.4: the system set no error.
+      {{"Could not create GL context: Success.", "Could not initialize OpenGL / GLES library",
+        "Could not create GL context: Success.", "Could not initialize OpenGL / GLES library"},
+       true,
+       needs + " (Could not create GL context; Could not initialize OpenGL / GLES library)"},
+      {{"Could not create GL context: The operation completed successfully.\r\n"},
+       true,
+       needs + " (Could not create GL context)"},
+      {{"", "Success", "Success."}, true, needs},
+      {{"OpenGL 1.1 is too old", "Could not create GL context: GLXBadFBConfig", "OpenGL 1.1 is too old"},
+       true,
+       needs + " (OpenGL 1.1 is too old; Could not create GL context: GLXBadFBConfig)"},
+      {{"Could not load EGL library", "Could not load EGL library"}, true, needs + " (Could not load EGL library)"},
+      {{"No such file: Successor.dll"}, true, needs + " (No such file: Successor.dll)"},
+      // A window no display takes: nothing of OpenGL.
+      {{"Window is too large.", "Window is too large."}, false, "Cannot create the window: Window is too large."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(windowError(c.reasons, c.contextRefused), c.error);
+}
+
+namespace {
+
+void setVariable(const char* name, const char* value) {
+#if defined(_WIN32)
+  _putenv_s(name, value ? value : "");
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+
+}  // namespace
+
+// An OpenGL library that cannot be loaded, and a driver that refuses OpenGL 2.1 and OpenGL ES 2.0
+// (Mesa told to offer OpenGL 1.4 and OpenGL ES 1.1): the window is not made, and its error says
+// what the game needs and nothing of a "Success". Each in a child process of its own, whose
+// driver reads its variables when it starts.
+TEST(WindowDeathTest, AWindowWhoseOpenGLIsRefusedSaysWhatTheGameNeeds) {
+  const std::vector<std::pair<const char*, const char*>> refusals[] = {
+    {{"SDL_OPENGL_LIBRARY", "no-such-opengl-library"}, {"SDL_VIDEO_EGL_DRIVER", "no-such-egl-library"}},
+#if !defined(_WIN32)
+    // Under Wine, Mesa reads the Unix environment, which a Windows program does not set: the
+    // game played under Wine meets this driver (tests/wine/old_opengl.play).
+    {{"MESA_GL_VERSION_OVERRIDE", "1.4"}, {"MESA_GLES_VERSION_OVERRIDE", "1.1"}},
+#endif
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& variables : refusals) {
+    for (const auto& [name, value] : variables) setVariable(name, value);
+    EXPECT_EXIT(
+        {
+          std::string error = "no error";
+          try {
+            Application app;
+            WindowAttributes a;
+            a.width = 64;
+            a.height = 48;
+            app.createWindow(a);
+          } catch (const std::runtime_error& e) {
+            error = e.what();
+          }
+          std::fprintf(stderr, "%s\n", error.c_str());
+          const bool told =
+              error.starts_with("Cannot create the window: the game needs OpenGL 2.1 (or OpenGL ES 2.0) or newer") &&
+              error.find("Success") == std::string::npos;
+          std::_Exit(told ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "the game needs OpenGL 2.1")
+        << variables.front().first;
+    for (const auto& [name, value] : variables) setVariable(name, nullptr);
+  }
 }
