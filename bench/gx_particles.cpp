@@ -136,21 +136,28 @@ void BM_EmitAndStep(benchmark::State& state) {
     ++frames;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Counted before the goals are stated: their names and lists are the benchmark's, not the frames'.
+  const long allocated = allocations.load() - before;
   // The fastest call's mean frame.
   if (frames > 0) bench::atMost("emit_and_step ms_per_frame", seconds * 1e3 / double(frames), 0.5, "ms");
-  report(state, effect, allocations.load() - before, frames, "emit_and_step");
+  report(state, effect, allocated, frames, "emit_and_step");
 }
 
 void BM_EmitStepAndDraw(benchmark::State& state) {
   Effect effect;
-  effect.drawCalls();
+  // Two frames ahead: the canvas's lists take their room in the first draws.
+  for (int i = 0; i < 2; ++i) {
+    effect.step();
+    effect.drawCalls();
+  }
   long before = allocations.load(), frames = 0;
   for (auto _ : state) {
     effect.step();
     benchmark::DoNotOptimize(effect.drawCalls());
     ++frames;
   }
-  report(state, effect, allocations.load() - before, frames, "emit_step_and_draw");
+  const long allocated = allocations.load() - before;
+  report(state, effect, allocated, frames, "emit_step_and_draw");
 }
 
 // The same life on bare structs: launch, range steps, motion with drag, death.
