@@ -26,4 +26,7 @@ check 'if 1 2 3 4 #FFFFFF then repeat 5\n' 'line 1: if runs plain lines'
 check 'if 1 2 3 4 #FFFFFF then press z ; ; press x\n' 'line 1: if takes rectangles, then a line to run'
 check 'expect 1 2 3 4 #FFFFFF && 5 6 7 8 #GGGGGG\n' 'line 1: expect: not a number'
 check 'wait 1\nif 1 2 3 4 #FFFFFF then await 1 2 3\n' 'line 2: await takes X Y W H COLOUR'
+check 'wait 1\nsilent-socket\n' 'line 2: silent-socket takes the name of a variable'
+check 'silent-socket PULSE_SERVER unix: extra\n' 'line 1: silent-socket takes the name of a variable'
+check 'silent-socket unix:PULSE\n' 'line 1: silent-socket takes the name of a variable'
 exit $failed

@@ -62,6 +62,11 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
                             no top-level window of this title shows within SECONDS (default
                             60): one that shows now must go
     env NAME [VALUE]        set (or, without a value, remove) a variable for the next start
+    silent-socket NAME [PREFIX]
+                            make a Unix socket that takes every connection and never answers
+                            nor closes it (a sound server that hangs), kept until the script
+                            ends, and set the variable NAME to PREFIX followed by its path for
+                            the next start (PULSE_SERVER unix: points PulseAudio's clients at it)
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
     expect-file PATH / expect-no-file PATH
                             PATH in the save folder exists / does not
@@ -98,9 +103,11 @@ import re
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import dodge
@@ -210,6 +217,41 @@ class Xvfb:
             self.process = None
 
 
+class SilentSocket:
+    """A Unix socket in a folder of its own that takes every connection and never reads, writes
+    or closes it, until it is closed."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="kestrune_socket_")
+        self.path = os.path.join(self.folder, "silent")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.listener.listen(16)
+        self.listener.settimeout(0.1)
+        self.connections = []
+        self.closing = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while not self.closing.is_set():
+            try:
+                connection, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            self.connections.append(connection)
+
+    def close(self):
+        self.closing.set()
+        self.thread.join()
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class Player:
     def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080), wine=None):
         self.game_size = game_size
@@ -229,6 +271,7 @@ class Player:
         self.counter_window = None
         self.held = set()
         self.extra_env = {}
+        self.sockets = []
         self.end_display = None
         # The last pictures looked at (xwd dumps), kept to show after a failure.
         self.looks = collections.deque(maxlen=2)
@@ -657,6 +700,9 @@ def check_line(words):
     command = words[0]
     if command in ("expect", "expect-not", "await", "await-not"):
         parse_conditions(command, words[1:], 1 if command.startswith("await") else 0)
+    elif command == "silent-socket" and (not 2 <= len(words) <= 3 or not re.match(r"^[A-Za-z_][A-Za-z0-9_]*$",
+                                                                                   words[1])):
+        raise ScriptError("silent-socket takes the name of a variable and an optional prefix")
 
 
 def run_line(player, words):
@@ -725,6 +771,10 @@ def run_line(player, words):
             player.extra_env[args[0]] = args[1]
         else:
             raise ScriptError("env takes a name and an optional value")
+    elif command == "silent-socket":
+        check_line(words)
+        player.sockets.append(SilentSocket())
+        player.extra_env[args[0]] = (args[1] if len(args) > 1 else "") + player.sockets[-1].path
     elif command == "put":
         if len(args) != 2:
             raise ScriptError("put takes a path and a text")
@@ -928,6 +978,8 @@ def main():
     finally:
         signal.alarm(0)
         player.kill()
+        for silent in player.sockets:
+            silent.close()
         xvfb.stop()
         if options.storage is None:
             shutil.rmtree(storage, ignore_errors=True)
