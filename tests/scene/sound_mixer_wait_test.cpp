@@ -37,6 +37,7 @@ std::atomic<int> offsetQueries{0};
 std::atomic<int> startsAndStops{0};
 std::atomic<int> otherStarts{0};
 std::atomic<int> otherBufferFills{0};
+std::atomic<int> deviceCloses{0};
 
 // Other threads wait at their next call while `holding` is set.
 std::mutex gateMutex;
@@ -133,7 +134,12 @@ PASS_ON(void, alSourceUnqueueBuffers, (ALuint source, ALsizei n, ALuint* buffers
 PASS_ON(void, alDistanceModel, (ALenum model), (model))
 PASS_ON(ALboolean, alIsExtensionPresent, (const ALchar* name), (name))
 PASS_ON(ALCdevice*, alcOpenDevice, (const ALCchar* name), (name))
-PASS_ON(ALCboolean, alcCloseDevice, (ALCdevice * device), (device))
+ALCboolean alcCloseDevice(ALCdevice* device) {
+  noteCall();
+  ++deviceCloses;
+  static const auto next = library<ALCboolean (*)(ALCdevice*)>("alcCloseDevice");
+  return next(device);
+}
 PASS_ON(ALCcontext*, alcCreateContext, (ALCdevice * device, const ALCint* attributes), (device, attributes))
 PASS_ON(void, alcDestroyContext, (ALCcontext * context), (context))
 PASS_ON(ALCboolean, alcMakeContextCurrent, (ALCcontext * context), (context))
@@ -219,7 +225,7 @@ class SoundOutputFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     _before = mainCalls;
-    _device = &AudioDevice::openOutput();
+    _device = &AudioDevice::openOutput(testing::untilOpenOrHung());
     if (_device->isSilent()) GTEST_SKIP() << "no sound output";
   }
   void TearDown() override {
@@ -318,6 +324,115 @@ TEST_F(SoundOutputFrame, CommandsPostedWhileTheOpenAlThreadIsHeldAreCarriedOutOn
   EXPECT_NEAR(channel->get_position(), 150.0, 1.0);
   EXPECT_GE(otherStarts - startsBefore, 2);  // both starts, the second stopped after
   EXPECT_FALSE(stopped->isPlaying());
+}
+
+// An output whose opening hangs (a sound server that takes the connection and never answers):
+// here the OpenAL thread is held at its first call, the opening of the device. The main thread
+// waits for it no longer than the opening clock takes to count AudioDevice::kOpeningWaitMs, and
+// never calls OpenAL.
+class SoundOutputOpening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioDevice::shutdown();
+    _before = mainCalls;
+    std::lock_guard lock(gateMutex);
+    holding = true;
+  }
+  void TearDown() override {
+    letGo();
+    AudioDevice::shutdown();
+    EXPECT_EQ(mainCalls - _before, 0) << "the main thread called OpenAL";
+  }
+
+  // Until the OpenAL thread stands at the gate, inside the opening.
+  static void awaitHeld() {
+    std::unique_lock lock(gateMutex);
+    ASSERT_TRUE(gateChanged.wait_for(lock, test_support::kHung, [] { return held > 0; }));
+  }
+  static void letGo() {
+    {
+      std::lock_guard lock(gateMutex);
+      holding = false;
+    }
+    gateChanged.notify_all();
+  }
+  // A frame of the game's: the device's update, then a little time.
+  static void frame(AudioDevice& device) {
+    device.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  int _before = 0;
+};
+
+TEST_F(SoundOutputOpening, TheFirstSoundWaitsForItABoundedTimeThenPlaysOnSilently) {
+  double clock = 0.0;
+  AudioDevice& device = AudioDevice::openOutput([&clock] { return clock += 100.0; });
+  // The wait ended as the clock had counted the time, not later; the output still opens.
+  EXPECT_EQ(clock, 100.0 + AudioDevice::kOpeningWaitMs);
+  EXPECT_TRUE(device.isOpening());
+  EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
+  awaitHeld();
+
+  // Meanwhile the sounds play silently, follow the clock and complete.
+  auto tone = testing::makeTone(120);
+  auto channel = tone->play();
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(channel->isPlaying());
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  EXPECT_TRUE(test_support::stepUntil([&] { return completions > 0; }, [&] { frame(device); }));
+  EXPECT_NEAR(channel->get_position(), 120.0, 1.0);
+  EXPECT_TRUE(device.isOpening());
+  EXPECT_EQ(held, 1);
+}
+
+TEST_F(SoundOutputOpening, SoundsPlayingWhenItOpensStartOnItFromWhereTheyAre) {
+  double clock = 0.0;
+  AudioDevice& device = AudioDevice::openOutput([&clock] { return clock += AudioDevice::kOpeningWaitMs; });
+  awaitHeld();
+  auto longTone = testing::makeTone(5000);
+  auto shortTone = testing::makeTone(40);
+  auto playing = longTone->play(200);
+  auto ended = shortTone->play();
+  int completions = 0;
+  ended->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  ASSERT_TRUE(test_support::stepUntil([&] { return completions > 0; }, [&] { frame(device); }));
+  const double before = playing->get_position();
+  EXPECT_GT(before, 200.0);
+  const int startsBefore = otherStarts;
+
+  letGo();
+  ASSERT_TRUE(test_support::stepUntil([&] { return !device.isOpening(); }, [&] { frame(device); }));
+  EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
+  // The long tone goes on on the output, on from where the clock had taken it; the short one,
+  // which ended before, is not started again.
+  ASSERT_TRUE(test_support::stepUntil([&] { return otherStarts > startsBefore; }, [&] { frame(device); }));
+  for (int i = 0; i < 10; ++i) frame(device);
+  EXPECT_EQ(otherStarts - startsBefore, 1);
+  EXPECT_TRUE(playing->isPlaying());
+  EXPECT_GE(playing->get_position(), before);
+  EXPECT_LT(playing->get_position(), 5000.0);
+  EXPECT_FALSE(ended->isPlaying());
+  playing->stop();
+}
+
+TEST_F(SoundOutputOpening, ClosingDoesNotWaitForAnOpeningThatHangs) {
+  double clock = 0.0;
+  AudioDevice::openOutput([&clock] { return clock += AudioDevice::kOpeningWaitMs; });
+  awaitHeld();
+  auto tone = testing::makeTone(5000);
+  auto channel = tone->play();
+  const int closesBefore = deviceCloses;
+  AudioDevice::shutdown();  // as the program ends: the opening is still held
+  EXPECT_EQ(AudioDevice::current(), nullptr);
+  EXPECT_FALSE(channel->isPlaying());
+  EXPECT_EQ(held, 1);
+
+  // Should the opening return after all, its thread closes what it opened, by itself.
+  letGo();
+  EXPECT_TRUE(test_support::stepUntil([&] { return deviceCloses > closesBefore; },
+                                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
 }
 
 }  // namespace

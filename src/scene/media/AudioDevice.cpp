@@ -146,8 +146,7 @@ void AudioDevice::startOpening() {
   _opening = true;
   // The thread keeps the promise (it may still be inside set_value when this thread goes on)
   // and the side (it may still be opening when the device closes).
-  _openAlThread = std::thread(
-      [side = _side, opened = std::move(opened)]() mutable { runOpenAlThread(side, opened); });
+  _openAlThread = std::thread([side = _side, opened = std::move(opened)]() mutable { runOpenAlThread(side, opened); });
 }
 
 void AudioDevice::awaitOpening(const Clock& clock) {
