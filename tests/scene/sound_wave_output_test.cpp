@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -39,6 +40,15 @@ namespace scene::media {
 namespace {
 
 constexpr const char* kChildSwitch = "KESTRUNE_SOUND_WAVE_CHILD";
+
+// The engine's frames until `done` holds: update, then wait a little. False when it still does
+// not hold once the wait counts as hung.
+bool playUntil(AudioDevice& device, const std::function<bool()>& done) {
+  return test_support::stepUntil(done, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device.update();
+  });
+}
 
 // The child: plays a tone on the system output and checks what the game sees.
 TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
@@ -88,11 +98,7 @@ TEST(SoundWaveChild, RunsSilentWithoutOutput) {
   ASSERT_NE(channel, nullptr);
   int completions = 0;
   channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
-  test_support::stepUntil([&] { return completions > 0; },
-                          [&] {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                            device.update();
-                          });
+  playUntil(device, [&] { return completions > 0; });
   EXPECT_EQ(completions, 1);
   EXPECT_NEAR(channel->get_position(), 100.0, 1.0);
   AudioDevice::shutdown();
@@ -116,11 +122,7 @@ TEST(SoundWaveChild, PlaysOnAndEndsWhileTheOutputHangs) {
   auto channel = testing::makeTone(100)->play();
   int completions = 0;
   channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
-  test_support::stepUntil([&] { return completions > 0; },
-                          [&] {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                            device.update();
-                          });
+  playUntil(device, [&] { return completions > 0; });
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(device.isOpening());
   auto music = testing::makeTone(5000)->play();
@@ -164,18 +166,10 @@ TEST(SoundWaveChild, StartsTheSoundPlayedWhileTheOutputOpenedOnceItHas) {
     }
     ::close(in);
   });
-  const bool opened = test_support::stepUntil([&] { return !device.isOpening(); },
-                                              [&] {
-                                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                                device.update();
-                                              });
+  const bool opened = playUntil(device, [&] { return !device.isOpening(); });
   EXPECT_TRUE(opened);
   EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
-  EXPECT_TRUE(test_support::stepUntil([&] { return loudest > 0.1 * 32768; },
-                                      [&] {
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                        device.update();
-                                      }));
+  EXPECT_TRUE(playUntil(device, [&] { return loudest > 0.1 * 32768; }));
   EXPECT_TRUE(channel->isPlaying());
   AudioDevice::shutdown();  // closes the file: the reader reads its end
   reader.join();
