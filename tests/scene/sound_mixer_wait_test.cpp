@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,12 @@ std::atomic<int> offsetQueries{0};
 std::atomic<int> startsAndStops{0};
 std::atomic<int> otherStarts{0};
 std::atomic<int> otherBufferFills{0};
+// Openings of the system's output begun, and those ended: closed, or failed (a loopback device
+// is opened otherwise). The devices open.
+std::atomic<int> deviceOpenings{0};
 std::atomic<int> deviceCloses{0};
+std::mutex openedMutex;
+std::set<ALCdevice*> opened;
 
 // Other threads wait at their next call while `holding` is set.
 std::mutex gateMutex;
@@ -133,10 +139,25 @@ PASS_ON(void, alSourceQueueBuffers, (ALuint source, ALsizei n, const ALuint* buf
 PASS_ON(void, alSourceUnqueueBuffers, (ALuint source, ALsizei n, ALuint* buffers), (source, n, buffers))
 PASS_ON(void, alDistanceModel, (ALenum model), (model))
 PASS_ON(ALboolean, alIsExtensionPresent, (const ALchar* name), (name))
-PASS_ON(ALCdevice*, alcOpenDevice, (const ALCchar* name), (name))
+ALCdevice* alcOpenDevice(const ALCchar* name) {
+  ++deviceOpenings;
+  noteCall();
+  static const auto next = library<ALCdevice* (*)(const ALCchar*)>("alcOpenDevice");
+  ALCdevice* device = next(name);
+  if (device == nullptr) {
+    ++deviceCloses;  // nothing to close
+  } else {
+    std::lock_guard lock(openedMutex);
+    opened.insert(device);
+  }
+  return device;
+}
 ALCboolean alcCloseDevice(ALCdevice* device) {
   noteCall();
-  ++deviceCloses;
+  {
+    std::lock_guard lock(openedMutex);
+    if (opened.erase(device) > 0) ++deviceCloses;
+  }
   static const auto next = library<ALCboolean (*)(ALCdevice*)>("alcCloseDevice");
   return next(device);
 }
@@ -326,25 +347,34 @@ TEST_F(SoundOutputFrame, CommandsPostedWhileTheOpenAlThreadIsHeldAreCarriedOutOn
   EXPECT_FALSE(stopped->isPlaying());
 }
 
-// An output whose opening hangs (a sound server that takes the connection and never answers):
-// here the OpenAL thread is held at its first call, the opening of the device. The main thread
-// waits for it no longer than the opening clock takes to count AudioDevice::kOpeningWaitMs, and
-// never calls OpenAL.
-class SoundOutputOpening : public ::testing::Test {
+// An OpenAL thread that hangs inside OpenAL: in the opening of the output (a sound server that
+// takes the connection and never answers), or later (an output that takes no more of what it
+// mixes). Here the thread is held at the gate, at its next OpenAL call. The main thread waits for
+// it no longer than the device's wait clock takes to count the time, and never calls OpenAL.
+class SoundOutputHeld : public ::testing::Test {
  protected:
   void SetUp() override {
     AudioDevice::shutdown();
     _before = mainCalls;
-    std::lock_guard lock(gateMutex);
-    holding = true;
   }
   void TearDown() override {
     letGo();
+    // The opening ends (the thread was only held); the device closes as it would anyway.
+    if (AudioDevice* device = AudioDevice::current()) {
+      EXPECT_TRUE(test_support::stepUntil([&] { return !device->isOpening(); }, [&] { frame(*device); }));
+    }
     AudioDevice::shutdown();
     EXPECT_EQ(mainCalls - _before, 0) << "the main thread called OpenAL";
+    // A thread left behind ends by itself, before the next test holds the gate.
+    EXPECT_TRUE(test_support::stepUntil([] { return deviceCloses == deviceOpenings; },
+                                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
   }
 
-  // Until the OpenAL thread stands at the gate, inside the opening.
+  static void hold() {
+    std::lock_guard lock(gateMutex);
+    holding = true;
+  }
+  // Until the OpenAL thread stands at the gate.
   static void awaitHeld() {
     std::unique_lock lock(gateMutex);
     ASSERT_TRUE(gateChanged.wait_for(lock, test_support::kHung, [] { return held > 0; }));
@@ -356,6 +386,10 @@ class SoundOutputOpening : public ::testing::Test {
     }
     gateChanged.notify_all();
   }
+  // Opens the output with a wait clock that counts `step` milliseconds each time it is read.
+  AudioDevice& open(double step) {
+    return AudioDevice::openOutput([this, step] { return _clock += step; });
+  }
   // A frame of the game's: the device's update, then a little time.
   static void frame(AudioDevice& device) {
     device.update();
@@ -363,13 +397,14 @@ class SoundOutputOpening : public ::testing::Test {
   }
 
   int _before = 0;
+  double _clock = 0.0;
 };
 
-TEST_F(SoundOutputOpening, TheFirstSoundWaitsForItABoundedTimeThenPlaysOnSilently) {
-  double clock = 0.0;
-  AudioDevice& device = AudioDevice::openOutput([&clock] { return clock += 100.0; });
+TEST_F(SoundOutputHeld, TheFirstSoundWaitsForTheOpeningABoundedTimeThenPlaysOnSilently) {
+  hold();
+  AudioDevice& device = open(100.0);
   // The wait ended as the clock had counted the time, not later; the output still opens.
-  EXPECT_EQ(clock, 100.0 + AudioDevice::kOpeningWaitMs);
+  EXPECT_EQ(_clock, 100.0 + AudioDevice::kOpeningWaitMs);
   EXPECT_TRUE(device.isOpening());
   EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
   awaitHeld();
@@ -387,9 +422,9 @@ TEST_F(SoundOutputOpening, TheFirstSoundWaitsForItABoundedTimeThenPlaysOnSilentl
   EXPECT_EQ(held, 1);
 }
 
-TEST_F(SoundOutputOpening, SoundsPlayingWhenItOpensStartOnItFromWhereTheyAre) {
-  double clock = 0.0;
-  AudioDevice& device = AudioDevice::openOutput([&clock] { return clock += AudioDevice::kOpeningWaitMs; });
+TEST_F(SoundOutputHeld, SoundsPlayingWhenTheOutputOpensStartOnItFromWhereTheyAre) {
+  hold();
+  AudioDevice& device = open(AudioDevice::kOpeningWaitMs);
   awaitHeld();
   auto longTone = testing::makeTone(5000);
   auto shortTone = testing::makeTone(40);
@@ -417,19 +452,41 @@ TEST_F(SoundOutputOpening, SoundsPlayingWhenItOpensStartOnItFromWhereTheyAre) {
   playing->stop();
 }
 
-TEST_F(SoundOutputOpening, ClosingDoesNotWaitForAnOpeningThatHangs) {
-  double clock = 0.0;
-  AudioDevice::openOutput([&clock] { return clock += AudioDevice::kOpeningWaitMs; });
+TEST_F(SoundOutputHeld, ClosingDoesNotWaitForAnOpeningThatHangs) {
+  hold();
+  open(AudioDevice::kOpeningWaitMs);
   awaitHeld();
   auto tone = testing::makeTone(5000);
   auto channel = tone->play();
   const int closesBefore = deviceCloses;
+  const double clockBefore = _clock;
   AudioDevice::shutdown();  // as the program ends: the opening is still held
   EXPECT_EQ(AudioDevice::current(), nullptr);
+  EXPECT_EQ(_clock, clockBefore);  // not even a wait
   EXPECT_FALSE(channel->isPlaying());
   EXPECT_EQ(held, 1);
 
   // Should the opening return after all, its thread closes what it opened, by itself.
+  letGo();
+  EXPECT_TRUE(test_support::stepUntil([&] { return deviceCloses > closesBefore; },
+                                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
+}
+
+TEST_F(SoundOutputHeld, ClosingWaitsABoundedTimeForAThreadHeldInsideOpenAl) {
+  AudioDevice& device = open(100.0);
+  ASSERT_FALSE(device.isOpening());
+  if (device.isSilent()) GTEST_SKIP() << "no sound output";
+  auto tone = testing::makeTone(5000);
+  auto channel = tone->play();
+  hold();
+  awaitHeld();  // at its next call: it looks at the voice that plays
+  const int closesBefore = deviceCloses;
+  const double clockBefore = _clock;
+  AudioDevice::shutdown();
+  EXPECT_EQ(_clock, clockBefore + 100.0 + AudioDevice::kClosingWaitMs);
+  EXPECT_EQ(AudioDevice::current(), nullptr);
+  EXPECT_EQ(held, 1);
+
   letGo();
   EXPECT_TRUE(test_support::stepUntil([&] { return deviceCloses > closesBefore; },
                                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));

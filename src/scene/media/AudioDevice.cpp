@@ -83,8 +83,9 @@ AudioDevice& AudioDevice::openOutput(Clock openingClock) {
   quietAudioLibraries();
   closeWithThePlatform();
   currentDevice = new AudioDevice(Mode::Output, {});
+  currentDevice->_waitClock = openingClock ? std::move(openingClock) : Clock(steadyClockMs);
   currentDevice->startOpening();
-  currentDevice->awaitOpening(openingClock ? openingClock : Clock(steadyClockMs));
+  currentDevice->awaitOpening();
   return *currentDevice;
 }
 
@@ -149,15 +150,19 @@ void AudioDevice::startOpening() {
   _openAlThread = std::thread([side = _side, opened = std::move(opened)]() mutable { runOpenAlThread(side, opened); });
 }
 
-void AudioDevice::awaitOpening(const Clock& clock) {
-  const double began = clock();
-  while (_opening) {
-    if (_opened.wait_for(std::chrono::milliseconds(kServiceMs)) == std::future_status::ready) {
-      finishOpening();
-      return;
-    }
-    if (clock() - began >= kOpeningWaitMs) return;
+bool AudioDevice::waitAtMost(double limitMs, const std::function<bool()>& doneAfterAWhile) const {
+  const double began = _waitClock();
+  while (!doneAfterAWhile()) {
+    if (_waitClock() - began >= limitMs) return false;
   }
+  return true;
+}
+
+void AudioDevice::awaitOpening() {
+  const auto opened = [this] {
+    return _opened.wait_for(std::chrono::milliseconds(kServiceMs)) == std::future_status::ready;
+  };
+  if (waitAtMost(kOpeningWaitMs, opened)) finishOpening();
 }
 
 void AudioDevice::finishOpening() {
@@ -184,6 +189,10 @@ void AudioDevice::finishOpening() {
 }
 
 void AudioDevice::runOpenAlThread(const std::shared_ptr<OpenAlSide>& side, std::promise<bool>& opened) {
+  struct Ended {
+    OpenAlSide& side;
+    ~Ended() { side.ended.release(); }
+  } ended{*side};
   OpenAlVoices& openAl = *side->openAl;
   const bool open = openAl.open(0);
   if (open) side->sampleRate = openAl.sampleRate();
@@ -208,13 +217,16 @@ void AudioDevice::stopOpenAlThread() {
   if (!_openAlThread.joinable()) return;
   _side->stopping.store(true, std::memory_order_release);
   _side->wake.release();
-  if (_opening && _opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    // Still inside OpenAL's opening, which may never return: not waited for. It closes what it
-    // opened, should it return, and then ends.
+  // A thread still inside OpenAL's opening (which may never return) is not waited for, nor one
+  // held inside OpenAL beyond a short time (by an output that takes no more of what it mixes,
+  // say): it closes what it opened and ends by itself, if ever.
+  const bool opening = _opening && _opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  const auto ended = [this] { return _side->ended.try_acquire_for(std::chrono::milliseconds(kServiceMs)); };
+  if (!opening && waitAtMost(kClosingWaitMs, ended)) {
+    _openAlThread.join();
+  } else {
     _openAlThread.detach();
-    return;
   }
-  _openAlThread.join();
 }
 
 double AudioDevice::now() const {

@@ -18,8 +18,8 @@
 // then channels follow the clock, as without an output; `update` notices the
 // opening done, and starts on the output every channel still playing, from where
 // the clock has taken it. Closing the device does not wait for an opening that
-// has not returned: its thread is left to end by itself, if ever (see
-// OpenAlSide).
+// has not returned, nor longer than kClosingWaitMs for a thread held inside
+// OpenAL: its thread is left to end by itself, if ever (see OpenAlSide).
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
@@ -77,8 +77,10 @@ class AudioDevice {
   // Milliseconds from any fixed origin.
   using Clock = std::function<double()>;
 
-  // How long the first sound waits for the system's output to open, at most.
+  // How long the first sound waits for the system's output to open, at most, and
+  // how long closing the output waits for its OpenAL thread to end.
   static constexpr double kOpeningWaitMs = 1000.0;
+  static constexpr double kClosingWaitMs = 1000.0;
 
   // The current device; the first call opens the system's default output (or
   // goes silent when there is none).
@@ -89,7 +91,8 @@ class AudioDevice {
   // stops (without "soundComplete"). The output waits for its opening until it
   // is done or `openingClock` (the steady clock when none) has counted
   // kOpeningWaitMs; the mode is then Silent when there is no output, and Output
-  // otherwise, also while it still opens (isOpening).
+  // otherwise, also while it still opens (isOpening). Its closing counts the
+  // time it waits by the same clock.
   static AudioDevice& openOutput(Clock openingClock = {});
   static AudioDevice& openLoopback(int sampleRate);
   static AudioDevice& openSilent(Clock clock = {});
@@ -207,14 +210,18 @@ class AudioDevice {
     std::counting_semaphore<> wake{0};
     std::atomic<bool> wakePending{false};
     std::atomic<bool> stopping{false};
-    int sampleRate = 0;  // set by the thread before it tells whether the output opened
+    std::binary_semaphore ended{0};  // released by the thread as it ends
+    int sampleRate = 0;              // set by the thread before it tells whether the output opened
   };
 
   AudioDevice(Mode mode, Clock clock);
   bool openLoopbackOpenAl(int sampleRate);
   void startOpening();
+  // Asks `doneAfterAWhile` (which waits a little for what it tells) until it says
+  // done, or until the wait clock has counted `limitMs`; whether it said done.
+  bool waitAtMost(double limitMs, const std::function<bool()>& doneAfterAWhile) const;
   // Waits for the opening until it is done or the clock has counted kOpeningWaitMs.
-  void awaitOpening(const Clock& clock);
+  void awaitOpening();
   // The opening is done: the output is there (and plays the channels started
   // meanwhile) or it is not (the device goes silent).
   void finishOpening();
@@ -266,7 +273,9 @@ class AudioDevice {
   // the caller, and what passes between the two sides. Null on a silent device.
   std::shared_ptr<OpenAlSide> _side;
   std::thread _openAlThread;
-  // The output's opening: whether the main thread still waits for it, and its result.
+  // The output's opening: whether the main thread still waits for it, and its result;
+  // the clock the waits for the OpenAL thread count by.
+  Clock _waitClock;
   bool _opening = false;
   std::future<bool> _opened;
 };
