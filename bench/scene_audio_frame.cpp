@@ -100,7 +100,8 @@ Output openOutput() {
   setenv("ALSOFT_DRIVERS", "null", 0);
   Output output;
   const auto before = threadsOfThisProcess();
-  output.device = &AudioDevice::openOutput();
+  // Waits for the opening however long it takes: a clock that counts no time.
+  output.device = &AudioDevice::openOutput([] { return 0.0; });
   for (pid_t id : threadsOfThisProcess())
     if (before.count(id) == 0) output.libraryThreads.push_back(id);
   return output;

@@ -599,7 +599,7 @@ TEST(SilentAudio, NoDeviceIsOneLineOfOurs) {
         setenv("ALSOFT_DRIVERS", "alsa", 1);
         setenv("ALSA_CONFIG_PATH", noCards.c_str(), 1);
         unsetenv("ALSOFT_LOGLEVEL");
-        const bool silent = AudioDevice::openOutput().isSilent();
+        const bool silent = AudioDevice::openOutput(testing::untilOpenOrHung()).isSilent();
         AudioDevice::shutdown();
         std::fflush(stderr);
         _exit(silent ? 0 : 1);

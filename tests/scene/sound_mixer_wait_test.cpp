@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,12 @@ std::atomic<int> offsetQueries{0};
 std::atomic<int> startsAndStops{0};
 std::atomic<int> otherStarts{0};
 std::atomic<int> otherBufferFills{0};
+// Openings of the system's output begun, and those ended: closed, or failed (a loopback device
+// is opened otherwise). The devices open.
+std::atomic<int> deviceOpenings{0};
+std::atomic<int> deviceCloses{0};
+std::mutex openedMutex;
+std::set<ALCdevice*> opened;
 
 // Other threads wait at their next call while `holding` is set.
 std::mutex gateMutex;
@@ -132,8 +139,28 @@ PASS_ON(void, alSourceQueueBuffers, (ALuint source, ALsizei n, const ALuint* buf
 PASS_ON(void, alSourceUnqueueBuffers, (ALuint source, ALsizei n, ALuint* buffers), (source, n, buffers))
 PASS_ON(void, alDistanceModel, (ALenum model), (model))
 PASS_ON(ALboolean, alIsExtensionPresent, (const ALchar* name), (name))
-PASS_ON(ALCdevice*, alcOpenDevice, (const ALCchar* name), (name))
-PASS_ON(ALCboolean, alcCloseDevice, (ALCdevice * device), (device))
+ALCdevice* alcOpenDevice(const ALCchar* name) {
+  ++deviceOpenings;
+  noteCall();
+  static const auto next = library<ALCdevice* (*)(const ALCchar*)>("alcOpenDevice");
+  ALCdevice* device = next(name);
+  if (device == nullptr) {
+    ++deviceCloses;  // nothing to close
+  } else {
+    std::lock_guard lock(openedMutex);
+    opened.insert(device);
+  }
+  return device;
+}
+ALCboolean alcCloseDevice(ALCdevice* device) {
+  noteCall();
+  {
+    std::lock_guard lock(openedMutex);
+    if (opened.erase(device) > 0) ++deviceCloses;
+  }
+  static const auto next = library<ALCboolean (*)(ALCdevice*)>("alcCloseDevice");
+  return next(device);
+}
 PASS_ON(ALCcontext*, alcCreateContext, (ALCdevice * device, const ALCint* attributes), (device, attributes))
 PASS_ON(void, alcDestroyContext, (ALCcontext * context), (context))
 PASS_ON(ALCboolean, alcMakeContextCurrent, (ALCcontext * context), (context))
@@ -219,7 +246,7 @@ class SoundOutputFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     _before = mainCalls;
-    _device = &AudioDevice::openOutput();
+    _device = &AudioDevice::openOutput(testing::untilOpenOrHung());
     if (_device->isSilent()) GTEST_SKIP() << "no sound output";
   }
   void TearDown() override {
@@ -318,6 +345,151 @@ TEST_F(SoundOutputFrame, CommandsPostedWhileTheOpenAlThreadIsHeldAreCarriedOutOn
   EXPECT_NEAR(channel->get_position(), 150.0, 1.0);
   EXPECT_GE(otherStarts - startsBefore, 2);  // both starts, the second stopped after
   EXPECT_FALSE(stopped->isPlaying());
+}
+
+// An OpenAL thread that hangs inside OpenAL: in the opening of the output (a sound server that
+// takes the connection and never answers), or later (an output that takes no more of what it
+// mixes). Here the thread is held at the gate, at its next OpenAL call. The main thread waits for
+// it no longer than the device's wait clock takes to count the time, and never calls OpenAL.
+class SoundOutputHeld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioDevice::shutdown();
+    _before = mainCalls;
+  }
+  void TearDown() override {
+    letGo();
+    // The opening ends (the thread was only held); the device closes as it would anyway.
+    if (AudioDevice* device = AudioDevice::current()) {
+      EXPECT_TRUE(test_support::stepUntil([&] { return !device->isOpening(); }, [&] { frame(*device); }));
+    }
+    AudioDevice::shutdown();
+    EXPECT_EQ(mainCalls - _before, 0) << "the main thread called OpenAL";
+    // A thread left behind ends by itself, before the next test holds the gate.
+    EXPECT_TRUE(test_support::stepUntil([] { return deviceCloses == deviceOpenings; },
+                                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
+  }
+
+  static void hold() {
+    std::lock_guard lock(gateMutex);
+    holding = true;
+  }
+  // Until the OpenAL thread stands at the gate.
+  static void awaitHeld() {
+    std::unique_lock lock(gateMutex);
+    ASSERT_TRUE(gateChanged.wait_for(lock, test_support::kHung, [] { return held > 0; }));
+  }
+  static void letGo() {
+    {
+      std::lock_guard lock(gateMutex);
+      holding = false;
+    }
+    gateChanged.notify_all();
+  }
+  // Opens the output with a wait clock that counts `step` milliseconds each time it is read.
+  AudioDevice& open(double step) {
+    return AudioDevice::openOutput([this, step] { return _clock += step; });
+  }
+  // A frame of the game's: the device's update, then a little time.
+  static void frame(AudioDevice& device) {
+    device.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  int _before = 0;
+  double _clock = 0.0;
+};
+
+TEST_F(SoundOutputHeld, TheFirstSoundWaitsForTheOpeningABoundedTimeThenPlaysOnSilently) {
+  hold();
+  AudioDevice& device = open(100.0);
+  // The wait ended as the clock had counted the time, not later; the output still opens.
+  EXPECT_EQ(_clock, 100.0 + AudioDevice::kOpeningWaitMs);
+  EXPECT_TRUE(device.isOpening());
+  EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
+  awaitHeld();
+
+  // Meanwhile the sounds play silently, follow the clock and complete.
+  auto tone = testing::makeTone(120);
+  auto channel = tone->play();
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(channel->isPlaying());
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  EXPECT_TRUE(test_support::stepUntil([&] { return completions > 0; }, [&] { frame(device); }));
+  EXPECT_NEAR(channel->get_position(), 120.0, 1.0);
+  EXPECT_TRUE(device.isOpening());
+  EXPECT_EQ(held, 1);
+}
+
+TEST_F(SoundOutputHeld, SoundsPlayingWhenTheOutputOpensStartOnItFromWhereTheyAre) {
+  hold();
+  AudioDevice& device = open(AudioDevice::kOpeningWaitMs);
+  awaitHeld();
+  auto longTone = testing::makeTone(5000);
+  auto shortTone = testing::makeTone(40);
+  auto playing = longTone->play(200);
+  auto ended = shortTone->play();
+  int completions = 0;
+  ended->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  ASSERT_TRUE(test_support::stepUntil([&] { return completions > 0; }, [&] { frame(device); }));
+  const double before = playing->get_position();
+  EXPECT_GT(before, 200.0);
+  const int startsBefore = otherStarts;
+
+  letGo();
+  ASSERT_TRUE(test_support::stepUntil([&] { return !device.isOpening(); }, [&] { frame(device); }));
+  EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
+  // The long tone goes on on the output, on from where the clock had taken it; the short one,
+  // which ended before, is not started again.
+  ASSERT_TRUE(test_support::stepUntil([&] { return otherStarts > startsBefore; }, [&] { frame(device); }));
+  for (int i = 0; i < 10; ++i) frame(device);
+  EXPECT_EQ(otherStarts - startsBefore, 1);
+  EXPECT_TRUE(playing->isPlaying());
+  EXPECT_GE(playing->get_position(), before);
+  EXPECT_LT(playing->get_position(), 5000.0);
+  EXPECT_FALSE(ended->isPlaying());
+  playing->stop();
+}
+
+TEST_F(SoundOutputHeld, ClosingDoesNotWaitForAnOpeningThatHangs) {
+  hold();
+  open(AudioDevice::kOpeningWaitMs);
+  awaitHeld();
+  auto tone = testing::makeTone(5000);
+  auto channel = tone->play();
+  const int closesBefore = deviceCloses;
+  const double clockBefore = _clock;
+  AudioDevice::shutdown();  // as the program ends: the opening is still held
+  EXPECT_EQ(AudioDevice::current(), nullptr);
+  EXPECT_EQ(_clock, clockBefore);  // not even a wait
+  EXPECT_FALSE(channel->isPlaying());
+  EXPECT_EQ(held, 1);
+
+  // Should the opening return after all, its thread closes what it opened, by itself.
+  letGo();
+  EXPECT_TRUE(test_support::stepUntil([&] { return deviceCloses > closesBefore; },
+                                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
+}
+
+TEST_F(SoundOutputHeld, ClosingWaitsABoundedTimeForAThreadHeldInsideOpenAl) {
+  AudioDevice& device = open(100.0);
+  ASSERT_FALSE(device.isOpening());
+  if (device.isSilent()) GTEST_SKIP() << "no sound output";
+  auto tone = testing::makeTone(5000);
+  auto channel = tone->play();
+  hold();
+  awaitHeld();  // at its next call: it looks at the voice that plays
+  const int closesBefore = deviceCloses;
+  const double clockBefore = _clock;
+  AudioDevice::shutdown();
+  EXPECT_EQ(_clock, clockBefore + 100.0 + AudioDevice::kClosingWaitMs);
+  EXPECT_EQ(AudioDevice::current(), nullptr);
+  EXPECT_EQ(held, 1);
+
+  letGo();
+  EXPECT_TRUE(test_support::stepUntil([&] { return deviceCloses > closesBefore; },
+                                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
 }
 
 }  // namespace

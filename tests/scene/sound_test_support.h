@@ -1,6 +1,7 @@
 // Small builders shared by the sound tests.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/media/AudioDevice.h"
 #include "scene/media/Sound.h"
+#include "support/pump_until.h"
 
 namespace scene::media::testing {
 
@@ -59,6 +62,13 @@ inline std::vector<uint8_t> wavBytes(int format, int channels, int rate, int bit
   const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);
   std::memcpy(out.data() + 4, &riffSize, 4);
   return out;
+}
+
+// For AudioDevice::openOutput: a clock that counts no time until the opening counts as hung, so
+// that the device is open (or silent) when openOutput returns, however busy the machine is.
+inline AudioDevice::Clock untilOpenOrHung() {
+  const auto hung = std::chrono::steady_clock::now() + test_support::kHung;
+  return [hung] { return std::chrono::steady_clock::now() > hung ? AudioDevice::kOpeningWaitMs : 0.0; };
 }
 
 // Mono or stereo sound whose sample at frame i (per channel) is given.

@@ -6,15 +6,20 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -36,11 +41,20 @@ namespace {
 
 constexpr const char* kChildSwitch = "KESTRUNE_SOUND_WAVE_CHILD";
 
+// The engine's frames until `done` holds: update, then wait a little. False when it still does
+// not hold once the wait counts as hung.
+bool playUntil(AudioDevice& device, const std::function<bool()>& done) {
+  return test_support::stepUntil(done, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device.update();
+  });
+}
+
 // The child: plays a tone on the system output and checks what the game sees.
 TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
   if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
 
-  AudioDevice& device = AudioDevice::get();
+  AudioDevice& device = AudioDevice::openOutput(testing::untilOpenOrHung());
   ASSERT_EQ(device.mode(), AudioDevice::Mode::Output);
   auto channel = testing::makeTone(300, 0.5)->play();
   ASSERT_NE(channel, nullptr);
@@ -78,21 +92,89 @@ TEST(SoundWaveChild, PlaysToneThroughTheSystemOutput) {
 TEST(SoundWaveChild, RunsSilentWithoutOutput) {
   if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
 
-  AudioDevice& device = AudioDevice::get();
+  AudioDevice& device = AudioDevice::openOutput(testing::untilOpenOrHung());
   EXPECT_TRUE(device.isSilent());
   auto channel = testing::makeTone(100)->play();
   ASSERT_NE(channel, nullptr);
   int completions = 0;
   channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
-  test_support::stepUntil([&] { return completions > 0; },
-                          [&] {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                            device.update();
-                          });
+  playUntil(device, [&] { return completions > 0; });
   EXPECT_EQ(completions, 1);
   EXPECT_NEAR(channel->get_position(), 100.0, 1.0);
   AudioDevice::shutdown();
 }
+
+#if !defined(_WIN32)
+constexpr const char* kFifoVariable = "KESTRUNE_SOUND_WAVE_FIFO";
+
+// A clock for the opening's wait that counts it at once.
+AudioDevice::Clock noWait() {
+  return [clock = 0.0]() mutable { return clock += AudioDevice::kOpeningWaitMs; };
+}
+
+// The child, whose wave file is a pipe nobody reads: OpenAL's opening of the output waits for a
+// reader, which never comes. The game plays on silently, and the program ends as usual (the
+// sanitizers' checks at its exit included) with the opening still waiting.
+TEST(SoundWaveChild, PlaysOnAndEndsWhileTheOutputHangs) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
+  AudioDevice& device = AudioDevice::openOutput(noWait());
+  ASSERT_TRUE(device.isOpening());
+  auto channel = testing::makeTone(100)->play();
+  int completions = 0;
+  channel->addEventListener("soundComplete", [&](events::Event&) { ++completions; });
+  playUntil(device, [&] { return completions > 0; });
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(device.isOpening());
+  auto music = testing::makeTone(5000)->play();
+  AudioDevice::shutdown();
+  EXPECT_FALSE(music->isPlaying());
+}
+
+// The child whose pipe gets a reader after a sound started: the output opens then, and the
+// sound is heard on it.
+TEST(SoundWaveChild, StartsTheSoundPlayedWhileTheOutputOpenedOnceItHas) {
+  const char* fifo = std::getenv(kFifoVariable);
+  if (std::getenv(kChildSwitch) == nullptr || fifo == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
+  AudioDevice& device = AudioDevice::openOutput(noWait());
+  ASSERT_TRUE(device.isOpening());
+  // Long enough to play on until the output has opened, also on a busy machine: music.
+  auto channel = testing::makeTone(20000, 0.5)->play();
+
+  // The reader: the loudest sample of the left side written after the file's header.
+  std::atomic<int> loudest{0};
+  std::thread reader([&] {
+    const int in = ::open(fifo, O_RDONLY);
+    if (in < 0) return;
+    std::string bytes;  // read and not looked at yet
+    bool inData = false;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(in, chunk, sizeof chunk)) > 0;) {
+      bytes.append(chunk, static_cast<size_t>(got));
+      if (!inData) {
+        const size_t tag = bytes.find("data");
+        if (tag == std::string::npos || bytes.size() < tag + 8) continue;
+        bytes.erase(0, tag + 8);
+        inData = true;
+      }
+      const size_t whole = bytes.size() / 4 * 4;  // frames of two 16-bit samples
+      for (size_t at = 0; at < whole; at += 4) {
+        const auto left =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+        loudest = std::max(loudest.load(), std::abs(static_cast<int>(left)));
+      }
+      bytes.erase(0, whole);
+    }
+    ::close(in);
+  });
+  const bool opened = playUntil(device, [&] { return !device.isOpening(); });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(device.mode(), AudioDevice::Mode::Output);
+  EXPECT_TRUE(playUntil(device, [&] { return loudest > 0.1 * 32768; }));
+  EXPECT_TRUE(channel->isPlaying());
+  AudioDevice::shutdown();  // closes the file: the reader reads its end
+  reader.join();
+}
+#endif
 
 // Runs one child test with OpenAL configured by `drivers` and `configPath`;
 // true when it passed.
@@ -125,7 +207,8 @@ bool runChild(const std::string& test, const std::string& drivers, const std::st
   return code == 0;
 }
 #else
-bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath) {
+bool runChild(const std::string& test, const std::string& drivers, const std::string& configPath,
+              const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -135,6 +218,7 @@ bool runChild(const std::string& test, const std::string& drivers, const std::st
   env.push_back("ALSOFT_DRIVERS=" + drivers);
   if (!configPath.empty()) env.push_back("ALSOFT_CONF=" + configPath);
   env.push_back(std::string(kChildSwitch) + "=1");
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -144,8 +228,15 @@ bool runChild(const std::string& test, const std::string& drivers, const std::st
   char* argv[] = {program.data(), filter.data(), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+  // A child that hangs (at its exit, say) fails once it counts as hung.
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  const bool ended = test_support::stepUntil([&] { return waitpid(child, &status, WNOHANG) == child; },
+                                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 #endif
@@ -178,6 +269,37 @@ TEST(SoundWaveOutput, PlayedToneReachesTheWaveFile) {
   EXPECT_GT(testing::loudest(written.pcm.samples, 2, 1), 0.1);
   std::filesystem::remove_all(dir);
 }
+
+#if !defined(_WIN32)
+// OpenAL's wave output to a pipe: its opening waits for a reader.
+class SoundWaveFifo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv(kChildSwitch) != nullptr) GTEST_SKIP() << "this is the child";
+    _dir = std::filesystem::path(::testing::TempDir()) / ("kestrune_fifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(_dir);
+    _fifo = _dir / "out.wav";
+    ASSERT_EQ(::mkfifo(_fifo.c_str(), 0600), 0);
+    _config = _dir / "alsoft.conf";
+    std::ofstream config(_config);
+    config << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+           << "[wave]\nfile = " << _fifo.string() << "\n";
+  }
+  void TearDown() override {
+    if (!_dir.empty()) std::filesystem::remove_all(_dir);
+  }
+  std::filesystem::path _dir, _fifo, _config;
+};
+
+TEST_F(SoundWaveFifo, TheGameEndsCleanlyWhileTheOpeningHangs) {
+  EXPECT_TRUE(runChild("PlaysOnAndEndsWhileTheOutputHangs", "wave", _config.string()));
+}
+
+TEST_F(SoundWaveFifo, ASoundStartedWhileItOpenedIsHeardOnceItHas) {
+  EXPECT_TRUE(runChild("StartsTheSoundPlayedWhileTheOutputOpenedOnceItHas", "wave", _config.string(),
+                       {std::string(kFifoVariable) + "=" + _fifo.string()}));
+}
+#endif
 
 TEST(SoundWaveOutput, NoSoundOutputMeansSilenceNotFailure) {
   if (std::getenv(kChildSwitch) != nullptr) GTEST_SKIP() << "this is the child";

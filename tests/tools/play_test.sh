@@ -41,4 +41,7 @@ check 'await-log waiting soon\n' 'line 1: await-log: not a number of seconds: so
 check 'wait 1\nlimit file-size lots\n' 'line 2: limit takes file-size and an optional count of bytes'
 check 'limit cpu 5\n' 'line 1: limit takes file-size and an optional count of bytes'
 check 'if 1 2 3 4 #FFFFFF then limit file-size -1\n' 'line 1: limit takes file-size and an optional count of bytes'
+check 'wait 1\nsilent-socket\n' 'line 2: silent-socket takes the name of a variable'
+check 'silent-socket PULSE_SERVER unix: extra\n' 'line 1: silent-socket takes the name of a variable'
+check 'silent-socket unix:PULSE\n' 'line 1: silent-socket takes the name of a variable'
 exit $failed

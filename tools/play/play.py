@@ -70,6 +70,11 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     limit file-size [BYTES] start the program from now on under this limit on the size of the files
                             it writes (RLIMIT_FSIZE, as `ulimit -f`; its log still gets all it
                             writes), or, without a count, without it
+    silent-socket NAME [PREFIX]
+                            make a Unix socket that takes every connection and never answers
+                            nor closes it (a sound server that hangs), kept until the script
+                            ends, and set the variable NAME to PREFIX followed by its path for
+                            the next start (PULSE_SERVER unix: points PulseAudio's clients at it)
     put PATH TEXT           write TEXT (with \\n escapes) to PATH in the save folder
     remove PATH             remove the file PATH in the save folder
     expect-file PATH [TEXT] / expect-no-file PATH
@@ -114,6 +119,7 @@ import re
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -234,6 +240,41 @@ class Xvfb:
             self.process = None
 
 
+class SilentSocket:
+    """A Unix socket in a folder of its own that takes every connection and never reads, writes
+    or closes it, until it is closed."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="kestrune_socket_")
+        self.path = os.path.join(self.folder, "silent")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.listener.listen(16)
+        self.listener.settimeout(0.1)
+        self.connections = []
+        self.closing = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while not self.closing.is_set():
+            try:
+                connection, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            self.connections.append(connection)
+
+    def close(self):
+        self.closing.set()
+        self.thread.join()
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class Player:
     def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080), wine=None):
         self.game_size = game_size
@@ -257,6 +298,7 @@ class Player:
         # thread that copies the output of a program started under one into its log.
         self.limits = {}
         self.copier = None
+        self.sockets = []
         self.end_display = None
         # The lock files held ("lock"), by path in the save folder: their open files.
         self.locks = {}
@@ -768,6 +810,9 @@ def check_line(words):
     command, args = words[0], words[1:]
     if command in ("expect", "expect-not", "await", "await-not"):
         parse_conditions(command, args, 1 if command.startswith("await") else 0)
+    elif command == "silent-socket" and (not 2 <= len(words) <= 3 or not re.match(r"^[A-Za-z_][A-Za-z0-9_]*$",
+                                                                                   words[1])):
+        raise ScriptError("silent-socket takes the name of a variable and an optional prefix")
     elif command == "limit":
         parse_limit(args)
     elif command == "stop":
@@ -855,6 +900,10 @@ def run_line(player, words):
             player.limits.pop(name, None)
         else:
             player.limits[name] = soft
+    elif command == "silent-socket":
+        check_line(words)
+        player.sockets.append(SilentSocket())
+        player.extra_env[args[0]] = (args[1] if len(args) > 1 else "") + player.sockets[-1].path
     elif command == "put":
         if len(args) != 2:
             raise ScriptError("put takes a path and a text")
@@ -1103,6 +1152,8 @@ def main():
     finally:
         signal.alarm(0)
         player.kill()
+        for silent in player.sockets:
+            silent.close()
         xvfb.stop()
         if options.storage is None:
             shutil.rmtree(storage, ignore_errors=True)

@@ -75,15 +75,14 @@ AudioDevice& AudioDevice::get() {
 
 AudioDevice* AudioDevice::current() { return currentDevice; }
 
-AudioDevice& AudioDevice::openOutput() {
+AudioDevice& AudioDevice::openOutput(Clock openingClock) {
   shutdown();
   quietAudioLibraries();
   closeWithThePlatform();
   currentDevice = new AudioDevice(Mode::Output, {});
-  if (!currentDevice->openOpenAl(0)) {
-    currentDevice->_mode = Mode::Silent;
-    std::fprintf(stderr, "No sound device: playing silently\n");
-  }
+  currentDevice->_waitClock = openingClock ? std::move(openingClock) : Clock(steadyClockMs);
+  currentDevice->startOpening();
+  currentDevice->awaitOpening();
   return *currentDevice;
 }
 
@@ -92,7 +91,7 @@ AudioDevice& AudioDevice::openLoopback(int sampleRate) {
   quietAudioLibraries();
   closeWithThePlatform();
   currentDevice = new AudioDevice(Mode::Loopback, {});
-  if (!currentDevice->openOpenAl(sampleRate)) currentDevice->_mode = Mode::Silent;
+  if (!currentDevice->openLoopbackOpenAl(sampleRate)) currentDevice->_mode = Mode::Silent;
   return *currentDevice;
 }
 
@@ -121,61 +120,110 @@ AudioDevice::~AudioDevice() {
   for (const auto& channel : _lostVoices) channel->_completionPending = false;
   _lostVoices.clear();
   stopOpenAlThread();
-  _openAl.reset();
+  _side.reset();
 }
 
-bool AudioDevice::openOpenAl(int loopbackRate) {
-  _published = std::make_unique<Published>();
-  if (loopbackRate > 0) {
-    _openAl = std::make_unique<OpenAlVoices>(true, [this] { return now(); });
-    if (!_openAl->open(loopbackRate)) {
-      _openAl.reset();
-      return false;
-    }
-    _sampleRate = _openAl->sampleRate();
-    return true;
-  }
-  // The OpenAL thread opens the output itself: from then on it makes every OpenAL call.
-  _openAl = std::make_unique<OpenAlVoices>(false, steadyClockMs);
-  _mailbox = std::make_unique<Mailbox>();
-  std::promise<bool> opened;
-  std::future<bool> result = opened.get_future();
-  // The thread keeps the promise: it may still be inside set_value when this thread goes on.
-  _openAlThread = std::thread([this, opened = std::move(opened)]() mutable { runOpenAlThread(opened); });
-  if (!result.get()) {
-    _openAlThread.join();
-    _openAl.reset();
-    _mailbox.reset();
+bool AudioDevice::openLoopbackOpenAl(int sampleRate) {
+  _side = std::make_shared<OpenAlSide>();
+  _side->openAl = std::make_unique<OpenAlVoices>(true, [this] { return now(); });
+  if (!_side->openAl->open(sampleRate)) {
+    _side.reset();
     return false;
+  }
+  _sampleRate = _side->openAl->sampleRate();
+  return true;
+}
+
+void AudioDevice::startOpening() {
+  // The OpenAL thread opens the output itself: from then on it makes every OpenAL call.
+  _side = std::make_shared<OpenAlSide>();
+  _side->openAl = std::make_unique<OpenAlVoices>(false, steadyClockMs);
+  _side->mailbox = std::make_unique<Mailbox>();
+  std::promise<bool> opened;
+  _opened = opened.get_future();
+  _opening = true;
+  // The thread keeps the promise (it may still be inside set_value when this thread goes on)
+  // and the side (it may still be opening when the device closes).
+  _openAlThread = std::thread([side = _side, opened = std::move(opened)]() mutable { runOpenAlThread(side, opened); });
+}
+
+bool AudioDevice::waitAtMost(double limitMs, const std::function<bool()>& doneAfterAWhile) const {
+  const double began = _waitClock();
+  while (!doneAfterAWhile()) {
+    if (_waitClock() - began >= limitMs) return false;
   }
   return true;
 }
 
-void AudioDevice::runOpenAlThread(std::promise<bool>& opened) {
-  const bool open = _openAl->open(0);
-  if (open) _sampleRate = _openAl->sampleRate();
+void AudioDevice::awaitOpening() {
+  const auto opened = [this] {
+    return _opened.wait_for(std::chrono::milliseconds(kServiceMs)) == std::future_status::ready;
+  };
+  if (waitAtMost(kOpeningWaitMs, opened)) finishOpening();
+}
+
+void AudioDevice::finishOpening() {
+  const bool open = _opened.get();
+  if (!open) {
+    _opening = false;
+    _openAlThread.join();  // it ends once it has told
+    _side.reset();
+    _mode = Mode::Silent;  // the channels follow the clock on, as they did
+    std::fprintf(stderr, "No sound device: playing silently\n");
+    return;
+  }
+  _sampleRate = _side->sampleRate;
+  // The channels started meanwhile go on on the output from where the clock has taken them.
+  std::array<double, kVoiceCount> positions{};
+  for (size_t i = 0; i < _voices.size(); ++i) {
+    if (_voices[i].channel) positions[i] = voicePosition(_voices[i]);
+  }
+  _opening = false;
+  for (size_t i = 0; i < _voices.size(); ++i) {
+    Voice& voice = _voices[i];
+    if (voice.channel && !voice.endsAtOnce) startVoice(voice, positions[i]);
+  }
+}
+
+void AudioDevice::runOpenAlThread(const std::shared_ptr<OpenAlSide>& side, std::promise<bool>& opened) {
+  struct Ended {
+    OpenAlSide& side;
+    ~Ended() { side.ended.release(); }
+  } ended{*side};
+  OpenAlVoices& openAl = *side->openAl;
+  const bool open = openAl.open(0);
+  if (open) side->sampleRate = openAl.sampleRate();
   opened.set_value(open);
   if (!open) return;
   while (true) {
-    if (std::vector<Command>* batch = _mailbox->take()) {
-      for (Command& command : *batch) _openAl->run(command);
-      _mailbox->giveBack(batch);
+    if (std::vector<Command>* batch = side->mailbox->take()) {
+      for (Command& command : *batch) openAl.run(command);
+      side->mailbox->giveBack(batch);
     }
-    if (_stopping.load(std::memory_order_acquire)) break;
-    _openAl->service();
-    _openAl->publish(_published->writing());
-    _published->publish();
-    (void)_wake.try_acquire_for(std::chrono::milliseconds(kServiceMs));
-    _wakePending.store(false, std::memory_order_release);
+    if (side->stopping.load(std::memory_order_acquire)) break;
+    openAl.service();
+    openAl.publish(side->published.writing());
+    side->published.publish();
+    (void)side->wake.try_acquire_for(std::chrono::milliseconds(kServiceMs));
+    side->wakePending.store(false, std::memory_order_release);
   }
-  _openAl->close();
+  openAl.close();
 }
 
 void AudioDevice::stopOpenAlThread() {
   if (!_openAlThread.joinable()) return;
-  _stopping.store(true, std::memory_order_release);
-  _wake.release();
-  _openAlThread.join();
+  _side->stopping.store(true, std::memory_order_release);
+  _side->wake.release();
+  // A thread still inside OpenAL's opening (which may never return) is not waited for, nor one
+  // held inside OpenAL beyond a short time (by an output that takes no more of what it mixes,
+  // say): it closes what it opened and ends by itself, if ever.
+  const bool opening = _opening && _opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  const auto ended = [this] { return _side->ended.try_acquire_for(std::chrono::milliseconds(kServiceMs)); };
+  if (!opening && waitAtMost(kClosingWaitMs, ended)) {
+    _openAlThread.join();
+  } else {
+    _openAlThread.detach();
+  }
 }
 
 double AudioDevice::now() const {
@@ -230,23 +278,23 @@ void AudioDevice::Mailbox::returnSpares() {
 }
 
 void AudioDevice::post(Command&& command) {
+  if (!usesOpenAl() || _side == nullptr) return;
   if (_mode == Mode::Loopback) {
-    if (_openAl != nullptr) _openAl->run(command);
+    _side->openAl->run(command);
     return;
   }
-  if (_mode != Mode::Output || _mailbox == nullptr) return;
-  _mailbox->post(std::move(command));
+  _side->mailbox->post(std::move(command));
   sendCommands();
 }
 
 void AudioDevice::sendCommands() {
-  if (_mailbox == nullptr || !_mailbox->send()) return;
-  if (!_wakePending.exchange(true, std::memory_order_acq_rel)) _wake.release();
+  if (_side == nullptr || _side->mailbox == nullptr || !_side->mailbox->send()) return;
+  if (!_side->wakePending.exchange(true, std::memory_order_acq_rel)) _side->wake.release();
 }
 
 const AudioDevice::VoiceState* AudioDevice::stateOf(const Voice& voice) {
-  if (!usesOpenAl() || _published == nullptr) return nullptr;
-  const VoiceState& state = _published->latest().voices[static_cast<size_t>(&voice - _voices.data())];
+  if (!usesOpenAl() || _side == nullptr) return nullptr;
+  const VoiceState& state = _side->published.latest().voices[static_cast<size_t>(&voice - _voices.data())];
   if (state.generation != voice.generation || state.kind == Kind::Idle) return nullptr;
   return &state;
 }
@@ -352,19 +400,20 @@ double AudioDevice::voicePosition(const Voice& voice) {
 
 void AudioDevice::postTransform(Voice& voice, const SoundTransform& transform) {
   if (voice.endsAtOnce || !usesOpenAl()) return;
-  if (_mailbox != nullptr && voice.transformBatch == _mailbox->sent()) {
+  Mailbox* mailbox = _side != nullptr ? _side->mailbox.get() : nullptr;
+  if (mailbox != nullptr && voice.transformBatch == mailbox->sent()) {
     // A change that has not gone yet takes the newer values: a transform set every frame while
     // the OpenAL thread is held fills the batch no further.
-    Command& waiting = _mailbox->filling()[voice.transformAt];
+    Command& waiting = mailbox->filling()[voice.transformAt];
     if (waiting.kind == Command::Kind::Transform && waiting.generation == voice.generation) {
       waiting.volume = transform.volume;
       waiting.pan = transform.pan;
       return;
     }
   }
-  if (_mailbox != nullptr) {
-    voice.transformBatch = _mailbox->sent();
-    voice.transformAt = _mailbox->filling().size();
+  if (mailbox != nullptr) {
+    voice.transformBatch = mailbox->sent();
+    voice.transformAt = mailbox->filling().size();
   }
   Command command;
   command.kind = Command::Kind::Transform;
@@ -417,13 +466,14 @@ void AudioDevice::goSilent() {
   }
   _mode = Mode::Silent;
   // Commands not yet sent would hold their sounds until the device closes.
-  if (_mailbox != nullptr) _mailbox->filling().clear();
+  if (_side != nullptr && _side->mailbox != nullptr) _side->mailbox->filling().clear();
 }
 
 void AudioDevice::update() {
-  if (_mode == Mode::Output) {
+  if (_opening && _opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishOpening();
+  if (_mode == Mode::Output && !_opening) {
     sendCommands();  // those the OpenAL thread could not take when they were posted
-    if (_published->latest().lost) goSilent();
+    if (_side->published.latest().lost) goSilent();
   }
 
   // Two lists whose storage passes between updates: this update's, and the
@@ -461,14 +511,15 @@ void AudioDevice::update() {
 }
 
 std::vector<int16_t> AudioDevice::renderLoopback(int frames) {
-  if (_mode != Mode::Loopback || _openAl == nullptr || frames <= 0) return {};
+  if (_mode != Mode::Loopback || _side == nullptr || frames <= 0) return {};
   // The OpenAL thread's regular work, done here: refill before the mix, publish after it.
-  _openAl->service();
+  OpenAlVoices& openAl = *_side->openAl;
+  openAl.service();
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-  _openAl->render(out.data(), frames);
+  openAl.render(out.data(), frames);
   _renderedFrames += static_cast<uint64_t>(frames);
-  _openAl->publish(_published->writing());
-  _published->publish();
+  openAl.publish(_side->published.writing());
+  _side->published.publish();
   return out;
 }
 

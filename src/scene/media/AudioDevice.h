@@ -12,7 +12,14 @@
 // The system's output opens when the first sound plays, not at start-up: opening
 // it (OpenAL makes its voices then) takes a frame's time or more, which the first
 // picture need not wait for. That first play waits for the opening (on the
-// device's OpenAL thread), to know whether there is an output.
+// device's OpenAL thread) a short time at most (kOpeningWaitMs): an output that
+// takes longer (a sound server that takes the connection and never answers, a
+// wave file that is a pipe nobody reads) opens while the game goes on. Until
+// then channels follow the clock, as without an output; `update` notices the
+// opening done, and starts on the output every channel still playing, from where
+// the clock has taken it. Closing the device does not wait for an opening that
+// has not returned, nor longer than kClosingWaitMs for a thread held inside
+// OpenAL: its thread is left to end by itself, if ever (see OpenAlSide).
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
@@ -70,14 +77,23 @@ class AudioDevice {
   // Milliseconds from any fixed origin.
   using Clock = std::function<double()>;
 
+  // How long the first sound waits for the system's output to open, at most, and
+  // how long closing the output waits for its OpenAL thread to end.
+  static constexpr double kOpeningWaitMs = 1000.0;
+  static constexpr double kClosingWaitMs = 1000.0;
+
   // The current device; the first call opens the system's default output (or
   // goes silent when there is none).
   static AudioDevice& get();
   // The current device, or null while none is open (nothing has played yet).
   static AudioDevice* current();
   // Replace the current device with a new one; every channel of the old device
-  // stops (without "soundComplete").
-  static AudioDevice& openOutput();
+  // stops (without "soundComplete"). The output waits for its opening until it
+  // is done or `openingClock` (the steady clock when none) has counted
+  // kOpeningWaitMs; the mode is then Silent when there is no output, and Output
+  // otherwise, also while it still opens (isOpening). Its closing counts the
+  // time it waits by the same clock.
+  static AudioDevice& openOutput(Clock openingClock = {});
   static AudioDevice& openLoopback(int sampleRate);
   static AudioDevice& openSilent(Clock clock = {});
   // Closes the current device (at program end); a later get() opens the output again.
@@ -89,6 +105,9 @@ class AudioDevice {
 
   Mode mode() const { return _mode; }
   bool isSilent() const { return _mode == Mode::Silent; }
+  // The output has not opened yet (nor found that there is none): its channels
+  // follow the clock meanwhile.
+  bool isOpening() const { return _opening; }
 
   // Once per frame on the main thread: see the top of this file.
   void update();
@@ -180,15 +199,39 @@ class AudioDevice {
     std::atomic<unsigned> _middle{1};
   };
 
+  // What the OpenAL thread works with, and what passes between it and the main
+  // thread. The thread holds it too: a thread still inside OpenAL's opening when
+  // the device closes is not waited for (it may never return), and lets go of
+  // this when it ends.
+  struct OpenAlSide {
+    std::unique_ptr<OpenAlVoices> openAl;
+    std::unique_ptr<Mailbox> mailbox;  // the system's output only
+    Published published;
+    std::counting_semaphore<> wake{0};
+    std::atomic<bool> wakePending{false};
+    std::atomic<bool> stopping{false};
+    std::binary_semaphore ended{0};  // released by the thread as it ends
+    int sampleRate = 0;              // set by the thread before it tells whether the output opened
+  };
+
   AudioDevice(Mode mode, Clock clock);
-  bool openOpenAl(int loopbackRate);
-  void runOpenAlThread(std::promise<bool>& opened);
+  bool openLoopbackOpenAl(int sampleRate);
+  void startOpening();
+  // Asks `doneAfterAWhile` (which waits a little for what it tells) until it says
+  // done, or until the wait clock has counted `limitMs`; whether it said done.
+  bool waitAtMost(double limitMs, const std::function<bool()>& doneAfterAWhile) const;
+  // Waits for the opening until it is done or the clock has counted kOpeningWaitMs.
+  void awaitOpening();
+  // The opening is done: the output is there (and plays the channels started
+  // meanwhile) or it is not (the device goes silent).
+  void finishOpening();
+  static void runOpenAlThread(const std::shared_ptr<OpenAlSide>& side, std::promise<bool>& opened);
   void stopOpenAlThread();
 
   // The clock positions follow: the frames a loopback device rendered, or else
   // the clock given (a silent device) or the steady clock.
   double now() const;
-  bool usesOpenAl() const { return _mode != Mode::Silent; }
+  bool usesOpenAl() const { return _mode == Mode::Loopback || (_mode == Mode::Output && !_opening); }
   // Carries a command out: at once on a loopback device, by the OpenAL thread otherwise.
   void post(Command&& command);
   void sendCommands();
@@ -227,14 +270,14 @@ class AudioDevice {
   uint64_t _nextStartOrder = 1;
 
   // OpenAL's side: used by the OpenAL thread alone, or on a loopback device by
-  // the caller, and what passes between the two sides.
-  std::unique_ptr<OpenAlVoices> _openAl;
-  std::unique_ptr<Mailbox> _mailbox;
-  std::unique_ptr<Published> _published;
+  // the caller, and what passes between the two sides. Null on a silent device.
+  std::shared_ptr<OpenAlSide> _side;
   std::thread _openAlThread;
-  std::counting_semaphore<> _wake{0};
-  std::atomic<bool> _wakePending{false};
-  std::atomic<bool> _stopping{false};
+  // The output's opening: whether the main thread still waits for it, and its result;
+  // the clock the waits for the OpenAL thread count by.
+  Clock _waitClock;
+  bool _opening = false;
+  std::future<bool> _opened;
 };
 
 }  // namespace scene::media
