@@ -211,7 +211,9 @@ TEST(Assets, BytesSetAsideReadAsBeforeAndOnlyTheProgramsOwnLeaveMemory) {
   const std::int64_t read = residentProgram();
   embedded->setAside(largest->id);
   const std::int64_t setAside = residentProgram();
+  EXPECT_LE(setAside, read);
 #if defined(__linux__)
+  // Where the ledger reads the resident pages themselves.
   EXPECT_LE(setAside, read - std::int64_t(largest->size()) + (std::int64_t(64) << 10));
 #endif
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), copy.begin()));
