@@ -48,7 +48,7 @@ MemoryLedger::Mappings MemoryLedger::mappings() {
 void MemoryLedger::returnFreeMemory() { malloc_trim(0); }
 
 void MemoryLedger::returnFilePages(std::span<const unsigned char> bytes) {
-  static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  static const auto page = std::uintptr_t(getpagesize());
   if (bytes.empty() || page == 0 || (page & (page - 1)) != 0) return;
   const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
