@@ -34,6 +34,7 @@
 #include "gx/system/GxSound.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/frontEnds/SoundFrontEnd.h"
+#include "hostkit/system/MemoryLedger.h"
 #include "scene/display/BitmapData.h"
 
 namespace game {
@@ -277,6 +278,9 @@ void PlayState::startStage() {
   }
   setCameras();
   restartStage();
+  // Play makes nothing of what the loading freed (the pattern files' documents, the decoding of
+  // the images, the music's): it goes back to the system once this frame is out.
+  hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
 }
 
 std::pair<double, double> PlayState::playFieldCameraPosition(int width, int height) {

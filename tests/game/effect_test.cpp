@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,9 @@
 #include "game/Utility.h"
 #include "gx/GxG.h"
 #include "gx/GxState.h"
+#include "gx/graphics/frames/GxFrame.h"
+#include "gx/graphics/frames/GxFramesCollection.h"
+#include "gx/math/GxRect.h"
 #include "support/embedded_assets.h"
 
 namespace {
@@ -363,6 +369,46 @@ TEST_F(ParticleEffects, AnAnimationShowsOnceWhereItIsEmittedAndRestartsAfterAKil
   EXPECT_EQ(living(explosion), 1);
   for (int f = 0; f < 2; ++f) explosion.emitter->update(1.0 / 60);
   EXPECT_EQ(living(explosion), 0);
+}
+
+// Each life display plays the frames of its image in order, one an update, for its second, each a
+// different picture of the packed sheet. The first frame stays for the update that starts the
+// animation (which steps once the time gathered passes a frame's delay), so the lifespan of 60
+// frames ends as the last, empty frame would come: 59 pictures are drawn (the asset check sees
+// that all 60 of the sheet differ).
+TEST_F(ParticleEffects, ALifeDisplayShowsSixtyDifferentPicturesInOrderInItsSecond) {
+  const int frameSize[] = {0, 90, 120, 120, 138, 138};
+  std::vector<std::pair<std::string, int>> sheets;
+  for (int n = 1; n <= 5; ++n) {
+    const std::string lives = std::to_string(n), fewer = std::to_string(n - 1);
+    sheets.emplace_back("assets/images/player_life_" + lives + ".png", frameSize[n]);
+    sheets.emplace_back("assets/images/player_lost_" + lives + "_" + fewer + ".png", frameSize[n]);
+    sheets.emplace_back("assets/images/player_extend_" + fewer + "_" + lives + ".png", 2 * frameSize[n]);
+  }
+  for (const auto& [image, size] : sheets) {
+    SCOPED_TRACE(image);
+    game::AnimationEffect display(image, 1, size, size);
+    gx::effects::particles::GxParticle* particle = display.emitter->members[0];
+    bloc::Vector origin;
+    display.emit(origin);
+    // The frame shown after the emission and after each update while the display lives (the
+    // first frame stays for the update that starts the animation).
+    std::vector<int> shown;
+    std::set<std::array<double, 6>> pictures;
+    for (int update = 0; update < 120 && living(display) == 1; ++update) {
+      const int index = particle->animation->get_frameIndex();
+      if (shown.empty() || shown.back() != index) shown.push_back(index);
+      const gx::graphics::frames::GxFrame* frame = particle->get_frames()->frames.at(std::size_t(index));
+      const gx::math::GxRect* rect = frame->get_frame();
+      pictures.insert({rect->x, rect->y, rect->width, rect->height, frame->offset->get_x(), frame->offset->get_y()});
+      display.emitter->update(1.0 / 60);
+      EXPECT_LT(update, 60) << "a second at the most";
+    }
+    std::vector<int> inOrder(59);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(shown, inOrder);
+    EXPECT_EQ(pictures.size(), 59u);
+  }
 }
 
 TEST_F(ParticleEffects, AnAnimationWithAFactoryMakesItsOwnParticles) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "hostkit/system/MemoryLedger.h"
 #include "hostkit/utils/EmbeddedAssets.h"
 
 using hostkit::utils::AssetLibrary;
@@ -178,4 +179,43 @@ TEST(EmbeddedAssets, EveryFileIsThereWithItsIdTypeAndBytes) {
     EXPECT_EQ(static_cast<size_t>(std::ftell(f)), asset.size());
     std::fclose(f);
   }
+}
+
+TEST(Assets, BytesSetAsideReadAsBeforeAndOnlyTheProgramsOwnLeaveMemory) {
+  // Bytes the program does not have in its file keep what they hold: a library's own copy, and
+  // static bytes given from elsewhere (here the heap).
+  std::vector<unsigned char> elsewhere(1 << 16);
+  for (std::size_t i = 0; i < elsewhere.size(); ++i) elsewhere[i] = static_cast<unsigned char>(i * 7 + 1);
+  const std::vector<unsigned char> expected = elsewhere;
+  AssetLibrary library;
+  library.addStatic("static.png", AssetType::IMAGE, elsewhere);
+  library.add("added.png", AssetType::IMAGE, expected);
+  library.setAside("static.png");
+  library.setAside("added.png");
+  library.setAside("none.png");
+  EXPECT_TRUE(std::equal(elsewhere.begin(), elsewhere.end(), expected.begin()));
+  auto added = library.getBytes("added.png");
+  EXPECT_TRUE(std::equal(added.begin(), added.end(), expected.begin()));
+
+  // The largest embedded asset, read, then set aside: its pages leave the resident set and read
+  // as they were when touched again.
+  const EmbeddedAsset* largest = nullptr;
+  for (const EmbeddedAsset& asset : hostkit::utils::embeddedAssets())
+    if (largest == nullptr || asset.size() > largest->size()) largest = &asset;
+  ASSERT_NE(largest, nullptr);
+  ASSERT_GT(largest->size(), std::size_t(1) << 20);
+  auto embedded = AssetLibrary::fromEmbedded();
+  auto bytes = embedded->getBytes(largest->id);
+  const std::vector<unsigned char> copy(bytes.begin(), bytes.end());
+  const auto residentProgram = [] { return hostkit::system::MemoryLedger::mappings().program; };
+  const std::int64_t read = residentProgram();
+  embedded->setAside(largest->id);
+  const std::int64_t setAside = residentProgram();
+  EXPECT_LE(setAside, read);
+#if defined(__linux__)
+  // Where the ledger reads the resident pages themselves.
+  EXPECT_LE(setAside, read - std::int64_t(largest->size()) + (std::int64_t(64) << 10));
+#endif
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), copy.begin()));
+  EXPECT_GE(residentProgram(), setAside);
 }

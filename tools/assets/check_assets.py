@@ -10,7 +10,8 @@ the asset ids that the source code names.
 - the whole asset folder stays small;
 - what a player sees and hears: the title's light pool is light, bullet halos turn
   with their bullets, explosion smoke stays thin and inside its frames with fire
-  in no bullet's colour, highlight glows keep off the frame edges, translations
+  in no bullet's colour, each life display draws 60 different pictures, its
+  generator's frames pixel for pixel, highlight glows keep off the frame edges, translations
   keep menu entries apart, every text picture is set in its language's face and
   Russian in upright Cyrillic forms, notes fit between their rows and notices
   read over every background, the mix keeps its loudness order, the loudest
@@ -37,6 +38,7 @@ sys.path.insert(0, HERE)
 import common as C  # noqa: E402
 import manifest as M  # noqa: E402
 import gen_data  # noqa: E402
+import gen_sprites  # noqa: E402
 import gen_music  # noqa: E402
 import gen_texts  # noqa: E402
 import loudness  # noqa: E402
@@ -395,6 +397,38 @@ def check_explosions():
                 fail("%s: %.0f %% of its coloured pixels share a bullet's hue (%.0f degrees)" % (asset_id, 100 * near, hue))
 
 
+def shown(frame):
+    """A frame's pixels as drawn (premultiplied): a fully transparent pixel has no colour."""
+    f = np.array(frame, dtype=np.uint8)
+    f[f[..., 3] == 0] = 0
+    return f
+
+
+def check_life_displays():
+    """The life displays play their 60 frames in order, 60 to the second: as drawn from its packed
+    sheet, each display's 60 frames are 60 different pictures, and each is, pixel for pixel, the
+    frame of the same number of the grid sheet its generator draws (before the packing)."""
+    for asset_id, frame_fn in gen_sprites.life_display_sheets():
+        drawn = [shown(f) for f in frames_of(asset_id)]
+        layout = M.SHEETS[asset_id]
+        if len(drawn) != 60 or layout["count"] != 60:
+            fail("%s: %d frames drawn, expected 60" % (asset_id, len(drawn)))
+            continue
+        grid = shown(C.grid_sheet(asset_id, frame_fn).convert("RGBA"))
+        fw, fh = layout["frame"]
+        cols = layout["columns"]
+        for i, f in enumerate(drawn):
+            x, y = (i % cols) * fw, (i // cols) * fh
+            if not np.array_equal(f, grid[y:y + fh, x:x + fw]):
+                fail("%s: frame %d as drawn differs from frame %d of the sheet unpacked" % (asset_id, i, i))
+                break
+        first = {}
+        for i, f in enumerate(drawn):
+            earlier = first.setdefault(f.tobytes(), i)
+            if earlier != i:
+                fail("%s: frame %d shows the same picture as frame %d" % (asset_id, i, earlier))
+
+
 def check_text_looks():
     """Glows keep off the top and bottom rows of both frames, and a translation
     gives different words wherever English does (exit and quit, say)."""
@@ -589,8 +623,8 @@ def check_boss_music():
 
 def main():
     for step in (check_data_files, check_pictures, check_texts, check_sounds, check_ids_in_code, check_total_size,
-                 check_title_light, check_bullets, check_explosions, check_text_looks, check_text_faces,
-                 check_notes_and_notices, check_mix, check_overlaps, check_boss_music):
+                 check_title_light, check_bullets, check_explosions, check_life_displays, check_text_looks,
+                 check_text_faces, check_notes_and_notices, check_mix, check_overlaps, check_boss_music):
         step()
     for e in errors:
         print("asset check: " + e)

@@ -36,12 +36,8 @@ def out_path(asset_id):
     return os.path.join(ROOT, M._disk(asset_id))
 
 
-def save(img, asset_id_or_path, palette=False):
-    """Saves a picture as an 8-bit RGBA PNG, or with `palette` as a 256-colour PNG
-    with transparency (sprite sheets: about a quarter of the size, no visible
-    difference); the bytes depend only on the pixels."""
-    path = asset_id_or_path if os.path.isabs(asset_id_or_path) else out_path(asset_id_or_path)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+def as_saved(img, palette=False):
+    """The picture as save writes it: RGBA, or with `palette` 256 colours with transparency."""
     img = img.convert("RGBA")
     # fully transparent pixels carry no colour: keeps files small and edges clean
     a = np.array(img)
@@ -49,7 +45,16 @@ def save(img, asset_id_or_path, palette=False):
     img = Image.fromarray(a, "RGBA")
     if palette:
         img = img.quantize(256, method=Image.Quantize.LIBIMAGEQUANT)
-    img.save(path, format="PNG", optimize=True)
+    return img
+
+
+def save(img, asset_id_or_path, palette=False):
+    """Saves a picture as an 8-bit RGBA PNG, or with `palette` as a 256-colour PNG
+    with transparency (sprite sheets: about a quarter of the size, no visible
+    difference); the bytes depend only on the pixels."""
+    path = asset_id_or_path if os.path.isabs(asset_id_or_path) else out_path(asset_id_or_path)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    as_saved(img, palette).save(path, format="PNG", optimize=True)
 
 
 def rgba(c, a=255):
@@ -129,15 +134,23 @@ def sheet(frames, columns):
     return out
 
 
-def save_sheet(asset_id, frame_fn):
-    """Renders frame_fn(i, count) for every frame of the sheet and saves it (packed when the
-    manifest says so: see pack_sheet)."""
+def grid_sheet(asset_id, frame_fn):
+    """frame_fn(i, count) rendered for every frame of the sheet, laid out in its grid and in
+    the sheet's colours (256 of them), as save_sheet saves it before any packing."""
     layout = M.SHEETS[asset_id]
     frames = [frame_fn(i, layout["count"]) for i in range(layout["count"])]
     assert frames[0].size == layout["frame"], (asset_id, frames[0].size)
     img = sheet(frames, layout["columns"])
     assert img.size == layout["size"], (asset_id, img.size)
-    save(img, asset_id, palette=True)
+    return as_saved(img, palette=True)
+
+
+def save_sheet(asset_id, frame_fn):
+    """Renders frame_fn(i, count) for every frame of the sheet and saves it (packed when the
+    manifest says so: see pack_sheet)."""
+    path = out_path(asset_id)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    grid_sheet(asset_id, frame_fn).save(path, format="PNG", optimize=True)
     if asset_id in M.PACKED_SHEETS:
         pack_sheet(asset_id)
 
@@ -165,10 +178,9 @@ def _skyline_pack(sizes, width):
     return places, int(sky.max())
 
 
-def pack_frames(picture, frame_w, frame_h, count, columns, hold=1):
+def pack_frames(picture, frame_w, frame_h, count, columns):
     """The grid sheet `picture` (any mode Pillow crops) packed: each frame cut to the box of its
-    visible pixels (with PACK_MARGIN), repeats stored once; with `hold`, frame i shows the picture
-    of frame i - i % hold. Returns the packed picture (same mode
+    visible pixels (with PACK_MARGIN), repeats stored once. Returns the packed picture (same mode
     and palette) and, per frame, (x, y, width, height, offset x, offset y): where its box lies on
     the packed picture and where in the frame. A frame that shows nothing gets the packed
     picture's transparent top-left pixel."""
@@ -176,8 +188,7 @@ def pack_frames(picture, frame_w, frame_h, count, columns, hold=1):
     pixels = np.asarray(picture)
     boxes, keys, unique = [], {}, []
     for i in range(count):
-        shown = i - i % hold
-        fx, fy = (shown % columns) * frame_w, (shown // columns) * frame_h
+        fx, fy = (i % columns) * frame_w, (i // columns) * frame_h
         ys, xs = np.nonzero(alpha[fy:fy + frame_h, fx:fx + frame_w])
         if len(ys) == 0:
             boxes.append(None)
@@ -236,8 +247,7 @@ def pack_sheet(asset_id):
     picture = Image.open(path)
     picture.load()
     fw, fh = sheet_layout["frame"]
-    packed, frames = pack_frames(picture, fw, fh, sheet_layout["count"], sheet_layout["columns"],
-                                 M.PACKED_HOLD.get(asset_id, 1))
+    packed, frames = pack_frames(picture, fw, fh, sheet_layout["count"], sheet_layout["columns"])
     packed.save(path, format="PNG", optimize=True, **({"transparency": packed.info["transparency"]}
                                                       if "transparency" in packed.info else {}))
     write_packed_frames(asset_id, fw, fh, frames)

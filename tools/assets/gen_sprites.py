@@ -387,17 +387,24 @@ def pip_positions(n, radius, turn=0.0):
             for k in range(n)]
 
 
+# The life displays play each of their frames once, 60 to the second: every frame is a picture of
+# its own. The pips turn on their ring from the first frame to the last (LIFE_TURN degrees in a
+# display), so that no two frames are alike also where the rest stands still; only the last frame
+# of each shows nothing (the display is over).
+LIFE_TURN = 30
+
+
 def life_frames(size, lives):
     def frame(i, n):
-        t = i / (n - 1)
+        t = (i + 1) / n
         c = Canvas(size)
         radius = size / 2 - 11
         appear = C.ease_out(C.clamp01(t / 0.2))
         fade = 1 - C.clamp01((t - 0.7) / 0.3)
         a = 255 * appear * fade
         ring(c, radius, 1.6, PIP_RIM, 110 * appear * fade)
-        for x, y in pip_positions(lives, radius * (0.8 + 0.2 * appear), 30 * t):
-            pip(c, x, y, 4.5 * (0.5 + 0.5 * appear), a, spin=30 * t)
+        for x, y in pip_positions(lives, radius * (0.8 + 0.2 * appear), LIFE_TURN * t):
+            pip(c, x, y, 4.5 * (0.5 + 0.5 * appear), a, spin=LIFE_TURN * t)
         return c.result()
     return frame
 
@@ -409,7 +416,7 @@ def lost_frames(size, before):
         radius = size / 2 - 11
         fade = 1 - C.clamp01((t - 0.55) / 0.45)
         ring(c, radius, 1.6, (150, 30, 50), 130 * fade)
-        pos = pip_positions(before, radius)
+        pos = pip_positions(before, radius, LIFE_TURN * t)
         for k, (x, y) in enumerate(pos):
             if k == before - 1:
                 # the lost life flashes red, then shatters outwards
@@ -441,7 +448,7 @@ def extend_frames(size, after):
         fade = 1 - C.clamp01((t - 0.75) / 0.25)
         ring(c, radius, 3 * (1 - e) + 1.4, (255, 170, 60), 230 * fade)
         ring(c, radius * 0.92, 1.2, PIP_RIM, 120 * fade * e)
-        for k, (x, y) in enumerate(pip_positions(after, radius)):
+        for k, (x, y) in enumerate(pip_positions(after, radius, LIFE_TURN * t)):
             if k == after - 1:
                 glow_a = 255 * fade
                 pip(c, x, y, 4.5 + 3 * (1 - e), glow_a, fill=(255, 196, 70), rim=(120, 60, 0), spin=360 * (1 - e))
@@ -449,6 +456,17 @@ def extend_frames(size, after):
                 pip(c, x, y, 4.5, 255 * fade * e)
         return c.result()
     return frame
+
+
+def life_display_sheets():
+    """(asset id, frame function) of the fifteen life displays, in the order they are drawn."""
+    sheets = []
+    for lives in range(1, 6):
+        size = C.M.LIFE_FRAME[lives]
+        sheets += [("assets/images/player_life_%d.png" % lives, life_frames(size, lives)),
+                   ("assets/images/player_lost_%d_%d.png" % (lives, lives - 1), lost_frames(size, lives)),
+                   ("assets/images/player_extend_%d_%d.png" % (lives - 1, lives), extend_frames(2 * size, lives))]
+    return sheets
 
 
 def main():
@@ -477,11 +495,8 @@ def main():
     for n in (15, 30, 60, 90, 120):
         for v in range(1, 5):
             C.save_sheet("assets/images/particles/particle_%df_%d.png" % (n, v), spark_frame(v))
-    for lives in range(1, 6):
-        size = C.M.LIFE_FRAME[lives]
-        C.save_sheet("assets/images/player_life_%d.png" % lives, life_frames(size, lives))
-        C.save_sheet("assets/images/player_lost_%d_%d.png" % (lives, lives - 1), lost_frames(size, lives))
-        C.save_sheet("assets/images/player_extend_%d_%d.png" % (lives - 1, lives), extend_frames(2 * size, lives))
+    for asset_id, frame_fn in life_display_sheets():
+        C.save_sheet(asset_id, frame_fn)
 
 
 if __name__ == "__main__":

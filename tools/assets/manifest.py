@@ -185,7 +185,6 @@ for _n in range(1, 6):
 # Sheets whose frames are packed instead of laid out in a grid (their "size" is the grid they are
 # drawn from): each frame cut to the pixels it shows, frames that repeat an earlier one stored
 # once. PACKED_FRAMES lists where each frame lies on the packed picture.
-# The life displays hold each picture for two frames (30 pictures a second over their 60 frames).
 PACKED_SHEETS = (["assets/images/actor_explosion_%d.png" % _n for _n in range(1, 4)]
                  + ["assets/images/player_explosion_even.png", "assets/images/player_explosion_odd.png"]
                  + ["assets/images/player_life_%d.png" % _n for _n in range(1, 6)]
@@ -193,8 +192,6 @@ PACKED_SHEETS = (["assets/images/actor_explosion_%d.png" % _n for _n in range(1,
                  + ["assets/images/player_extend_%d_%d.png" % (_n - 1, _n) for _n in range(1, 6)]
                  + ["assets/images/enemy_bullet.png", "assets/images/player_bullet.png"]
                  + ["assets/images/bullet_explosion_%d.png" % _n for _n in range(1, 4)])
-PACKED_HOLD = {asset_id: 2 for asset_id in PACKED_SHEETS if asset_id.startswith("assets/images/player_l")
-               or asset_id.startswith("assets/images/player_extend")}
 PACKED_FRAMES = "assets/data/packed_frames.txt"
 
 # Sparks: 18 x 18 frames, four variants per frame count.

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,11 @@ class MemoryLedger {
   // screen change or a large upload asks in the middle of a frame, whose later work would fault
   // the pages given back in again. Asks within one frame make one walk.
   static void returnFreeMemoryAfterFrame();
+  // Tells the system that these bytes of the program's own file (its embedded assets, read-only)
+  // are not needed for now: the pages that hold nothing else leave the resident set, and are read
+  // from the file again when next touched. Only for bytes of the program's file image: other
+  // memory would lose what it holds.
+  static void returnFilePages(std::span<const unsigned char> bytes);
 
  private:
   static inline std::array<std::atomic<std::int64_t>, OWNER_COUNT> _bytes{};

@@ -1,6 +1,10 @@
 // The process's memory as Linux tells it: /proc/self/status and /proc/self/smaps, and the C
 // library's allocator.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
@@ -42,5 +46,14 @@ MemoryLedger::Mappings MemoryLedger::mappings() {
 }
 
 void MemoryLedger::returnFreeMemory() { malloc_trim(0); }
+
+void MemoryLedger::returnFilePages(std::span<const unsigned char> bytes) {
+  static const auto page = std::uintptr_t(getpagesize());
+  if (bytes.empty() || page == 0 || (page & (page - 1)) != 0) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+  // A private file mapping that was never written: its pages come back from the file as they were.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
 
 }  // namespace hostkit::system

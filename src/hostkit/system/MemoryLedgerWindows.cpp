@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <map>
 #include <string>
@@ -67,5 +68,17 @@ MemoryLedger::Mappings MemoryLedger::mappings() {
 }
 
 void MemoryLedger::returnFreeMemory() { _heapmin(); }
+
+void MemoryLedger::returnFilePages(std::span<const unsigned char> bytes) {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  const auto page = std::uintptr_t(info.dwPageSize);
+  if (bytes.empty() || page == 0 || (page & (page - 1)) != 0) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+  // Unlocking pages that are not locked takes them out of the working set (the call then reports
+  // that they were not locked); the image's pages come back from the file when next touched.
+  if (end > begin) VirtualUnlock(reinterpret_cast<void*>(begin), SIZE_T(end - begin));
+}
 
 }  // namespace hostkit::system

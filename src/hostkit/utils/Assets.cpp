@@ -3,6 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "hostkit/system/MemoryLedger.h"
+
 namespace hostkit::utils {
 
 namespace {
@@ -32,8 +34,13 @@ std::shared_ptr<AssetLibrary> AssetLibrary::fromEmbedded() { return fromEmbedded
 
 std::shared_ptr<AssetLibrary> AssetLibrary::fromEmbedded(std::span<const EmbeddedAsset> assets) {
   auto library = std::make_shared<AssetLibrary>();
+  // Only the program's own table is known to lie in its file image.
+  const bool inProgramFile = assets.data() == embeddedAssets().data();
+  std::unique_lock lock(library->_mutex);
   for (const auto& asset : assets)
-    library->addStatic(asset.id, asset.type, {asset.begin, asset.size()}, {asset.head, asset.headSize});
+    library->_records.insert_or_assign(
+        asset.id,
+        Record{asset.type, {asset.begin, asset.size()}, nullptr, {asset.head, asset.headSize}, inProgramFile});
   return library;
 }
 
@@ -94,6 +101,12 @@ HeldBytes AssetLibrary::getHeldBytes(std::string_view id) const {
 std::string AssetLibrary::getText(std::string_view id) const {
   auto bytes = getBytes(id);
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void AssetLibrary::setAside(std::string_view id) const {
+  std::shared_lock lock(_mutex);
+  const Record* record = find(id);
+  if (record != nullptr && record->embedded) system::MemoryLedger::returnFilePages(record->bytes);
 }
 
 std::vector<std::string> AssetLibrary::list(std::optional<AssetType> type) const {
@@ -174,6 +187,11 @@ std::string Assets::getText(std::string_view id) {
   auto [library, path] = resolve(id);
   if (!library) missing(id);
   return library->getText(path);
+}
+
+void Assets::setAside(std::string_view id) {
+  auto [library, path] = resolve(id);
+  if (library) library->setAside(path);
 }
 
 }  // namespace hostkit::utils

@@ -55,6 +55,10 @@ class AssetLibrary : public std::enable_shared_from_this<AssetLibrary> {
   std::span<const unsigned char> getHead(std::string_view id) const;
   // The asset's bytes as text (no conversion); throws std::runtime_error when missing.
   std::string getText(std::string_view id) const;
+  // Says that a reader has made what it needs of the asset's bytes (an image decoded, a sound's
+  // samples copied): an embedded asset's pages leave the resident set until they are read again.
+  // Nothing for bytes that are not the program's own (no such id included).
+  void setAside(std::string_view id) const;
   // Ids in sorted order, of one type or of all.
   std::vector<std::string> list(std::optional<AssetType> type = std::nullopt) const;
   std::size_t size() const;
@@ -65,6 +69,8 @@ class AssetLibrary : public std::enable_shared_from_this<AssetLibrary> {
     std::span<const unsigned char> bytes;
     std::shared_ptr<const std::vector<unsigned char>> owned;
     std::span<const unsigned char> head;
+    // Whether the bytes lie in the program's file image (embedded).
+    bool embedded = false;
   };
   const Record* find(std::string_view id) const;  // caller holds the lock
 
@@ -85,6 +91,7 @@ class Assets {
   static std::span<const unsigned char> getHead(std::string_view id);
   static HeldBytes getHeldBytes(std::string_view id);
   static std::string getText(std::string_view id);
+  static void setAside(std::string_view id);
 
  private:
   static std::pair<std::shared_ptr<AssetLibrary>, std::string_view> resolve(std::string_view id);

@@ -114,6 +114,9 @@ Decoded decode(const std::string& id) {
   Decoded image;
   Bytes bytes = hostkit::utils::Assets::getBytes(id);
   image.rgba = display::BitmapData::decodePremultiplied(bytes.data(), bytes.size(), image.width, image.height);
+  // The pixels are what is drawn from now on (a texture soon holds them): the encoded bytes leave
+  // the resident set, read again only if the image is ever decoded again.
+  hostkit::utils::Assets::setAside(id);
   return image;
 }
 
@@ -218,7 +221,10 @@ std::shared_ptr<media::Sound> Assets::getSound(const std::string& id, bool useCa
       id, useCache, std::nullopt, &AssetCache::getSound, &AssetCache::setSound, [&id](Bytes) {
         // Music plays from the library's bytes, which the sound holds, instead of a copy.
         hostkit::utils::HeldBytes held = hostkit::utils::Assets::getHeldBytes(id);
-        return media::Sound::fromBytes(held.bytes, std::move(held.owner));
+        std::shared_ptr<media::Sound> sound = media::Sound::fromBytes(held.bytes, std::move(held.owner));
+        // A sound that holds its samples reads its bytes no more.
+        if (sound->pcm() != nullptr && !sound->pcm()->decodesAsItPlays()) hostkit::utils::Assets::setAside(id);
+        return sound;
       });
 }
 
