@@ -2,27 +2,15 @@
 // the caller chose otherwise.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "hostkit/system/Process.h"
 
 #if defined(_WIN32)
 #include <SDL.h>
 #endif
 
-namespace {
-
-void setDefault(const char* name, const char* value) {
-#if defined(_WIN32)
-  if (std::getenv(name) == nullptr) _putenv_s(name, value);
-#else
-  setenv(name, value, 0);
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  setDefault("SDL_VIDEODRIVER", "offscreen");
-  setDefault("ALSOFT_DRIVERS", "null");
+  hostkit::system::process::setVariableUnlessSet("SDL_VIDEODRIVER", "offscreen");
+  hostkit::system::process::setVariableUnlessSet("ALSOFT_DRIVERS", "null");
 #if defined(_WIN32)
   SDL_SetMainReady();
 #endif
