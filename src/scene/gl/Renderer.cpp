@@ -1,134 +1,23 @@
-#include "scene/gl/Renderer.h"
-
-#include <epoxy/gl.h>
+// The renderer's recording: a frame begun, each drawing request turned into vertices in the
+// frame's stream and into an op (merged into the last one where they draw alike), and, before the
+// frame is drawn, the ops that later opaque rectangles cover hidden and the frame's first fill
+// found that the clear can take. The class is described in Renderer.h.
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <stdexcept>
-#include <unordered_map>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "hostkit/system/MemoryLedger.h"
-#include "scene/display/Shader.h"
-#include "scene/gl/TextureRelease.h"
+#include "scene/gl/RendererParts.h"
 
 namespace scene::gl {
 
 namespace {
 
-struct Released {
-  std::mutex mutex;
-  std::vector<unsigned> names;
-};
-// Never destroyed: bitmaps freed while the program's statics go (the effects' sprites, held by
-// statics) still hand their textures in.
-Released& releasedTextures() {
-  static Released* const r = new Released;
-  return *r;
-}
-
-// Bitmaps to make ready before they are drawn (main thread only), oldest first.
-std::deque<display::BitmapDataPtr>& preparations() {
-  static std::deque<display::BitmapDataPtr> pending;
-  return pending;
-}
-
-std::atomic<long> uploadsMade{0};
-std::atomic<long> texturesDeleted{0};
-std::atomic<long> programsCompiled{0};
-
 Renderer* activeRenderer = nullptr;
-
-// The freed pixels of an image at least this large go back to the system after the frame.
-constexpr std::int64_t RETURN_FREED_BYTES = 1 << 20;
-
-constexpr int kMaxAttribs = 16;
-
-const char* const kSolidVertex =
-    "attribute vec4 scene_Position;\n"
-    "attribute vec4 scene_Color;\n"
-    "uniform mat4 scene_Matrix;\n"
-    "varying vec4 scene_Colorv;\n"
-    "void main(void) {\n"
-    "  scene_Colorv = scene_Color;\n"
-    "  gl_Position = scene_Matrix * scene_Position;\n"
-    "}\n";
-const char* const kSolidFragment =
-    "varying vec4 scene_Colorv;\n"
-    "void main(void) {\n"
-    "  gl_FragColor = scene_Colorv;\n"
-    "}\n";
-
-// Texels as they are: what the kit's and the engine's programs draw at full alpha without a
-// colour transform, with less work per pixel.
-const char* const kPlainVertex =
-    "attribute vec4 scene_Position;\n"
-    "attribute vec2 scene_TextureCoord;\n"
-    "uniform mat4 scene_Matrix;\n"
-    "varying vec2 scene_TextureCoordv;\n"
-    "void main(void) {\n"
-    "  scene_TextureCoordv = scene_TextureCoord;\n"
-    "  gl_Position = scene_Matrix * scene_Position;\n"
-    "}\n";
-const char* const kPlainFragment =
-    "uniform sampler2D bitmap;\n"
-    "varying vec2 scene_TextureCoordv;\n"
-    "void main(void) {\n"
-    "  gl_FragColor = texture2D(bitmap, scene_TextureCoordv);\n"
-    "}\n";
-
-// Texels times an alpha, per vertex ("alpha") and for the whole draw: what the kit's and the
-// engine's programs draw without a colour transform, with less work per pixel. The texels are
-// premultiplied: one of no alpha is no colour either.
-const char* const kAlphaVertex =
-    "attribute vec4 scene_Position;\n"
-    "attribute vec2 scene_TextureCoord;\n"
-    "attribute float scene_Alpha;\n"
-    "attribute float alpha;\n"
-    "uniform mat4 scene_Matrix;\n"
-    "varying vec2 scene_TextureCoordv;\n"
-    "varying float scene_Alphav;\n"
-    "void main(void) {\n"
-    "  scene_TextureCoordv = scene_TextureCoord;\n"
-    "  scene_Alphav = scene_Alpha * alpha;\n"
-    "  gl_Position = scene_Matrix * scene_Position;\n"
-    "}\n";
-const char* const kAlphaFragment =
-    "uniform sampler2D bitmap;\n"
-    "varying vec2 scene_TextureCoordv;\n"
-    "varying float scene_Alphav;\n"
-    "void main(void) {\n"
-    "  gl_FragColor = texture2D(bitmap, scene_TextureCoordv) * scene_Alphav;\n"
-    "}\n";
-
-// Lays a layer over a copy of the frame by the overlay rule, on premultiplied colours.
-const char* const kOverlayVertex =
-    "attribute vec4 scene_Position;\n"
-    "varying vec2 scene_TextureCoordv;\n"
-    "void main(void) {\n"
-    "  scene_TextureCoordv = scene_Position.xy * 0.5 + 0.5;\n"
-    "  gl_Position = scene_Position;\n"
-    "}\n";
-const char* const kOverlayFragment =
-    "uniform sampler2D layer;\n"
-    "uniform sampler2D backdrop;\n"
-    "varying vec2 scene_TextureCoordv;\n"
-    "void main(void) {\n"
-    "  vec4 s = texture2D(layer, scene_TextureCoordv);\n"
-    "  vec4 d = texture2D(backdrop, scene_TextureCoordv);\n"
-    "  vec3 sc = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);\n"
-    "  vec3 dc = d.a > 0.0 ? d.rgb / d.a : vec3(0.0);\n"
-    "  vec3 b = mix(2.0 * sc * dc, 1.0 - 2.0 * (1.0 - sc) * (1.0 - dc), step(0.5, dc));\n"
-    "  gl_FragColor = vec4(s.rgb * (1.0 - d.a) + d.rgb * (1.0 - s.a) + b * s.a * d.a, s.a + d.a - s.a * d.a);\n"
-    "}\n";
-
-// How a uniform is set: glUniform{n}i, glUniform{n}fv, or an n x n matrix.
-enum class UniformKind : uint8_t { Int, Float, Matrix };
 
 // A GLSL type by its name: the floats it takes, how a uniform of it is set, and whether it is one.
 struct GlslType {
@@ -154,20 +43,6 @@ GlslType glslType(const std::string& name) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
-// The bytes of each texture the renderer uploaded, for the memory ledger: the
-// driver's copy of the pixels. Main thread only.
-void noteTextureBytes(unsigned name, std::int64_t bytes) {
-  static std::unordered_map<unsigned, std::int64_t> held;
-  std::int64_t& entry = held[name];
-  hostkit::system::MemoryLedger::add(hostkit::system::MemoryLedger::TEXTURES, bytes - entry);
-  entry = bytes;
-  if (bytes == 0) held.erase(name);
-}
-
 // Whether the bitmap's texture, up to date, holds only fully opaque pixels (not known before the
 // first upload: such a draw blends, which gives the same pixels).
 bool opaqueTexture(const display::BitmapData& bitmap) {
@@ -179,21 +54,6 @@ bool opaqueTexture(const display::BitmapData& bitmap) {
 bool oneColorTexture(const display::BitmapData& bitmap) {
   return bitmap.textureOneColor && bitmap.textureName != 0 && bitmap.textureVersion == bitmap.version();
 }
-
-// The bounds of vertices in stage pixels; a vertex whose place is not a number is left out.
-struct VertexBounds {
-  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  void include(float x, float y) {
-    x0 = std::min(x0, x);
-    y0 = std::min(y0, y);
-    x1 = std::max(x1, x);
-    y1 = std::max(y1, y);
-  }
-  // count vertices from vertices on, stride floats apart, each starting with its place.
-  void include(const float* vertices, size_t count, int stride) {
-    for (size_t v = 0; v < count; ++v, vertices += stride) include(vertices[0], vertices[1]);
-  }
-};
 
 // A rectangle of whole pixels of the frame, [x0, x1) by [y0, y1), top row first.
 struct PixelRect {
@@ -235,10 +95,6 @@ bool rectangleOfTriangles(const float* const corners[6], float bounds[4]) {
   bounds[3] = y1;
   return true;
 }
-
-// A quad's two triangles by its corners (top-left, top-right, bottom-left, bottom-right): the order
-// of the shared quad index buffer and of quads written as six vertices.
-constexpr int kQuadCorners[6] = {0, 1, 2, 1, 3, 2};
 
 // The pixels that two triangles of an op set whatever was drawn before, when they fill an
 // axis-aligned rectangle: those whose centres lie inside it, within the clip and the frame (none
@@ -288,14 +144,48 @@ bool coverFrame(const std::vector<PixelRect>& rects, const PixelRect& frame) {
   return true;
 }
 
-}  // namespace
-
-void releaseTexture(unsigned name) {
-  if (!name) return;
-  auto& r = releasedTextures();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.names.push_back(name);
+// The texture whose size a shader's quad rectangles are measured in: "bitmap", else the first input.
+const TextureSnapshot* measuringTexture(const ShaderSnapshot& shader) {
+  const TextureSnapshot* main = nullptr;
+  for (auto& t : shader.textures)
+    if (t.name == "bitmap") main = &t;
+  if (!main && !shader.textures.empty()) main = &shader.textures[0];
+  return main;
 }
+
+// Writes the place and texture coordinate of each quad's four corners, vertices stride floats
+// apart from out on: quad q takes the source rectangle rects[4q..4q+3] of a tw x th texture
+// through matrices[6q..6q+5] and then cm. Returns their bounds (kept apart from the op while the
+// stream is written: a store of a vertex may, for all the compiler knows, change the op's).
+VertexBounds writeQuadCorners(float* out, int stride, const std::vector<double>& rects,
+                              const std::vector<double>& matrices, size_t quads, const geom::Matrix& cm, double tw,
+                              double th) {
+  VertexBounds bounds;
+  for (size_t q = 0; q < quads; ++q) {
+    const double* r = &rects[4 * q];
+    const double* m = &matrices[6 * q];
+    // Quad matrix followed by the context matrix.
+    double a = m[0] * cm.a + m[1] * cm.c, b = m[0] * cm.b + m[1] * cm.d;
+    double c = m[2] * cm.a + m[3] * cm.c, d = m[2] * cm.b + m[3] * cm.d;
+    double tx = m[4] * cm.a + m[5] * cm.c + cm.tx, ty = m[4] * cm.b + m[5] * cm.d + cm.ty;
+    double w = r[2], h = r[3];
+    const double cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h};
+    // The texture coordinates of the rectangle's two columns and two rows.
+    const float u[2] = {float(r[0] / tw), float((r[0] + w) / tw)};
+    const float t[2] = {float(r[1] / th), float((r[1] + h) / th)};
+    for (int k = 0; k < 4; ++k) {
+      float* v = out + (q * 4 + k) * size_t(stride);
+      v[0] = float(a * cx[k] + c * cy[k] + tx);
+      v[1] = float(b * cx[k] + d * cy[k] + ty);
+      v[2] = u[k & 1];
+      v[3] = t[k >> 1];
+      bounds.include(v[0], v[1]);
+    }
+  }
+  return bounds;
+}
+
+}  // namespace
 
 Clip Clip::intersect(const Clip& o) const {
   if (!enabled) return o;
@@ -309,238 +199,17 @@ Clip Clip::intersect(const Clip& o) const {
   return c;
 }
 
-struct Renderer::Program {
-  GLuint id = 0;
-  GLint aPosition = -1, aTexCoord = -1, aAlpha = -1, aColorMultiplier = -1, aColorOffset = -1, aColor = -1;
-  GLint aVertexAlpha = -1;  // "alpha": the alpha program's per-vertex factor
-  GLint uMatrix = -1, uHasColorTransform = -1, uTextureSize = -1;
-  struct Param {
-    GLint location = -1;
-    bool attribute = false;
-    int components = 1;
-    std::string type;
-  };
-  std::unordered_map<std::string, Param> params;
-};
-
-struct Renderer::Op {
-  Program* program = nullptr;
-  // What the operation draws: solid triangles, triangles of one bitmap, or quads of a shader.
-  enum class Kind { Solid, Bitmap, ShaderQuads };
-  Kind kind = Kind::Solid;
-  size_t firstFloat = 0;
-  int stride = 0;
-  int vertexCount = 0;
-  int quads = 0;  // > 0: drawn with the shared quad index buffer
-  struct AttribPtr {
-    GLint location;
-    int components;
-    int offset;
-  };
-  std::vector<AttribPtr> attribs;
-  struct ConstAttrib {
-    GLint location;
-    float v[4];
-  };
-  std::vector<ConstAttrib> consts;
-  // A uniform's value, held in the op itself.
-  struct Uniform {
-    GLint location;
-    UniformKind kind;
-    int count;
-    float values[16];
-  };
-  std::vector<Uniform> uniforms;
-  struct Tex {
-    GLint location;
-    display::BitmapDataPtr bitmap;
-    bool linear, repeat;
-  };
-  std::vector<Tex> textures;
-  bool hasColorTransform = false;
-  // Every fragment is fully opaque and drawn with normal blending: drawn without blending instead
-  // (the same pixels; the rasteriser reads no destination and may drop what the op covers).
-  bool opaque = false;
-  // Every pixel the op could change is drawn over later by an opaque rectangle: not drawn.
-  bool hidden = false;
-  // The bounds of the op's vertices, kept as they are recorded: what hiding reads of an op that
-  // covers nothing.
-  VertexBounds bounds;
-  size_t overlayFirstFloat = 0;  // the full-frame quad of an overlay op
-  display::BlendMode blend = display::BlendMode::NORMAL;
-  Clip clip;
-  // For merging consecutive bitmap draws.
-  float alpha = 1;
-  geom::ColorTransform colorTransform;
-
-  // Whether the op draws anything this frame.
-  bool shows() const { return vertexCount > 0 && !hidden && !(clip.enabled && (clip.width <= 0 || clip.height <= 0)); }
-};
-
 Renderer::Renderer() = default;
 
 // Programs and buffers are freed with the GL context; the renderer may outlive it.
 Renderer::~Renderer() {
   if (activeRenderer == this) {
     activeRenderer = nullptr;
-    preparations().clear();
+    dropPreparations();
   }
 }
 
 Renderer* Renderer::active() { return activeRenderer; }
-
-void Renderer::prepare(const display::BitmapDataPtr& bitmap) {
-  if (activeRenderer == nullptr || !bitmap || bitmap->get_width() == 0 || bitmap->get_height() == 0) return;
-  preparations().push_back(bitmap);
-}
-
-std::size_t Renderer::pendingPreparations() { return preparations().size(); }
-
-void Renderer::finishPreparations() {
-  auto& pending = preparations();
-  while (activeRenderer != nullptr && !pending.empty()) {
-    const display::BitmapDataPtr bitmap = std::move(pending.front());
-    pending.pop_front();
-    if (!bitmap->isDisposed() && bitmap->get_width() != 0) activeRenderer->uploadTexture(*bitmap, false, false);
-  }
-  pending.clear();
-}
-
-long Renderer::uploadCount() { return uploadsMade.load(std::memory_order_relaxed); }
-long Renderer::textureDeletionCount() { return texturesDeleted.load(std::memory_order_relaxed); }
-long Renderer::compileCount() { return programsCompiled.load(std::memory_order_relaxed); }
-
-void Renderer::recordPreparations() {
-  auto& pending = preparations();
-  if (pending.empty()) return;
-  // One pixel in the middle of the frame, which the frame's drawing (a camera's background, at
-  // the least) covers, showing the bitmap's top-left texel.
-  std::int64_t uploading = 0;
-  while (!pending.empty() && uploading < PREPARE_BYTES_PER_FRAME) {
-    const display::BitmapDataPtr bitmap = std::move(pending.front());
-    pending.pop_front();
-    if (bitmap->isDisposed() || bitmap->get_width() == 0) continue;
-    if (bitmap->textureName == 0 || bitmap->textureVersion != bitmap->version())
-      uploading += std::int64_t(bitmap->get_width()) * bitmap->get_height() * 4;
-    const float x = float(_width / 2), y = float(_height / 2);
-    const float u = 0.5f / float(bitmap->get_width()), v = 0.5f / float(bitmap->get_height());
-    const float quad[] = {x,     y, u, v, x + 1, y,     u, v, x, y + 1, u, v,
-                          x + 1, y, u, v, x + 1, y + 1, u, v, x, y + 1, u, v};
-    // As it is, at an alpha, and through a colour transform: each program that draws bitmaps.
-    RenderContext ctx;
-    ctx.renderer = this;
-    for (int way = 0; way < 3; ++way) {
-      ctx.alpha = way == 1 ? 0.5 : 1.0;
-      ctx.colorTransform.redMultiplier = way == 2 ? 0.5 : 1.0;
-      for (const bool smooth : {false, true}) bitmapTriangles(quad, bitmap, smooth, false, ctx);
-    }
-  }
-}
-
-Renderer::Program* Renderer::compile(const std::string& vertex, const std::string& fragment) {
-  std::string key = vertex + '\x01' + fragment;
-  auto found = _programs.find(key);
-  if (found != _programs.end()) return found->second.get();
-  bool desktop = epoxy_is_desktop_gl();
-  std::string header = desktop ? "#version 120\n" : "#version 100\nprecision mediump float;\n";
-  auto build = [&](GLenum type, const std::string& text) {
-    GLuint s = glCreateShader(type);
-    std::string full = header + text;
-    const char* src = full.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {0};
-      glGetShaderInfoLog(s, sizeof log, nullptr, log);
-      glDeleteShader(s);
-      throw std::runtime_error(std::string("Shader compile error: ") + log);
-    }
-    return s;
-  };
-  programsCompiled.fetch_add(1, std::memory_order_relaxed);
-  GLuint vs = build(GL_VERTEX_SHADER, vertex);
-  GLuint fs = build(GL_FRAGMENT_SHADER, fragment);
-  auto p = std::make_unique<Program>();
-  p->id = glCreateProgram();
-  glAttachShader(p->id, vs);
-  glAttachShader(p->id, fs);
-  glBindAttribLocation(p->id, 0, "scene_Position");
-  glLinkProgram(p->id);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {0};
-    glGetProgramInfoLog(p->id, sizeof log, nullptr, log);
-    throw std::runtime_error(std::string("Shader link error: ") + log);
-  }
-  p->aPosition = glGetAttribLocation(p->id, "scene_Position");
-  p->aTexCoord = glGetAttribLocation(p->id, "scene_TextureCoord");
-  p->aAlpha = glGetAttribLocation(p->id, "scene_Alpha");
-  p->aColorMultiplier = glGetAttribLocation(p->id, "scene_ColorMultiplier");
-  p->aColorOffset = glGetAttribLocation(p->id, "scene_ColorOffset");
-  p->aColor = glGetAttribLocation(p->id, "scene_Color");
-  p->aVertexAlpha = glGetAttribLocation(p->id, "alpha");
-  p->uMatrix = glGetUniformLocation(p->id, "scene_Matrix");
-  p->uHasColorTransform = glGetUniformLocation(p->id, "scene_HasColorTransform");
-  p->uTextureSize = glGetUniformLocation(p->id, "scene_TextureSize");
-  GLint count = 0;
-  char name[256];
-  glGetProgramiv(p->id, GL_ACTIVE_ATTRIBUTES, &count);
-  for (GLint i = 0; i < count; ++i) {
-    GLint size;
-    GLenum type;
-    glGetActiveAttrib(p->id, i, sizeof name, nullptr, &size, &type, name);
-    Program::Param pr;
-    pr.location = glGetAttribLocation(p->id, name);
-    pr.attribute = true;
-    p->params[name] = pr;
-  }
-  glGetProgramiv(p->id, GL_ACTIVE_UNIFORMS, &count);
-  for (GLint i = 0; i < count; ++i) {
-    GLint size;
-    GLenum type;
-    glGetActiveUniform(p->id, i, sizeof name, nullptr, &size, &type, name);
-    Program::Param pr;
-    pr.location = glGetUniformLocation(p->id, name);
-    p->params[name] = pr;
-  }
-  Program* raw = p.get();
-  _programs[key] = std::move(p);
-  return raw;
-}
-
-Renderer::Program* Renderer::builtin(int which) {
-  if (!_builtins[which]) {
-    if (which == 0)
-      _builtins[0] = compile(kSolidVertex, kSolidFragment);
-    else if (which == 2)
-      _builtins[2] = compile(kOverlayVertex, kOverlayFragment);
-    else if (which == 3)
-      _builtins[3] = compile(kPlainVertex, kPlainFragment);
-    else if (which == 4)
-      _builtins[4] = compile(kAlphaVertex, kAlphaFragment);
-    else
-      _builtins[1] =
-          compile(display::GraphicsShader::standardVertexSource(), display::GraphicsShader::standardFragmentSource());
-  }
-  return _builtins[which];
-}
-
-Renderer::Program* Renderer::programFor(const ShaderSnapshot& s) {
-  if (!s.vertexSource || !s.fragmentSource) return builtin(1);
-  // A shader hands down the same texts (the same strings) every frame: found by their addresses,
-  // without joining them into a key. The entries hold the texts, so an address is never reused.
-  for (const ProgramTexts& t : _programTexts)
-    if (t.vertex == s.vertexSource && t.fragment == s.fragmentSource) return t.program;
-  Program* program = compile(*s.vertexSource, *s.fragmentSource);
-  if (_programTexts.size() >= kProgramTexts) _programTexts.erase(_programTexts.begin());
-  _programTexts.push_back({s.vertexSource, s.fragmentSource, program});
-  return program;
-}
 
 void Renderer::beginFrame(int width, int height, std::optional<uint32_t> background) {
   activeRenderer = this;
@@ -550,16 +219,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   _stream.clear();
   _ops.clear();
   _drawCalls = 0;
-  {
-    auto& r = releasedTextures();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (!r.names.empty()) {
-      for (unsigned name : r.names) noteTextureBytes(name, 0);
-      glDeleteTextures(GLsizei(r.names.size()), r.names.data());
-      texturesDeleted.fetch_add(long(r.names.size()), std::memory_order_relaxed);
-      r.names.clear();
-    }
-  }
+  deleteReleasedTextures();
   // The first program a process compiles costs the driver's compiler its own start as well (many
   // milliseconds with a software rasteriser). The program's first frames draw little and leave
   // time before the next one is due: the solid program, which fills (cameras, fades) nearly every
@@ -711,11 +371,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
                            const std::vector<double>& matrices, const RenderContext& ctx) {
   size_t quads = std::min(rects.size() / 4, matrices.size() / 6);
   if (quads == 0) return;
-  // The texture whose size the rectangles are measured in: "bitmap", else the first input.
-  const TextureSnapshot* main = nullptr;
-  for (auto& t : shader.textures)
-    if (t.name == "bitmap") main = &t;
-  if (!main && !shader.textures.empty()) main = &shader.textures[0];
+  const TextureSnapshot* main = measuringTexture(shader);
   double tw = 1, th = 1;
   if (main && main->bitmap && main->bitmap->get_width() > 0 && main->bitmap->get_height() > 0) {
     tw = main->bitmap->get_width();
@@ -738,33 +394,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
   // The alpha program's per-vertex alpha where the shader gives none (given, it is set below).
   if (alphaOnly) o.consts.push_back({p->aVertexAlpha, {1, 0, 0, 0}});
-  int stride = 4;
-  // Per-vertex shader attributes follow position and texture coordinate.
-  std::vector<VertexParam>& perVertex = _perVertex;
-  perVertex.clear();
-  for (auto& ps : shader.params) {
-    auto it = p->params.find(ps.name);
-    if (it == p->params.end() || it->second.location < 0) continue;
-    const GlslType type = glslType(ps.glslType);
-    const int comps = type.components;
-    if (ps.attribute) {
-      size_t needed = quads * 4 * size_t(comps);
-      if (comps <= 4 && ps.values.size() >= needed) {
-        perVertex.push_back({&ps, comps, stride});
-        o.attribs.push_back({it->second.location, comps, stride});
-        stride += comps;
-      } else {
-        // Too few values for every vertex: one value for all vertices (zeros when absent).
-        Op::ConstAttrib c{it->second.location, {0, 0, 0, 0}};
-        for (int k = 0; k < std::min(comps, 4) && size_t(k) < ps.values.size(); ++k) c.v[k] = ps.values[k];
-        o.consts.push_back(c);
-      }
-    } else if (type.known) {
-      Op::Uniform u{it->second.location, type.kind, type.count, {}};
-      std::copy_n(ps.values.begin(), std::min(ps.values.size(), size_t(comps)), u.values);
-      o.uniforms.push_back(u);
-    }
-  }
+  const int stride = recordShaderParams(o, shader, *p, quads);
   for (auto& t : shader.textures) {
     auto it = p->params.find(t.name);
     if (it == p->params.end() || !t.bitmap || t.bitmap->get_width() == 0) continue;
@@ -788,35 +418,45 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   size_t base = _stream.size();
   _stream.resize(base + quads * 4 * size_t(stride));
   float* out = _stream.data() + base;
-  const geom::Matrix& cm = ctx.matrix;
-  // The bounds kept apart from the op while the stream is written (a store of a vertex may, for all
-  // the compiler knows, change the op's).
-  VertexBounds bounds;
-  for (size_t q = 0; q < quads; ++q) {
-    const double* r = &rects[4 * q];
-    const double* m = &matrices[6 * q];
-    // Quad matrix followed by the context matrix.
-    double a = m[0] * cm.a + m[1] * cm.c, b = m[0] * cm.b + m[1] * cm.d;
-    double c = m[2] * cm.a + m[3] * cm.c, d = m[2] * cm.b + m[3] * cm.d;
-    double tx = m[4] * cm.a + m[5] * cm.c + cm.tx, ty = m[4] * cm.b + m[5] * cm.d + cm.ty;
-    double w = r[2], h = r[3];
-    const double cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h};
-    // The texture coordinates of the rectangle's two columns and two rows.
-    const float u[2] = {float(r[0] / tw), float((r[0] + w) / tw)};
-    const float t[2] = {float(r[1] / th), float((r[1] + h) / th)};
-    for (int k = 0; k < 4; ++k) {
-      float* v = out + (q * 4 + k) * size_t(stride);
-      v[0] = float(a * cx[k] + c * cy[k] + tx);
-      v[1] = float(b * cx[k] + d * cy[k] + ty);
-      v[2] = u[k & 1];
-      v[3] = t[k >> 1];
-      bounds.include(v[0], v[1]);
+  o.bounds = writeQuadCorners(out, stride, rects, matrices, quads, ctx.matrix, tw, th);
+  writePerVertexParams(out, stride, quads * 4);
+  _ops.push_back(std::move(o));
+}
+
+int Renderer::recordShaderParams(Op& o, const ShaderSnapshot& shader, const Program& p, size_t quads) {
+  int stride = 4;
+  // Per-vertex shader attributes follow position and texture coordinate.
+  std::vector<VertexParam>& perVertex = _perVertex;
+  perVertex.clear();
+  for (auto& ps : shader.params) {
+    auto it = p.params.find(ps.name);
+    if (it == p.params.end() || it->second.location < 0) continue;
+    const GlslType type = glslType(ps.glslType);
+    const int comps = type.components;
+    if (ps.attribute) {
+      size_t needed = quads * 4 * size_t(comps);
+      if (comps <= 4 && ps.values.size() >= needed) {
+        perVertex.push_back({&ps, comps, stride});
+        o.attribs.push_back({it->second.location, comps, stride});
+        stride += comps;
+      } else {
+        // Too few values for every vertex: one value for all vertices (zeros when absent).
+        Op::ConstAttrib c{it->second.location, {0, 0, 0, 0}};
+        for (int k = 0; k < std::min(comps, 4) && size_t(k) < ps.values.size(); ++k) c.v[k] = ps.values[k];
+        o.consts.push_back(c);
+      }
+    } else if (type.known) {
+      Op::Uniform u{it->second.location, type.kind, type.count, {}};
+      std::copy_n(ps.values.begin(), std::min(ps.values.size(), size_t(comps)), u.values);
+      o.uniforms.push_back(u);
     }
   }
-  o.bounds = bounds;
-  // The per-vertex values, one parameter after the other, each vertex's into its place.
-  const size_t vertices = quads * 4;
-  for (const VertexParam& pv : perVertex) {
+  return stride;
+}
+
+void Renderer::writePerVertexParams(float* out, int stride, size_t vertices) const {
+  // One parameter after the other, each vertex's values into its place.
+  for (const VertexParam& pv : _perVertex) {
     const float* src = pv.param->values.data();
     float* v = out + pv.offset;
     switch (pv.components) {
@@ -830,7 +470,6 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
         for (size_t i = 0; i < vertices; ++i, v += stride, src += pv.components) std::copy_n(src, pv.components, v);
     }
   }
-  _ops.push_back(std::move(o));
 }
 
 void Renderer::oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects,
@@ -862,89 +501,6 @@ void Renderer::oneColorQuads(const uint8_t rgba[4], const std::vector<double>& r
     }
   }
   op->vertexCount += int(quads * 6);
-}
-
-void Renderer::ensureQuadIndices(size_t quads) {
-  if (!_ibo) glGenBuffers(1, &_ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-  if (quads <= _iboQuads) return;
-  size_t n = std::max(quads, _iboQuads * 2);
-  std::vector<GLuint> idx(n * 6);
-  for (size_t q = 0; q < n; ++q) {
-    GLuint b = GLuint(q * 4);
-    for (int k = 0; k < 6; ++k) idx[q * 6 + size_t(k)] = b + GLuint(kQuadCorners[k]);
-  }
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
-  _iboQuads = n;
-}
-
-void Renderer::uploadTexture(display::BitmapData& bd, bool linear, bool repeat) {
-  if (!bd.textureName) glGenTextures(1, &bd.textureName);
-  glBindTexture(GL_TEXTURE_2D, bd.textureName);
-  if (bd.textureVersion != bd.version()) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::vector<uint8_t>& pixels = bd.pixels();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bd.get_width(), bd.get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    bd.textureVersion = bd.version();
-    uint8_t alpha = 0xFF;
-    if (bd.get_transparent())
-      for (size_t i = 3; i < pixels.size(); i += 4) alpha &= pixels[i];
-    bd.textureOpaque = alpha == 0xFF && !pixels.empty();
-    // One colour throughout: most images differ within their first pixels.
-    bd.textureOneColor = pixels.size() >= 4;
-    for (size_t i = 4; i < pixels.size() && bd.textureOneColor; i += 4)
-      bd.textureOneColor =
-          std::equal(pixels.begin() + std::ptrdiff_t(i), pixels.begin() + std::ptrdiff_t(i + 4), pixels.begin());
-    if (bd.textureOneColor) std::copy_n(pixels.begin(), 4, bd.textureColor);
-    const std::int64_t bytes = std::int64_t(bd.get_width()) * bd.get_height() * 4;
-    noteTextureBytes(bd.textureName, bytes);
-    // The texture holds the pixels now; an image that can be decoded again lets its own copy go.
-    const bool released = !bd.pixelsReleased();
-    bd.releasePixels();
-    // The decoded pixels (and the decoder's buffers before them) of a large image were just freed:
-    // megabytes the heap would otherwise keep, split up by the small blocks made meanwhile. They
-    // go back to the system once the frame is out.
-    if (released && bd.pixelsReleased() && bytes >= RETURN_FREED_BYTES)
-      hostkit::system::MemoryLedger::returnFreeMemoryAfterFrame();
-    uploadsMade.fetch_add(1, std::memory_order_relaxed);
-  }
-  GLint f = linear ? GL_LINEAR : GL_NEAREST;
-  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-}
-
-bool Renderer::ensureLayer() {
-  if (!epoxy_is_desktop_gl() && epoxy_gl_version() < 20) return false;
-  if (epoxy_is_desktop_gl() && epoxy_gl_version() < 30 && !epoxy_has_gl_extension("GL_ARB_framebuffer_object"))
-    return false;
-  if (!_layerFbo) {
-    glGenFramebuffers(1, &_layerFbo);
-    glGenTextures(1, &_layerTexture);
-    glGenTextures(1, &_backdropTexture);
-  }
-  if (_layerWidth != _width || _layerHeight != _height) {
-    for (GLuint t : {_layerTexture, _backdropTexture}) {
-      glBindTexture(GL_TEXTURE_2D, t);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      noteTextureBytes(t, std::int64_t(_width) * _height * 4);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, _layerFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _layerTexture, 0);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) return false;
-    _layerWidth = _width;
-    _layerHeight = _height;
-  }
-  return true;
 }
 
 void Renderer::hideCovered() {
@@ -1024,244 +580,6 @@ Renderer::Op* Renderer::clearedFill() {
   for (const Op& op : _ops)
     if (op.shows() && op.opaque && op.blend == display::BlendMode::NORMAL) addRectangles(op);
   return coverFrame(rects, frame) ? first : nullptr;
-}
-
-void Renderer::endFrame() {
-  if (!_inFrame) return;
-  _inFrame = false;
-  const auto started = std::chrono::steady_clock::now();
-  hideCovered();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  // A frame that starts with an opaque rectangle of one colour and covers the rest with opaque
-  // rectangles shows that colour wherever the clear shows: the clear takes it, and the rectangle
-  // is not drawn (a software rasteriser clears for less than it fills).
-  Op* cleared = clearedFill();
-  const float* clearColor = _clearColor.data();
-  if (cleared != nullptr) clearColor = &_stream[cleared->firstFloat + 2];
-  glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  // Overlay ops end with a full-frame quad; its corners go into the stream too.
-  for (auto& op : _ops) {
-    if (op.blend != display::BlendMode::OVERLAY) continue;
-    op.overlayFirstFloat = _stream.size();
-    _stream.insert(_stream.end(), {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1});
-  }
-  if (!_vbo) glGenBuffers(1, &_vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-  // The frame's one upload.
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_stream.size() * sizeof(float)), _stream.empty() ? nullptr : _stream.data(),
-               GL_STREAM_DRAW);
-  size_t maxQuads = 0;
-  for (auto& op : _ops) maxQuads = std::max(maxQuads, size_t(op.quads));
-  if (maxQuads) ensureQuadIndices(maxQuads);
-
-  bool enabled[kMaxAttribs] = {false};
-  const bool counting = _countCoverage;
-  if (counting) {
-    if (!_coverageQuery) glGenQueries(1, &_coverageQuery);
-    glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
-  }
-  for (auto& op : _ops) {
-    if (!op.shows()) continue;
-    if (&op == cleared) {
-      // Its first rectangle is the clear's; the rest as recorded.
-      op.firstFloat += 6 * size_t(op.stride);
-      op.vertexCount -= 6;
-      if (op.vertexCount > 0) drawOp(op, enabled);
-      op.firstFloat -= 6 * size_t(op.stride);
-      op.vertexCount += 6;
-      continue;
-    }
-    if (op.blend != display::BlendMode::OVERLAY || !ensureLayer()) {
-      drawOp(op, enabled);
-      continue;
-    }
-    // Copy of the frame so far, then the object alone in the layer, then both combined.
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, _backdropTexture);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _width, _height);
-    glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, _layerFbo);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawOp(op, enabled);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    Program* p = builtin(2);
-    glUseProgram(p->id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, _layerTexture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, _backdropTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glUniform1i(p->params["layer"].location, 0);
-    glUniform1i(p->params["backdrop"].location, 1);
-    for (int i = 0; i < kMaxAttribs; ++i)
-      if (enabled[i] && i != p->aPosition) {
-        glDisableVertexAttribArray(GLuint(i));
-        enabled[i] = false;
-      }
-    glVertexAttribPointer(GLuint(p->aPosition), 2, GL_FLOAT, GL_FALSE, 0,
-                          reinterpret_cast<const void*>(op.overlayFirstFloat * sizeof(float)));
-    if (!enabled[p->aPosition]) glEnableVertexAttribArray(GLuint(p->aPosition));
-    enabled[p->aPosition] = true;
-    glDisable(GL_BLEND);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    glEnable(GL_BLEND);
-    ++_drawCalls;
-  }
-  if (counting) countCoverage(enabled);
-  for (int i = 0; i < kMaxAttribs; ++i)
-    if (enabled[i]) glDisableVertexAttribArray(GLuint(i));
-  glDisable(GL_SCISSOR_TEST);
-  glUseProgram(0);
-  // Drop the frame's references to bitmaps; keep the ops' storage for the next frame.
-  for (auto& op : _ops) {
-    for (auto& t : op.textures) t.bitmap.reset();
-    _spareOps.push_back(std::move(op));
-  }
-  _ops.clear();
-  _endFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-}
-
-void Renderer::countCoverage(bool enabled[]) {
-  glEndQuery(GL_SAMPLES_PASSED);
-  GLuint fragments = 0;
-  glGetQueryObjectuiv(_coverageQuery, GL_QUERY_RESULT, &fragments);
-  _coverage.fragments = long(fragments);
-  _coverage.pixels = -1;
-  GLint stencilBits = 0;
-  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-  if (stencilBits <= 0) return;
-  // The frame's geometry again, into the stencil only: a pixel passes the first time it is covered.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glDisable(GL_SCISSOR_TEST);
-  glClearStencil(0);
-  glClear(GL_STENCIL_BUFFER_BIT);
-  glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_EQUAL, 0, 0xFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  glBeginQuery(GL_SAMPLES_PASSED, _coverageQuery);
-  for (auto& op : _ops)
-    if (op.shows()) drawOp(op, enabled);
-  glEndQuery(GL_SAMPLES_PASSED);
-  glGetQueryObjectuiv(_coverageQuery, GL_QUERY_RESULT, &fragments);
-  _coverage.pixels = long(fragments);
-  glDisable(GL_STENCIL_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-void Renderer::drawOp(Op& op, bool enabled[]) {
-  Program* p = op.program;
-  glUseProgram(p->id);
-  if (p->uMatrix >= 0) {
-    const float proj[16] = {2.0f / _width, 0, 0, 0, 0, -2.0f / _height, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
-    glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, proj);
-  }
-  if (p->uHasColorTransform >= 0) glUniform1i(p->uHasColorTransform, op.hasColorTransform ? 1 : 0);
-  // Textures.
-  for (size_t unit = 0; unit < op.textures.size(); ++unit) {
-    auto& t = op.textures[unit];
-    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-    uploadTexture(*t.bitmap, t.linear, t.repeat);
-    if (t.location >= 0) glUniform1i(t.location, GLint(unit));
-    if (unit == 0 && p->uTextureSize >= 0)
-      glUniform2f(p->uTextureSize, float(t.bitmap->get_width()), float(t.bitmap->get_height()));
-  }
-  glActiveTexture(GL_TEXTURE0);
-  // Uniform parameters.
-  for (auto& u : op.uniforms) {
-    if (u.location < 0) continue;
-    const float* v = u.values;
-    switch (u.kind) {
-      case UniformKind::Int:
-        if (u.count == 1)
-          glUniform1i(u.location, GLint(v[0]));
-        else if (u.count == 2)
-          glUniform2i(u.location, GLint(v[0]), GLint(v[1]));
-        else if (u.count == 3)
-          glUniform3i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]));
-        else
-          glUniform4i(u.location, GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3]));
-        break;
-      case UniformKind::Float:
-        if (u.count == 1)
-          glUniform1f(u.location, v[0]);
-        else if (u.count == 2)
-          glUniform2fv(u.location, 1, v);
-        else if (u.count == 3)
-          glUniform3fv(u.location, 1, v);
-        else
-          glUniform4fv(u.location, 1, v);
-        break;
-      case UniformKind::Matrix:
-        if (u.count == 2)
-          glUniformMatrix2fv(u.location, 1, GL_FALSE, v);
-        else if (u.count == 3)
-          glUniformMatrix3fv(u.location, 1, GL_FALSE, v);
-        else
-          glUniformMatrix4fv(u.location, 1, GL_FALSE, v);
-        break;
-    }
-  }
-  // Attributes: arrays from the stream, constants for the rest.
-  bool want[kMaxAttribs] = {false};
-  for (auto& a : op.attribs) {
-    if (a.location < 0 || a.location >= kMaxAttribs) continue;
-    want[a.location] = true;
-    glVertexAttribPointer(GLuint(a.location), a.components, GL_FLOAT, GL_FALSE, GLsizei(op.stride * sizeof(float)),
-                          reinterpret_cast<const void*>((op.firstFloat + size_t(a.offset)) * sizeof(float)));
-  }
-  for (int i = 0; i < kMaxAttribs; ++i) {
-    if (want[i] && !enabled[i]) glEnableVertexAttribArray(GLuint(i));
-    if (!want[i] && enabled[i]) glDisableVertexAttribArray(GLuint(i));
-    enabled[i] = want[i];
-  }
-  for (auto& c : op.consts)
-    if (c.location >= 0 && c.location < kMaxAttribs && !want[c.location]) glVertexAttrib4fv(GLuint(c.location), c.v);
-  // Blending: colours are premultiplied.
-  if (op.opaque)
-    glDisable(GL_BLEND);
-  else
-    glEnable(GL_BLEND);
-  if (op.blend == display::BlendMode::SCREEN)
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  else
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  // A clip that holds the whole frame clips nothing: drawn without the scissor test.
-  const bool clips = op.clip.enabled && (op.clip.x > 0 || op.clip.y > 0 || op.clip.x + op.clip.width < _width ||
-                                         op.clip.y + op.clip.height < _height);
-  if (clips) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(op.clip.x, _height - (op.clip.y + op.clip.height), op.clip.width, op.clip.height);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
-  if (op.quads > 0)
-    glDrawElements(GL_TRIANGLES, op.quads * 6, GL_UNSIGNED_INT, nullptr);
-  else
-    glDrawArrays(GL_TRIANGLES, 0, op.vertexCount);
-  ++_drawCalls;
-}
-
-display::BitmapDataPtr Renderer::readPixels(int x, int y, int width, int height) {
-  width = std::max(0, width);
-  height = std::max(0, height);
-  std::vector<uint8_t> rows(size_t(width) * height * 4);
-  if (width > 0 && height > 0) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, _height - (y + height), width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  }
-  // GL rows run bottom-up.
-  std::vector<uint8_t> flipped(rows.size());
-  size_t stride = size_t(width) * 4;
-  for (int r = 0; r < height; ++r)
-    std::copy(rows.begin() + r * stride, rows.begin() + (r + 1) * stride, flipped.begin() + (height - 1 - r) * stride);
-  return display::BitmapData::fromPremultiplied(width, height, std::move(flipped), true);
 }
 
 }  // namespace scene::gl
