@@ -1,8 +1,8 @@
 #pragma once
 // The renderer of the display tree: what the tree hands down while it is drawn (a context, its
-// clip, shaders' values copied when they draw) and the Renderer that turns it into GL work. The
-// renderer's code is in three files: Renderer.cpp records the frame's ops and hides the covered
-// ones, RendererTextures.cpp uploads textures and makes them ready, RendererDraws.cpp compiles the
+// clip, shaders' values copied when they draw) and the Renderer that turns it into GL work. Its
+// code is in three files: RendererRecording.cpp records the frame's ops and hides the covered ones,
+// RendererTextures.cpp uploads textures and makes them ready, RendererDraws.cpp compiles the
 // programs and submits the draws; RendererParts.h holds what they share.
 
 #include <array>
@@ -171,7 +171,7 @@ class Renderer {
  private:
   struct Program;
   struct Op;
-  // Recording (Renderer.cpp).
+  // Recording (RendererRecording.cpp).
   // Quads of shaderQuads, filled with one premultiplied colour.
   void oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects, const std::vector<double>& matrices,
                      size_t quads, const RenderContext& ctx);

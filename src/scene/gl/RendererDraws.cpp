@@ -154,26 +154,23 @@ Renderer::Program* Renderer::compile(const std::string& vertex, const std::strin
   p->uMatrix = glGetUniformLocation(p->id, "scene_Matrix");
   p->uHasColorTransform = glGetUniformLocation(p->id, "scene_HasColorTransform");
   p->uTextureSize = glGetUniformLocation(p->id, "scene_TextureSize");
-  GLint count = 0;
-  char name[256];
-  glGetProgramiv(p->id, GL_ACTIVE_ATTRIBUTES, &count);
-  for (GLint i = 0; i < count; ++i) {
-    GLint size;
-    GLenum type;
-    glGetActiveAttrib(p->id, i, sizeof name, nullptr, &size, &type, name);
-    Program::Param pr;
-    pr.location = glGetAttribLocation(p->id, name);
-    pr.attribute = true;
-    p->params[name] = pr;
-  }
-  glGetProgramiv(p->id, GL_ACTIVE_UNIFORMS, &count);
-  for (GLint i = 0; i < count; ++i) {
-    GLint size;
-    GLenum type;
-    glGetActiveUniform(p->id, i, sizeof name, nullptr, &size, &type, name);
-    Program::Param pr;
-    pr.location = glGetUniformLocation(p->id, name);
-    p->params[name] = pr;
+  // The program's active attributes, then its active uniforms, by name.
+  for (const bool attributes : {true, false}) {
+    GLint count = 0;
+    char name[256];
+    glGetProgramiv(p->id, attributes ? GL_ACTIVE_ATTRIBUTES : GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      GLint size;
+      GLenum type;
+      if (attributes)
+        glGetActiveAttrib(p->id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+      else
+        glGetActiveUniform(p->id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+      Program::Param pr;
+      pr.location = attributes ? glGetAttribLocation(p->id, name) : glGetUniformLocation(p->id, name);
+      pr.attribute = attributes;
+      p->params[name] = pr;
+    }
   }
   Program* raw = p.get();
   _programs[key] = std::move(p);

@@ -1,8 +1,8 @@
 #pragma once
 // What the renderer's three files share, and no file outside src/scene/gl includes: the recorded
 // op and the compiled program it draws with, and the few helpers one file offers the others.
-// Renderer.cpp records the ops and hides the covered ones, RendererTextures.cpp uploads textures
-// and makes them ready, RendererDraws.cpp compiles the programs and submits the frame's draws.
+// RendererRecording.cpp records the ops and hides the covered ones, RendererTextures.cpp uploads
+// textures and makes them ready, RendererDraws.cpp compiles the programs and submits the draws.
 
 #include <epoxy/gl.h>
 
