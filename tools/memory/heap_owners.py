@@ -75,7 +75,7 @@ def parse_leaks(text):
     return entries
 
 
-# A frame of the program's own sources ("../../src/scene/gl/Renderer.cpp:597", or the absolute path
+# A frame of the program's own sources ("../../src/scene/gl/RendererTextures.cpp:126", or the absolute path
 # a build outside ccache records): the path under src/.
 SOURCE = re.compile(r"^(?:.*/)?src/((?:hostkit|scene|value|save|gx|minscript|bloc|actor|game|main)/[^:]+):\d+$")
 

@@ -1,4 +1,9 @@
 #pragma once
+// The renderer of the display tree: what the tree hands down while it is drawn (a context, its
+// clip, shaders' values copied when they draw) and the Renderer that turns it into GL work. Its
+// code is in three files: RendererRecording.cpp records the frame's ops and hides the covered ones,
+// RendererTextures.cpp uploads textures and makes them ready, RendererDraws.cpp compiles the
+// programs and submits the draws; RendererParts.h holds what they share.
 
 #include <array>
 #include <cstddef>
@@ -166,20 +171,37 @@ class Renderer {
  private:
   struct Program;
   struct Op;
-  Program* programFor(const ShaderSnapshot& shader);
-  Program* builtin(int which);
-  Program* compile(const std::string& vertex, const std::string& fragment);
-  void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
-  void recordPreparations();
+  // Recording (RendererRecording.cpp).
   // Quads of shaderQuads, filled with one premultiplied colour.
   void oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects, const std::vector<double>& matrices,
                      size_t quads, const RenderContext& ctx);
-  void ensureQuadIndices(size_t quads);
-  bool ensureLayer();
+  // The shader's parameters that program p takes, into op o: uniforms, constant attributes, and
+  // the per-vertex ones (into _perVertex, placed after position and texture coordinate). Returns
+  // the floats per vertex.
+  int recordShaderParams(Op& o, const ShaderSnapshot& shader, const Program& p, size_t quads);
+  // The values of _perVertex into vertices written from out on, stride floats apart.
+  void writePerVertexParams(float* out, int stride, size_t vertices) const;
   // Marks the ops whose every pixel a later opaque rectangle draws over: they are not drawn.
   void hideCovered();
   // The frame's first op when its first rectangle can be the clear instead (endFrame), else null.
   Op* clearedFill();
+  // Textures (RendererTextures.cpp).
+  void uploadTexture(display::BitmapData& bitmap, bool linear, bool repeat);
+  void recordPreparations();
+  // Programs and draws (RendererDraws.cpp).
+  Program* programFor(const ShaderSnapshot& shader);
+  Program* builtin(int which);
+  Program* compile(const std::string& vertex, const std::string& fragment);
+  // Clears the frame, to the colour of clearedFill's op where there is one: returns that op.
+  Op* clearFrame();
+  // The frame's stream into the vertex buffer, with the overlay ops' full-frame quads.
+  void uploadStream();
+  void ensureQuadIndices(size_t quads);
+  bool ensureLayer();
+  // The op the clear drew the first rectangle of: the rest of it.
+  void drawPastClear(Op& op, bool enabled[]);
+  // An overlay op, through the layer (ensureLayer) laid over a copy of the frame.
+  void drawOverlay(Op& op, bool enabled[]);
   void drawOp(Op& op, bool enabled[]);
   void countCoverage(bool enabled[]);
 
