@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "support/pump_until.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using hostkit::system::FileLock;
@@ -32,13 +33,7 @@ constexpr const char* kChildSwitch = "KESTRUNE_FILE_LOCK_CHILD";
 
 class FileLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    _dir = fs::temp_directory_path() /
-           ("hostkit-locks-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_dir);
-    fs::create_directories(_dir);
-  }
+  void SetUp() override { _dir = test_support::freshScratchDir("hostkit-locks"); }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(_dir, ignored);

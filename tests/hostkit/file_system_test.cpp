@@ -15,6 +15,7 @@
 
 #include "hostkit/system/StandardStreams.h"
 #include "hostkit/system/System.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using hostkit::system::AtomicFile;
@@ -25,13 +26,7 @@ namespace {
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    _dir = fs::temp_directory_path() /
-           ("hostkit-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_dir);
-    fs::create_directories(_dir);
-  }
+  void SetUp() override { _dir = test_support::freshScratchDir("hostkit-files"); }
   void TearDown() override { fs::remove_all(_dir); }
   std::string path(const std::string& name) const { return (_dir / name).string(); }
   size_t entries() const { return std::distance(fs::directory_iterator(_dir), fs::directory_iterator()); }

@@ -48,6 +48,37 @@ void writeText(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+#if !defined(_WIN32)
+// A copy of the game as a process of its own, which reads the slot files anew: `body` runs in it
+// with the reading end of a pipe from the test and the writing end of one back to it (the copy's
+// standard error, where `backIsStandardError`); what it returns is the copy's exit code.
+struct ForkedCopy {
+  pid_t pid = -1;
+  int to = -1;    // the test writes here
+  int from = -1;  // and reads what the copy wrote here
+};
+
+ForkedCopy forkCopy(const std::function<int(int in, int out)>& body, bool backIsStandardError = false) {
+  int toCopy[2], fromCopy[2];
+  EXPECT_EQ(pipe(toCopy), 0);
+  EXPECT_EQ(pipe(fromCopy), 0);
+  ForkedCopy copy;
+  copy.pid = fork();
+  if (copy.pid == 0) {
+    close(toCopy[1]);
+    close(fromCopy[0]);
+    if (backIsStandardError) dup2(fromCopy[1], 2);
+    SharedObject::reset();
+    _exit(body(toCopy[0], fromCopy[1]));
+  }
+  close(toCopy[0]);
+  close(fromCopy[1]);
+  copy.to = toCopy[1];
+  copy.from = fromCopy[0];
+  return copy;
+}
+#endif
+
 // An anonymous object of these fields, in this order.
 Value object(std::initializer_list<std::pair<const char*, Value>> fields) {
   Value v = Value::object();
@@ -636,46 +667,31 @@ TEST_F(SlotTest, TwoCopiesOnOneFolderKeepEachOthersSaves) {
 
   // A copy of the game: opens both slots, tells the test, then does each step
   // when told to, and ends as the program does (its exit writes the slots).
-  struct Copy {
-    pid_t pid = -1;
-    int orders = -1;   // the test writes a step's number here
-    int reports = -1;  // the copy writes a byte here when it has done it
-  };
+  // The test writes a step's number to it; it writes a byte back when it has done it.
+  using Copy = ForkedCopy;
   auto start = [&](std::function<void(int)> step) {
-    int toCopy[2], fromCopy[2];
-    EXPECT_EQ(pipe(toCopy), 0);
-    EXPECT_EQ(pipe(fromCopy), 0);
-    Copy copy;
-    copy.pid = fork();
-    if (copy.pid == 0) {
-      close(toCopy[1]);
-      close(fromCopy[0]);
-      SharedObject::reset();  // a process of its own: it reads the files anew
+    Copy copy = forkCopy([&](int orders, int reports) {
       SharedObject::getLocal("settings");
       SharedObject::getLocal("record");
       char order = 0;
       for (;;) {
-        if (write(fromCopy[1], &order, 1) != 1) _exit(3);
-        if (read(toCopy[0], &order, 1) != 1) _exit(4);
+        if (write(reports, &order, 1) != 1) return 3;
+        if (read(orders, &order, 1) != 1) return 4;
         if (order == 0) break;
         step(order);
       }
       SharedObject::application_onExit(0);
-      _exit(0);
-    }
-    close(toCopy[0]);
-    close(fromCopy[1]);
-    copy.orders = toCopy[1];
-    copy.reports = fromCopy[0];
+      return 0;
+    });
     char done;
-    EXPECT_EQ(read(copy.reports, &done, 1), 1);  // it has read the slots
+    EXPECT_EQ(read(copy.from, &done, 1), 1);  // it has read the slots
     return copy;
   };
   auto order = [](const Copy& copy, char step) {
-    ASSERT_EQ(write(copy.orders, &step, 1), 1);
+    ASSERT_EQ(write(copy.to, &step, 1), 1);
     char done;
     if (step != 0) {
-      ASSERT_EQ(read(copy.reports, &done, 1), 1);
+      ASSERT_EQ(read(copy.from, &done, 1), 1);
     }
   };
   auto end = [&](const Copy& copy) {
@@ -784,37 +800,21 @@ TEST_F(SlotTest, TwoCopiesSavingAtOnceKeepBothChanges) {
   GTEST_SKIP() << "the two copies are forked processes";
 #else
   writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 1}})));
-  struct Copy {
-    pid_t pid = -1;
-    int go = -1;    // the test writes a byte here: save now
-    int said = -1;  // the copy's standard error
-  };
-  // A copy: reads the slot at its start, waits for the word, saves its one
-  // change and ends.
+  // A copy: reads the slot at its start, waits for the word (a byte the test
+  // writes to it), saves its one change and ends; the test reads its
+  // standard error.
   auto start = [&](const char* field, int v) {
-    int toCopy[2], errors[2];
-    EXPECT_EQ(pipe(toCopy), 0);
-    EXPECT_EQ(pipe(errors), 0);
-    Copy copy;
-    copy.pid = fork();
-    if (copy.pid == 0) {
-      close(toCopy[1]);
-      close(errors[0]);
-      dup2(errors[1], 2);
-      SharedObject::reset();                                    // a process of its own: it reads the file anew
-      SharedObject::setLockPatience(std::chrono::minutes(10));  // it waits on the others, not on the clock
-      GxSave save;
-      if (!save.bind("settings")) _exit(3);
-      char go = 0;
-      if (read(toCopy[0], &go, 1) != 1) _exit(4);
-      save.data.asObject().set(field, v);
-      _exit(save.flush() ? 0 : 5);
-    }
-    close(toCopy[0]);
-    close(errors[1]);
-    copy.go = toCopy[1];
-    copy.said = errors[0];
-    return copy;
+    return forkCopy(
+        [&](int words, int) {
+          SharedObject::setLockPatience(std::chrono::minutes(10));  // it waits on the others, not on the clock
+          GxSave save;
+          if (!save.bind("settings")) return 3;
+          char go = 0;
+          if (read(words, &go, 1) != 1) return 4;
+          save.data.asObject().set(field, v);
+          return save.flush() ? 0 : 5;
+        },
+        true);
   };
   // What a copy says, up to `text` (true) or its end (false).
   auto readUntil = [](int said, std::string& text, const std::string& wanted) {
@@ -826,26 +826,26 @@ TEST_F(SlotTest, TwoCopiesSavingAtOnceKeepBothChanges) {
     }
     return true;
   };
-  Copy copies[] = {start("a", 2), start("b", 3)};
+  ForkedCopy copies[] = {start("a", 2), start("b", 3)};
   hostkit::system::FileLock third =
       hostkit::system::FileLock::take(file("settings.sol.lock").string(), std::chrono::milliseconds(0));
   ASSERT_TRUE(third.held()) << third.failure();
   std::string said[2];
   for (int i = 0; i < 2; ++i) {
     char go = 1;
-    ASSERT_EQ(write(copies[i].go, &go, 1), 1);
+    ASSERT_EQ(write(copies[i].to, &go, 1), 1);
   }
   const std::string waiting = "The file of \"settings\" is being saved by another program: waiting for it\n";
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(readUntil(copies[i].said, said[i], waiting)) << i << ": " << said[i];
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(readUntil(copies[i].from, said[i], waiting)) << i << ": " << said[i];
   EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 1}, {"b", 1}}))) << "neither wrote yet";
   third.release();
   for (int i = 0; i < 2; ++i) {
     int status = -1;
     ASSERT_EQ(waitpid(copies[i].pid, &status, 0), copies[i].pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    readUntil(copies[i].said, said[i], "\x01");  // the rest, to its end
-    close(copies[i].go);
-    close(copies[i].said);
+    readUntil(copies[i].from, said[i], "\x01");  // the rest, to its end
+    close(copies[i].to);
+    close(copies[i].from);
   }
   EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 2}, {"b", 3}})));
   // The later one merged, and said so.
