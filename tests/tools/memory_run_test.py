@@ -46,9 +46,9 @@ class Verdict(unittest.TestCase):
             # phase, peak, the plays' reports, play.py's status, met, words printed
             ("stage1", 255.0, [ten], 0, True, "the play at rest 240.0 to 240.0 MB (limit 250 MB: met)"),
             ("stage1", 257.0, [ten], 0, False, "(limit 256 MB: NOT met)"),
-            # the last fifth of the last play is over its rest limit, its first four fifths not
+            # the last fifth of the play's reports is over the rest limit, the first four fifths not
             ("endless", 255.0, [[240.0] * 8 + [251.0, 249.0]], 0, False, "249.0 to 251.0 MB (limit 250 MB: NOT met)"),
-            # an earlier play over the limit is not the last play
+            # an earlier play over the limit, before the last fifth of all the plays' reports
             ("endless", 255.0, [[252.0] * 10, ten], 0, True, "(limit 250 MB: met)"),
             ("stage1", 240.0, [ten], 1, False, "the play did not run to its end"),
             ("stage1", 240.0, [], 0, False, "no report of the program's play"),

@@ -20,8 +20,8 @@ the heap that the program's ledger does not (the GL driver, LLVM, OpenAL, ...).
 Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 and
 endless 256 MB), the resident set at the start and at the end of the phase's last fifth (flat
 over time or not); for stage 1 and endless the resident set the play holds at rest, the most of
-the program's reports over the last fifth of its last play, beside its limit (250 MB: the peak
-stays clear of its limit); and the program's last report of each state. With --against, each
+the program's reports of play (past each play's start) over their last fifth, beside its limit
+(250 MB: the peak stays clear of its limit); and the program's last report of each state. With --against, each
 phase runs the other program (the previous build) too, alternating, and both are printed.
 Exit status 0 when every phase played to its end (play.py's status 0) with its peak and its rest
 within their limits, 1 otherwise.
@@ -195,7 +195,7 @@ def run_phase(phase, program, out, minutes):
 
 def read_reports(log):
     """The program's memory reports in its log: the last of each state (state -> its text), and
-    the resident set (MB) of each report of its last play after that play's start."""
+    the resident set (MB) of each report of play past its start (of every play, in order)."""
     reports, play = {}, []
     if not os.path.exists(log):
         return reports, play
@@ -204,8 +204,8 @@ def read_reports(log):
             m = re.match(r"memory (\S+) (start|frame \d+): resident ([0-9.]+) MB(.*)", line.strip())
             if m:
                 reports[m.group(1)] = "resident %s MB%s" % (m.group(3), m.group(4))
-                if m.group(1).endswith("PlayState"):
-                    play = [] if m.group(2) == "start" else play + [float(m.group(3))]
+                if m.group(1).endswith("PlayState") and m.group(2) != "start":
+                    play.append(float(m.group(3)))
     return reports, play
 
 
