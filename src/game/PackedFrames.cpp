@@ -1,9 +1,11 @@
 #include "game/PackedFrames.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "gx/GxSprite.h"
@@ -21,17 +23,20 @@ using gx::graphics::frames::GxFrame;
 using gx::graphics::frames::GxFrameCollectionType;
 using gx::graphics::frames::GxFramesCollection;
 
-struct Frame {
+// A rectangle of the image and where it lies in the frame.
+struct Piece {
   int x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
 };
 
 struct Sheet {
   int frameWidth = 0, frameHeight = 0;
-  std::vector<Frame> frames;
+  // Each frame's pieces: one for a frame cut to its box.
+  std::vector<std::vector<Piece>> frames;
 };
 
-// The list, read once: a line of the image, its frame size and frame count, then a line a frame.
-// Lines starting with '#' are comments; a sheet whose frames do not read whole is left out.
+// The list, read once: a line of the image, its frame size and frame count, then a line a frame
+// with six numbers for each of its pieces. Lines starting with '#' are comments; a sheet whose
+// frames do not read whole is left out.
 const std::map<std::string, Sheet, std::less<>>& sheets() {
   static const std::map<std::string, Sheet, std::less<>> read = [] {
     std::map<std::string, Sheet, std::less<>> all;
@@ -48,8 +53,14 @@ const std::map<std::string, Sheet, std::less<>>& sheets() {
       if (!(head >> image >> sheet.frameWidth >> sheet.frameHeight >> count) || count <= 0) continue;
       for (int i = 0; i < count && std::getline(lines, line); ++i) {
         std::istringstream values(line);
-        Frame f;
-        if (values >> f.x >> f.y >> f.width >> f.height >> f.offsetX >> f.offsetY) sheet.frames.push_back(f);
+        std::vector<int> n;
+        for (int v = 0; values >> v;) n.push_back(v);
+        // Six numbers a piece, and nothing else on the line.
+        if (!values.eof() || n.empty() || n.size() % 6 != 0) break;
+        std::vector<Piece> pieces;
+        for (std::size_t k = 0; k < n.size(); k += 6)
+          pieces.push_back({n[k], n[k + 1], n[k + 2], n[k + 3], n[k + 4], n[k + 5]});
+        sheet.frames.push_back(std::move(pieces));
       }
       if (int(sheet.frames.size()) == count) all.emplace(std::move(image), std::move(sheet));
     }
@@ -73,12 +84,16 @@ GxFramesCollection* PackedFrames::of(gx::graphics::GxGraphic* graphic, const std
   const Sheet& sheet = found->second;
   // Filed in the graphic, which owns it.
   auto* collection = graphic->own(std::make_unique<GxFramesCollection>(graphic, GxFrameCollectionType::atlas()));
-  for (const Frame& f : sheet.frames) {
+  auto frameOf = [&](const Piece& p) {
     auto* frame = new GxFrame(graphic);
-    frame->set_frame(gx::math::GxRect::get(f.x, f.y, f.width, f.height));
+    frame->set_frame(gx::math::GxRect::get(p.x, p.y, p.width, p.height));
     frame->sourceSize->set(sheet.frameWidth, sheet.frameHeight);
-    frame->offset->set(f.offsetX, f.offsetY);
-    collection->pushFrame(frame);
+    frame->offset->set(p.offsetX, p.offsetY);
+    return frame;
+  };
+  for (const std::vector<Piece>& pieces : sheet.frames) {
+    GxFrame* frame = collection->pushFrame(frameOf(pieces.front()));
+    for (std::size_t k = 1; k < pieces.size(); ++k) collection->addPiece(frame, frameOf(pieces[k]));
   }
   return collection;
 }

@@ -2,8 +2,11 @@
 // The frames of the packed sheets, listed in "assets/data/packed_frames.txt". A packed sheet holds
 // each frame of an animation cut to the pixels it shows, and a frame that repeats an earlier one
 // only once; the list gives, per frame, where its rectangle lies on the image and where inside a
-// frame of the sheet's frame size. Drawn, a frame shows the same pixels as the frame of a sheet
-// laid out in a grid, for a fraction of the texture.
+// frame of the sheet's frame size. A frame may also be cut into pieces (the life displays: the
+// parts of a grid of 8 x 8 cells that hold what the frame shows, each stored with the frame's
+// pixels around it): the list then gives each piece's rectangle and place, and the frame is drawn
+// piece by piece (GxFrame::nextPiece). Drawn, a frame shows the same pixels as the frame of a
+// sheet laid out in a grid, for a fraction of the texture.
 
 #include <string>
 

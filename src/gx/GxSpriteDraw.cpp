@@ -103,19 +103,23 @@ void GxSprite::drawComplex(GxCamera* camera) {
   bool doFlipX = false;
   bool doFlipY = false;
   effectiveFlips(doFlipX, doFlipY);
-  GxFrame* frame = drawnFrame();
-  frame->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
-  _matrix.translate(-origin->get_x(), -origin->get_y());
-  // A scale of 1 leaves every number as it is.
-  if (scale->get_x() != 1 || scale->get_y() != 1) _matrix.scale(scale->get_x(), scale->get_y());
-  if (bakedRotationAngle <= 0) {
-    if (_angleChanged) {
-      const double radians = (std::numbers::pi / 180) * get_angle();
-      _sinAngle = std::sin(radians);
-      _cosAngle = std::cos(radians);
-      _angleChanged = false;
-    }
-    if (get_angle() != 0) {
+  if (bakedRotationAngle <= 0 && _angleChanged) {
+    const double radians = (std::numbers::pi / 180) * get_angle();
+    _sinAngle = std::sin(radians);
+    _cosAngle = std::cos(radians);
+    _angleChanged = false;
+  }
+  _point->addPoint(origin);
+  const bool pixelPerfect = isPixelPerfectRender(camera);
+  // A frame in pieces: each piece through the same steps as a frame in one (the blit mode draws
+  // the frame's pixels, painted whole, once).
+  const bool inPieces = GxRenderMode::renderTile();
+  for (GxFrame* piece = drawnFrame(); piece != nullptr; piece = inPieces ? piece->nextPiece : nullptr) {
+    piece->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
+    _matrix.translate(-origin->get_x(), -origin->get_y());
+    // A scale of 1 leaves every number as it is.
+    if (scale->get_x() != 1 || scale->get_y() != 1) _matrix.scale(scale->get_x(), scale->get_y());
+    if (bakedRotationAngle <= 0 && get_angle() != 0) {
       math::GxMatrix& m = _matrix;
       const double a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
       m.a = a * _cosAngle - b * _sinAngle;
@@ -125,14 +129,13 @@ void GxSprite::drawComplex(GxCamera* camera) {
       m.tx = tx * _cosAngle - ty * _sinAngle;
       m.ty = tx * _sinAngle + ty * _cosAngle;
     }
+    _matrix.translate(_point->get_x(), _point->get_y());
+    if (pixelPerfect) {
+      _matrix.tx = double(int32_t(std::floor(_matrix.tx)));
+      _matrix.ty = double(int32_t(std::floor(_matrix.ty)));
+    }
+    camera->drawPixels(piece, framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
   }
-  _point->addPoint(origin);
-  _matrix.translate(_point->get_x(), _point->get_y());
-  if (isPixelPerfectRender(camera)) {
-    _matrix.tx = double(int32_t(std::floor(_matrix.tx)));
-    _matrix.ty = double(int32_t(std::floor(_matrix.ty)));
-  }
-  camera->drawPixels(frame, framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
 }
 
 void GxSprite::drawSimple(GxCamera* camera) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <numeric>
 #include <set>
 #include <string>
@@ -394,13 +393,19 @@ TEST_F(ParticleEffects, ALifeDisplayShowsSixtyDifferentPicturesInOrderInItsSecon
     // The frame shown after the emission and after each update while the display lives (the
     // first frame stays for the update that starts the animation).
     std::vector<int> shown;
-    std::set<std::array<double, 6>> pictures;
+    // A picture: the rectangle and place of each piece of its frame.
+    std::set<std::vector<double>> pictures;
     for (int update = 0; update < 120 && living(display) == 1; ++update) {
       const int index = particle->animation->get_frameIndex();
       if (shown.empty() || shown.back() != index) shown.push_back(index);
-      const gx::graphics::frames::GxFrame* frame = particle->get_frames()->frames.at(std::size_t(index));
-      const gx::math::GxRect* rect = frame->get_frame();
-      pictures.insert({rect->x, rect->y, rect->width, rect->height, frame->offset->get_x(), frame->offset->get_y()});
+      std::vector<double> picture;
+      for (const gx::graphics::frames::GxFrame* piece = particle->get_frames()->frames.at(std::size_t(index));
+           piece != nullptr; piece = piece->nextPiece) {
+        const gx::math::GxRect* rect = piece->get_frame();
+        picture.insert(picture.end(),
+                       {rect->x, rect->y, rect->width, rect->height, piece->offset->get_x(), piece->offset->get_y()});
+      }
+      pictures.insert(picture);
       display.emitter->update(1.0 / 60);
       EXPECT_LT(update, 60) << "a second at the most";
     }

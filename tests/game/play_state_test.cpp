@@ -110,11 +110,11 @@ Ring ringShown(std::string_view picture) {
           frame->parent->key->find(picture) == std::string::npos)
         continue;
       ++shown.rings;
-      const auto& bitmap = *frame->parent->get_bitmap();
-      const gx::math::GxRect& r = *frame->get_frame();
-      const int x0 = int(r.x), y0 = int(r.y), w = int(r.width), h = int(r.height);
+      // The frame's picture, every piece of it at its place.
+      const auto painted = frame->paint();
+      const int w = painted->get_width(), h = painted->get_height();
       auto cyan = [&](int x, int y) {
-        const uint32_t p = bitmap.getPixel32(x0 + x, y0 + y);
+        const uint32_t p = painted->getPixel32(x, y);
         const uint32_t a = p >> 24, red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
         return a > 200 && red < 96 && green > 128 && blue > 144;
       };

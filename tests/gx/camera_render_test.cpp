@@ -161,6 +161,89 @@ TEST_P(RenderTest, AFrameCutToItsPixelsDrawsWhatItsWholeTileDraws) {
     }
 }
 
+// A frame in pieces, the way a packed sheet of the life displays lists it: two pieces of a 12 x 12
+// tile that touch (what the tile shows runs across their edge), each stored on another picture
+// with the tile's pixels one pixel around it and other colours past that. Drawn, it shows what
+// the whole tile shows, turned, scaled, faded and smoothed, and clipped; painted (the blit mode),
+// too.
+TEST_P(RenderTest, AFrameInPiecesDrawsWhatItsWholeTileDraws) {
+  REQUIRE_GL();
+  GxCamera* camera = make(0, 0, 64, 48);
+  GxG::cameras->reset(camera);
+  camera->bgColor = 0xFF203040;
+  // The tile (the second of two): rows 3 to 5 and rows 6 to 9 show pixels of several colours.
+  auto sheet = solid(24, 12, 0);
+  const uint32_t colours[] = {0xFFFF0000, 0x80FFFF00, 0xFF00FF00, 0x4000FFFF, 0xFF0000FF, 0xC0FF00FF, 0xFFFFFFFF};
+  for (int y = 3; y < 10; ++y)
+    for (int x = 3 + (y > 5); x < 9 + (y > 5); ++x) sheet->setPixel32(12 + x, y, colours[(x + 2 * y) % 7]);
+  // The pieces, in the tile: x, y, width, height, which hold every shown pixel and each pixel
+  // beside one; each is put on the picture at its place with the apron, and the picture is opaque
+  // grey elsewhere.
+  struct Piece {
+    int x, y, w, h, atX, atY;
+  };
+  const Piece pieces[] = {{2, 2, 9, 4, 21, 12}, {2, 6, 9, 5, 2, 2}};
+  auto atlas = solid(40, 20, 0xFF808080);
+  for (const Piece& p : pieces)
+    for (int y = -1; y <= p.h; ++y)
+      for (int x = -1; x <= p.w; ++x) atlas->setPixel32(p.atX + x, p.atY + y, sheet->getPixel32(12 + p.x + x, p.y + y));
+  GxSprite grid(20.37, 13.61), inPieces(20.37, 13.61);
+  grid.loadGraphic(sheet, true, 12, 12);
+  grid.animation->set_frameIndex(1);
+  inPieces.loadGraphic(atlas);
+  gx::graphics::GxGraphic* graphic = inPieces.get_graphic();
+  auto* frames = graphic->own(std::make_unique<gx::graphics::frames::GxFramesCollection>(
+      graphic, gx::graphics::frames::GxFrameCollectionType::atlas()));
+  gx::graphics::frames::GxFrame* first = nullptr;
+  for (const Piece& p : pieces) {
+    auto* frame = new gx::graphics::frames::GxFrame(graphic);
+    frame->set_frame(gx::math::GxRect::get(p.atX, p.atY, p.w, p.h));
+    frame->sourceSize->set(12, 12);
+    frame->offset->set(p.x, p.y);
+    if (first == nullptr)
+      first = frames->pushFrame(frame);
+    else
+      frames->addPiece(first, frame);
+  }
+  inPieces.set_frames(frames);
+  for (const bool smooth : {false, true})
+    for (const double angle : {0.0, 30.0}) {
+      std::shared_ptr<scene::display::BitmapData> drawn[2];
+      for (GxSprite* sprite : {&grid, &inPieces}) {
+        sprite->set_antialiasing(smooth);
+        sprite->set_angle(angle);
+        sprite->scale->set(1.5, 1.5);
+        sprite->set_alpha(0.75);
+        drawn[sprite == &inPieces] = drawFrame(*stage, [&] { sprite->draw(); });
+      }
+      int differing = 0, shown = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
+          shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
+        }
+      EXPECT_EQ(differing, 0) << "smooth " << smooth << ", angle " << angle;
+      EXPECT_GE(shown, 45) << "smooth " << smooth << ", angle " << angle;
+    }
+  // Clipped, across both pieces and inside the second alone: what the tile shows clipped.
+  for (const double clipY : {4.0, 7.0}) {
+    std::shared_ptr<scene::display::BitmapData> drawn[2];
+    for (GxSprite* sprite : {&grid, &inPieces}) {
+      sprite->set_clipRect(gx::math::GxRect::get(3, clipY, 6, 3));
+      drawn[sprite == &inPieces] = drawFrame(*stage, [&] { sprite->draw(); });
+      sprite->set_clipRect(nullptr);
+    }
+    int differing = 0, shown = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
+        shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
+      }
+    EXPECT_EQ(differing, 0) << "clip from row " << clipY;
+    EXPECT_GE(shown, 12) << "clip from row " << clipY;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RenderTest, ::testing::Values(true, false), modeName);
 
 // The same scene in both modes: a background, an opaque sprite, a flipped,

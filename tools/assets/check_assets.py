@@ -136,9 +136,11 @@ def check_picture(asset_id, path, size=None, frame=None, count=None, colour_type
 
 
 def check_packed_sheet(asset_id, sheet, packed):
-    """A packed sheet: listed with its frame size and count, every frame's rectangle on the
-    picture and inside a frame, and transparent pixels all around it on the picture (a smoothed
-    draw of a frame's edge reads those, not the next frame's)."""
+    """A packed sheet: listed with its frame size and count, every piece of a frame on the picture
+    and inside the frame, a frame's pieces overlapping none of the others, and around each piece on
+    the picture what a smoothed draw of its edge reads there: transparent pixels around a frame
+    cut to its box (not the next frame's), the frame's own pixels around a piece of a frame cut
+    into pieces (the next piece's where that lies there, else transparent)."""
     size = check_picture(asset_id, os.path.join(ROOT, asset_id), None, None, None, (3, 6))
     if asset_id not in packed:
         fail("%s: not in %s" % (asset_id, M.PACKED_FRAMES))
@@ -147,22 +149,46 @@ def check_packed_sheet(asset_id, sheet, packed):
     if (fw, fh) != tuple(sheet["frame"]) or len(frames) != sheet["count"]:
         fail("%s: %s lists %d frames of %d x %d, expected %d of %d x %d" % (
             asset_id, M.PACKED_FRAMES, len(frames), fw, fh, sheet["count"], sheet["frame"][0], sheet["frame"][1]))
-    for i, (x, y, w, h, ox, oy) in enumerate(frames):
-        if size and (x < 0 or y < 0 or x + w > size[0] or y + h > size[1] or w <= 0 or h <= 0
-                     or ox < 0 or oy < 0 or ox + w > fw or oy + h > fh):
-            fail("%s: frame %d (%d %d %d %d at %d %d) lies outside the picture or its frame" % (
-                asset_id, i, x, y, w, h, ox, oy))
+    for i, frame in enumerate(frames):
+        pieces = C.pieces_of(frame)
+        if len(frame) % 6 or (len(pieces) > 1 and asset_id not in M.PIECE_SHEETS):
+            fail("%s: frame %d lists %d numbers, expected six%s" % (
+                asset_id, i, len(frame), " for each piece" if asset_id in M.PIECE_SHEETS else ""))
+            return
+        covered = np.zeros((fh, fw), dtype=int)
+        for x, y, w, h, ox, oy in pieces:
+            if size and (x < 0 or y < 0 or x + w > size[0] or y + h > size[1] or w <= 0 or h <= 0
+                         or ox < 0 or oy < 0 or ox + w > fw or oy + h > fh):
+                fail("%s: frame %d (%d %d %d %d at %d %d) lies outside the picture or its frame" % (
+                    asset_id, i, x, y, w, h, ox, oy))
+                return
+            covered[oy:oy + h, ox:ox + w] += 1
+        if covered.max() > 1:
+            fail("%s: frame %d has pieces that overlap" % (asset_id, i))
             return
     if not size:
         return
-    alpha = np.asarray(Image.open(os.path.join(ROOT, asset_id)).convert("RGBA"))[..., 3]
-    for i, (x, y, w, h, _ox, _oy) in enumerate(frames):
-        around = alpha[max(y - 1, 0):y + h + 1, max(x - 1, 0):x + w + 1].copy()
-        around[y - max(y - 1, 0):y - max(y - 1, 0) + h, x - max(x - 1, 0):x - max(x - 1, 0) + w] = 0
-        if around.max() > 0:
-            fail("%s: frame %d (%d %d %d %d) has visible pixels right beside it on the picture" % (
-                asset_id, i, x, y, w, h))
-            return
+    picture = np.asarray(Image.open(os.path.join(ROOT, asset_id)).convert("RGBA"))
+    drawn = [shown(f) for f in frames_of(asset_id)]
+    # what lies past the picture's edge reads as transparent
+    bordered = np.pad(picture, ((1, 1), (1, 1), (0, 0)))
+    for i, frame in enumerate(frames):
+        for x, y, w, h, ox, oy in C.pieces_of(frame):
+            if asset_id in M.PIECE_SHEETS:
+                # the frame's pixels one pixel around the piece, transparent past its edge
+                around = shown(bordered[y:y + h + 2, x:x + w + 2])
+                expected = np.pad(drawn[i], ((1, 1), (1, 1), (0, 0)))[oy:oy + h + 2, ox:ox + w + 2]
+                if not np.array_equal(around, expected):
+                    fail("%s: frame %d's piece (%d %d %d %d) has pixels around it on the picture that are not "
+                         "the frame's" % (asset_id, i, x, y, w, h))
+                    return
+                continue
+            around = picture[max(y - 1, 0):y + h + 1, max(x - 1, 0):x + w + 1].copy()
+            around[y - max(y - 1, 0):y - max(y - 1, 0) + h, x - max(x - 1, 0):x - max(x - 1, 0) + w] = 0
+            if around[..., 3].max() > 0:
+                fail("%s: frame %d (%d %d %d %d) has visible pixels right beside it on the picture" % (
+                    asset_id, i, x, y, w, h))
+                return
 
 
 def check_pictures():
@@ -301,9 +327,10 @@ def frames_of(asset_id):
     fw, fh = layout["frame"]
     if asset_id in M.PACKED_SHEETS:
         frames = []
-        for x, y, w, h, ox, oy in C.read_packed_frames(ROOT)[asset_id][2]:
+        for frame in C.read_packed_frames(ROOT)[asset_id][2]:
             f = np.zeros((fh, fw, 4))
-            f[oy:oy + h, ox:ox + w] = a[y:y + h, x:x + w]
+            for x, y, w, h, ox, oy in C.pieces_of(frame):
+                f[oy:oy + h, ox:ox + w] = a[y:y + h, x:x + w]
             frames.append(f)
         return frames
     return [a[(i // layout["columns"]) * fh:(i // layout["columns"] + 1) * fh,

@@ -161,6 +161,10 @@ def save_sheet(asset_id, frame_fn):
 # shows reaches its edge (on the grid the next frame lay there).
 PACK_GAP = 1
 PACK_MARGIN = 1
+# A frame cut into pieces (manifest PIECE_SHEETS) stores each piece with this many of the frame's
+# pixels around it (transparent past the frame's edge): a smoothed draw of a piece's edge reads
+# there what it read of the whole frame, also where the next piece of the frame lies.
+PIECE_APRON = 1
 
 
 def _skyline_pack(sizes, width):
@@ -178,31 +182,97 @@ def _skyline_pack(sizes, width):
     return places, int(sky.max())
 
 
-def pack_frames(picture, frame_w, frame_h, count, columns):
+def _grown(mask, by):
+    """The mask with every pixel within `by` pixels (across or diagonally) of one of it."""
+    h, w = mask.shape
+    padded = np.pad(mask, by)
+    out = np.zeros_like(mask)
+    for dy in range(2 * by + 1):
+        for dx in range(2 * by + 1):
+            out |= padded[dy:dy + h, dx:dx + w]
+    return out
+
+
+def frame_pieces(mask, tile):
+    """Rectangles (x, y, w, h) of a frame that overlap none of the others and together hold every
+    pixel of `mask`: the runs of the cells of a grid `tile` pixels wide that hold some of it, row
+    by row, each joined with the run below it when that spans the same columns, and then cut to
+    the box of the mask inside it."""
+    h, w = mask.shape
+    rows, cols = (h + tile - 1) // tile, (w + tile - 1) // tile
+    held = np.zeros((rows, cols), dtype=bool)
+    for r in range(rows):
+        for c in range(cols):
+            held[r, c] = mask[r * tile:(r + 1) * tile, c * tile:(c + 1) * tile].any()
+    runs = []  # [first column, first row, columns, rows]
+    for r in range(rows):
+        c = 0
+        while c < cols:
+            if not held[r, c]:
+                c += 1
+                continue
+            end = c
+            while end < cols and held[r, end]:
+                end += 1
+            above = next((run for run in runs if run[0] == c and run[2] == end - c and run[1] + run[3] == r), None)
+            if above is not None:
+                above[3] += 1
+            else:
+                runs.append([c, r, end - c, 1])
+            c = end
+    pieces = []
+    for c, r, n, m in runs:
+        x0, y0 = c * tile, r * tile
+        ys, xs = np.nonzero(mask[y0:min(h, (r + m) * tile), x0:min(w, (c + n) * tile)])
+        pieces.append((x0 + int(xs.min()), y0 + int(ys.min()), int(xs.max() - xs.min()) + 1,
+                       int(ys.max() - ys.min()) + 1))
+    return pieces
+
+
+def pack_frames(picture, frame_w, frame_h, count, columns, tile=None):
     """The grid sheet `picture` (any mode Pillow crops) packed: each frame cut to the box of its
-    visible pixels (with PACK_MARGIN), repeats stored once. Returns the packed picture (same mode
-    and palette) and, per frame, (x, y, width, height, offset x, offset y): where its box lies on
-    the packed picture and where in the frame. A frame that shows nothing gets the packed
-    picture's transparent top-left pixel."""
+    visible pixels (with PACK_MARGIN), or with `tile` to the pieces of them (frame_pieces, each
+    stored with PIECE_APRON), repeats stored once. Returns the packed picture (same mode and
+    palette) and, per frame, (x, y, width, height, offset x, offset y) for each of its pieces (a
+    frame cut to its box is one piece): where it lies on the packed picture and where in the
+    frame. A frame that shows nothing gets the packed picture's transparent top-left pixel."""
     alpha = np.asarray(picture.convert("RGBA"))[..., 3]
     pixels = np.asarray(picture)
-    boxes, keys, unique = [], {}, []
+    transparent = 0
+    if picture.mode == "P":
+        # the index that is fully transparent fills the empty parts
+        rgba = np.asarray(picture.convert("RGBA")).reshape(-1, 4)
+        transparent = int(pixels.reshape(-1)[np.argmax(rgba[:, 3] == 0)])
+    # What is stored: blocks of pixels (with their apron), each with the place of its piece in it.
+    apron = 0 if tile is None else PIECE_APRON
+    spacing = PACK_GAP if tile is None else 0
+    layouts, keys, blocks = [], {}, []
     for i in range(count):
         fx, fy = (i % columns) * frame_w, (i // columns) * frame_h
-        ys, xs = np.nonzero(alpha[fy:fy + frame_h, fx:fx + frame_w])
-        if len(ys) == 0:
-            boxes.append(None)
+        shown = alpha[fy:fy + frame_h, fx:fx + frame_w] != 0
+        if not shown.any():
+            layouts.append(None)
             continue
-        x0 = max(0, xs.min() - PACK_MARGIN)
-        y0 = max(0, ys.min() - PACK_MARGIN)
-        x1 = min(frame_w, xs.max() + 1 + PACK_MARGIN)
-        y1 = min(frame_h, ys.max() + 1 + PACK_MARGIN)
-        key = (x0, y0, pixels[fy + y0:fy + y1, fx + x0:fx + x1].tobytes(), x1 - x0)
-        if key not in keys:
-            keys[key] = len(unique)
-            unique.append((fx + x0, fy + y0, x1 - x0, y1 - y0))
-        boxes.append((keys[key], int(x0), int(y0)))
-    sizes = [(w + PACK_GAP, h + PACK_GAP) for _x, _y, w, h in unique]
+        if tile is None:
+            ys, xs = np.nonzero(shown)
+            x0 = max(0, xs.min() - PACK_MARGIN)
+            y0 = max(0, ys.min() - PACK_MARGIN)
+            x1 = min(frame_w, xs.max() + 1 + PACK_MARGIN)
+            y1 = min(frame_h, ys.max() + 1 + PACK_MARGIN)
+            boxes = [(int(x0), int(y0), int(x1 - x0), int(y1 - y0))]
+        else:
+            boxes = frame_pieces(_grown(shown, PACK_MARGIN), tile)
+        framed = np.pad(pixels[fy:fy + frame_h, fx:fx + frame_w], apron, constant_values=transparent)
+        layout = []
+        for x0, y0, w, h in boxes:
+            block = framed[y0:y0 + h + 2 * apron, x0:x0 + w + 2 * apron]
+            key = (x0, y0, block.tobytes(), w) if tile is None else (w, h, block.tobytes())
+            if key not in keys:
+                keys[key] = len(blocks)
+                blocks.append(block)
+            layout.append((keys[key], x0, y0, w, h))
+        layouts.append(layout)
+    sizes = [(b.shape[1] + spacing, b.shape[0] + spacing) for b in blocks]
     area = sum(w * h for w, h in sizes)
     widest = max(w for w, _h in sizes)
     best = None
@@ -214,29 +284,34 @@ def pack_frames(picture, frame_w, frame_h, count, columns):
         if best is None or cost < best[0]:
             best = (cost, width, height, places)
     _cost, width, height, places = best
-    packed = Image.new(picture.mode, (width + PACK_GAP, height + PACK_GAP), 0)
+    # Transparent rows and columns before the first block: the top-left pixel, which a frame that
+    # shows nothing draws, has transparent pixels around it.
+    border = PACK_GAP + apron
+    packed = Image.new(picture.mode, (width + border, height + border), 0)
     if picture.mode == "P":
         packed.putpalette(picture.getpalette())
         if "transparency" in picture.info:
             packed.info["transparency"] = picture.info["transparency"]
-    transparent = 0
-    if picture.mode == "P":
-        # the index that is fully transparent fills the empty parts
-        rgba = np.asarray(picture.convert("RGBA")).reshape(-1, 4)
-        idx = np.asarray(picture).reshape(-1)
-        transparent = int(idx[np.argmax(rgba[:, 3] == 0)])
         packed.paste(transparent, (0, 0, packed.width, packed.height))
-    for (sx, sy, w, h), (px, py) in zip(unique, places):
-        packed.paste(picture.crop((sx, sy, sx + w, sy + h)), (px + PACK_GAP, py + PACK_GAP))
-    layout = []
-    for box in boxes:
-        if box is None:
-            layout.append((0, 0, 1, 1, 0, 0))
+    for block, (px, py) in zip(blocks, places):
+        packed.paste(Image.fromarray(block, picture.mode) if picture.mode in ("P", "L") else
+                     Image.fromarray(block), (px + border, py + border))
+    frames = []
+    for layout in layouts:
+        if layout is None:
+            frames.append((0, 0, 1, 1, 0, 0))
             continue
-        k, ox, oy = box
-        px, py = places[k]
-        layout.append((px + PACK_GAP, py + PACK_GAP, unique[k][2], unique[k][3], ox, oy))
-    return packed, layout
+        pieces = ()
+        for k, ox, oy, w, h in layout:
+            px, py = places[k]
+            pieces += (px + border + apron, py + border + apron, w, h, ox, oy)
+        frames.append(pieces)
+    return packed, frames
+
+
+def pieces_of(frame):
+    """A frame of the PACKED_FRAMES list as its pieces, (x, y, w, h, offset x, offset y) each."""
+    return [tuple(frame[k:k + 6]) for k in range(0, len(frame), 6)]
 
 
 def pack_sheet(asset_id):
@@ -247,7 +322,8 @@ def pack_sheet(asset_id):
     picture = Image.open(path)
     picture.load()
     fw, fh = sheet_layout["frame"]
-    packed, frames = pack_frames(picture, fw, fh, sheet_layout["count"], sheet_layout["columns"])
+    packed, frames = pack_frames(picture, fw, fh, sheet_layout["count"], sheet_layout["columns"],
+                                 M.PIECE_SHEETS.get(asset_id))
     packed.save(path, format="PNG", optimize=True, **({"transparency": packed.info["transparency"]}
                                                       if "transparency" in packed.info else {}))
     write_packed_frames(asset_id, fw, fh, frames)
@@ -263,16 +339,18 @@ def sheet_frames(asset_id, picture):
         return [picture.crop(((i % cols) * fw, (i // cols) * fh, (i % cols + 1) * fw, (i // cols + 1) * fh))
                 for i in range(layout["count"])]
     frames = []
-    for x, y, w, h, ox, oy in read_packed_frames()[asset_id][2]:
+    for pieces in read_packed_frames()[asset_id][2]:
         frame = Image.new("RGBA", (fw, fh), (0, 0, 0, 0))
-        frame.paste(picture.crop((x, y, x + w, y + h)), (ox, oy))
+        for x, y, w, h, ox, oy in pieces_of(pieces):
+            frame.paste(picture.crop((x, y, x + w, y + h)), (ox, oy))
         frames.append(frame)
     return frames
 
 
 def read_packed_frames(root=None):
     """The PACKED_FRAMES list (of the tree at `root`, this one by default): asset id -> (frame
-    width, frame height, [(x, y, w, h, ox, oy)])."""
+    width, frame height, [(x, y, w, h, ox, oy, ...)]), a frame's numbers six for each of its
+    pieces (pieces_of)."""
     path = os.path.join(root, M.PACKED_FRAMES) if root else out_path(M.PACKED_FRAMES)
     sheets, current = {}, None
     if not os.path.exists(path):
@@ -294,11 +372,12 @@ def write_packed_frames(asset_id, frame_w, frame_h, frames):
     sheets = read_packed_frames()
     sheets[asset_id] = (frame_w, frame_h, frames)
     lines = ["# Frames of the packed sheets: a line with the image, its frame width and height and",
-             "# frame count, then one line a frame: x y width height on the image, offset x y in the frame."]
+             "# frame count, then one line a frame: x y width height on the image, offset x y in the frame;",
+             "# a frame drawn in pieces gives these six numbers for each of its pieces on its line."]
     for sid in sorted(sheets):
         w, h, fr = sheets[sid]
         lines.append("%s %d %d %d" % (sid, w, h, len(fr)))
-        lines += ["%d %d %d %d %d %d" % f for f in fr]
+        lines += [" ".join("%d" % v for v in f) for f in fr]
     path = out_path(M.PACKED_FRAMES)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="ascii") as f:

@@ -193,6 +193,12 @@ PACKED_SHEETS = (["assets/images/actor_explosion_%d.png" % _n for _n in range(1,
                  + ["assets/images/enemy_bullet.png", "assets/images/player_bullet.png"]
                  + ["assets/images/bullet_explosion_%d.png" % _n for _n in range(1, 4)])
 PACKED_FRAMES = "assets/data/packed_frames.txt"
+# Packed sheets whose frames are cut into pieces on a grid of this many pixels: only the pieces
+# that hold what a frame shows are stored (a life display's pips and glow cover a tenth to a
+# sixth of its frame, scattered round a ring), and the frame is drawn as those pieces.
+PIECE_SHEETS = {_id: 8 for _id in PACKED_SHEETS if _id.startswith(("assets/images/player_life_",
+                                                                     "assets/images/player_lost_",
+                                                                     "assets/images/player_extend_"))}
 
 # Sparks: 18 x 18 frames, four variants per frame count.
 PARTICLE_COLUMNS = {15: 5, 30: 5, 60: 10, 90: 10, 120: 10}

@@ -19,9 +19,12 @@ the heap that the program's ledger does not (the GL driver, LLVM, OpenAL, ...).
 
 Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 and
 endless 256 MB), the resident set at the start and at the end of the phase's last fifth (flat
-over time or not), and the program's last report of each state. With --against, each phase runs
-the other program (the previous build) too, alternating, and both are printed.
-Exit status 0 when every peak is within its limit, 1 otherwise.
+over time or not); for stage 1 and endless the resident set the play holds at rest, the most of
+the program's reports of play (past each play's start) over their last fifth, beside its limit
+(250 MB: the peak stays clear of its limit); and the program's last report of each state. With --against, each
+phase runs the other program (the previous build) too, alternating, and both are printed.
+Exit status 0 when every phase played to its end (play.py's status 0) with its peak and its rest
+within their limits, 1 otherwise.
 """
 
 import argparse
@@ -37,6 +40,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PLAY = os.path.join(ROOT, "tools", "play", "play.py")
 LIMITS = {"title": 128, "stage1": 256, "endless": 256}
+# What a phase's play may hold at rest: over the last fifth of its reports, past its loading.
+REST_LIMITS = {"stage1": 250, "endless": 250}
 MB = 1024.0 * 1024.0
 
 TITLE = """
@@ -183,15 +188,25 @@ def run_phase(phase, program, out, minutes):
     output, _ = player.communicate()
     stop.set()
     watcher.join()
-    reports = {}
-    log = os.path.join(out, "program.log")
-    if os.path.exists(log):
-        for line in open(log, errors="replace"):
-            m = re.match(r"memory (\S+) (start|frame \d+): (.*)", line.strip())
-            if m:
-                reports[m.group(1)] = m.group(3)
+    reports, play = read_reports(os.path.join(out, "program.log"))
     return {"status": player.returncode, "output": output, "samples": samples, "reports": reports,
-            "seconds": time.monotonic() - started}
+            "play": play, "seconds": time.monotonic() - started}
+
+
+def read_reports(log):
+    """The program's memory reports in its log: the last of each state (state -> its text), and
+    the resident set (MB) of each report of play past its start (of every play, in order)."""
+    reports, play = {}, []
+    if not os.path.exists(log):
+        return reports, play
+    with open(log, errors="replace") as lines:
+        for line in lines:
+            m = re.match(r"memory (\S+) (start|frame \d+): resident ([0-9.]+) MB(.*)", line.strip())
+            if m:
+                reports[m.group(1)] = "resident %s MB%s" % (m.group(3), m.group(4))
+                if m.group(1).endswith("PlayState") and m.group(2) != "start":
+                    play.append(float(m.group(3)))
+    return reports, play
 
 
 def summary(phase, label, run):
@@ -204,12 +219,26 @@ def summary(phase, label, run):
     peak = max(s[2] for s in samples) / MB
     n = len(samples)
     tail = samples[n * 4 // 5:]
+    met = peak <= limit and run["status"] == 0
+    rest_text = ""
+    rest_limit = REST_LIMITS.get(phase)
+    if rest_limit is not None:
+        play = run["play"][len(run["play"]) * 4 // 5:]
+        if play:
+            rest = max(play)
+            met = met and rest <= rest_limit
+            rest_text = (f"; the play at rest {min(play):.1f} to {rest:.1f} MB "
+                         f"(limit {rest_limit} MB: {'met' if rest <= rest_limit else 'NOT met'})")
+        else:
+            met = False
+            rest_text = "; the play at rest: no report of the program's play (NOT met)"
     print(f"{phase} [{label}]: peak resident {peak:.1f} MB (limit {limit} MB: {'met' if peak <= limit else 'NOT met'}); "
-          f"resident over the last fifth {tail[0][1] / MB:.1f} -> {tail[-1][1] / MB:.1f} MB; "
-          f"{run['seconds']:.0f} s; play.py status {run['status']}")
+          f"resident over the last fifth {tail[0][1] / MB:.1f} -> {tail[-1][1] / MB:.1f} MB{rest_text}; "
+          f"{run['seconds']:.0f} s; play.py status {run['status']}"
+          f"{'' if run['status'] == 0 else ' (the play did not run to its end: NOT met)'}")
     for state, text in run["reports"].items():
         print(f"  {state}: {text}")
-    return peak <= limit
+    return met
 
 
 def main():

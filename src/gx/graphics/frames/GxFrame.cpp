@@ -146,15 +146,20 @@ BitmapDataPtr GxFrame::paint(BitmapDataPtr bitmap, const Point* point, bool blen
   int h = int(sourceSize->get_y());
   bitmap = prepareTarget(std::move(bitmap), *point, w, h, blendAlpha, disposeIfNotEqual);
   if (type == FRAME_EMPTY || _frame == nullptr || parent == nullptr || !parent->get_bitmap()) return bitmap;
+  for (GxFrame* piece = this; piece != nullptr; piece = piece->nextPiece) piece->paintPiece(bitmap, *point, blendAlpha);
+  return bitmap;
+}
+
+void GxFrame::paintPiece(const BitmapDataPtr& bitmap, const Point& point, bool blendAlpha) {
+  if (_frame == nullptr) return;
   if (angle == 0) {
     bitmap->copyPixels(*parent->get_bitmap(), Rectangle(_frame->x, _frame->y, _frame->width, _frame->height),
-                       Point(offset->get_x() + point->x, offset->get_y() + point->y), blendAlpha);
+                       Point(offset->get_x() + point.x, offset->get_y() + point.y), blendAlpha);
   } else {
     if (blitMatrix) setFrom(matrix, *blitMatrix);
-    matrix.translate(point->x, point->y);
+    matrix.translate(point.x, point.y);
     drawThrough(bitmap);
   }
-  return bitmap;
 }
 
 BitmapDataPtr GxFrame::paintRotatedAndFlipped(BitmapDataPtr bitmap, const Point* point, int rotation, bool flipX,
@@ -169,16 +174,24 @@ BitmapDataPtr GxFrame::paintRotatedAndFlipped(BitmapDataPtr bitmap, const Point*
   if (rotation != 0) std::swap(w, h);
   bitmap = prepareTarget(std::move(bitmap), *point, w, h, blendAlpha, disposeIfNotEqual);
   if (type == FRAME_EMPTY || _frame == nullptr || parent == nullptr || !parent->get_bitmap()) return bitmap;
-  prepareTransformedBlitMatrix(matrix, rotation, flipX != this->flipX, flipY != this->flipY);
-  matrix.translate(point->x, point->y);
-  drawThrough(bitmap);
+  for (GxFrame* piece = this; piece != nullptr; piece = piece->nextPiece)
+    piece->paintPieceTransformed(bitmap, *point, rotation, flipX, flipY);
   return bitmap;
+}
+
+void GxFrame::paintPieceTransformed(const BitmapDataPtr& bitmap, const Point& point, int rotation, bool flipX,
+                                    bool flipY) {
+  if (_frame == nullptr) return;
+  prepareTransformedBlitMatrix(matrix, rotation, flipX != this->flipX, flipY != this->flipY);
+  matrix.translate(point.x, point.y);
+  drawThrough(bitmap);
 }
 
 GxFrame* GxFrame::targetFor(GxFrame* target) const {
   if (target != nullptr) {
     target->parent = parent;
     target->angle = angle;
+    target->nextPiece = nullptr;
     if (target->_frame != nullptr) target->_frame->put();
     target->set_frame(nullptr);
   } else {
@@ -188,23 +201,50 @@ GxFrame* GxFrame::targetFor(GxFrame* target) const {
 }
 
 GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
+  // A weak clip rectangle is the caller's temporary: it goes back to its pool only once every
+  // piece is clipped.
+  const bool weak = clip->_weak;
+  clip->_weak = false;
   target = targetFor(target);
+  clipPieceTo(clip, target);
+  // The other pieces' parts into the target's own frames, linked after it; when the first piece
+  // keeps nothing, the first part kept goes into the target itself.
+  std::size_t kept = 0;
+  GxFrame* last = target;
+  for (GxFrame* piece = nextPiece; piece != nullptr; piece = piece->nextPiece) {
+    auto& own = target->_clippedPieces;
+    if (kept == own.size()) own.push_back(std::make_unique<GxFrame>(parent, angle));
+    GxFrame* part = piece->targetFor(own[kept].get());
+    piece->clipPieceTo(clip, part);
+    if (part->type == FRAME_EMPTY) continue;
+    if (target->type == FRAME_EMPTY) {
+      part->copyTo(target);
+      continue;
+    }
+    last->nextPiece = part;
+    last = part;
+    ++kept;
+  }
+  if (weak) {
+    clip->_weak = true;
+    clip->put();
+  }
+  return target;
+}
+
+void GxFrame::clipPieceTo(GxRect* clip, GxFrame* target) {
   target->sourceSize->set(sourceSize->get_x(), sourceSize->get_y());
   target->name = name;
   if (type == FRAME_EMPTY || _frame == nullptr) {
     target->type = FRAME_EMPTY;
     target->offset->set(0, 0);
-    return target;
+    return;
   }
   double clipX = clip->x, clipY = clip->y;
   GxRect* box = GxRect::get(0, 0, _frame->width, _frame->height);
   if (angle != 0) std::swap(box->width, box->height);
   clip->x -= offset->get_x();
   clip->y -= offset->get_y();
-  // A weak clip rectangle is the caller's temporary: it goes back to its pool only after it has
-  // been restored below.
-  bool weak = clip->_weak;
-  clip->_weak = false;
   GxRect* result = box->intersection(clip);
   box->put();
   if (result->width == 0 || result->height == 0) {
@@ -238,11 +278,6 @@ GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
   }
   clip->x = clipX;
   clip->y = clipY;
-  if (weak) {
-    clip->_weak = true;
-    clip->put();
-  }
-  return target;
 }
 
 GxFrame* GxFrame::copyTo(GxFrame* target) {
@@ -271,11 +306,21 @@ GxFrame* GxFrame::copyTo(GxFrame* target) {
   }
   target->type = type;
   target->name = name;
+  target->nextPiece = nextPiece;
   target->cacheFrameMatrix();
   return target;
 }
 
+GxFrame::~GxFrame() { destroyClippedPieces(); }
+
+void GxFrame::destroyClippedPieces() {
+  for (auto& piece : _clippedPieces) piece->destroy();
+  _clippedPieces.clear();
+}
+
 void GxFrame::destroy() {
+  destroyClippedPieces();
+  nextPiece = nullptr;
   name.reset();
   parent = nullptr;
   sourceSize = nullptr;

@@ -2,14 +2,19 @@
 // One drawable picture inside a graphic: a rectangle of the graphic's bitmap and how it maps back onto
 // the whole source picture (trimmed to an offset inside a larger source size, turned by 90 degrees
 // either way, or mirrored). Two matrices are computed when the frame is filed, copied or clipped, so
-// drawing it only copies six numbers.
+// drawing it only copies six numbers. A picture may also lie on the bitmap in pieces, rectangles of
+// the source picture that overlap none of the others: the frame is its first piece and links the
+// next (each a frame of the same graphic, source size, angle and flips), and it is drawn and painted
+// piece by piece.
 //
-// Frames cut by a collection belong to it. A frame made by copyTo or clipTo without a target is the
-// caller's to delete.
+// Frames cut by a collection belong to it, and so do the pieces it links to them. A frame made by
+// copyTo or clipTo without a target is the caller's to delete; a clipped frame owns its pieces.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gx/math/GxPoint.h"
 #include "gx/math/GxRect.h"
@@ -33,7 +38,7 @@ class GxFrame : public util::IGxDestroyable {
   static constexpr int FRAME_EMPTY = 2;
 
   explicit GxFrame(GxGraphic* parent = nullptr, int angle = 0, bool flipX = false, bool flipY = false);
-  ~GxFrame() override = default;
+  ~GxFrame() override;
   GxFrame(const GxFrame&) = delete;
   GxFrame& operator=(const GxFrame&) = delete;
 
@@ -47,6 +52,9 @@ class GxFrame : public util::IGxDestroyable {
   bool flipX = false;
   bool flipY = false;
   int type = FRAME_PLAIN;
+  // The next piece of a frame that lies on the bitmap in pieces; null at the last and for a frame
+  // in one piece.
+  GxFrame* nextPiece = nullptr;
   // Both points live inside the frame; destroy sets the pointers to null.
   math::GxPoint* sourceSize = nullptr;
   math::GxPoint* offset = nullptr;
@@ -97,8 +105,9 @@ class GxFrame : public util::IGxDestroyable {
                                                        bool flipX = false, bool flipY = false, bool blendAlpha = false,
                                                        bool disposeIfNotEqual = false);
 
-  // The part of this frame inside rect (source picture coordinates), into target or a new frame.
-  // rect is moved while the work runs and restored afterwards.
+  // The part of this frame inside rect (source picture coordinates), into target or a new frame;
+  // of a frame in pieces, the part of each piece (pieces left empty by the clip dropped), which the
+  // target keeps. rect is moved while the work runs and restored afterwards.
   GxFrame* clipTo(math::GxRect* rect, GxFrame* target = nullptr);
   GxFrame* copyTo(GxFrame* target = nullptr);
   // target emptied and given this frame's graphic and angle, or a new frame when null.
@@ -114,6 +123,16 @@ class GxFrame : public util::IGxDestroyable {
   static void rotateMinus90(scene::geom::Matrix& m);
 
  private:
+  // This piece's own part of the picture into the bitmap (paint and paintRotatedAndFlipped).
+  void paintPiece(const scene::display::BitmapDataPtr& bitmap, const scene::geom::Point& point, bool blendAlpha);
+  void paintPieceTransformed(const scene::display::BitmapDataPtr& bitmap, const scene::geom::Point& point, int rotation,
+                             bool flipX, bool flipY);
+  // The part of this one piece inside clip into target (clipTo).
+  void clipPieceTo(math::GxRect* clip, GxFrame* target);
+  // The pieces of a clipped frame, which it owns (clipTo), kept for the next clip into it.
+  std::vector<std::unique_ptr<GxFrame>> _clippedPieces;
+  void destroyClippedPieces();
+
   scene::display::BitmapDataPtr prepareTarget(scene::display::BitmapDataPtr bitmap, const scene::geom::Point& point,
                                               int w, int h, bool blendAlpha, bool disposeIfNotEqual);
   void drawThrough(const scene::display::BitmapDataPtr& target);

@@ -42,6 +42,15 @@ GxFrame* GxFramesCollection::pushFrame(GxFrame* frame) {
   return frame;
 }
 
+GxFrame* GxFramesCollection::addPiece(GxFrame* frame, GxFrame* piece) {
+  _ownedFrames.emplace_back(piece);
+  piece->cacheFrameMatrix();
+  GxFrame* last = frame;
+  while (last->nextPiece != nullptr) last = last->nextPiece;
+  last->nextPiece = piece;
+  return piece;
+}
+
 GxFrame* GxFramesCollection::addSpriteSheetFrame(GxRect* region) {
   if (region->_weak) {
     GxRect* own = GxRect::get(region->x, region->y, region->width, region->height);

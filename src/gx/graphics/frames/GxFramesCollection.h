@@ -37,6 +37,9 @@ class GxFramesCollection : public util::IGxDestroyable {
   // Files a frame the collection now owns and returns the frame filed. When a frame of the same
   // name is filed already, that one is returned and the new one is destroyed and freed.
   GxFrame* pushFrame(GxFrame* frame);
+  // Files piece, which the collection now owns, as the last piece of frame (a frame filed here):
+  // frame then lies on the bitmap in pieces. Returns the piece.
+  GxFrame* addPiece(GxFrame* frame, GxFrame* piece);
   // A frame over region (taken over; clamped to the bitmap) with the region's size as source size.
   GxFrame* addSpriteSheetFrame(math::GxRect* region);
   // Clamps rect to the parent bitmap in place.
