@@ -9,11 +9,16 @@ failed=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 err="$work/err.txt"
+# check SCRIPT WANTED [OPTION...]: the tool, given the script and the options, ends with status 2
+# and says WANTED.
 check() {
-  printf "$1" | DISPLAY= "$python" "$play" - >/dev/null 2>"$err"
+  script=$1
+  wanted=$2
+  shift 2
+  printf "$script" | DISPLAY= "$python" "$play" - "$@" >/dev/null 2>"$err"
   status=$?
-  if [ $status -ne 2 ] || ! grep -qF "$2" "$err"; then
-    echo "script: $1"; echo "wanted status 2 and: $2; got status $status and:"; cat "$err"
+  if [ $status -ne 2 ] || ! grep -qF -- "$wanted" "$err"; then
+    echo "script: $script $*"; echo "wanted status 2 and: $wanted; got status $status and:"; cat "$err"
     failed=1
   fi
 }
@@ -44,4 +49,8 @@ check 'if 1 2 3 4 #FFFFFF then limit file-size -1\n' 'line 1: limit takes file-s
 check 'wait 1\nsilent-socket\n' 'line 2: silent-socket takes the name of a variable'
 check 'silent-socket PULSE_SERVER unix: extra\n' 'line 1: silent-socket takes the name of a variable'
 check 'silent-socket unix:PULSE\n' 'line 1: silent-socket takes the name of a variable'
+for size in 1920 1920x 0x1080 axb 1920x1080x24; do
+  check 'wait 1\n' 'play: --screen takes WIDTHxHEIGHT' --screen "$size"
+done
+check 'wait 1\n' "play: --screen sizes the tool's own Xvfb" --screen 1920x1080 --display :0
 exit $failed

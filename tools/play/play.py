@@ -3,8 +3,8 @@
 Xvfb, sends keys through the X server (XTest, by xdotool) the way a keyboard
 would, and takes screenshots of the game's window.
 
-    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR] [--display :N] [--time-limit SECONDS]
-                       [--wine PREFIX]
+    tools/play/play.py SCRIPT [--out DIR] [--program PATH] [--storage DIR] [--display :N] [--screen WxH]
+                       [--time-limit SECONDS] [--wine PREFIX]
 
 One command a line; "#" at the start of a line, or "# " after a blank, starts a comment:
 
@@ -101,6 +101,13 @@ PREFIX (made before, by `wineboot --init`; WINEPATH names the folders of the DLL
 its window is Wine's X window, and its save folder is the one Windows gives it, in the user's
 application data of the prefix (drive_c/users/USER/AppData/Roaming/Brenhollow/kestrune).
 
+Without --display the program runs on a private Xvfb whose screen is 1280 x 1024 unless
+--screen names another size (1920x1080: a screen the game's picture fills at its own size, where
+a window on the smaller screen shows it scaled down); the rectangles name the same parts of the
+picture on either. The share of a rectangle that a word's thin strokes and glow cover is not the
+same at every scale: a rectangle fitted closely around the word holds a share well above its
+threshold on both.
+
 The saved slots go to a fresh folder (--storage) unless given; the program's
 standard error is written to OUT/program.log; when a line fails, the window
 is saved as OUT/failure.png, the last two pictures a line looked at as
@@ -153,6 +160,9 @@ NO_FRAME_SECONDS = 120.0
 NO_DISPLAY = "no display can be reached"
 # How long a fresh Xvfb may take to answer its first client.
 XVFB_READY_SECONDS = 120
+# The size of the private Xvfb's screen unless --screen names another: smaller than the game's
+# picture, which its window shows scaled down.
+SCREEN = "1280x1024"
 # Where the program keeps its save slots, below its storage folder.
 SAVE_FOLDER = "Brenhollow/kestrune"
 # The limits a "limit" line sets, by name.
@@ -194,7 +204,7 @@ def stop(process):
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
-    def __init__(self, size="1280x1024"):
+    def __init__(self, size):
         self.process = None
         self.display = None
         self.size = size
@@ -1060,6 +1070,15 @@ class Script:
             index += 1
 
 
+def parse_size(text):
+    """WIDTHxHEIGHT as two counts above 0, or None."""
+    try:
+        size = tuple(int(v) for v in text.split("x"))
+    except ValueError:
+        return None
+    return size if len(size) == 2 and min(size) > 0 else None
+
+
 def wine_storage(prefix):
     """The application data folder of the Wine prefix's user, where Windows keeps the saves."""
     users = os.path.join(prefix, "drive_c", "users")
@@ -1082,6 +1101,8 @@ def main():
     parser.add_argument("--program", default=None, help="the program (default: make print-program)")
     parser.add_argument("--storage", default=None, help="folder for the saved slots (default: a fresh one)")
     parser.add_argument("--display", default=None, help="use this X display instead of a private Xvfb")
+    parser.add_argument("--screen", default=None,
+                        help="the size of the private Xvfb's screen (WIDTHxHEIGHT; default %s)" % SCREEN)
     parser.add_argument("--game-size", default="1920x1080", help="the game's size in the settings (WIDTHxHEIGHT)")
     parser.add_argument("--time-limit", type=int, default=0,
                         help="fail the line running after this many seconds, with the report of a failure "
@@ -1099,13 +1120,14 @@ def main():
     except ScriptError as e:
         print("play: line %d: %s" % (script.number, e), file=sys.stderr)
         return 2
-    try:
-        game_size = tuple(int(v) for v in options.game_size.split("x"))
-    except ValueError:
-        game_size = ()
-    if len(game_size) != 2 or min(game_size) <= 0:
-        print("play: --game-size takes WIDTHxHEIGHT", file=sys.stderr)
+    if options.screen and options.display:
+        print("play: --screen sizes the tool's own Xvfb, not the screen of --display", file=sys.stderr)
         return 2
+    game_size, screen = parse_size(options.game_size), parse_size(options.screen or SCREEN)
+    for size, name in ((game_size, "--game-size"), (screen, "--screen")):
+        if size is None:
+            print("play: %s takes WIDTHxHEIGHT" % name, file=sys.stderr)
+            return 2
     tools = ("xdotool", "xwd", "xwininfo", "xdpyinfo", "convert") + (("wine",) if options.wine else ())
     for tool in tools:
         if shutil.which(tool) is None:
@@ -1123,7 +1145,7 @@ def main():
             print("play: %s holds no user folder (wineboot --init makes one)" % options.wine, file=sys.stderr)
             return 2
     storage = options.storage or tempfile.mkdtemp(prefix="kestrune_play_")
-    xvfb = Xvfb()
+    xvfb = Xvfb("%dx%d" % screen)
     display = options.display
     if display is None:
         if not xvfb.start():
