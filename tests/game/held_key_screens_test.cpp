@@ -269,6 +269,18 @@ class HeldIntoAScreen : public play_test::PlayWorld {
   Sub* overHost() const {
     return host() != nullptr ? dynamic_cast<Sub*>(host()->subState) : nullptr;
   }
+  // An overlay of the title screen over the stand-in, as the title opens it.
+  template <class Sub>
+  void openOverHost() {
+    auto screen = std::make_unique<Sub>();
+    screen->setParentState(host())->setUserInput(host()->userInput);
+    host()->openSubState(std::move(screen));
+  }
+  template <class Sub>
+  void closeOverHost() {
+    hostFrames = 0;
+    overHost<Sub>()->close();
+  }
 
   test_support::HiddenWindow window;
   std::function<bool()> afterFrame;
@@ -321,34 +333,32 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                                  auto* title = current<game::TitleState>();
                                  return title != nullptr ? title->menu : nullptr;
                                }));
-  screens.push_back(menuScreen({.name = "pause",
-                                .held = {kDecisionKey, kDownKey, kFireButton},
-                                .start = [this] { startPlay(); },
-                                .ready = [this] { return inPlay(); },
-                                .open =
-                                    [] {
-                                      pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
-                                      pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
-                                    },
-                                .opened = [this] { return over<game::PauseSubState>() != nullptr; },
-                                .close =
-                                    [this] {
-                                      playFrames = 0;
-                                      over<game::PauseSubState>()->resume();
-                                    }},
-                               [this] { return over<game::PauseSubState>()->menu; }));
-  screens.push_back(menuScreen({.name = "game over",
-                                .held = {kDecisionKey, kDownKey},
-                                .start = [this] { startPlay(); },
-                                .ready = [this] { return inPlay(); },
-                                .open = [this] { playing()->gameOver(0.03); },
-                                .opened = [this] { return over<game::PauseSubState>() != nullptr; },
-                                .close =
-                                    [this] {
-                                      playFrames = 0;
-                                      over<game::PauseSubState>()->restart();
-                                    }},
-                               [this] { return over<game::PauseSubState>()->menu; }));
+  // The pause screen and the game over are one screen over the play.
+  auto pauseScreen = [&](const char* name, std::vector<Held> held, std::function<void()> open,
+                         std::function<void(game::PauseSubState&)> close) {
+    return menuScreen({.name = name,
+                       .held = std::move(held),
+                       .start = [this] { startPlay(); },
+                       .ready = [this] { return inPlay(); },
+                       .open = std::move(open),
+                       .opened = [this] { return over<game::PauseSubState>() != nullptr; },
+                       .close =
+                           [this, close] {
+                             playFrames = 0;
+                             close(*over<game::PauseSubState>());
+                           }},
+                      [this] { return over<game::PauseSubState>()->menu; });
+  };
+  screens.push_back(pauseScreen(
+      "pause", {kDecisionKey, kDownKey, kFireButton},
+      [] {
+        pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+        pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
+      },
+      [](game::PauseSubState& pause) { pause.resume(); }));
+  screens.push_back(pauseScreen(
+      "game over", {kDecisionKey, kDownKey}, [this] { playing()->gameOver(0.03); },
+      [](game::PauseSubState& over) { over.restart(); }));
   screens.push_back(menuScreen({.name = "the overwrite question",
                                 .held = {kDecisionKey, kDownKey},
                                 .start = [this] { startPlay(); },
@@ -377,18 +387,9 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                                 .held = {kDecisionKey, kDownKey, kRightKey, kPadRight},
                                 .start = [this] { startHost(); },
                                 .ready = [this] { return hostUp(); },
-                                .open =
-                                    [this] {
-                                      auto screen = std::make_unique<game::SettingsSubState>();
-                                      screen->setParentState(host())->setUserInput(host()->userInput);
-                                      host()->openSubState(std::move(screen));
-                                    },
+                                .open = [this] { openOverHost<game::SettingsSubState>(); },
                                 .opened = [this] { return overHost<game::SettingsSubState>() != nullptr; },
-                                .close =
-                                    [this] {
-                                      hostFrames = 0;
-                                      overHost<game::SettingsSubState>()->close();
-                                    }},
+                                .close = [this] { closeOverHost<game::SettingsSubState>(); }},
                                [this] { return overHost<game::SettingsSubState>()->menu; });
   // Left and right change the highlighted row's value: the language on the first row.
   settings.watch = [this, take = settings.watch] {
@@ -404,12 +405,7 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                      .held = {kDecisionKey, kFireButton},
                      .start = [this] { startHost(); },
                      .ready = [this] { return hostUp(); },
-                     .open =
-                         [this] {
-                           auto screen = std::make_unique<game::CreditsSubState>();
-                           screen->setParentState(host())->setUserInput(host()->userInput);
-                           host()->openSubState(std::move(screen));
-                         },
+                     .open = [this] { openOverHost<game::CreditsSubState>(); },
                      .opened = [this] { return overHost<game::CreditsSubState>() != nullptr; },
                      .watch = [] { return true; },
                      .seen =
@@ -419,11 +415,7 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                                                                                     : std::string();
                          },
                      .accepting = [this] { return overHost<game::CreditsSubState>()->remainingWaitFrameCount == 0; },
-                     .close =
-                         [this] {
-                           hostFrames = 0;
-                           overHost<game::CreditsSubState>()->close();
-                         }});
+                     .close = [this] { closeOverHost<game::CreditsSubState>(); }});
 
   ASSERT_EQ(screens.size(), size_t(Shown::Credits) + 1);
   const Screen& screen = screens[size_t(GetParam())];
