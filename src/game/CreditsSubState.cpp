@@ -21,6 +21,8 @@ CreditsSubState* CreditsSubState::setUserInput(UserInput* input) {
 
 void CreditsSubState::create() {
   gx::GxSubState::create();
+  _input = FreshInput(userInput);
+  _input.open();
   auto sprite = std::make_unique<gx::GxSprite>(0, 0);
   creditsSprite = sprite.get();
   setGraphic();
@@ -39,13 +41,12 @@ void CreditsSubState::playCursorSound() {
 }
 
 bool CreditsSubState::pageInput() const {
-  using gx::input::GxInputStatus;
-  return UserInput::is(userInput, UserInput::Action::Decide, GxInputStatus::JUST_PRESSED) ||
-         UserInput::is(userInput, UserInput::Action::Cancel, GxInputStatus::JUST_PRESSED);
+  return _input.justPressed(UserInput::Action::Decide) || _input.justPressed(UserInput::Action::Cancel);
 }
 
 void CreditsSubState::update(double) {
   // The page is a still image: the members need no update.
+  _input.update();
   if (remainingWaitFrameCount > 0) {
     --remainingWaitFrameCount;
   } else if (pageInput()) {

@@ -3,13 +3,15 @@
 // other, centred on the title's view. A decision or cancel press turns to the
 // next page and on the last page closes the overlay, with the cursor sound
 // either way; presses in the first ten updates after opening or turning are
-// lost. The title behind stays drawn but is not updated, so the overlay takes
-// the global keys (ALT+F12, ALT+F11) itself.
+// lost, and a key or button that was down when the pages opened turns none
+// until it has gone up (see FreshInput). The title behind stays drawn but is
+// not updated, so the overlay takes the global keys (ALT+F12, ALT+F11) itself.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "game/Menu.h"
 #include "game/SettingsSubState.h"
 #include "gx/GxSubState.h"
 
@@ -56,6 +58,8 @@ class CreditsSubState : public gx::GxSubState {
  private:
   void playCursorSound();
   bool pageInput() const;
+
+  FreshInput _input;
 };
 
 }  // namespace game

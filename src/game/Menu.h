@@ -4,23 +4,56 @@
 // gamepad. The item under the cursor shows its highlighted look together with
 // the texts and numbers connected to it. The cancel input (and, when allowed,
 // the pause input) runs the resume action. After activation the menu waits a
-// few frames before it reads input, so the press that opened it does not count.
+// few frames before it reads input, so the press that opened it does not count;
+// and a key or button that was down when it was made or activated chooses and
+// moves nothing until it has gone up (see FreshInput).
 //
 // A decision leaves the menu idle until its screen activates it again. A menu
 // with no items ignores input.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/TextSprite.h"
+#include "game/UserInput.h"
 #include "gx/group/GxTypedGroup.h"
 
 namespace game {
 
-class UserInput;
+// The presses a screen that chooses (a menu, a question, a page) takes: a key
+// or gamepad button that was already down when the screen opened answers
+// nothing there until it has gone up; after that its presses count as usual.
+// Opening a screen over another one resets the inputs, so that a key held
+// through it reads released and its next auto-repeat reads as a fresh press:
+// that press is the key held from before, not the player's answer. The key's
+// hold as the platform reports it (the key manager's holdOf) tells the two
+// apart; a gamepad button counts as down while its control is, and as up once
+// a step has read it up.
+class FreshInput {
+ public:
+  // Without a mapping only the gamepads count.
+  explicit FreshInput(const UserInput* input = nullptr) : _input(input) {}
+
+  // What is down now is held back.
+  void open();
+  // Once a step, before the screen reads input: what was held back and has
+  // gone up since counts again.
+  void update();
+  // The action was just pressed in this step by a key or button not held back.
+  bool justPressed(UserInput::Action action) const;
+
+ private:
+  const UserInput* _input;
+  // Key codes held back, each with the hold it was in at the opening.
+  std::vector<std::pair<int, std::uint64_t>> _heldKeys;
+  // Gamepad buttons held back: the gamepad's id and the button's raw id.
+  std::vector<std::pair<int, int>> _heldButtons;
+};
 
 class Menu : public gx::group::GxTypedGroup<TextSprite> {
  public:
@@ -41,7 +74,8 @@ class Menu : public gx::group::GxTypedGroup<TextSprite> {
                        Action selectionAction = nullptr, Objects connectedObjects = std::nullopt);
   void addResumeAction(Action action, bool allowResumeByPauseButton = false);
 
-  // Input is read once `delay` more updates have passed.
+  // Input is read once `delay` more updates have passed; what is down now is
+  // held back (the constructor does the same).
   void activate(int delay = 3);
   // No input until the next activate.
   void deactivate();
@@ -75,6 +109,9 @@ class Menu : public gx::group::GxTypedGroup<TextSprite> {
   bool horizontal;
   Action cursorMoveCallback;
   Action resumeAction;
+  // The presses the menu takes; a screen's other choices there (the values
+  // of the settings' rows) read them too.
+  FreshInput input;
 
  private:
   void handleInput();

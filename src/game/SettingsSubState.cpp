@@ -207,10 +207,11 @@ SettingsSubState* SettingsSubState::setUserInput(UserInput* input) {
 void SettingsSubState::create() {
   musicVolumeValue = percentOf(Settings::musicVolume);
   soundEffectVolumeValue = percentOf(Settings::soundEffectVolume);
+  // The menus read the screen's own input mapping.
+  prepareUserInput();
   addMainMenu();
   addCamera();
   closeCallback = [this] { removeCamera(); };
-  prepareUserInput();
 }
 
 void SettingsSubState::prepareUserInput() { userInput = add(std::make_unique<UserInput>()); }
@@ -359,10 +360,11 @@ void SettingsSubState::update(double elapsed) {
   if (direction != 0) changeValue(direction < 0);
 }
 
+// Through the main menu's presses: a key held into the screen changes no value until it has gone up.
 int SettingsSubState::horizontalInput() const {
   if (userInput == nullptr) return 0;
-  if (userInput->is(UserInput::Action::Left, gx::input::GxInputStatus::JUST_PRESSED)) return -1;
-  if (userInput->is(UserInput::Action::Right, gx::input::GxInputStatus::JUST_PRESSED)) return 1;
+  if (menu->input.justPressed(UserInput::Action::Left)) return -1;
+  if (menu->input.justPressed(UserInput::Action::Right)) return 1;
   return 0;
 }
 

@@ -64,18 +64,24 @@ const std::vector<int>& UserInput::keys(Action action) const {
   return pauseKeys;
 }
 
-bool UserInput::gamepadIs(Action action, GxInputStatus status) {
+std::vector<int> UserInput::gamepadControls(Action action) {
   switch (action) {
-    case Action::Up: return padIs(DPAD_UP, status) || padIs(LEFT_STICK_DIGITAL_UP, status);
-    case Action::Down: return padIs(DPAD_DOWN, status) || padIs(LEFT_STICK_DIGITAL_DOWN, status);
-    case Action::Left: return padIs(DPAD_LEFT, status) || padIs(LEFT_STICK_DIGITAL_LEFT, status);
-    case Action::Right: return padIs(DPAD_RIGHT, status) || padIs(LEFT_STICK_DIGITAL_RIGHT, status);
-    case Action::Decide: return padIs(Settings::fireButtonID, status);
-    case Action::Cancel: return padIs(Settings::cancelButtonID, status);
-    case Action::Special: return padIs(Settings::focusButtonID, status);
+    case Action::Up: return {DPAD_UP, LEFT_STICK_DIGITAL_UP};
+    case Action::Down: return {DPAD_DOWN, LEFT_STICK_DIGITAL_DOWN};
+    case Action::Left: return {DPAD_LEFT, LEFT_STICK_DIGITAL_LEFT};
+    case Action::Right: return {DPAD_RIGHT, LEFT_STICK_DIGITAL_RIGHT};
+    case Action::Decide: return {Settings::fireButtonID};
+    case Action::Cancel: return {Settings::cancelButtonID};
+    case Action::Special: return {Settings::focusButtonID};
     case Action::Pause: break;
   }
-  return padIs(Settings::pauseButtonID, status);
+  return {Settings::pauseButtonID};
+}
+
+bool UserInput::gamepadIs(Action action, GxInputStatus status) {
+  for (int control : gamepadControls(action))
+    if (padIs(control, status)) return true;
+  return false;
 }
 
 bool UserInput::is(Action action, GxInputStatus status) const {

@@ -38,6 +38,12 @@ class UserInput : public gx::GxBasic, public actor::UserInputState {
   // gamepads count.
   static bool is(const UserInput* input, Action action, gx::input::GxInputStatus status);
 
+  // The keys of the action.
+  const std::vector<int>& keys(Action action) const;
+  // The logical gamepad controls of the action (the buttons as the settings
+  // bind them now).
+  static std::vector<int> gamepadControls(Action action);
+
   // Logical gamepad ids the settings may bind, each mapped to itself.
   static const std::map<int, int>& gamepadButtonMap();
   static bool isBindableGamepadButton(int id);
@@ -63,7 +69,6 @@ class UserInput : public gx::GxBasic, public actor::UserInputState {
                        LEFT_STICK_DIGITAL_LEFT = 37;
 
  private:
-  const std::vector<int>& keys(Action action) const;
   static bool gamepadIs(Action action, gx::input::GxInputStatus status);
 };
 

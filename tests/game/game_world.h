@@ -51,8 +51,7 @@ class GameWorld : public ::testing::Test {
       hostkit::utils::Assets::registerLibrary("default", hostkit::utils::AssetLibrary::fromEmbedded());
     gx::GxG::initStatics();
     bloc::initRuntime();
-    stage = std::make_shared<scene::display::Stage>(640, 480);
-    scene::Lib::attach(stage);
+    stage = makeStage();
     // The language is the one setting that reading an empty slot leaves as it is: it starts as at
     // a program's start, whatever an earlier test of this process chose.
     game::Settings::languageCode = "en";
@@ -112,6 +111,14 @@ class GameWorld : public ::testing::Test {
       frame();
     }
     return true;
+  }
+
+  // The stage the game runs on, attached to the display kit: by default one of 640 x 480 that the
+  // test steps; a test on the platform's loop gives its window's.
+  virtual std::shared_ptr<scene::display::Stage> makeStage() {
+    auto made = std::make_shared<scene::display::Stage>(640, 480);
+    scene::Lib::attach(made);
+    return made;
   }
 
   template <class T>

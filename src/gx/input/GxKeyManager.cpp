@@ -37,6 +37,7 @@ void GxKeyManagerBase::destroy() {
     source->removeEventListener(KeyboardEvent::KEY_UP, _upId);
   }
   _source.reset();
+  _holds.clear();
   _keyListMap.clear();
   _keyListArray.clear();
 }
@@ -61,19 +62,34 @@ void GxKeyManagerBase::handlePreventDefaultKeys(int keyCode, KeyboardEvent& even
 void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   const int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
+  auto it = _keyListMap.find(code);
+  if (it == _keyListMap.end()) return;
+  // The hold is the platform's, whether or not the manager takes the event.
+  if (_holds.count(code) == 0) _holds[code] = ++_lastHold;
   if (!enabled) return;
   // Every key-down presses, the platform's auto-repeats too: a key that a reset released while it
   // was held is just pressed again with its next auto-repeat.
-  auto it = _keyListMap.find(code);
-  if (it != _keyListMap.end()) it->second->press();
+  it->second->press();
 }
 
 void GxKeyManagerBase::onKeyUp(KeyboardEvent& event) {
   const int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
-  if (!enabled) return;
   auto it = _keyListMap.find(code);
-  if (it != _keyListMap.end()) it->second->release();
+  if (it == _keyListMap.end()) return;
+  _holds.erase(code);
+  if (!enabled) return;
+  it->second->release();
+}
+
+std::uint64_t GxKeyManagerBase::holdOf(int keyCode) const {
+  auto it = _holds.find(keyCode);
+  return it != _holds.end() ? it->second : 0;
+}
+
+void GxKeyManagerBase::onFocusLost() {
+  reset();
+  _holds.clear();
 }
 
 bool GxKeyManagerBase::checkStatus(int keyCode, GxInputStatus status) const {

@@ -6,7 +6,13 @@
 // just pressed again with its next auto-repeat; and three lists of a key-list
 // type bound to a status (pressed, justPressed, justReleased), through which
 // game code asks about keys by name.
+//
+// Beside the states, the manager keeps each key's hold as the platform reports
+// it, which no reset changes: from the key-down that finds the key up to its
+// key-up. A screen asks it to tell a key that was already down when the screen
+// opened from one pressed since.
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -60,6 +66,12 @@ class GxKeyManagerBase : public IGxInputManager {
   bool checkKeyArrayState(const std::vector<int>* keyCodes, GxInputStatus status) const;
   // Whether any key has the status.
   bool anyKeyHasState(GxInputStatus status) const;
+  // The number of the key's current hold, or 0 while it is up: the key-down
+  // that finds a key up starts a hold with a number no earlier hold had, and
+  // its auto-repeats go on with it until its key-up. Resets leave the holds
+  // as they are; losing the focus ends them all (no key-up reaches a window
+  // without the focus). A code without a key gives 0.
+  std::uint64_t holdOf(int keyCode) const;
 
   // The stage's key events.
   virtual void onKeyUp(scene::events::KeyboardEvent& event);
@@ -74,7 +86,8 @@ class GxKeyManagerBase : public IGxInputManager {
   void reset() override;
   void update() override;
   void onFocus() override {}
-  void onFocusLost() override { reset(); }
+  // Releases every key and ends every hold.
+  void onFocusLost() override;
 
  protected:
   // Adds a key with this code (once).
@@ -83,6 +96,9 @@ class GxKeyManagerBase : public IGxInputManager {
  private:
   std::vector<std::unique_ptr<GxInput>> _keyListArray;
   std::unordered_map<int, GxInput*> _keyListMap;
+  // Key code to its hold's number, for the keys that are down.
+  std::unordered_map<int, std::uint64_t> _holds;
+  std::uint64_t _lastHold = 0;
   std::weak_ptr<scene::events::EventDispatcher> _source;
   scene::events::ListenerId _downId = 0, _upId = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -216,6 +217,39 @@ TEST_F(KeyboardTest, AKeyDownAndItsAutoRepeatBeforeAStepAreOnePress) {
   keys->update();
   EXPECT_TRUE(keys->pressed.A());
   EXPECT_FALSE(keys->justPressed.A());
+}
+
+// A key's hold as the platform reports it: a key-down that finds the key up
+// starts one with a new number, its auto-repeats go on with it whatever resets
+// and disabling came between, its key-up ends it; losing the focus ends every
+// hold.
+TEST_F(KeyboardTest, AHoldLastsFromAKeyDownToItsKeyUpWhateverResetsCameBetween) {
+  EXPECT_EQ(keys->holdOf(GxKey::A), 0u);
+  down('a', GxKey::A);
+  const std::uint64_t first = keys->holdOf(GxKey::A);
+  EXPECT_NE(first, 0u);
+  keys->update();
+  keys->reset();
+  keys->update();
+  EXPECT_FALSE(keys->pressed.A());
+  EXPECT_EQ(keys->holdOf(GxKey::A), first);  // released by the reset, still held
+  keys->enabled = false;
+  down('a', GxKey::A);  // an auto-repeat
+  keys->enabled = true;
+  EXPECT_EQ(keys->holdOf(GxKey::A), first);
+  down('z', GxKey::Z);
+  EXPECT_NE(keys->holdOf(GxKey::Z), 0u);
+  EXPECT_NE(keys->holdOf(GxKey::Z), first);
+  up('a', GxKey::A);
+  EXPECT_EQ(keys->holdOf(GxKey::A), 0u);
+  down('a', GxKey::A);
+  EXPECT_NE(keys->holdOf(GxKey::A), 0u);
+  EXPECT_NE(keys->holdOf(GxKey::A), first);
+  EXPECT_NE(keys->holdOf(GxKey::A), keys->holdOf(GxKey::Z));
+  keys->onFocusLost();
+  EXPECT_EQ(keys->holdOf(GxKey::A), 0u);
+  EXPECT_EQ(keys->holdOf(GxKey::Z), 0u);
+  EXPECT_EQ(keys->holdOf(12345), 0u);  // no such key
 }
 
 TEST_F(KeyboardTest, DestroyStopsListening) {
