@@ -222,7 +222,10 @@ void AudioDevice::stopOpenAlThread() {
   if (!opening && waitAtMost(kClosingWaitMs, ended)) {
     _openAlThread.join();
   } else {
+    // It may hold what the process's exit would wait on (the stream of a wave output to a pipe
+    // that takes no more, say): the program ends without the C library's ending.
     _openAlThread.detach();
+    hostkit::system::process::noteThreadGivenUp();
   }
 }
 

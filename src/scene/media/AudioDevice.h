@@ -19,7 +19,9 @@
 // opening done, and starts on the output every channel still playing, from where
 // the clock has taken it. Closing the device does not wait for an opening that
 // has not returned, nor longer than kClosingWaitMs for a thread held inside
-// OpenAL: its thread is left to end by itself, if ever (see OpenAlSide).
+// OpenAL: its thread is left to end by itself, if ever (see OpenAlSide), and
+// the process ends without the C library's ending, which could wait on what
+// that thread holds (hostkit::system::process::finish).
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
