@@ -100,14 +100,14 @@ void Utility::release() {
   framerateCounter = nullptr;
   _startupCounter.reset();
   checkAndUpdateFramerate = nullptr;
-  _slowChecks.fill(0, 0);
+  _slowChecks.clear();
   frameCount = 0;
   loadingMusic = false;
   framerateChangeRemainingFrameCount = 120;
 }
 
 void Utility::resetCheckAndUpdateFramerateFunction() {
-  _slowChecks.fill(0, 0);
+  _slowChecks.clear();
   _resumesChecked = hostkit::system::resumeCount();
   if (Settings::framerate == 60) {
     checkAndUpdateFramerate = &Utility::checkFramerate;
@@ -125,7 +125,7 @@ void Utility::checkFramerate(TextSprite* notice) {
   const unsigned long resumes = hostkit::system::resumeCount();
   if (resumes != _resumesChecked) {
     _resumesChecked = resumes;
-    _slowChecks.fill(0, 0);
+    _slowChecks.clear();
   }
   const double now = nowSeconds();
   if (framerateCounter != nullptr && framerateCounter->fpsRate < 0.7 && !GameState::isIgnoringLowFps())

@@ -46,6 +46,7 @@ class TimeList {
   void add(double time) { _times.push_back(time); }
   // `count` times `time`, and nothing else.
   void fill(std::size_t count, double time);
+  void clear() { fill(0, 0); }
   // Takes the times before `limit` out; how many went.
   std::size_t dropBefore(double limit);
   std::size_t size() const { return _times.size() - _first; }
