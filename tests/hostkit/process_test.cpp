@@ -41,6 +41,15 @@ TEST(Process, TheThreadsProcessorTimeGrowsWithItsWork) {
 #endif
 }
 
+// A thread given up on that has ended holds nothing: the process ends as usual (its exit handlers,
+// the leak check of a sanitized build), and finish only gives the code back.
+TEST(Process, EndsAsUsualOnceTheThreadsGivenUpOnHaveEnded) {
+  EXPECT_EQ(process::finish(5), 5);
+  process::noteThreadGivenUp();
+  process::noteGivenUpThreadEnded();
+  EXPECT_EQ(process::finish(6), 6);
+}
+
 #if !defined(_WIN32)
 // A thread given up on while it writes a stream into a pipe that takes no more holds that stream,
 // with what its buffer still holds: the C library's exit would wait in its flush of every stream

@@ -114,8 +114,8 @@ AudioDevice::Clock noWait() {
 }
 
 // The child, whose wave file is a pipe nobody reads: OpenAL's opening of the output waits for a
-// reader, which never comes. The game plays on silently, and the program ends as usual (the
-// sanitizers' checks at its exit included) with the opening still waiting.
+// reader, which never comes. The game plays on silently, and the program ends with the opening
+// still waiting (without the C library's ending, which could wait on what that thread holds).
 TEST(SoundWaveChild, PlaysOnAndEndsWhileTheOutputHangs) {
   if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
   AudioDevice& device = AudioDevice::openOutput(noWait());

@@ -10,7 +10,8 @@
 namespace hostkit::system::process {
 
 namespace {
-std::atomic<bool> givenUp{false};
+// The threads given up on that have not ended.
+std::atomic<int> givenUpRunning{0};
 }  // namespace
 
 void setVariableUnlessSet(const char* name, const char* value) {
@@ -29,10 +30,12 @@ long threadProcessorMicros() {
   return -1;
 }
 
-void noteThreadGivenUp() { givenUp.store(true); }
+void noteThreadGivenUp() { ++givenUpRunning; }
+
+void noteGivenUpThreadEnded() { --givenUpRunning; }
 
 int finish(int code) {
-  if (!givenUp.load()) return code;
+  if (givenUpRunning.load() == 0) return code;
   // Only the program's own streams: the flush of every stream would write that thread's too.
   std::cout.flush();
   std::clog.flush();
