@@ -78,8 +78,8 @@ TEST(ProcessDeathTest, EndsWithoutWaitingOnAStreamThatAThreadGivenUpOnHolds) {
         while (!writing) std::this_thread::yield();
         process::noteThreadGivenUp();
         // The program's own standard error, buffered here, is written out.
-        static char held[256];
-        std::setvbuf(stderr, held, _IOFBF, sizeof held);
+        static char held[BUFSIZ];
+        std::setbuf(stderr, held);
         std::fputs("the last line", stderr);
         process::finish(7);
         std::_Exit(3);

@@ -37,8 +37,8 @@
 #include "gx/GxGame.h"
 #include "gx/GxSprite.h"
 #include "gx/GxState.h"
-#include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "gx/math/GxPoint.h"
+#include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "hostkit/app/Application.h"
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
@@ -227,7 +227,7 @@ TEST_F(StartupTest, TheHotKeyAndTheSettingsScreenStartFromTheModeInForce) {
     bool inForce;
   };
   const Case cases[] = {
-      {nullptr, true, true},  {nullptr, false, false}, {"true", true, true},  {"true", false, true},
+      {nullptr, true, true},  {nullptr, false, false}, {"true", true, true}, {"true", false, true},
       {"false", true, false}, {"false", false, false}, {"yes", true, false}, {"yes", false, false},
   };
   for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -334,11 +334,12 @@ TEST_F(SoundWaveFifo, TheGameEndsWhileThePipesReaderHasStopped) {
   std::thread reader([&] {
     // Some of the sound, then no more.
     char chunk[4096];
-    test_support::stepUntil([&] { return got >= 16384 || childEnded; }, [&] {
-      const ssize_t n = ::read(in, chunk, sizeof chunk);
-      if (n > 0) got += static_cast<size_t>(n);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    test_support::stepUntil([&] { return got >= 16384 || childEnded; },
+                            [&] {
+                              const ssize_t n = ::read(in, chunk, sizeof chunk);
+                              if (n > 0) got += static_cast<size_t>(n);
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            });
   });
   EXPECT_TRUE(runChild("EndsWhileTheOutputTakesNoMoreOfWhatItMixes", "wave", _config.string(),
                        {std::string(kFifoVariable) + "=" + _fifo.string()}));

@@ -217,7 +217,7 @@ class AudioDevice {
     // comes first; the process is told of a thread given up on and of its end.
     static constexpr int kRunning = 0, kGivenUp = 1, kEnded = 2;
     std::atomic<int> life{kRunning};
-    int sampleRate = 0;              // set by the thread before it tells whether the output opened
+    int sampleRate = 0;  // set by the thread before it tells whether the output opened
   };
 
   AudioDevice(Mode mode, Clock clock);
