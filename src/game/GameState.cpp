@@ -52,7 +52,7 @@ void GameState::handleGlobalKeys(GameState& screen) {
     screen.fadeOutDuration = 0.5;
     if (GxG::game != nullptr) GxG::game->switchTo(std::make_unique<TitleState>());
   } else if (GxG::keys->justPressed.check(GxKey::F11)) {
-    Settings::fullscreen = !Settings::fullscreen;
+    Settings::chooseFullscreen(!Settings::fullscreenInForce());
     GxG::set_fullscreen(Settings::fullscreen);
   }
 }

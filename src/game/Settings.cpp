@@ -170,6 +170,7 @@ std::size_t shift(std::size_t i, std::size_t n, bool back) {
 
 void Settings::initialize() {
   resetToDefault();
+  fullscreenForThisRun.reset();
   antialiasing = true;
   forceResetBloc = false;
   demo = false;

@@ -21,6 +21,7 @@
 // none of the sizes keeps the default.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,10 @@ class Settings {
   static inline int focusButtonID = 0;
   static inline int pauseButtonID = 0;
   static inline bool fullscreen = false;
+  // The full-screen mode the command line gave for this run, when it gave one: in force instead
+  // of `fullscreen` until the player chooses a mode, and never saved (a save writes `fullscreen`,
+  // the player's own setting). initialize clears it.
+  static inline std::optional<bool> fullscreenForThisRun;
   static inline int framerate = 0;
   // The size in effect since start-up, and the one chosen for the next start.
   static inline ScreenSize screenSize = ScreenSize::Size1920x1080;
@@ -76,6 +81,14 @@ class Settings {
   static void initialize();
   // Every player's setting but the language back to its default; saves nothing.
   static void resetToDefault();
+  // The full-screen mode in force in this run: the command line's, else the setting.
+  static bool fullscreenInForce() { return fullscreenForThisRun.value_or(fullscreen); }
+  // The player chose a mode (the hot key, the settings screen): it is the setting from now on,
+  // saved with the next save, and the one in force. Applies nothing by itself.
+  static void chooseFullscreen(bool on) {
+    fullscreen = on;
+    fullscreenForThisRun.reset();
+  }
   // Sets the volume and playMusic (volume > 0); returns the volume.
   static double set_musicVolume(double volume);
   // Makes the size the one in effect, with its width and height.

@@ -161,7 +161,7 @@ const std::vector<SettingsSubState::RowLayout>& SettingsSubState::rows() {
        .dy = 66,
        .item = SettingsItem::Fullscreen,
        .shown = Shown::Word,
-       .word = [] { return std::string(Settings::fullscreen ? "yes" : "no"); },
+       .word = [] { return std::string(Settings::fullscreenInForce() ? "yes" : "no"); },
        .change = [](Screen& screen, bool) { screen.startFullscreenSwitch(); }},
       {.name = "screen_size",
        .dy = 46,
@@ -205,6 +205,7 @@ SettingsSubState* SettingsSubState::setUserInput(UserInput* input) {
 }
 
 void SettingsSubState::create() {
+  _fullscreenForThisRunAtOpening = Settings::fullscreenForThisRun;
   musicVolumeValue = percentOf(Settings::musicVolume);
   soundEffectVolumeValue = percentOf(Settings::soundEffectVolume);
   // The menus read the screen's own input mapping.
@@ -374,7 +375,7 @@ void SettingsSubState::changeValue(bool back) {
 }
 
 void SettingsSubState::startFullscreenSwitch() {
-  Settings::fullscreen = !Settings::fullscreen;
+  Settings::chooseFullscreen(!Settings::fullscreenInForce());
   showValues();
   playSound("cursor_move_sound");
   // No input until the display has changed behind black.
@@ -446,6 +447,7 @@ void SettingsSubState::showValues() {
 void SettingsSubState::resetToDefault() {
   playSound("cursor_move_sound");
   Settings::resetToDefault();
+  Settings::fullscreenForThisRun.reset();  // the default mode is in force now
   musicVolumeValue = percentOf(Settings::musicVolume);
   soundEffectVolumeValue = percentOf(Settings::soundEffectVolume);
   showValues();
@@ -484,7 +486,9 @@ void SettingsSubState::exitWithoutSaving() {
   // the language chosen here stays for the run.
   Settings::load();
   if (Settings::languageCode != shown) resetTextSprites();
-  GxG::set_fullscreen(Settings::fullscreen);
+  // The mode the command line gave at the opening is in force again, as the setting would be.
+  Settings::fullscreenForThisRun = _fullscreenForThisRunAtOpening;
+  GxG::set_fullscreen(Settings::fullscreenInForce());
   GxG::set_drawFramerate(Settings::framerate);
   if (soundOrganizer != nullptr) soundOrganizer->applyGlobalVolume();
   resume();

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -162,6 +163,9 @@ class SettingsSubState : public gx::GxSubState {
   void removeCamera();
 
   std::array<ValueRow, static_cast<std::size_t>(SettingsItem::Other)> _rows{};
+  // The command line's full-screen mode for this run as the screen opened, for a leaving without
+  // saving to put back.
+  std::optional<bool> _fullscreenForThisRunAtOpening;
   std::array<NumberSprite*, 4> _buttonSprites{};
   std::unique_ptr<gx::GxCamera> _camera;
 };

@@ -22,22 +22,36 @@ namespace {
 
 double nowSeconds() { return GxG::game != nullptr ? GxG::game->ticks / 1000.0 : 0.0; }
 
+// How long after a slow check of the watchdog a continue may still come that ends a stop the
+// check measured: the span the counter measures.
+constexpr double kCheckSettlesAfterSeconds = 1.0;
+
 }  // namespace
+
+void TimeList::fill(std::size_t count, double time) {
+  _times.assign(count, time);
+  _first = 0;
+}
+
+std::size_t TimeList::dropBefore(double limit) {
+  const std::size_t before = _first;
+  while (_first < _times.size() && _times[_first] < limit) ++_first;
+  const std::size_t dropped = _first - before;
+  if (_first * 2 >= _times.size()) {
+    _times.erase(_times.begin(), _times.begin() + static_cast<std::ptrdiff_t>(_first));
+    _first = 0;
+  }
+  return dropped;
+}
 
 FramerateCounter::FramerateCounter([[maybe_unused]] bool trace) : _resumesSeen(hostkit::system::resumeCount()) {
   traceFps = [] {};
-  // Room for a second of frames at four times the fastest draw rate, twice over (the list drops
-  // what it skipped once that fills half of it): drawing never grows it.
-  _times.reserve(512);
   set_active(false);
 }
 
 FramerateCounter* FramerateCounter::reset() {
   set_visible(true);
-  _resumesSeen = hostkit::system::resumeCount();
-  double now = nowSeconds();
-  _times.assign(std::size_t(std::max(GxG::drawFramerate, 0)), now);
-  _first = 0;
+  _times.fill(std::size_t(std::max(GxG::drawFramerate, 0)), nowSeconds());
   fps = GxG::drawFramerate;
   fpsRate = 1.0;
   return this;
@@ -52,20 +66,20 @@ void FramerateCounter::stop() {
 void FramerateCounter::draw() {
   // The system stopped the process and has continued it: the frames not drawn meanwhile were
   // never due, and the count would refill from nearly nothing, which reads as a slow game for
-  // most of a second. The measurement starts again instead, as when the window regains the focus.
-  if (hostkit::system::resumeCount() != _resumesSeen) {
+  // most of a second. The measurement starts again instead, as when the window regains the focus,
+  // and once more at the next draw: this draw's time may have been taken before the stop.
+  const unsigned long resumes = hostkit::system::resumeCount();
+  if (resumes != _resumesSeen || _restartAtNextDraw) {
+    _restartAtNextDraw = resumes != _resumesSeen;
+    _resumesSeen = resumes;
     reset();
     if (traceFps) traceFps();
     return;
   }
-  double now = nowSeconds();
-  _times.push_back(now);
-  while (_first < _times.size() && _times[_first] < now - 1) ++_first;
-  if (_first * 2 >= _times.size()) {
-    _times.erase(_times.begin(), _times.begin() + static_cast<std::ptrdiff_t>(_first));
-    _first = 0;
-  }
-  fps = static_cast<int>(_times.size() - _first);
+  const double now = nowSeconds();
+  _times.add(now);
+  _times.dropBefore(now - 1);
+  fps = static_cast<int>(_times.size());
   fpsRate = GxG::drawFramerate > 0 ? static_cast<double>(fps) / static_cast<double>(GxG::drawFramerate) : 0.0;
   if (traceFps) traceFps();
 }
@@ -86,12 +100,15 @@ void Utility::release() {
   framerateCounter = nullptr;
   _startupCounter.reset();
   checkAndUpdateFramerate = nullptr;
+  _slowChecks.clear();
   frameCount = 0;
   loadingMusic = false;
   framerateChangeRemainingFrameCount = 120;
 }
 
 void Utility::resetCheckAndUpdateFramerateFunction() {
+  _slowChecks.clear();
+  _resumesChecked = hostkit::system::resumeCount();
   if (Settings::framerate == 60) {
     checkAndUpdateFramerate = &Utility::checkFramerate;
   } else {
@@ -104,11 +121,23 @@ void Utility::forgetCounter(FramerateCounter* counter) {
 }
 
 void Utility::checkFramerate(TextSprite* notice) {
-  if (framerateCounter == nullptr || !(framerateCounter->fpsRate < 0.7)) return;
-  if (GameState::isIgnoringLowFps()) return;
+  // A continue of the system's: the slow checks not counted yet may have measured its stop.
+  const unsigned long resumes = hostkit::system::resumeCount();
+  if (resumes != _resumesChecked) {
+    _resumesChecked = resumes;
+    _slowChecks.clear();
+  }
+  const double now = nowSeconds();
+  if (framerateCounter != nullptr && framerateCounter->fpsRate < 0.7 && !GameState::isIgnoringLowFps())
+    _slowChecks.add(now);
+  for (std::size_t settled = _slowChecks.dropBefore(now - kCheckSettlesAfterSeconds); settled > 0; --settled)
+    if (countSlowCheck(notice)) return;
+}
+
+bool Utility::countSlowCheck(TextSprite* notice) {
   if (framerateChangeRemainingFrameCount > 0) {
     --framerateChangeRemainingFrameCount;
-    return;
+    return false;
   }
   Settings::framerate = 30;
   GxG::set_drawFramerate(30);
@@ -126,6 +155,7 @@ void Utility::checkFramerate(TextSprite* notice) {
     gx::tweens::GxTween::tween(notice, {{"alpha", 0}}, 5.0, options);
   }
   checkAndUpdateFramerate = [](TextSprite*) {};
+  return true;
 }
 
 void Utility::onFocusGained() {

@@ -61,7 +61,8 @@ void Main::createGame() {
   const int width = demo ? 640 : Settings::screenWidth;
   const int height = demo ? 930 : Settings::screenHeight;
   const hostkit::app::WindowAttributes& window = _window.attributes;
-  const bool fullscreen = _window.isGiven("fullscreen") ? window.fullscreen : Settings::fullscreen;
+  if (_window.isGiven("fullscreen")) Settings::fullscreenForThisRun = window.fullscreen;
+  const bool fullscreen = Settings::fullscreenInForce();
 
   game = std::make_shared<gx::GxGame>(
       width, height, [] { return std::make_unique<game::InitializeState>(); }, 1.0, 60, Settings::framerate, true,

@@ -5,8 +5,10 @@
 // in InitializeState.
 //
 // A window option given on the command line (full screen, width, height) keeps its value: the
-// saved settings do not override it. The program hands the command line's window to the
-// document when it makes it.
+// saved settings do not override it. The full-screen mode given is the one in force for the run
+// (Settings::fullscreenForThisRun), which the hot key and the settings screen start from; it is
+// not saved unless the player chooses a mode. The program hands the command line's window to
+// the document when it makes it.
 #include <memory>
 #include <set>
 #include <string>

@@ -5,6 +5,7 @@
 #include "hostkit/app/Application.h"
 #include "hostkit/system/CommandLine.h"
 #include "hostkit/system/FatalError.h"
+#include "hostkit/system/Process.h"
 #include "hostkit/system/StandardStreams.h"
 #include "main/ApplicationMain.h"
 
@@ -24,5 +25,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = hostkit::system::commandLineArguments(argc, argv);
   const int code = hostkit::system::runGuarded([&] { return ApplicationMain::main(args); });
   hostkit::app::Application::endPlatform();
-  return code;
+  return hostkit::system::process::finish(code);
 }

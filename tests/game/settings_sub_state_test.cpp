@@ -392,6 +392,36 @@ TEST_F(SettingsScreenTest, LeavingWithoutSavingPutsTheSavedValuesBack) {
   EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
 }
 
+// Full screen saved, and a window for this run from the command line: the screen shows the window.
+// Leaving without saving leaves the window, also after the player switched the mode here, and the
+// saved setting stays as it was.
+TEST_F(SettingsScreenTest, LeavingWithoutSavingKeepsTheModeTheCommandLineGave) {
+  Settings::fullscreen = true;
+  ASSERT_TRUE(Settings::flush());
+  Settings::fullscreenForThisRun = false;
+  GxG::set_fullscreen(false);
+  const auto fullscreen = [&] { return stage->get_displayState() == scene::display::StageDisplayState::FULL_SCREEN; };
+  for (bool switched : {false, true}) {
+    SCOPED_TRACE(switched ? "switched on the screen" : "not switched");
+    if (host->subState != nullptr) {
+      host->closeSubState();
+      frame();
+    }
+    open();
+    toRow(6);
+    EXPECT_EQ(shown(screen->row(SettingsItem::Fullscreen).text), "assets/images/texts/no.png");
+    if (switched) {
+      press(GxKey::RIGHT, 40);
+      ASSERT_TRUE(fullscreen());
+    }
+    press(GxKey::X, 1);  // cancel
+    EXPECT_EQ(host->subState, nullptr);
+    EXPECT_FALSE(fullscreen());
+    EXPECT_TRUE(Settings::fullscreen);
+    EXPECT_EQ(Settings::fullscreenForThisRun, false);
+  }
+}
+
 // A slot that holds no language gives none back: the new one stays for the
 // run, while the other settings return to their defaults.
 TEST_F(SettingsScreenTest, LeavingWithoutSavingKeepsTheNewLanguageWhenNothingWasSaved) {

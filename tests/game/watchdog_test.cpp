@@ -1,6 +1,7 @@
 // The frame-rate counter and the watchdog that switches a slow game to 30
 // frames per second, also across a loss and regain of the window focus and a
-// stop of the process that the system continued.
+// stop of the process that the system continued, whenever the continue is
+// counted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,26 +38,38 @@ class WatchdogTest : public game_test::GameWorld {
     notice = state->lowFpsSprite;
   }
 
-  // Runs `count` watchdog checks at the given measured rate.
+  // Runs `count` watchdog checks at the given measured rate, a 60th of a second apart on the
+  // game's clock, as play makes them.
   void checks(int count, double fpsRate) {
     for (int i = 0; i < count; ++i) {
+      now += 1000.0 / 60;
+      game->ticks = static_cast<int>(now);
       Utility::framerateCounter->fpsRate = fpsRate;
       Utility::checkAndUpdateFramerate(notice);
     }
   }
 
+  // A second and a check more of checks at the full rate: every slow check before them has
+  // counted, unless the system continued the process meanwhile.
+  void settle() { checks(61, 1.0); }
+
   GameState* state = nullptr;
   game::TextSprite* notice = nullptr;
 };
 
+// A slow check counts once a second has passed after it with no continue of the system's.
 TEST_F(WatchdogTest, SixtyFirstSlowCheckSwitchesToThirtyAndSavesIt) {
   ASSERT_EQ(Utility::framerateChangeRemainingFrameCount, 60);
   checks(60, 41.0 / 60);
+  EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60) << "counted before a second has passed";
+  settle();
   EXPECT_EQ(Settings::framerate, 60);
   EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 0);
   // The save is queued for the store's writer: the frame does not wait on the disk.
   save::SharedObject::holdWrites(true);
   checks(1, 41.0 / 60);
+  EXPECT_EQ(Settings::framerate, 60);
+  settle();
   EXPECT_EQ(Settings::framerate, 30);
   EXPECT_EQ(GxG::drawFramerate, 30);
   EXPECT_EQ(save::SharedObject::getLocal("settings")->data.asObject().get("framerate").asInt(), 30);
@@ -204,21 +217,59 @@ TEST_F(WatchdogTest, ASlowGameSwitches) {
   }
 }
 
-// Draws 0.3 s apart for 3 s: once the last second holds only them, a rate of at most four
-// frames a second, and every check of the watchdog a slow one that it counts.
+// Draws 0.3 s apart for 4 s: once the last second holds only them, a rate of at most four
+// frames a second. Every check of the watchdog from the second draw on is a slow one, and each
+// counts once a second has passed after it: at the fourth draw after it.
 TEST_F(WatchdogTest, DrawsAThirdOfASecondApartAreMeasuredAsSlow) {
   frames(120);
   Utility::framerateChangeRemainingFrameCount = 60;
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= 14; ++i) {
     frame(300);
     const int remaining = Utility::framerateChangeRemainingFrameCount;
     Utility::checkAndUpdateFramerate(notice);
-    if (i < 4) continue;  // the last second still holds frames drawn at the full rate
-    EXPECT_LE(Utility::framerateCounter->fps, 4) << "draw " << i;
-    EXPECT_LT(Utility::framerateCounter->fpsRate, 0.7) << "draw " << i;
-    EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, remaining - 1) << "draw " << i;
+    if (i >= 4) {  // before, the last second still holds frames drawn at the full rate
+      EXPECT_LE(Utility::framerateCounter->fps, 4) << "draw " << i;
+      EXPECT_LT(Utility::framerateCounter->fpsRate, 0.7) << "draw " << i;
+    }
+    EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, remaining - (i >= 6 ? 1 : 0)) << "draw " << i;
   }
-  EXPECT_LE(Utility::framerateChangeRemainingFrameCount, 60 - 7);
+  EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60 - 9);
+}
+
+// The system hands its continue signal to whichever thread it picks, so the continue may be
+// counted at any moment beside the main thread's draws: before the draw of a frame that took its
+// time before the stop (the draw then comes after the stop with that time), or only after one
+// or more of the draws that follow the stop. However it falls, no check counts as slow.
+TEST_F(WatchdogTest, AContinueCountedOnEitherSideOfTheDrawsAroundTheStopCountsNothingSlow) {
+  constexpr int kBeforeTheStop = -1;
+  struct Case {
+    const char* what;
+    int drawsAfterTheStop;
+  } cases[] = {
+      {"counted before the draw of a frame whose time was taken before the stop", kBeforeTheStop},
+      {"counted just after the first draw that follows the stop", 1},
+      {"counted two draws after the stop", 2},
+      {"counted forty draws after the stop", 40},
+  };
+  for (const Case& c : cases) {
+    for (double stopMs : {300.0, 2000.0}) {
+      frames(120);
+      Utility::framerateChangeRemainingFrameCount = 60;
+      if (c.drawsAfterTheStop == kBeforeTheStop) {
+        hostkit::system::noteResume();
+        frame();
+      }
+      frame(stopMs);
+      for (int draw = 1; draw <= 150; ++draw) {
+        Utility::checkAndUpdateFramerate(notice);
+        if (draw == c.drawsAfterTheStop) hostkit::system::noteResume();
+        frame();
+      }
+      settle();
+      EXPECT_EQ(Utility::framerateChangeRemainingFrameCount, 60) << c.what << ", " << stopMs << " ms stop";
+      EXPECT_EQ(Settings::framerate, 60) << c.what << ", " << stopMs << " ms stop";
+    }
+  }
 }
 
 TEST_F(WatchdogTest, BossHomePosition) {

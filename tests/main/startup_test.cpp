@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "bloc/Utility.h"
 #include "game/Menu.h"
 #include "game/Settings.h"
+#include "game/SettingsSubState.h"
 #include "game/Stages.h"
 #include "game/TitleState.h"
 #include "game/Utility.h"
@@ -36,6 +38,7 @@
 #include "gx/GxSprite.h"
 #include "gx/GxState.h"
 #include "gx/math/GxPoint.h"
+#include "gx/system/frontEnds/SignalFrontEnd.h"
 #include "hostkit/app/Application.h"
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/FatalError.h"
@@ -210,6 +213,90 @@ TEST_F(StartupTest, TheFullScreenOptionIsOnExactlyWhenItIsTrue) {
     fullscreen = !on;
     ASSERT_EQ(runToTitle({"--window-fullscreen=" + value}), 0);
     EXPECT_EQ(fullscreen, on);
+  }
+}
+
+// The full-screen mode in force, whether the command line or the saved setting gave it, is the one
+// the settings screen shows and the one the hot key switches from: its first press always changes
+// the mode. A mode the command line gave is not saved unless the player chooses one: a save of the
+// settings keeps the saved mode.
+TEST_F(StartupTest, TheHotKeyAndTheSettingsScreenStartFromTheModeInForce) {
+  struct Case {
+    const char* option;  // the value of --window-fullscreen, or none
+    bool saved;
+    bool inForce;
+  };
+  const Case cases[] = {
+      {nullptr, true, true},  {nullptr, false, false}, {"true", true, true}, {"true", false, true},
+      {"false", true, false}, {"false", false, false}, {"yes", true, false}, {"yes", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option != nullptr ? c.option : "no option") + ", saved " + (c.saved ? "on" : "off"));
+    writeSlot("settings", c.saved ? "oy10:fullscreentg" : "oy10:fullscreenfg");
+    std::vector<std::string> args{"--window-hidden=true"};
+    if (c.option != nullptr) args.push_back(std::string("--window-fullscreen=") + c.option);
+    enum class Step { Open, Look, HotKey, Switched } next = Step::Open;
+    std::optional<bool> atStart, afterHotKey, savedAfterASave;
+    std::string row;
+    int steps = 0, stepsAtPress = 0;  // the game's steps
+    const auto inForce = [] {
+      return ApplicationMain::application()->stage()->get_displayState() != scene::display::StageDisplayState::NORMAL;
+    };
+    ApplicationMain::onStep = [&](std::string_view name) {
+      if (name != "game") return;
+      scene::display::Application* app = ApplicationMain::application();
+      app->stage()->set_frameRate(1000);  // no pacing in the test
+      GxG::signals->postUpdate.add([&steps] { ++steps; });
+      app->host().onRender.add([&, app, limit = program_test::FrameLimit(600)]() mutable {
+        if (limit.reached()) app->quit(1);
+        auto* title = GxG::game ? dynamic_cast<game::TitleState*>(GxG::game->_state) : nullptr;
+        if (title == nullptr || title->menu == nullptr || !title->menu->isWaitingInput) return;
+        switch (next) {
+          case Step::Open: {
+            atStart = inForce();
+            // A save of the settings, as the settings screen's or the frame-rate watchdog's.
+            ASSERT_TRUE(game::Settings::flush());
+            savedAfterASave = save::SharedObject::getLocal("settings")->data.asObject().get("fullscreen").asBool();
+            auto settings = std::make_unique<game::SettingsSubState>();
+            settings->setParentState(title)->setUserInput(title->userInput);
+            title->openSubState(std::move(settings));
+            next = Step::Look;
+            break;
+          }
+          case Step::Look: {
+            auto* settings = dynamic_cast<game::SettingsSubState*>(title->subState);
+            if (settings == nullptr) return;
+            const auto* graphic = settings->row(game::SettingsItem::Fullscreen).text->get_graphic();
+            row = graphic != nullptr && graphic->key ? *graphic->key : "";
+            title->closeSubState();
+            next = Step::HotKey;
+            break;
+          }
+          case Step::HotKey:
+            if (title->subState != nullptr) return;
+            program_test::pushKey(SDLK_LALT, SDL_SCANCODE_LALT, true);
+            program_test::pushKey(SDLK_F11, SDL_SCANCODE_F11, true);
+            stepsAtPress = steps;
+            next = Step::Switched;
+            break;
+          case Step::Switched:
+            // The keys were read before the next step, which ran the hot key.
+            if (steps < stepsAtPress + 2) return;
+            afterHotKey = inForce();
+            program_test::pushKey(SDLK_F11, SDL_SCANCODE_F11, false);
+            program_test::pushKey(SDLK_LALT, SDL_SCANCODE_LALT, false);
+            app->quit(0);
+            break;
+        }
+      });
+    };
+    ASSERT_EQ(ApplicationMain::create(args), 0);
+    EXPECT_EQ(atStart, c.inForce);
+    EXPECT_EQ(row, c.inForce ? "assets/images/texts/yes.png" : "assets/images/texts/no.png");
+    EXPECT_EQ(afterHotKey, !c.inForce) << "the first Alt+F11";
+    EXPECT_EQ(savedAfterASave, c.saved);
+    ApplicationMain::shutDown();
+    save::SharedObject::reset();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -113,8 +114,8 @@ AudioDevice::Clock noWait() {
 }
 
 // The child, whose wave file is a pipe nobody reads: OpenAL's opening of the output waits for a
-// reader, which never comes. The game plays on silently, and the program ends as usual (the
-// sanitizers' checks at its exit included) with the opening still waiting.
+// reader, which never comes. The game plays on silently, and the program ends with the opening
+// still waiting (without the C library's ending, which could wait on what that thread holds).
 TEST(SoundWaveChild, PlaysOnAndEndsWhileTheOutputHangs) {
   if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
   AudioDevice& device = AudioDevice::openOutput(noWait());
@@ -173,6 +174,35 @@ TEST(SoundWaveChild, StartsTheSoundPlayedWhileTheOutputOpenedOnceItHas) {
   EXPECT_TRUE(channel->isPlaying());
   AudioDevice::shutdown();  // closes the file: the reader reads its end
   reader.join();
+}
+// Whether a thread of this process waits in a write to the file at `path` (a pipe that is full).
+bool aThreadWaitsToWriteTo(const std::string& path) {
+  std::error_code failed;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
+    std::ifstream call(task.path() / "syscall");
+    long number = -1;
+    std::string fd;
+    if (!(call >> number >> fd) || number != SYS_write) continue;
+    const std::filesystem::path link = "/proc/self/fd/" + std::to_string(std::stol(fd, nullptr, 16));
+    if (std::filesystem::read_symlink(link, failed) == std::filesystem::path(path)) return true;
+  }
+  return false;
+}
+
+// The child whose pipe's reader stops reading once the sound flows: the pipe fills, and OpenAL's
+// mixer waits in its write to it for good, holding the stream it writes through with what its
+// buffer holds. Closing the device gives up on its OpenAL thread, which waits for the mixer, and
+// the program still ends: it does not wait on that stream at its exit.
+TEST(SoundWaveChild, EndsWhileTheOutputTakesNoMoreOfWhatItMixes) {
+  const char* fifo = std::getenv(kFifoVariable);
+  if (std::getenv(kChildSwitch) == nullptr || fifo == nullptr) GTEST_SKIP() << "runs as a child of SoundWaveOutput";
+  AudioDevice& device = AudioDevice::openOutput(noWait());
+  auto music = testing::makeTone(60000, 0.5)->play();
+  EXPECT_TRUE(playUntil(device, [&] { return !device.isOpening(); }));
+  ASSERT_EQ(device.mode(), AudioDevice::Mode::Output);
+  ASSERT_TRUE(playUntil(device, [&] { return aThreadWaitsToWriteTo(fifo); }));
+  AudioDevice::shutdown();
+  EXPECT_FALSE(music->isPlaying());
 }
 #endif
 
@@ -293,6 +323,30 @@ class SoundWaveFifo : public ::testing::Test {
 
 TEST_F(SoundWaveFifo, TheGameEndsCleanlyWhileTheOpeningHangs) {
   EXPECT_TRUE(runChild("PlaysOnAndEndsWhileTheOutputHangs", "wave", _config.string()));
+}
+
+TEST_F(SoundWaveFifo, TheGameEndsWhileThePipesReaderHasStopped) {
+  // Opened before the child starts, without waiting for a writer: the child's opening goes ahead.
+  const int in = ::open(_fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(in, 0);
+  std::atomic<bool> childEnded{false};
+  size_t got = 0;
+  std::thread reader([&] {
+    // Some of the sound, then no more.
+    char chunk[4096];
+    test_support::stepUntil([&] { return got >= 16384 || childEnded; },
+                            [&] {
+                              const ssize_t n = ::read(in, chunk, sizeof chunk);
+                              if (n > 0) got += static_cast<size_t>(n);
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            });
+  });
+  EXPECT_TRUE(runChild("EndsWhileTheOutputTakesNoMoreOfWhatItMixes", "wave", _config.string(),
+                       {std::string(kFifoVariable) + "=" + _fifo.string()}));
+  childEnded = true;
+  reader.join();
+  ::close(in);
+  EXPECT_GE(got, 16384u) << "the sound never flowed";
 }
 
 TEST_F(SoundWaveFifo, ASoundStartedWhileItOpenedIsHeardOnceItHas) {

@@ -1,5 +1,5 @@
 // Shared entry of every test program: headless video and silent sound unless
-// the caller chose otherwise.
+// the caller chose otherwise; the process ends as the program's does.
 #include <gtest/gtest.h>
 
 #include "hostkit/system/Process.h"
@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
   SDL_SetMainReady();
 #endif
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return hostkit::system::process::finish(RUN_ALL_TESTS());
 }

@@ -188,7 +188,11 @@ void AudioDevice::finishOpening() {
 void AudioDevice::runOpenAlThread(const std::shared_ptr<OpenAlSide>& side, std::promise<bool>& opened) {
   struct Ended {
     OpenAlSide& side;
-    ~Ended() { side.ended.release(); }
+    ~Ended() {
+      if (side.life.exchange(OpenAlSide::kEnded) == OpenAlSide::kGivenUp)
+        hostkit::system::process::noteGivenUpThreadEnded();
+      side.ended.release();
+    }
   } ended{*side};
   OpenAlVoices& openAl = *side->openAl;
   const bool open = openAl.open(0);
@@ -222,7 +226,13 @@ void AudioDevice::stopOpenAlThread() {
   if (!opening && waitAtMost(kClosingWaitMs, ended)) {
     _openAlThread.join();
   } else {
+    // Until it ends it may hold what the process's exit would wait on (the stream of a wave
+    // output to a pipe that takes no more, say): the program then ends without the C library's
+    // ending.
     _openAlThread.detach();
+    int running = OpenAlSide::kRunning;
+    if (_side->life.compare_exchange_strong(running, OpenAlSide::kGivenUp))
+      hostkit::system::process::noteThreadGivenUp();
   }
 }
 

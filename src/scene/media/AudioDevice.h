@@ -19,7 +19,9 @@
 // opening done, and starts on the output every channel still playing, from where
 // the clock has taken it. Closing the device does not wait for an opening that
 // has not returned, nor longer than kClosingWaitMs for a thread held inside
-// OpenAL: its thread is left to end by itself, if ever (see OpenAlSide).
+// OpenAL: its thread is left to end by itself, if ever (see OpenAlSide). While
+// it has not, the process ends without the C library's ending, which could
+// wait on what that thread holds (hostkit::system::process::finish).
 //
 // When the system has no sound output (or loses it), sounds play silently: their
 // channels still advance with the clock and complete, so game logic runs as usual.
@@ -211,7 +213,11 @@ class AudioDevice {
     std::atomic<bool> wakePending{false};
     std::atomic<bool> stopping{false};
     std::binary_semaphore ended{0};  // released by the thread as it ends
-    int sampleRate = 0;              // set by the thread before it tells whether the output opened
+    // Whether the device gave up on the thread (kGivenUp) or the thread has ended (kEnded), which
+    // comes first; the process is told of a thread given up on and of its end.
+    static constexpr int kRunning = 0, kGivenUp = 1, kEnded = 2;
+    std::atomic<int> life{kRunning};
+    int sampleRate = 0;  // set by the thread before it tells whether the output opened
   };
 
   AudioDevice(Mode mode, Clock clock);
