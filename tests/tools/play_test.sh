@@ -44,4 +44,8 @@ check 'if 1 2 3 4 #FFFFFF then limit file-size -1\n' 'line 1: limit takes file-s
 check 'wait 1\nsilent-socket\n' 'line 2: silent-socket takes the name of a variable'
 check 'silent-socket PULSE_SERVER unix: extra\n' 'line 1: silent-socket takes the name of a variable'
 check 'silent-socket unix:PULSE\n' 'line 1: silent-socket takes the name of a variable'
+check 'copy\n' 'line 1: copy takes the name of a copy of the program'
+check 'if 1 2 3 4 #FFFFFF then copy B\n' 'line 1: if runs plain lines'
+check 'wait 1\nsteady 30\n' 'line 2: steady takes a count of frames and a count of milliseconds'
+check 'steady 30 soon\n' 'line 1: steady takes a count of frames and a count of milliseconds'
 exit $failed
