@@ -296,18 +296,17 @@ bool sameFile(const SlotFile& a, const SlotFile& b) {
   return a.state == b.state && (a.state != SlotFile::State::Read || a.bytes == b.bytes);
 }
 
-// The file of a slot as it is now, merged with this run's changes where it
-// holds what another program wrote (or, after a write of this run that merged
-// into another program's values, those values): the text to write. Nothing,
-// with the job's error, when the file cannot be read or be moved aside. `file`
-// becomes what this write replaces (nothing once an undecodable file was moved
-// aside); `theirs` tells whether another program wrote it since this run last
-// read or wrote it.
-std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen, SlotFile& file, bool& theirs) {
-  theirs = false;
+// The text to write over `file`, the slot's file as the write found it: this
+// run's data, merged into the file's where the file holds what another
+// program wrote since this run last read or wrote it (or, after a write of
+// this run that merged into another program's values, those values). The
+// first such merge of the write says so (`told`). Nothing when the file cannot
+// be read, or is undecodable and cannot be moved aside; `file` becomes missing
+// once it was moved aside.
+std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen, SlotFile& file, bool& told) {
   if (file.state == SlotFile::State::Unreadable) return std::nullopt;
   if (file.state == SlotFile::State::Missing) return job.text;
-  theirs = !(seen.fileText && file.bytes == *seen.fileText);
+  const bool theirs = !(seen.fileText && file.bytes == *seen.fileText);
   // This run's last read or write of the file and its baseline agree: a file
   // still holding those bytes takes this run's data whole.
   if (!theirs && seen.fileHoldsBase) return job.text;
@@ -322,6 +321,14 @@ std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen
   std::optional<Value> base = seen.baseText ? decodeSlot(*seen.baseText, allowed, true) : std::nullopt;
   // This run's data as it was when the write was asked for.
   std::optional<Value> mine = decodeSlot(job.text, allowed, true);
+  if (theirs && !told)
+    std::fprintf(stderr,
+                 mine ? "The file of \"%s\" was changed by another program since it was read: saved only this "
+                        "run's changes into it\n"
+                      : "The file of \"%s\" was changed by another program since it was read: saved this run's "
+                        "data over it\n",
+                 seen.name.c_str());
+  told = told || theirs;
   if (!mine) return job.text;
   bool present = true;
   mergeChanges(base ? &*base : nullptr, &*mine, *current, present);
@@ -372,13 +379,14 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   // that cannot be taken, does not keep the save from being made; nor does
   // one held while this program ends.
   const auto patience = SharedObject::lockPatience();
+  bool gaveUp = false;  // the program ends
   files::FileLock held = files::lockSlotFile(
       job.path, patience,
       [&] {
         std::fprintf(stderr, "The file of \"%s\" is being saved by another program: waiting for it\n",
-                     disk.name.c_str());
+                     seen.name.c_str());
       },
-      [] { return endingWaits > 0; });
+      [&] { return gaveUp = endingWaits > 0; });
 
   // The file as it is now. Where another program wrote it since this run
   // last read or wrote it, this run's changes go into it instead of over it.
@@ -392,20 +400,12 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   for (bool replaced = false; !replaced;) {
     ++tries;
     SlotFile file = readSlotFile(job.path);
-    bool theirs = false;
-    std::optional<std::string> text = mergedText(job, seen, file, theirs);
+    std::optional<std::string> text = mergedText(job, seen, file, toldMerge);
     if (!text) {
       job.error = file.state == SlotFile::State::Unreadable
                       ? file.error + "; the file is kept as it is"
                       : "The slot's file was replaced by one that cannot be read, and is kept as it is";
       return;
-    }
-    if (theirs && !toldMerge) {
-      std::fprintf(stderr,
-                   "The file of \"%s\" was changed by another program since it was read: saved only this run's "
-                   "changes into it\n",
-                   disk.name.c_str());
-      toldMerge = true;
     }
     written = std::move(*text);
     replaced = files::writeFile(job.path, written, [&] {
@@ -417,24 +417,24 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   }
 
   // Said only of a save that was made.
-  if (held.state() == files::FileLock::State::Busy && endingWaits > 0)
+  if (held.state() == files::FileLock::State::Busy && gaveUp)
     std::fprintf(stderr,
                  "The file of \"%s\" was still being saved by another program as this one ended: saved without "
                  "waiting for it\n",
-                 disk.name.c_str());
+                 seen.name.c_str());
   else if (held.state() == files::FileLock::State::Busy)
     std::fprintf(stderr,
                  "The file of \"%s\" was still being saved by another program after %lld ms: saved without "
                  "waiting longer\n",
-                 disk.name.c_str(), static_cast<long long>(patience.count()));
+                 seen.name.c_str(), static_cast<long long>(patience.count()));
   else if (!held.held())
-    std::fprintf(stderr, "The file of \"%s\" could not be locked (%s): saved without the lock\n", disk.name.c_str(),
+    std::fprintf(stderr, "The file of \"%s\" could not be locked (%s): saved without the lock\n", seen.name.c_str(),
                  held.failure().c_str());
   if (overAChange)
     std::fprintf(stderr,
                  "The file of \"%s\" was changed by another program again while it was saved, %d times: saved "
                  "this run's changes over its last change, which may be lost\n",
-                 disk.name.c_str(), kMergeTries);
+                 seen.name.c_str(), kMergeTries);
 
   std::lock_guard guard(lock);
   disk.savedText = job.text;
