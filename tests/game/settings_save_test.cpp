@@ -151,8 +151,7 @@ TEST_F(SettingsSaveTest, AFailedSaveLeavesTheSlotAsItWasRead) {
     // Saved later, the values the player chose then are written.
     Settings::set_musicVolume(0.75);
     ASSERT_TRUE(c.save()) << c.what;
-    EXPECT_EQ(fileText(slotFile()), copysSave({{"languageCode", Value("de")}, {"musicVolume", Value(0.75)}}))
-        << c.what;
+    EXPECT_EQ(fileText(slotFile()), copysSave({{"languageCode", Value("de")}, {"musicVolume", Value(0.75)}})) << c.what;
   }
 }
 
