@@ -1006,7 +1006,7 @@ TEST_F(SlotTest, AFileChangedBeforeTheRenameIsMergedAgain) {
     save.data.asObject().set("a", 2);
     int calls = 0;
     SharedObject::setBeforeRename([&](const std::string& path) {
-      EXPECT_EQ(path, file("settings.sol").string());
+      EXPECT_TRUE(fs::equivalent(path, file("settings.sol"))) << path;
       if (++calls <= c.changes) writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 10 + calls}})));
     });
     testing::internal::CaptureStderr();
