@@ -154,6 +154,41 @@ std::vector<std::string_view> keyNames() {
   return names;
 }
 
+// The slot's values of every key putSettings sets, as they are before it
+// does (nothing for a key the data lacks), to be put back after a write that
+// failed.
+using HeldValues = std::vector<std::pair<std::string_view, std::optional<value::Value>>>;
+
+HeldValues heldValues(const value::Value& data) {
+  HeldValues held;
+  if (const value::Object* object = data.getObject()) {
+    for (std::string_view name : keyNames()) {
+      const value::Value* v = object->find(name);
+      held.emplace_back(name, v ? std::optional<value::Value>(*v) : std::nullopt);
+    }
+  }
+  return held;
+}
+
+void putBack(value::Value& data, const HeldValues& held) {
+  if (value::Object* object = data.getObject()) {
+    for (const auto& [name, v] : held) {
+      if (v)
+        object->set(name, *v);
+      else
+        object->remove(name);
+    }
+  }
+}
+
+// The saves of the settings asked for in the run: a save that failed puts the
+// slot's values back only when no later one was asked for meanwhile.
+unsigned savesAsked = 0;
+
+void sayNotSaved(const std::string& failure) {
+  std::fprintf(stderr, "Could not save the settings: %s\n", failure.c_str());
+}
+
 std::size_t indexOf(const std::vector<std::string>& list, const std::string& v) {
   auto it = std::find(list.begin(), list.end(), v);
   return it == list.end() ? list.size() : static_cast<std::size_t>(it - list.begin());
@@ -228,39 +263,45 @@ bool Settings::flush() {
   // A write that fails leaves the slot's data as it was last read or
   // written: leaving the settings screen without saving brings back those
   // values, and the exit's flush writes nothing the player dropped.
-  std::vector<std::pair<std::string_view, std::optional<value::Value>>> before;
-  if (const value::Object* data = slot.data.getObject()) {
-    for (std::string_view name : keyNames()) {
-      const value::Value* held = data->find(name);
-      before.emplace_back(name, held ? std::optional<value::Value>(*held) : std::nullopt);
-    }
-  }
+  const HeldValues before = heldValues(slot.data);
   putSettings(slot.data);
+  ++savesAsked;
   bool written = slot.flush();
   if (!written) {
-    std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
-    if (value::Object* data = slot.data.getObject()) {
-      for (const auto& [name, held] : before) {
-        if (held)
-          data->set(name, *held);
-        else
-          data->remove(name);
-      }
-    }
+    sayNotSaved(slot.failure());
+    putBack(slot.data, before);
   }
   slot.destroy();
   return written;
+}
+
+void Settings::save(std::function<void(bool written)> saved) {
+  gx::util::GxSave slot;
+  slot.bind(saveDataName);
+  const HeldValues before = heldValues(slot.data);
+  putSettings(slot.data);
+  const unsigned asked = ++savesAsked;
+  auto done = [data = slot.data, before, asked, saved = std::move(saved)](bool written,
+                                                                          const std::string& failure) mutable {
+    if (!written) {
+      sayNotSaved(failure);
+      if (asked == savesAsked) putBack(data, before);
+    }
+    if (saved) saved(written);
+  };
+  if (!slot.flushInBackground(done) && !slot.failure().empty()) done(false, slot.failure());
+  slot.destroy();
 }
 
 bool Settings::flushInBackground() {
   gx::util::GxSave slot;
   slot.bind(saveDataName);
   putSettings(slot.data);
+  ++savesAsked;
   bool written = slot.flushInBackground([](bool ok, const std::string& failure) {
-    if (!ok) std::fprintf(stderr, "Could not save the settings: %s\n", failure.c_str());
+    if (!ok) sayNotSaved(failure);
   });
-  if (!written && !slot.failure().empty())
-    std::fprintf(stderr, "Could not save the settings: %s\n", slot.failure().c_str());
+  if (!written && !slot.failure().empty()) sayNotSaved(slot.failure());
   slot.destroy();
   return written;
 }

@@ -21,6 +21,7 @@
 // none of the sizes keeps the default.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,13 @@ class Settings {
   // was last read or written, so that load() brings those values back and
   // the exit's flush does not write the ones that failed.
   static bool flush();
+  // The same save without waiting for the disk, for the settings screen: the
+  // screen goes on while the write waits (on another copy of the game that
+  // is saving the file, say); `saved` gets the outcome on the main thread, at
+  // the start of a later frame, or at once when there was nothing to write.
+  // A write that fails is said on the standard error and leaves the slot's
+  // data as flush leaves it, unless another save was asked for meanwhile.
+  static void save(std::function<void(bool written)> saved);
   // The same save without waiting for the disk, for the saves of play (the
   // frame-rate watchdog's): the write ends later on the save store's writer,
   // and a failure is said on the standard error then. True when there was

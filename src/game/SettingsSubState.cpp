@@ -468,16 +468,22 @@ void SettingsSubState::resetTextSprites() {
 }
 
 void SettingsSubState::saveAndExit() {
-  if (!Settings::flush()) {
-    // Not written (the reason is on the standard error): the player is told,
-    // stays on the screen and may try again or leave.
-    saveFailedSprite->set_visible(true);
-    playSound("cursor_move_sound");
-    menu->activate();
-    return;
-  }
-  playSound("decision_sound");
-  close();
+  // The screen goes on, its menu taking no input, while the save waits (for
+  // another copy of the game saving the same file, say); its outcome comes
+  // at the start of a later frame.
+  Settings::save([this, alive = std::weak_ptr<int>(_alive)](bool written) {
+    if (alive.expired()) return;
+    if (!written) {
+      // Not written (the reason is on the standard error): the player is
+      // told, stays on the screen and may try again or leave.
+      saveFailedSprite->set_visible(true);
+      playSound("cursor_move_sound");
+      menu->activate();
+      return;
+    }
+    playSound("decision_sound");
+    close();
+  });
 }
 
 void SettingsSubState::exitWithoutSaving() {

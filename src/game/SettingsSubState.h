@@ -13,10 +13,13 @@
 // top of the other cameras while the overlay is open. Every sound comes from
 // the opening screen's sound organizer.
 //
-// When the settings cannot be written (a read-only storage folder, a full
-// disk), "save and exit" keeps the screen open with the menu taking input
-// again, plays the cursor sound a cancel plays, shows "could_not_save" beside
-// the row and prints the reason on the standard error.
+// "save and exit" does not hold the game up while the save waits for the
+// disk or for another copy of the game saving the same file: the screen goes
+// on, its menu taking no input, until the save's outcome. When the settings
+// cannot be written (a read-only storage folder, a full disk), "save and
+// exit" keeps the screen open with the menu taking input again, plays the
+// cursor sound a cancel plays, shows "could_not_save" beside the row and
+// prints the reason on the standard error.
 
 #include <array>
 #include <cstddef>
@@ -168,6 +171,9 @@ class SettingsSubState : public gx::GxSubState {
   std::optional<bool> _fullscreenForThisRunAtOpening;
   std::array<NumberSprite*, 4> _buttonSprites{};
   std::unique_ptr<gx::GxCamera> _camera;
+  // Held while the screen lives: the outcome of a save that ends after the
+  // screen has gone finds nothing to show.
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace game

@@ -37,6 +37,13 @@ struct SlotDisk {
   // The file's bytes as this run last read or wrote them; nothing when it
   // read or wrote no file.
   std::optional<std::string> fileText;
+  // Whether those bytes hold what baseText holds, as this run made of them:
+  // then a file that still holds them takes this run's data whole. Not after
+  // a write that merged this run's changes into another program's values:
+  // the file then holds those values beside this run's, and every later
+  // write merges into it again, so that a value this run did not change
+  // since keeps the other program's.
+  bool fileHoldsBase = true;
   // Writes of the slot queued or running.
   int pending = 0;
 };
@@ -283,22 +290,85 @@ void slotClassesOf(const std::string& slotName, std::unordered_set<std::string>&
   if (any) classes = it->second;
 }
 
+// What a write found where it looked for the file: the same as another look
+// found, or changed in between.
+bool sameFile(const SlotFile& a, const SlotFile& b) {
+  return a.state == b.state && (a.state != SlotFile::State::Read || a.bytes == b.bytes);
+}
+
+// The text to write over `file`, the slot's file as the write found it: this
+// run's data, merged into the file's where the file holds what another
+// program wrote since this run last read or wrote it (or, after a write of
+// this run that merged into another program's values, those values). The
+// first such merge of the write says so (`told`). Nothing when the file cannot
+// be read, or is undecodable and cannot be moved aside; `file` becomes missing
+// once it was moved aside.
+std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen, SlotFile& file, bool& told) {
+  if (file.state == SlotFile::State::Unreadable) return std::nullopt;
+  if (file.state == SlotFile::State::Missing) return job.text;
+  const bool theirs = !(seen.fileText && file.bytes == *seen.fileText);
+  // This run's last read or write of the file and its baseline agree: a file
+  // still holding those bytes takes this run's data whole.
+  if (!theirs && seen.fileHoldsBase) return job.text;
+  const std::unordered_set<std::string>* allowed = job.anyClass ? &job.classes : nullptr;
+  std::lock_guard values(writer().values);
+  std::optional<Value> current = decodeSlot(file.bytes, allowed);
+  if (!current) {
+    if (!moveAside(job.path)) return std::nullopt;
+    file = SlotFile();
+    return job.text;
+  }
+  std::optional<Value> base = seen.baseText ? decodeSlot(*seen.baseText, allowed, true) : std::nullopt;
+  // This run's data as it was when the write was asked for.
+  std::optional<Value> mine = decodeSlot(job.text, allowed, true);
+  if (theirs && !told)
+    std::fprintf(stderr,
+                 mine ? "The file of \"%s\" was changed by another program since it was read: saved only this "
+                        "run's changes into it\n"
+                      : "The file of \"%s\" was changed by another program since it was read: saved this run's "
+                        "data over it\n",
+                 seen.name.c_str());
+  told = told || theirs;
+  if (!mine) return job.text;
+  bool present = true;
+  mergeChanges(base ? &*base : nullptr, &*mine, *current, present);
+  return Serializer::run(*current);
+}
+
+// How many times a write reads and merges a file that changed again before
+// its rename; the last time, it is renamed over the change.
+constexpr int kMergeTries = 4;
+
+// Set while the main thread waits for the writes to end the program: a write
+// that waits for another program's lock then waits no longer.
+std::atomic<int> endingWaits{0};
+
+struct EndingWait {
+  EndingWait() { ++endingWaits; }
+  ~EndingWait() { --endingWaits; }
+  EndingWait(const EndingWait&) = delete;
+  EndingWait& operator=(const EndingWait&) = delete;
+};
+
+// For tests: called between a write's merge and its rename.
+std::function<void(const std::string& path)> beforeRenameHook;
+
 // The writer's part of a write: the file read again, what another program
-// wrote into it merged with this run's changes, the write itself.
+// wrote into it merged with this run's changes, the write itself, and before
+// its rename a look that the file is still the one merged into.
 void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
-  std::optional<std::string> savedText, baseText, fileText;
+  SlotDisk seen;
+  std::function<void(const std::string&)> hook;
   {
     std::lock_guard guard(lock);
-    savedText = disk.savedText;
-    baseText = disk.baseText;
-    fileText = disk.fileText;
+    seen = disk;
+    hook = beforeRenameHook;
   }
   // An earlier write of the queue may have written this very text.
-  if (savedText && job.text == *savedText) {
+  if (seen.savedText && job.text == *seen.savedText) {
     job.status = 0;
     return;
   }
-  const std::unordered_set<std::string>* allowed = job.anyClass ? &job.classes : nullptr;
   std::size_t cut = job.path.find_last_of("/\\");
   std::string directory = cut == std::string::npos ? std::string() : job.path.substr(0, cut);
   if (!directory.empty() && !files::isDirectory(directory)) SharedObject::_mkdir(directory);
@@ -306,53 +376,69 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   // From the read of the file to the rename of its new version, another copy
   // of the program that saves the slot waits for this save, and this one for
   // its: each merges into what the other wrote. A lock held too long, or one
-  // that cannot be taken, does not keep the save from being made.
+  // that cannot be taken, does not keep the save from being made; nor does
+  // one held while this program ends.
   const auto patience = SharedObject::lockPatience();
-  files::FileLock held = files::lockSlotFile(job.path, patience, [&] {
-    std::fprintf(stderr, "The file of \"%s\" is being saved by another program: waiting for it\n", disk.name.c_str());
-  });
-  if (held.state() == files::FileLock::State::Busy)
-    std::fprintf(stderr,
-                 "The file of \"%s\" was still being saved by another program after %lld ms: saved without "
-                 "waiting longer\n",
-                 disk.name.c_str(), static_cast<long long>(patience.count()));
-  else if (!held.held())
-    std::fprintf(stderr, "The file of \"%s\" could not be locked (%s): saved without the lock\n", disk.name.c_str(),
-                 held.failure().c_str());
+  bool gaveUp = false;  // the program ends
+  files::FileLock held = files::lockSlotFile(
+      job.path, patience,
+      [&] {
+        std::fprintf(stderr, "The file of \"%s\" is being saved by another program: waiting for it\n",
+                     seen.name.c_str());
+      },
+      [&] { return gaveUp = endingWaits > 0; });
 
   // The file as it is now. Where another program wrote it since this run
   // last read or wrote it, this run's changes go into it instead of over it.
-  std::string written = job.text;
-  SlotFile file = readSlotFile(job.path);
-  if (file.state == SlotFile::State::Unreadable) {
-    job.error = file.error + "; the file is kept as it is";
-    return;
-  }
-  if (file.state == SlotFile::State::Read && !(fileText && file.bytes == *fileText)) {
-    std::lock_guard values(writer().values);
-    if (std::optional<Value> theirs = decodeSlot(file.bytes, allowed)) {
-      std::optional<Value> base = baseText ? decodeSlot(*baseText, allowed, true) : std::nullopt;
-      // This run's data as it was when the write was asked for.
-      std::optional<Value> mine = decodeSlot(job.text, allowed, true);
-      if (mine) {
-        bool present = true;
-        mergeChanges(base ? &*base : nullptr, &*mine, *theirs, present);
-        written = Serializer::run(*theirs);
-      }
-      std::fprintf(stderr,
-                   mine ? "The file of \"%s\" was changed by another program since it was read: saved only this "
-                          "run's changes into it\n"
-                        : "The file of \"%s\" was changed by another program since it was read: saved this run's "
-                          "data over it\n",
-                   disk.name.c_str());
-    } else if (!moveAside(job.path)) {
-      job.error = "The slot's file was replaced by one that cannot be read, and is kept as it is";
+  // One that writes it without the lock (or after this write stopped waiting
+  // for the lock) may do so before the rename: the file is then read and
+  // merged again.
+  std::string written;
+  bool toldMerge = false;
+  bool overAChange = false;  // the last try found the file changed again, and was renamed over it
+  int tries = 0;
+  for (bool replaced = false; !replaced;) {
+    ++tries;
+    SlotFile file = readSlotFile(job.path);
+    std::optional<std::string> text = mergedText(job, seen, file, toldMerge);
+    if (!text) {
+      job.error = file.state == SlotFile::State::Unreadable
+                      ? file.error + "; the file is kept as it is"
+                      : "The slot's file was replaced by one that cannot be read, and is kept as it is";
       return;
     }
+    written = std::move(*text);
+    replaced = files::writeFile(job.path, written, [&] {
+      if (hook) hook(job.path);
+      if (sameFile(readSlotFile(job.path), file)) return true;
+      overAChange = tries == kMergeTries;
+      return overAChange;
+    });
   }
-  files::writeFile(job.path, written);
+
+  // Said only of a save that was made.
+  if (held.state() == files::FileLock::State::Busy && gaveUp)
+    std::fprintf(stderr,
+                 "The file of \"%s\" was still being saved by another program as this one ended: saved without "
+                 "waiting for it\n",
+                 seen.name.c_str());
+  else if (held.state() == files::FileLock::State::Busy)
+    std::fprintf(stderr,
+                 "The file of \"%s\" was still being saved by another program after %lld ms: saved without "
+                 "waiting longer\n",
+                 seen.name.c_str(), static_cast<long long>(patience.count()));
+  else if (!held.held())
+    std::fprintf(stderr, "The file of \"%s\" could not be locked (%s): saved without the lock\n", seen.name.c_str(),
+                 held.failure().c_str());
+  if (overAChange)
+    std::fprintf(stderr,
+                 "The file of \"%s\" was changed by another program again while it was saved, %d times: saved "
+                 "this run's changes over its last change, which may be lost\n",
+                 seen.name.c_str(), kMergeTries);
+
   std::lock_guard guard(lock);
   disk.savedText = job.text;
+  disk.fileHoldsBase = written == job.text;
   disk.baseText = std::move(job.text);
   disk.fileText = std::move(written);
   job.status = 0;
@@ -547,6 +633,7 @@ int SharedObject::flushInBackground(Written onWritten) {
 }
 
 void SharedObject::waitForWrites() {
+  EndingWait ending;
   Writer& w = writer();
   std::unique_lock lock(w.mutex);
   w.held = false;
@@ -568,6 +655,12 @@ std::atomic<std::chrono::milliseconds::rep> patienceMs{SharedObject::kLockPatien
 std::chrono::milliseconds SharedObject::lockPatience() { return std::chrono::milliseconds(patienceMs.load()); }
 
 void SharedObject::setLockPatience(std::chrono::milliseconds patience) { patienceMs = patience.count(); }
+
+void SharedObject::setBeforeRename(std::function<void(const std::string& path)> hook) {
+  Writer& w = writer();
+  std::lock_guard lock(w.mutex);
+  beforeRenameHook = std::move(hook);
+}
 
 void SharedObject::holdWrites(bool hold) {
   Writer& w = writer();
@@ -617,6 +710,7 @@ value::Ref<value::ClassInfo> SharedObject::_resolveClass(std::string_view name) 
 }
 
 void SharedObject::application_onExit(int) {
+  EndingWait ending;
   // One slot that cannot be written does not keep the others from it.
   for (const auto& slot : store().slots) {
     std::string error;
@@ -651,6 +745,7 @@ void SharedObject::reset() {
   s.slots.clear();
   s.exitListenerAdded = false;
   setLockPatience(kLockPatience);
+  setBeforeRename(nullptr);
 }
 
 }  // namespace save

@@ -7,7 +7,10 @@
 //
 // From that read to the rename of the new file, a write holds the slot's lock
 // (a lock file beside the file, which holds no data), so that when two copies
-// save at once the later one merges into what the earlier one wrote.
+// save at once the later one merges into what the earlier one wrote. Just
+// before the rename it looks whether the file still holds what it read (a
+// program that takes no lock, or a write that went on without it, may have
+// written it meanwhile); when not, it reads and merges again.
 //
 // Every write (the file read again for that merge, the write of a temporary
 // file, its flush to the disk and the rename over the slot's file) runs on
@@ -66,7 +69,8 @@ class SharedObject {
   static constexpr int kMaxKeptCopies = 8;
   // How long a write waits for the slot's lock while another program holds
   // it (its save takes milliseconds) before it saves without the lock, and
-  // says so on the standard error.
+  // says so on the standard error once saved. While the program ends (the
+  // exit flush, waitForWrites) a write waits no longer.
   static constexpr std::chrono::milliseconds kLockPatience{5000};
   static int defaultObjectEncoding;
 
@@ -92,7 +96,13 @@ class SharedObject {
   // it was (as its baseline holds it) keeps the file's value, and what this
   // run changed takes its own, also where the other program changed it too
   // (this save is the later one). The standard error says so. The slot's data
-  // stays this run's own.
+  // stays this run's own; after such a merge, every later write of the run
+  // merges into the file too, also when no other program wrote it since: what
+  // this run did not change since its last write keeps the other program's
+  // value, however many writes it makes. When the file changes again between
+  // the merge and the rename, the write reads and merges it again, a few
+  // times; the last time it is renamed over that change, and the standard
+  // error says so.
   // A file changed into one that cannot be decoded is moved aside first, as
   // one found at the start is; one that cannot be read is kept, and fails the
   // flush.
@@ -150,6 +160,11 @@ class SharedObject {
   // For tests: while held, the writer starts no further write (the one it is
   // doing ends). A wait for writes (flush, waitForWrites) lets it go on.
   static void holdWrites(bool hold);
+  // For tests: called on the writer thread with the slot's file once a write
+  // has merged it and put its new version on disk beside it, just before the
+  // write looks whether the file is still the one it merged into and renames
+  // the new version over it. Null: none (reset clears it).
+  static void setBeforeRename(std::function<void(const std::string& path)> hook);
   // How long writes wait for a slot's lock: kLockPatience unless set (for
   // tests).
   static std::chrono::milliseconds lockPatience();

@@ -25,13 +25,17 @@ bool isDirectory(const std::string& path) { return FileSystem::isDirectory(path)
 
 std::string readFile(const std::string& path, std::size_t maxBytes) { return FileSystem::readFile(path, maxBytes); }
 
-void writeFile(const std::string& path, std::string_view bytes) { FileSystem::writeFile(path, bytes); }
+bool writeFile(const std::string& path, std::string_view bytes, const std::function<bool()>& stillReplace) {
+  hostkit::system::AtomicFile file(path);
+  file.write(bytes);
+  return file.commitIf(stillReplace);
+}
 
 void removeStaleTemporaries(const std::string& path) { hostkit::system::AtomicFile::removeStale(path); }
 
-FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patience,
-                      const std::function<void()>& waiting) {
-  return FileLock::take(FileSystem::linkTarget(path) + ".lock", patience, waiting);
+FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patience, const std::function<void()>& waiting,
+                      const std::function<bool()>& giveUp) {
+  return FileLock::take(FileSystem::linkTarget(path) + ".lock", patience, waiting, giveUp);
 }
 
 void makeDirectories(const std::string& path) { FileSystem::makeDirectories(path); }

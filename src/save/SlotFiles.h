@@ -20,18 +20,21 @@ bool isDirectory(const std::string& path);
 std::string readFile(const std::string& path, std::size_t maxBytes);
 // Replaces the file through a temporary file that is flushed and renamed over
 // it; throws on failure, leaving the old file as it was. A symbolic link is
-// written through: its target is replaced and the link stays.
-void writeFile(const std::string& path, std::string_view bytes);
+// written through: its target is replaced and the link stays. `stillReplace`,
+// when given, is asked once the temporary file is on disk, just before the
+// rename: when it says no, the temporary file is removed and the old file
+// kept (false).
+bool writeFile(const std::string& path, std::string_view bytes, const std::function<bool()>& stillReplace = nullptr);
 // Removes the temporary files that writes of the file left behind when their
 // process was killed; files of writers still running are kept.
 void removeStaleTemporaries(const std::string& path);
 // The lock that copies of the program hold on a slot's file from their read of it to the rename
 // of its new version: an advisory lock on the lock file beside the file ("<file>.lock", beside
 // the link's target for a link), which holds no data. Waits at most `patience` while another
-// holds it, calling `waiting` once when it must wait.
+// holds it, calling `waiting` once when it must wait, and no longer once `giveUp` says so.
 using FileLock = hostkit::system::FileLock;
-FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patience,
-                      const std::function<void()>& waiting);
+FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patience, const std::function<void()>& waiting,
+                      const std::function<bool()>& giveUp);
 // Creates every missing directory of the path; throws on failure.
 void makeDirectories(const std::string& path);
 // Renames a file, replacing the target; false on failure.

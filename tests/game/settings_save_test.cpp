@@ -110,32 +110,49 @@ TEST_F(SettingsSaveTest, AFirstSaveKeepsWhatAnotherCopySavedMeanwhile) {
 // A save that fails leaves the slot's data as it was read: leaving the
 // settings without saving brings back the values read, the exit's flush
 // writes none of the dropped ones once the folder can be written again, and
-// the failure is said once.
+// the failure is said once. So for a save that waits for the disk (flush) and
+// for one that does not (save, the settings screen's).
 TEST_F(SettingsSaveTest, AFailedSaveLeavesTheSlotAsItWasRead) {
-  const std::string read = slotText({{"languageCode", Value("de")}, {"musicVolume", Value(0.5)}});
-  startWith(read);
-  Settings::languageCode = "ja";
-  Settings::set_musicVolume(0.25);
-  writeFile(storage / "blocker", "");
-  save::SharedObject::setStorageDirectory((storage / "blocker").string() + "/");  // cannot be written
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(Settings::flush());
-  Settings::load();  // exit without saving
-  EXPECT_EQ(Settings::languageCode, "de");
-  EXPECT_EQ(Settings::musicVolume, 0.5);
-  save::SharedObject::application_onExit(0);  // quit while the folder still cannot be written
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.find("Could not save"), 0u) << said;
-  EXPECT_EQ(said.find("Could not save", 1), std::string::npos) << said;
+  struct Case {
+    const char* what;
+    bool (*save)();
+  };
+  const Case cases[] = {
+      {"flush", [] { return Settings::flush(); }},
+      {"save",
+       [] {
+         std::optional<bool> outcome;
+         Settings::save([&](bool written) { outcome = written; });
+         EXPECT_TRUE(test_support::pumpUntil([&] { return outcome.has_value(); }));
+         return outcome.value_or(false);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string read = slotText({{"languageCode", Value("de")}, {"musicVolume", Value(0.5)}});
+    startWith(read);
+    Settings::languageCode = "ja";
+    Settings::set_musicVolume(0.25);
+    writeFile(storage / "blocker", "");
+    save::SharedObject::setStorageDirectory((storage / "blocker").string() + "/");  // cannot be written
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.save()) << c.what;
+    Settings::load();  // exit without saving
+    EXPECT_EQ(Settings::languageCode, "de") << c.what;
+    EXPECT_EQ(Settings::musicVolume, 0.5) << c.what;
+    save::SharedObject::application_onExit(0);  // quit while the folder still cannot be written
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("Could not save"), 0u) << c.what << ": " << said;
+    EXPECT_EQ(said.find("Could not save", 1), std::string::npos) << c.what << ": " << said;
 
-  save::SharedObject::setStorageDirectory(storage.string() + "/");
-  save::SharedObject::application_onExit(0);
-  EXPECT_EQ(fileText(slotFile()), read);
+    save::SharedObject::setStorageDirectory(storage.string() + "/");
+    save::SharedObject::application_onExit(0);
+    EXPECT_EQ(fileText(slotFile()), read) << c.what;
 
-  // Saved later, the values the player chose then are written.
-  Settings::set_musicVolume(0.75);
-  ASSERT_TRUE(Settings::flush());
-  EXPECT_EQ(fileText(slotFile()), copysSave({{"languageCode", Value("de")}, {"musicVolume", Value(0.75)}}));
+    // Saved later, the values the player chose then are written.
+    Settings::set_musicVolume(0.75);
+    ASSERT_TRUE(c.save()) << c.what;
+    EXPECT_EQ(fileText(slotFile()), copysSave({{"languageCode", Value("de")}, {"musicVolume", Value(0.75)}})) << c.what;
+  }
 }
 
 }  // namespace

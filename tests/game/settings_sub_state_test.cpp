@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@
 #include "gx/input/GxGamepadManager.h"
 #include "gx/input/GxKey.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "hostkit/app/MainThread.h"
+#include "hostkit/system/FileLock.h"
 #include "save/SharedObject.h"
 #include "scene/ui/GameInput.h"
 #include "settings_screen_support.h"
@@ -91,6 +94,13 @@ class SettingsScreenTest : public game_test::GameWorld {
     return graphic != nullptr && graphic->key ? *graphic->key : std::string();
   }
   std::filesystem::path slotFile() const { return storage / "settings.sol"; }
+  // The outcome of the save asked for: the writer's end, the start of a frame
+  // that hands it to the screen, and the menus' pause after it.
+  void awaitSave() {
+    ASSERT_TRUE(test_support::pumpUntil([] { return save::SharedObject::writesPending() == 0; }));
+    hostkit::app::MainThread::pump();
+    frames(4);
+  }
 
   void TearDown() override {
     GameWorld::TearDown();
@@ -324,6 +334,7 @@ TEST_F(SettingsScreenTest, SaveAndExitWritesTheSlotAndCloses) {
   host->sounds.clear();
   gx::GxCamera* own = screen->camera();
   press(GxKey::Z, 1);
+  awaitSave();
   EXPECT_EQ(host->subState, nullptr);
   EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"});
   EXPECT_TRUE(std::find(GxG::cameras->list.begin(), GxG::cameras->list.end(), own) == GxG::cameras->list.end());
@@ -340,6 +351,7 @@ TEST_F(SettingsScreenTest, ASlotThatCannotBeWrittenKeepsTheScreenOpen) {
   toRow(10);
   testing::internal::CaptureStderr();
   press(GxKey::Z);
+  awaitSave();
   const std::string reason = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(_open());
   // The player is told: a line beside the row in the current language, the
@@ -359,6 +371,43 @@ TEST_F(SettingsScreenTest, ASlotThatCannotBeWrittenKeepsTheScreenOpen) {
   press(GxKey::Z, 1);
   EXPECT_EQ(host->subState, nullptr);
   EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
+}
+
+// While another copy of the game is in the middle of saving the settings (it
+// holds the slot's lock), "save and exit" waits for it without holding the
+// game up: the frames go on with the screen open, its menu taking no input.
+// Once the other copy has saved, this one's change goes into what it wrote,
+// and the screen closes.
+TEST_F(SettingsScreenTest, SaveAndExitGoesOnWhileAnotherCopyIsSaving) {
+  toRow(1);
+  press(GxKey::LEFT, 1);  // music 100 % -> 95 %
+  press(GxKey::DOWN, 9, 4);
+  ASSERT_EQ(screen->menu->currentIndex, 10);
+  host->sounds.clear();
+  hostkit::system::FileLock other =
+      hostkit::system::FileLock::take((storage / "settings.sol.lock").string(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.held()) << other.failure();
+  testing::internal::CaptureStderr();
+  press(GxKey::Z, 10);
+  EXPECT_TRUE(_open());
+  EXPECT_FALSE(std::filesystem::exists(slotFile())) << "nothing written while the other copy saves";
+  EXPECT_TRUE(host->sounds.empty());
+  press(GxKey::UP);
+  EXPECT_EQ(screen->menu->currentIndex, 10) << "the menu takes no input meanwhile";
+  {
+    std::ofstream(slotFile(), std::ios::binary) << "oy12:languageCodey2:jag";  // the other copy's save
+  }
+  other.release();
+  awaitSave();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(host->subState, nullptr);
+  EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"});
+  EXPECT_NE(said.find("waiting for it"), std::string::npos) << said;
+  save::SharedObject::reset();
+  Settings::languageCode = "en";
+  Settings::load();
+  EXPECT_EQ(Settings::languageCode, "ja");
+  EXPECT_DOUBLE_EQ(Settings::musicVolume, 0.95);
 }
 
 TEST_F(SettingsScreenTest, LeavingWithoutSavingPutsTheSavedValuesBack) {

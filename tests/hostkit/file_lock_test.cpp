@@ -99,6 +99,31 @@ TEST_F(FileLockTest, ASecondHolderWaitsUntilTheFirstLetsGo) {
   EXPECT_EQ(FileLock::take(file, std::chrono::milliseconds(0)).state(), State::Busy);
 }
 
+// A wait that is given up ends there, however much patience it had left: the lock is not held.
+TEST_F(FileLockTest, AWaitGivenUpEndsAtOnce) {
+  const std::string file = path("settings.sol.lock");
+  FileLock first = FileLock::take(file, std::chrono::milliseconds(0));
+  ASSERT_TRUE(first.held()) << first.failure();
+  int toldWaiting = 0;
+  int asked = 0;
+  FileLock second = FileLock::take(
+      file, test_support::kHung, [&] { ++toldWaiting; }, [&] { return ++asked == 3; });
+  EXPECT_EQ(second.state(), State::Busy);
+  EXPECT_NE(second.failure().find("is locked by another program"), std::string::npos) << second.failure();
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(toldWaiting, 1);
+  // Given up at the first try: nothing waited for, nothing told.
+  toldWaiting = 0;
+  EXPECT_EQ(FileLock::take(
+                file, test_support::kHung, [&] { ++toldWaiting; }, [] { return true; })
+                .state(),
+            State::Busy);
+  EXPECT_EQ(toldWaiting, 0);
+  // A free lock is taken, whatever giveUp would say.
+  first.release();
+  EXPECT_TRUE(FileLock::take(file, test_support::kHung, nullptr, [] { return true; }).held());
+}
+
 TEST_F(FileLockTest, ALockFileThatCannotBeMadeOrIsNoFileFails) {
   const std::string cases[] = {path("missing/settings.sol.lock"), _dir.string()};
   for (const std::string& p : cases) {

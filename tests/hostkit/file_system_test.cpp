@@ -73,6 +73,29 @@ TEST_F(FileSystemTest, AnInterruptedAtomicWriteLeavesTheOldFileIntact) {
   EXPECT_THROW(writer.write("more"), std::logic_error);
 }
 
+// A commit asks, once the new version is on disk beside the file, whether it
+// is still to replace the file: when not, the file stays and no temporary is left.
+TEST_F(FileSystemTest, ACommitThatIsCalledOffKeepsTheFile) {
+  const std::string file = path("settings.sol");
+  FileSystem::writeFile(file, "old content");
+  for (bool replace : {false, true}) {
+    AtomicFile writer(file);
+    writer.write(replace ? "replaced" : "called off");
+    bool asked = false;
+    EXPECT_EQ(writer.commitIf([&] {
+      asked = true;
+      EXPECT_EQ(FileSystem::readFile(writer.temporaryPath()), replace ? "replaced" : "called off")
+          << "on disk when asked";
+      EXPECT_EQ(FileSystem::readFile(file), "old content");
+      return replace;
+    }),
+              replace);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(FileSystem::readFile(file), replace ? "replaced" : "old content");
+    EXPECT_EQ(entries(), 1u) << "no temporary file is left behind";
+  }
+}
+
 TEST_F(FileSystemTest, MakesNestedDirectories) {
   const std::string nested = path("a/#b/c");
   FileSystem::makeDirectories(nested);

@@ -642,6 +642,91 @@ TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
   }
 }
 
+// Another copy of the game saves one change; then this run saves once, twice
+// or three times, one more change of its own each time. The other copy's
+// change stays in the file after every one of these saves: the first merges
+// it, and each later one, which finds the file as this run wrote it, merges
+// into it again instead of writing this run's old value over it (the slot's
+// data stays this run's own). With a file at the start and without one.
+TEST_F(SlotTest, EverySaveAfterAnotherCopysKeepsItsChange) {
+  using savetest::gameRecord;
+  struct Slot {
+    const char* name;
+    Value (*start)(bool file);            // the slot's data as the other copy has it before its change
+    bool baseline;                        // with no file, this run counts start(false) as unchanged
+    void (*theirs)(Value&);               // the other copy's change
+    void (*put)(Value&, int n);           // what this run puts into its data before its save n
+    Value (*expected)(bool file, int n);  // the file after save n
+  };
+  const Slot slots[] = {
+      {"settings",  // the game's settings: every key is written at every save
+       [](bool) {
+         return object({{"languageCode", "en"}, {"musicVolume", 1}, {"highSpeed", 9}, {"lowSpeed", 3}});
+       },
+       true, [](Value& d) { d.asObject().set("languageCode", "ja"); },
+       [](Value& d, int n) {
+         d.asObject().set("languageCode", "en");
+         d.asObject().set("musicVolume", n >= 2 ? 0.95 : 1);
+         d.asObject().set("highSpeed", 8);
+         d.asObject().set("lowSpeed", n >= 3 ? 4 : 3);
+       },
+       [](bool, int n) {
+         return object({{"languageCode", "ja"},
+                        {"musicVolume", n >= 2 ? 0.95 : 1},
+                        {"highSpeed", 8},
+                        {"lowSpeed", n >= 3 ? 4 : 3}});
+       }},
+      {"record",  // the best records: this run's stage gets a better one at each save
+       [](bool file) {
+         return file ? records({{"stage_1", gameRecord(1, 1, 60)}}) : records({});
+       },
+       false, [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("endless"), gameRecord(50, 0, 0)); },
+       [](Value& d, int n) {
+         if (d.asObject().get("recordMap").isNull()) d.asObject().set("recordMap", Value::stringMap());
+         d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(n, 0, 60 * n));
+       },
+       [](bool file, int n) {
+         Value v = file ? records({{"stage_1", gameRecord(1, 1, 60)}, {"endless", gameRecord(50, 0, 0)}})
+                        : records({{"endless", gameRecord(50, 0, 0)}});
+         v.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(n, 0, 60 * n));
+         return v;
+       }},
+  };
+  for (const Slot& slot : slots) {
+    for (bool atStart : {false, true}) {
+      for (int saves = 1; saves <= 3; ++saves) {
+        const std::string what = std::string(slot.name) + (atStart ? ", a file at the start" : ", no file") + ", " +
+                                 std::to_string(saves) + " saves";
+        restart();
+        const fs::path path = file(std::string(slot.name) + ".sol");
+        fs::remove(path);
+        if (atStart) writeText(path, textOf(slot.start(true)));
+        GxSave save;
+        ASSERT_TRUE(save.bind(slot.name));
+        if (!atStart && slot.baseline) SharedObject::getLocal(slot.name)->setBaseline(slot.start(false));
+        Value theirs = slot.start(atStart);
+        slot.theirs(theirs);
+        writeText(path, textOf(theirs));  // the other copy's save
+        testing::internal::CaptureStderr();
+        for (int n = 1; n <= saves; ++n) {
+          slot.put(save.data, n);
+          const std::string mine = textOf(save.data);
+          EXPECT_TRUE(save.flush()) << what << ", save " << n << ": " << save.failure();
+          EXPECT_EQ(readText(path), textOf(slot.expected(atStart, n))) << what << ", save " << n;
+          EXPECT_EQ(textOf(save.data), mine) << what << ", save " << n << ": the data stays this run's own";
+        }
+        SharedObject::application_onExit(0);
+        EXPECT_EQ(readText(path), textOf(slot.expected(atStart, saves))) << what << ", after the exit";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said,
+                  "The file of \"" + std::string(slot.name) +
+                      "\" was changed by another program since it was read: saved only this run's changes into it\n")
+            << what << ": said once, by the save that found the other copy's";
+      }
+    }
+  }
+}
+
 // A file that changed into one that cannot be used is kept aside, as one
 // found at the start would be, before this run's data is written.
 TEST_F(SlotTest, AFileChangedIntoOneThatCannotBeUsedIsKeptAside) {
@@ -884,6 +969,81 @@ TEST_F(SlotTest, ASaveThatCannotHaveTheLockIsMadeWithoutIt) {
   EXPECT_TRUE(said.ends_with("): saved without the lock\n")) << said;
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai2g");
   EXPECT_TRUE(fs::is_directory(lockFile));
+
+  // A save that fails says nothing of the lock: only that it failed.
+  fs::remove(file("settings.sol"));
+  fs::create_directories(file("settings.sol"));  // cannot be read nor replaced
+  save.data.asObject().set("a", 3);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(save.flush());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(save.failure().ends_with("; the file is kept as it is")) << save.failure();
+}
+
+// A program that takes no lock (an older version, a hand edit), or a copy that
+// went on without it, may write the file between this write's read and its
+// rename: the write then reads and merges again, and both changes are kept.
+// A file that changes again every time is given a few tries; the last one is
+// renamed over that change, and the standard error says so.
+TEST_F(SlotTest, AFileChangedBeforeTheRenameIsMergedAgain) {
+  struct Case {
+    const char* what;
+    int changes;  // how many times the other program writes before the rename
+    Value expected;
+    const char* said;  // what the standard error says beside the merge
+  };
+  const Case cases[] = {
+      {"once", 1, object({{"a", 2}, {"b", 11}}), ""},
+      {"every time", 99, object({{"a", 2}, {"b", 13}}),
+       "The file of \"settings\" was changed by another program again while it was saved, 4 times: saved this run's "
+       "changes over its last change, which may be lost\n"},
+  };
+  for (const Case& c : cases) {
+    restart();
+    writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 1}})));
+    GxSave save;
+    ASSERT_TRUE(save.bind("settings"));
+    save.data.asObject().set("a", 2);
+    int calls = 0;
+    SharedObject::setBeforeRename([&](const std::string& path) {
+      EXPECT_TRUE(fs::equivalent(path, file("settings.sol"))) << path;
+      if (++calls <= c.changes) writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 10 + calls}})));
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save.flush()) << c.what << ": " << save.failure();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The file of \"settings\" was changed by another program since it was read: saved only this run's "
+              "changes into it\n" +
+                  std::string(c.said))
+        << c.what;
+    EXPECT_EQ(readText(file("settings.sol")), textOf(c.expected)) << c.what;
+    EXPECT_EQ(calls, std::min(c.changes + 1, 4)) << c.what;
+  }
+}
+
+// A write that waits for another program's lock waits no longer once this
+// program ends: the exit's flush makes the save without the lock, at once,
+// and merges into what the other program wrote; the standard error says so.
+TEST_F(SlotTest, AWaitForTheLockEndsWhenTheProgramEnds) {
+  writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 1}})));
+  SharedObject* slot = SharedObject::getLocal("settings");
+  SharedObject::setLockPatience(std::chrono::seconds(30));  // far longer than the exit takes
+  hostkit::system::FileLock other =
+      hostkit::system::FileLock::take(file("settings.sol.lock").string(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.held()) << other.failure();
+  slot->data.asObject().set("a", 2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(slot->flushInBackground(), 1);
+  writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 3}})));  // the other program's save
+  SharedObject::application_onExit(0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(other.held());
+  EXPECT_EQ(readText(file("settings.sol")), textOf(object({{"a", 2}, {"b", 3}})));
+  EXPECT_NE(said.find("The file of \"settings\" was still being saved by another program as this one ended: saved "
+                      "without waiting for it\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(SharedObject::writesPending(), 0);
 }
 
 // A slot that is a symbolic link is read and written through it: the file it

@@ -53,4 +53,8 @@ for size in 1920 1920x 0x1080 axb 1920x1080x24; do
   check 'wait 1\n' 'play: --screen takes WIDTHxHEIGHT' --screen "$size"
 done
 check 'wait 1\n' "play: --screen sizes the tool's own Xvfb" --screen 1920x1080 --display :0
+check 'copy\n' 'line 1: copy takes the name of a copy of the program'
+check 'if 1 2 3 4 #FFFFFF then copy B\n' 'line 1: if runs plain lines'
+check 'wait 1\nsteady 30\n' 'line 2: steady takes a count of frames and a count of milliseconds'
+check 'steady 30 soon\n' 'line 1: steady takes a count of frames and a count of milliseconds'
 exit $failed

@@ -84,6 +84,15 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     lock PATH / unlock PATH hold an advisory lock (flock) on the file PATH in the save folder, made
                             when missing, as another copy of the program does on a slot's lock
                             file ("settings.sol.lock") while it saves the slot / let go of it
+    copy NAME               the lines after it talk to the copy of the program called NAME: a
+                            process of its own on the same display and save folder, started by
+                            its own "start", with its own log (OUT/program-NAME.log; the first
+                            copy, A, keeps OUT/program.log); its window is put above the others
+                            and takes the keys, and the line waits for 2 of its frames
+    steady FRAMES MS        wait FRAMES of the game's frames, none of which comes more than MS
+                            milliseconds of the clock after the one before: the program goes on
+                            drawing (needs the X server's DAMAGE extension); the longest gap
+                            is printed
 
 The save folder is where the program keeps its slots ("settings.sol", "record.sol"):
 STORAGE/Brenhollow/kestrune; "." is the folder itself.
@@ -285,9 +294,15 @@ class SilentSocket:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+# The copy of the program the lines talk to until a "copy" line names another.
+FIRST_COPY = "A"
+
+
 class Player:
-    def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080), wine=None):
+    def __init__(self, program, out, storage, display, verbose, game_size=(1920, 1080), wine=None,
+                 log_name="program.log"):
         self.game_size = game_size
+        self.log_path = os.path.join(out, log_name)
         self.program = program
         self.wine = wine
         self.out = out
@@ -312,6 +327,10 @@ class Player:
         self.end_display = None
         # The lock files held ("lock"), by path in the save folder: their open files.
         self.locks = {}
+        # The other copies of the program ("copy"), by name; each is a player of its own. Every
+        # copy's player holds the list of them all (the first copy's player first).
+        self.copies = {}
+        self.all_copies = [self]
         # The last pictures looked at (xwd dumps), kept to show after a failure.
         self.looks = collections.deque(maxlen=2)
 
@@ -341,7 +360,7 @@ class Player:
 
     def launch(self, args):
         self.kill()
-        self.log = open(os.path.join(self.out, "program.log"), "a")
+        self.log = open(self.log_path, "a")
         self.log_start = self.log.tell()
         command = (["wine"] if self.wine else []) + [self.program] + args
         if not self.limits:
@@ -378,7 +397,7 @@ class Player:
         if self.log is not None:
             self.log.flush()
         try:
-            with open(os.path.join(self.out, "program.log"), errors="replace") as log:
+            with open(self.log_path, errors="replace") as log:
                 log.seek(self.log_start)
                 return log.read()
         except OSError:
@@ -388,7 +407,7 @@ class Player:
     # client: a start that lost a race on a loaded machine, not the program's
     # answer to a display that is not there.
     def missed_display(self):
-        with open(os.path.join(self.out, "program.log"), errors="replace") as log:
+        with open(self.log_path, errors="replace") as log:
             log.seek(self.log_start)
             if NO_DISPLAY not in log.read():
                 return False
@@ -410,10 +429,13 @@ class Player:
             if ended:
                 raise Failure("the program ended at start with code %d" % self.process.returncode)
             ids = self.x("search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
+            # By its title only a window that no other copy of the program shows.
+            others = {int(p.window, 0) for p in self.copies_running() if p is not self and p.window is not None}
             if not ids:
-                ids = self.x("search", "--onlyvisible", "--name", "^Kestrune$", check=False).split()
+                ids = [window for window in self.x("search", "--onlyvisible", "--name", "^Kestrune$",
+                                                   check=False).split() if int(window, 0) not in others]
             if not ids:
-                ids = [window for window in [self.find_window("Kestrune")] if window is not None]
+                ids = [window for window in [self.find_window("Kestrune", others)] if window is not None]
             if ids:
                 self.window = ids[-1]
                 break
@@ -429,12 +451,13 @@ class Player:
     # title (a message box of SDL's sets it as UTF-8 only), xwininfo does. A
     # window not shown yet (the game makes its window hidden when it opens full
     # screen, and shows it once it fits the screen) has no picture to read.
-    def find_window(self, title):
+    def find_window(self, title, others=()):
         tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
                               text=True).stdout
         for line in tree.splitlines():
             match = re.match(r'^\s*(0x[0-9a-f]+) "(.*)":', line)
-            if match and match.group(2) == title and self.viewable(match.group(1)):
+            if match and match.group(2) == title and int(match.group(1), 0) not in others and \
+                    self.viewable(match.group(1)):
                 return match.group(1)
         return None
 
@@ -531,6 +554,67 @@ class Player:
             return count >= end
 
         return passed
+
+    # The player of the copy of the program called `name` (made on first use; this one for the
+    # first copy), with its window above the others and taking the keys. The copies that lines
+    # no longer talk to let go of their connections to the X server: the damage of a window
+    # that nobody reads would pile up in the server.
+    def copy(self, name):
+        for other in [self] + list(self.copies.values()):
+            other.set_aside()
+        if name == FIRST_COPY:
+            chosen = self
+        else:
+            if name not in self.copies:
+                other = Player(self.program, self.out, self.storage, self.display, self.verbose, self.game_size,
+                               self.wine, "program-%s.log" % name)
+                other.locks = self.locks  # the save folder's, whichever copy a line talks to
+                other.all_copies = self.all_copies
+                self.all_copies.append(other)
+                self.copies[name] = other
+            chosen = self.copies[name]
+        if chosen.window is not None and chosen.running():
+            # Without a window manager a window that another covers shows the other's picture,
+            # and keys go where the focus is put.
+            chosen.x("windowraise", chosen.window, check=False)
+            chosen.x("windowfocus", "--sync", chosen.window, check=False)
+            chosen.wait_frames(2)
+        return chosen
+
+    # Closes the connections that read the window and count its frames; they open again on use.
+    def copies_running(self):
+        return [p for p in self.all_copies if p.running()]
+
+    def set_aside(self):
+        if self.end_display is False:
+            return  # the display has gone, and with it every connection
+        for connection in (self.capture, self.counter):
+            if connection:
+                connection.close()
+        self.capture = self.counter = self.counter_window = None
+
+    # FRAMES of the game's frames, each within `most_ms` of the clock after the one before.
+    def steady(self, frames, most_ms):
+        self.need_running()
+        counter = self.frame_counter()
+        if counter is None:
+            raise Failure("steady needs the X server to count the frames (DAMAGE)")
+        count = counter.poll()
+        end = count + frames
+        last = time.time()
+        longest = 0.0
+        while count < end:
+            seen = counter.poll(0.005)
+            now = time.time()
+            if seen != count:
+                longest = max(longest, now - last)
+                count, last = seen, now
+            elif now - last > most_ms / 1000.0:
+                raise Failure("no frame for %d ms, after %d of %d frames" %
+                              (most_ms, frames - (end - count), frames))
+            elif not self.running():
+                raise Failure("the program ended after %d of %d frames" % (frames - (end - count), frames))
+        print("play: %d frames, at most %d ms apart" % (frames, round(longest * 1000)), file=sys.stderr)
 
     def wait_frames(self, frames):
         passed = self.frame_clock(frames)
@@ -639,7 +723,7 @@ class Player:
             except (Failure, subprocess.CalledProcessError, OSError):
                 pass
         lines = self.log_text().splitlines()
-        print("play: the program's log (%s), its last %d lines:" % (os.path.join(self.out, "program.log"),
+        print("play: the program's log (%s), its last %d lines:" % (self.log_path,
                                                                   min(len(lines), 60)), file=sys.stderr)
         for line in lines[-60:]:
             print("  | " + line, file=sys.stderr)
@@ -774,7 +858,7 @@ def parse_if(args):
     for line in lines:
         if not line:
             raise ScriptError("if takes rectangles, then a line to run")
-        if line[0] in ("if", "repeat", "until"):
+        if line[0] in ("if", "repeat", "until", "copy"):
             raise ScriptError("if runs plain lines")
     return parse_conditions("if", args[:at])[0], lines
 
@@ -811,6 +895,8 @@ WORDS = {
     "expect-file": ((1, 2), "a path and an optional text"),
     "expect-no-file": ((1,), "a path"),
     "await-log": ((1, 2), "a text and an optional count of seconds"),
+    "copy": ((1,), "the name of a copy of the program"),
+    "steady": ((2,), "a count of frames and a count of milliseconds"),
 }
 
 
@@ -836,6 +922,8 @@ def check_line(words):
                 float(args[1])
             except ValueError:
                 raise ScriptError("await-log: not a number of seconds: %s" % args[1])
+        if command == "steady" and not all(a.isdigit() and int(a) > 0 for a in args):
+            raise ScriptError("steady takes a count of frames and a count of milliseconds")
 
 
 def run_line(player, words):
@@ -951,6 +1039,9 @@ def run_line(player, words):
         if args[0] not in player.locks:
             raise ScriptError("unlock %s without lock" % args[0])
         player.locks.pop(args[0]).close()
+    elif command == "steady":
+        check_line(words)
+        player.steady(int(args[0]), int(args[1]))
     elif command == "kill":
         player.kill()
     elif command == "signal":
@@ -1004,6 +1095,8 @@ class Script:
         self.steps = []
         self.number = 0
         self.partner = {}
+        # The copy of the program the line running talks to.
+        self.current = None
 
     def load(self, lines):
         for number, line in enumerate(lines, 1):
@@ -1045,14 +1138,17 @@ class Script:
                     raise ScriptError("unlock %s without lock" % words[1])
                 locked.discard(words[1])
 
-    def run(self, player, verbose):
+    def run(self, first, verbose):
         deadlines = {}
         index = 0
+        player = self.current = first
         while index < len(self.steps):
             self.number, words = self.steps[index]
             if verbose:
                 print("play: %d: %s" % (self.number, " ".join(words)), flush=True)
-            if words[0] == "repeat":
+            if words[0] == "copy":
+                player = self.current = first.copy(words[1])
+            elif words[0] == "repeat":
                 deadlines[index] = player.frame_clock(frame_count(words[1] + "s"))
             elif words[0] == "until":
                 start = self.partner[index]
@@ -1170,9 +1266,11 @@ def main():
     except Failure as e:
         print("play: line %d: %s" % (script.number, e), file=sys.stderr)
         status = 1
-        player.save_failure()
+        (script.current or player).save_failure()
     finally:
         signal.alarm(0)
+        for other in player.copies.values():
+            other.kill()
         player.kill()
         for silent in player.sockets:
             silent.close()

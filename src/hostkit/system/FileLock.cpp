@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds kRetry{5};
 }  // namespace
 
 FileLock FileLock::take(const std::string& path, std::chrono::milliseconds patience,
-                        const std::function<void()>& waiting) {
+                        const std::function<void()>& waiting, const std::function<bool()>& giveUp) {
   FileLock lock;
   lock._handle = open(path, lock._failure);
   if (lock._handle == kNoHandle) return lock;
@@ -21,6 +21,7 @@ FileLock FileLock::take(const std::string& path, std::chrono::milliseconds patie
     lock._failure.clear();
     lock._state = tryLock(lock._handle, lock._failure);
     if (lock._state != State::Busy || std::chrono::steady_clock::now() >= deadline) break;
+    if (giveUp && giveUp()) break;
     if (!told && waiting) waiting();
     told = true;
     std::this_thread::sleep_for(kRetry);

@@ -24,9 +24,10 @@ class FileLock {
   FileLock() = default;
   // Takes the lock of `path`, trying again every few milliseconds while another holds it, for at
   // most `patience`; `waiting`, when given, is called once when the first try finds it held and
-  // the lock will be waited for (a patience above zero).
+  // the lock will be waited for (a patience above zero). `giveUp`, when given, is asked after each
+  // try that finds the lock held: true ends the wait there (Busy), however much patience is left.
   static FileLock take(const std::string& path, std::chrono::milliseconds patience,
-                       const std::function<void()>& waiting = nullptr);
+                       const std::function<void()>& waiting = nullptr, const std::function<bool()>& giveUp = nullptr);
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;

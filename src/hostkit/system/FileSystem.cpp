@@ -153,7 +153,9 @@ void AtomicFile::write(std::string_view bytes) {
   }
 }
 
-void AtomicFile::commit() {
+void AtomicFile::commit() { commitIf(nullptr); }
+
+bool AtomicFile::commitIf(const std::function<bool()>& stillReplace) {
   if (!_file) throw std::logic_error("AtomicFile already committed");
   std::FILE* file = handle(_file);
   int error = 0;
@@ -165,12 +167,17 @@ void AtomicFile::commit() {
     discard();
     fail("Cannot write", _temporaryPath, error);
   }
+  if (stillReplace && !stillReplace()) {
+    discard();
+    return false;
+  }
   const std::error_code ec = files::replace(_temporaryPath, _path);
   if (ec) {
     discard();
     throw std::runtime_error("Cannot replace " + _path + ": " + ec.message());
   }
   _committed = true;
+  return true;
 }
 
 }  // namespace hostkit::system

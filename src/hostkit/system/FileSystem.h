@@ -2,6 +2,7 @@
 // Files on disk: existence, whole-file reads, atomic replacement and directory creation.
 // Paths are UTF-8. Safe from any thread (each call works on its own handles).
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class AtomicFile {
   void write(std::string_view bytes);
   // Flushes the temporary file to disk and renames it over the target.
   void commit();
+  // The same, asking `stillReplace` (when given) once the temporary file is on disk, just before
+  // the rename: when it says no, the temporary file is removed, the target is kept as it is and
+  // the result is false.
+  bool commitIf(const std::function<bool()>& stillReplace);
 
   const std::string& temporaryPath() const { return _temporaryPath; }
 
