@@ -51,6 +51,7 @@
 #include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/TitleState.h"
+#include "gx/GxCamera.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/GxSprite.h"
@@ -61,8 +62,6 @@
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
 
-using bench::allocations;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -71,6 +70,8 @@ namespace behavior = actor::behavior;
 constexpr int Z = 90;  // the decision and fire key
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kFrames = 60;
+// The title's frames drawn, from the moment it shows, before it is measured.
+constexpr int kTitleFramesBefore = 60;
 // The first boss's busiest phase (its last) keeps some 250 to 460 bullets on the field; measuring
 // starts once it holds this many.
 constexpr int kPeakBullets = 400;
@@ -122,12 +123,23 @@ struct World {
     scene::Lib::get_current()->addChild(game);
     gx::GxG::worldDivisions = 4;
     gx::GxG::random->resetSeed(7);
-    // The title, its loading over (the music is not played) and its fade-in done.
-    for (int i = 0; i < 600; ++i) {
+    // The title, its loading over (the music is not played) and its fade-in done: the screen
+    // shows itself once its pattern files are read, which a worker does in its own time, so the
+    // frames are counted from then. Every frame is drawn, as the program draws it.
+    int shown = 0;
+    for (int i = 0; i < 3000 && shown < kTitleFramesBefore; ++i) {
       hostkit::app::MainThread::pump();
-      frame(i >= 590);
+      if (titleShown()) ++shown;
+      frame(true);
+      if (shown == 0 && i % 50 == 49) SDL_Delay(1);
     }
-    if (title() == nullptr || title()->logo == nullptr) failure = "the title screen was not reached";
+    if (shown < kTitleFramesBefore) failure = "the title screen was not reached";
+  }
+
+  // The title shows its logo and menu, its patterns read and its fade-in over.
+  bool titleShown() const {
+    return title() != nullptr && title()->logo != nullptr && !bloc::parser::Parser::isLoading &&
+           gx::GxG::camera != nullptr && gx::GxG::camera->_fxFadeCompleted;
   }
 
   game::TitleState* title() const { return dynamic_cast<game::TitleState*>(game->_state); }
@@ -286,12 +298,12 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
     const auto t0 = Clock::now();
     w.update();
     const auto t1 = Clock::now();
-    const long before = allocations.load();
+    bench::ThreadAllocations frameAllocations;
     const double processorBefore = processorMilliseconds();
     w.draw();
     const auto t2 = Clock::now();
     processorMs += processorMilliseconds() - processorBefore;
-    allocated += allocations.load() - before;
+    allocated += frameAllocations.stop();
     state.SetIterationTime(milliseconds(t1, t2) / 1000);
     drawMs += milliseconds(t1, t2);
     submitMs += w.submitMs;

@@ -45,6 +45,13 @@ void GameState::create() {
   ignoreLowFpsRemainingFrameCount = 0;
 }
 
+void GameState::reserveDrawing(gx::GxCamera& camera, int actors) {
+  // A frame's effects, sprites and texts beside the actors; the batches of a busy frame of play
+  // (the field's some ten) several times over.
+  constexpr int kOtherQuads = 512, kBatches = 32;
+  camera.reserveQuads(std::size_t(actors + kOtherQuads), kBatches);
+}
+
 void GameState::handleGlobalKeys(GameState& screen) {
   if (GxG::keys == nullptr || !GxG::keys->pressed.check(GxKey::ALT)) return;
   if (GxG::keys->justPressed.check(GxKey::F12)) {
