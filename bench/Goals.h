@@ -8,9 +8,11 @@
 // At the program's end every goal is printed beside its figure with MET or NOT MET; where
 // KESTRUNE_BENCH_GOALS names a file, each is also appended to it as one tab-separated line
 // (program, goal, figure, bound, limit, unit, verdict, detail), which `make bench` collects into
-// one table (bench/goals_table.py).
+// one table (bench/goals_table.py), followed by one line of the machine's load then (program,
+// "#load", the 1-minute load average, the processors online), which the table reports beside them.
 
 #include <errno.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -92,6 +94,9 @@ class Goals {
         std::fprintf(out, "%s\t%s\t%.6g\t%s\t%.6g\t%s\t%s\t%s\n", program_invocation_short_name, g.name.c_str(),
                      g.figure, g.atMost ? "<=" : ">=", g.limit, g.unit.c_str(), g.met() ? "MET" : "NOT MET",
                      g.detail.c_str());
+      double load = 0;
+      if (getloadavg(&load, 1) == 1)
+        std::fprintf(out, "%s\t#load\t%.2f\t%ld\n", program_invocation_short_name, load, sysconf(_SC_NPROCESSORS_ONLN));
       std::fclose(out);
     }
   }

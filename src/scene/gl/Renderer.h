@@ -67,7 +67,8 @@ struct ParamSnapshot {
   std::size_t sharedFirst = kOwnValues, sharedCount = 0;
 
   std::span<const float> numbers(std::span<const float> shared) const {
-    return sharedFirst == kOwnValues ? std::span<const float>(values) : shared.subspan(sharedFirst, sharedCount);
+    if (sharedFirst == kOwnValues) return values;
+    return sharedFirst + sharedCount <= shared.size() ? shared.subspan(sharedFirst, sharedCount) : std::span<const float>();
   }
 };
 struct TextureSnapshot {

@@ -44,9 +44,18 @@ void GxQuadValues::grow(std::size_t quads) {
 }
 
 void GxQuadValues::reserve(std::size_t quads) {
-  if (quads > _room) grow(quads);
-  growTo(_multipliers, quads * COLOR);
-  growTo(_offsets, quads * COLOR);
+  // Room for just that many: a reserved count is the most a frame holds, not one to grow past.
+  auto room = [](std::vector<double>& values, std::size_t count) {
+    if (values.size() >= count) return;
+    values.reserve(count);
+    values.resize(count);
+  };
+  room(_rects, quads * RECT);
+  room(_transforms, quads * MATRIX);
+  room(_alphas, quads * ALPHA);
+  room(_multipliers, quads * COLOR);
+  room(_offsets, quads * COLOR);
+  _room = std::min({_rects.size() / RECT, _transforms.size() / MATRIX, _alphas.size() / ALPHA});
 }
 
 double* GxQuadValues::addColor(std::vector<double>& values, std::size_t& count) {
