@@ -1,7 +1,8 @@
 // What the game's pictures cost in pixels at 1920x1080 on Mesa's software GL with two rasteriser
 // threads (LIBGL_ALWAYS_SOFTWARE=1, LP_NUM_THREADS=2 unless set otherwise in the environment), each
 // frame drawn and waited for with glFinish:
-//   BM_TitleFrame: the title screen after its fade-in, the ship previewing its patterns;
+//   BM_TitleFrame: the title screen after its fade-in, the ship previewing its patterns (from a
+//   second after the screen shows, its patterns read by the worker and its fade-in over);
 //   BM_StageOneBossFrame: stage 1 at its peak: the boss's busiest phase, its last, held (its health
 //   topped up) from the moment it has 400 bullets on the field, and each repetition from that
 //   moment again (it keeps 250 to 460; a hit on the ship breaks them all; the stage's waves rest),
@@ -16,7 +17,8 @@
 // (pixels covered at least once / screen pixels), limit_ms (the frame's covered pixels drawn once,
 // as one opaque quad textured with a picture of the screen: what no drawing of this frame can beat;
 // drawn after each measured frame, so that a load that comes and goes weighs on both alike),
-// gl_draw_calls and allocs_per_frame (mean over every measured frame; overdraw and covered count
+// gl_draw_calls and allocs_per_frame (what the main thread allocates in the draw, mean over every
+// measured frame; overdraw and covered count
 // each measured frame drawn again, untimed; overdraw_max is the worst frame). Goals: frame time
 // <= 14 ms and at most 1.3 times limit_ms (ratio_to_limit); overdraw over every measured frame of
 // every repetition <= 1.4 on the title, <= 2.5 at the boss.
