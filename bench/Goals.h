@@ -12,12 +12,12 @@
 // "#load", the 1-minute load average, the processors online), which the table reports beside them.
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,7 +96,8 @@ class Goals {
                      g.detail.c_str());
       double load = 0;
       if (getloadavg(&load, 1) == 1)
-        std::fprintf(out, "%s\t#load\t%.2f\t%ld\n", program_invocation_short_name, load, sysconf(_SC_NPROCESSORS_ONLN));
+        std::fprintf(out, "%s\t#load\t%.2f\t%u\n", program_invocation_short_name, load,
+                     std::thread::hardware_concurrency());
       std::fclose(out);
     }
   }

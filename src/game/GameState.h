@@ -18,7 +18,7 @@
 namespace gx {
 class GxCamera;
 class GxObject;
-}
+}  // namespace gx
 
 namespace game {
 

@@ -87,8 +87,8 @@ class Graphics {
   void flushFill();
   // drawQuads' general case: each quad's rectangle (by index where given) and matrix (whole, a
   // translation or none) written one by one at the end of the quad numbers.
-  void quadsOneByOne(std::span<const double> rects, const std::vector<int>* indices,
-                     std::span<const double> transforms, size_t count, bool full, bool translateOnly);
+  void quadsOneByOne(std::span<const double> rects, const std::vector<int>* indices, std::span<const double> transforms,
+                     size_t count, bool full, bool translateOnly);
   std::span<const double> rectsOf(const Item& it) const {
     return std::span<const double>(_quadRects).subspan(it.firstQuad * 4, it.quads * 4);
   }

@@ -68,7 +68,8 @@ struct ParamSnapshot {
 
   std::span<const float> numbers(std::span<const float> shared) const {
     if (sharedFirst == kOwnValues) return values;
-    return sharedFirst + sharedCount <= shared.size() ? shared.subspan(sharedFirst, sharedCount) : std::span<const float>();
+    return sharedFirst + sharedCount <= shared.size() ? shared.subspan(sharedFirst, sharedCount)
+                                                      : std::span<const float>();
   }
 };
 struct TextureSnapshot {

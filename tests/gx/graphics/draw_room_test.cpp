@@ -30,9 +30,8 @@ class DrawRoom : public graphics_test::GraphicsTest {
   void SetUp() override {
     graphics_test::GraphicsTest::SetUp();
     for (int i = 0; i < 3; ++i)
-      frames.push_back(GxGraphic::createGraphic(graphics_test::gradient(4 + i, 4), std::nullopt)
-                           ->get_imageFrame()
-                           ->get_frame());
+      frames.push_back(
+          GxGraphic::createGraphic(graphics_test::gradient(4 + i, 4), std::nullopt)->get_imageFrame()->get_frame());
   }
   void TearDown() override {
     stack.clearDrawStack();
