@@ -46,10 +46,11 @@ void GameState::create() {
 }
 
 void GameState::reserveDrawing(gx::GxCamera& camera, int actors) {
-  // A frame's effects, sprites and texts beside the actors; the batches of a busy frame of play
+  // A frame's effects, sprites and texts beside the actors; of all, those tinted or offset (the
+  // effects' and the flashes'; the actors draw as they are); the batches of a busy frame of play
   // (the field's some ten) several times over.
-  constexpr int kOtherQuads = 512, kBatches = 32;
-  camera.reserveQuads(std::size_t(actors + kOtherQuads), kBatches);
+  constexpr int kOtherQuads = 256, kColoredQuads = 256, kBatches = 32;
+  camera.reserveQuads(std::size_t(actors + kOtherQuads), kColoredQuads, kBatches);
 }
 
 void GameState::handleGlobalKeys(GameState& screen) {

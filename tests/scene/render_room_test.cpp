@@ -80,7 +80,7 @@ TEST(RenderRoom, ACanvasDrawnAgainWithItsQuadsInOtherFillsAllocatesNothing) {
 TEST(RenderRoom, ARendererDrawsFramesWithinItsReservedRoomWithoutAllocating) {
   REQUIRE_GL();
   constexpr int kQuads = 300, kDraws = 8;
-  scene::gl::Renderer::reserveFrames(kQuads, kDraws);
+  scene::gl::Renderer::reserveFrames(kQuads, kQuads * 4, kDraws);  // an alpha per vertex
   auto stage = std::make_shared<Stage>(64, 64, 0x204060);
   auto canvas = std::make_shared<Sprite>();
   stage->addChild(canvas);

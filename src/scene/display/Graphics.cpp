@@ -124,15 +124,10 @@ Graphics::Item Graphics::takeItem(Item::Kind kind) {
   return it;
 }
 
-void Graphics::reserveQuads(std::size_t quads, std::size_t fills, const Shader* shader) {
-  // A quad's rectangle and matrix, and at most four floats of per-vertex values for each of its
-  // four vertices in each of the shader's attributes.
-  std::size_t attributeFloats = 0;
-  if (shader != nullptr)
-    for (const auto& p : shader->parameters()) attributeFloats += p->isAttribute() ? 16 : 0;
+void Graphics::reserveQuads(std::size_t quads, std::size_t vertexValues, std::size_t fills, const Shader* shader) {
   _quadRects.reserve(quads * 4);
   _quadMatrices.reserve(quads * 6);
-  _attributeValues.reserve(quads * attributeFloats);
+  _attributeValues.reserve(vertexValues);
   _items.reserve(fills);
   _spare.reserve(fills);
   while (_items.size() + _spare.size() < fills) {

@@ -53,10 +53,11 @@ class Graphics {
   void drawQuads(std::span<const double> rects, const std::vector<int>* indices, std::span<const double> transforms);
   void endFill();
 
-  // Room for drawings of up to that many quads in up to that many fills, each fill's values in the
-  // room that a snapshot of shader takes (its parameters and texts; null: none is taken): a
-  // drawing that keeps within it, cleared and drawn again every frame, grows no list.
-  void reserveQuads(std::size_t quads, std::size_t fills, const Shader* shader = nullptr);
+  // Room for drawings of up to that many quads with that many per-vertex values of their shaders'
+  // attributes in all, in up to that many fills, each fill's snapshot in the room that one of
+  // shader takes (its parameters and texts; null: none is taken): a drawing that keeps within it,
+  // cleared and drawn again every frame, grows no list.
+  void reserveQuads(std::size_t quads, std::size_t vertexValues, std::size_t fills, const Shader* shader = nullptr);
 
   // Bounds of everything drawn, in the owner's coordinates; empty when nothing is drawn.
   geom::Rectangle bounds() const;

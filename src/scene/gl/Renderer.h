@@ -135,10 +135,12 @@ class Renderer {
   void shaderQuads(const ShaderSnapshot& shader, std::span<const double> rects, std::span<const double> matrices,
                    const RenderContext& ctx, std::span<const float> sharedValues = {});
 
-  // Room for frames of up to that many quads in up to that many draws, taken by each renderer at
-  // the start of its next frame (the quad index buffer filled then): later frames that keep within
-  // it record and draw without growing a list. Main thread only.
-  static void reserveFrames(std::size_t quads, std::size_t draws);
+  // Room for frames of up to that many quads, with that many per-vertex values of their shaders'
+  // attributes in all beside each vertex's position and texture coordinate, in up to that many
+  // draws, taken by each renderer at the start of its next frame (the quad index buffer filled
+  // then): later frames that keep within it record and draw without growing a list. Main thread
+  // only.
+  static void reserveFrames(std::size_t quads, std::size_t vertexValues, std::size_t draws);
 
   // Reads back pixels of the frame just drawn (premultiplied, top row first).
   display::BitmapDataPtr readPixels(int x, int y, int width, int height);
@@ -257,8 +259,8 @@ class Renderer {
   unsigned _vbo = 0;
   unsigned _ibo = 0;
   size_t _iboQuads = 0;
-  // The room of reserveFrames taken so far: quads and draws.
-  size_t _roomQuads = 0, _roomDraws = 0;
+  // The room of reserveFrames taken so far: quads, per-vertex values and draws.
+  size_t _roomQuads = 0, _roomValues = 0, _roomDraws = 0;
   int _width = 0, _height = 0;
   int _drawCalls = 0;
   double _endFrameSeconds = 0;

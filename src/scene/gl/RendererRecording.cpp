@@ -21,10 +21,10 @@ namespace {
 Renderer* activeRenderer = nullptr;
 
 // The room that reserveFrames asked for.
-std::size_t reservedQuads = 0, reservedDraws = 0;
-// The most floats a quad takes in the stream: four vertices of a position, a texture coordinate and
-// nine per-vertex values (the engine's alpha, colour multipliers and offsets).
-constexpr std::size_t kFloatsPerQuad = 4 * 13;
+std::size_t reservedQuads = 0, reservedValues = 0, reservedDraws = 0;
+// The floats of a quad's four vertices in the stream beside their per-vertex values: a position and
+// a texture coordinate, or a one-colour fill's six vertices of a position and a colour.
+constexpr std::size_t kFloatsPerQuad = std::max(4 * 4, 6 * 6);
 // The room an op's lists take when it is made for the reserved frames: more than a draw of the
 // engine's shader fills.
 constexpr std::size_t kOpAttribs = 8, kOpConsts = 8, kOpUniforms = 8, kOpTextures = 2;
@@ -248,16 +248,18 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   _preparationOps = _ops.size();
 }
 
-void Renderer::reserveFrames(std::size_t quads, std::size_t draws) {
+void Renderer::reserveFrames(std::size_t quads, std::size_t vertexValues, std::size_t draws) {
   reservedQuads = std::max(reservedQuads, quads);
+  reservedValues = std::max(reservedValues, vertexValues);
   reservedDraws = std::max(reservedDraws, draws);
 }
 
 void Renderer::takeReservedRoom() {
-  if (_roomQuads >= reservedQuads && _roomDraws >= reservedDraws) return;
+  if (_roomQuads >= reservedQuads && _roomValues >= reservedValues && _roomDraws >= reservedDraws) return;
   _roomQuads = reservedQuads;
+  _roomValues = reservedValues;
   _roomDraws = reservedDraws;
-  _stream.reserve(_roomQuads * kFloatsPerQuad);
+  _stream.reserve(_roomQuads * kFloatsPerQuad + _roomValues);
   if (_roomQuads > 0) ensureQuadIndices(_roomQuads);
   // The frame's ops come from the spare ones (the last frame's), each with room in its lists.
   _ops.reserve(_roomDraws);

@@ -85,10 +85,11 @@ TEST_F(DrawRoom, FramesLikeEarlierOnesAllocateNothingWhereverTheirQuadsFall) {
 
 TEST_F(DrawRoom, ReservedRoomServesTheFirstFrame) {
   constexpr int kQuads = 100, kBatches = 6;
-  stack.reserveQuads(kQuads, kBatches);
-  GxGraphicsShader::reserveQuads(kQuads);
+  // Every quad may be tinted and offset: an alpha, four multipliers and four offsets per vertex.
+  stack.reserveQuads(kQuads, kQuads, kBatches);
+  GxGraphicsShader::reserveQuads(kQuads, kQuads);
   const GxGraphicsShader engine;
-  canvas.reserveQuads(kQuads, kBatches, &engine);
+  canvas.reserveQuads(kQuads, kQuads * 4 * 9, kBatches, &engine);
   EXPECT_EQ(frame({{0, 50, &faded}, {1, 20, &tinted}, {2, 20, &lit}, {0, 5, nullptr}, {1, 5, &faded}}), 0);
   EXPECT_EQ(frame({{2, kQuads, &lit}}), 0);
   // Beyond the room the lists grow: the counter sees it.

@@ -43,7 +43,7 @@ void GxQuadValues::grow(std::size_t quads) {
   _room = std::min({_rects.size() / RECT, _transforms.size() / MATRIX, _alphas.size() / ALPHA});
 }
 
-void GxQuadValues::reserve(std::size_t quads) {
+void GxQuadValues::reserve(std::size_t quads, std::size_t coloredQuads) {
   // Room for just that many: a reserved count is the most a frame holds, not one to grow past.
   auto room = [](std::vector<double>& values, std::size_t count) {
     if (values.size() >= count) return;
@@ -53,8 +53,8 @@ void GxQuadValues::reserve(std::size_t quads) {
   room(_rects, quads * RECT);
   room(_transforms, quads * MATRIX);
   room(_alphas, quads * ALPHA);
-  room(_multipliers, quads * COLOR);
-  room(_offsets, quads * COLOR);
+  room(_multipliers, coloredQuads * COLOR);
+  room(_offsets, coloredQuads * COLOR);
   _room = std::min({_rects.size() / RECT, _transforms.size() / MATRIX, _alphas.size() / ALPHA});
 }
 

@@ -187,8 +187,8 @@ void GxDrawStack::render(const GxDrawTarget& camera) {
   for (GxDrawBaseItem* item = _headOfDrawStack; item != nullptr; item = item->next) item->render(camera);
 }
 
-void GxDrawStack::reserveQuads(std::size_t quads, std::size_t batches) {
-  _values.reserve(quads);
+void GxDrawStack::reserveQuads(std::size_t quads, std::size_t coloredQuads, std::size_t batches) {
+  _values.reserve(quads, coloredQuads);
   std::size_t items = 0;
   for (GxDrawBaseItem* item = _storageTilesHead; item != nullptr; item = item->nextTyped) ++items;
   for (GxDrawBaseItem* item = _headTiles; item != nullptr; item = item->nextTyped) ++items;

@@ -66,9 +66,9 @@ class GxDrawStack {
   static bool isColored(const scene::geom::ColorTransform* transform);
   static bool hasOffsets(const scene::geom::ColorTransform* transform);
 
-  // Room for frames of up to that many quads in up to that many batches: the numbers' arrays and
-  // quad items enough on the free list.
-  void reserveQuads(std::size_t quads, std::size_t batches);
+  // Room for frames of up to that many quads, so many of them tinted or offset, in up to that many
+  // batches: the numbers' arrays and quad items enough on the free list.
+  void reserveQuads(std::size_t quads, std::size_t coloredQuads, std::size_t batches);
 
   // Frees the items on the free lists.
   void releaseStorage();

@@ -78,11 +78,11 @@ void GxGraphicsShader::findParameters() {
   hasTransform = boolParameter("hasTransform");
 }
 
-void GxGraphicsShader::reserveQuads(std::size_t quads) {
+void GxGraphicsShader::reserveQuads(std::size_t quads, std::size_t coloredQuads) {
   GxGraphicsShader& shared = prototype();
   shared.alpha->value->reserve(quads * 4);
-  shared.colorMultiplier->value->reserve(quads * 16);
-  shared.colorOffset->value->reserve(quads * 16);
+  shared.colorMultiplier->value->reserve(coloredQuads * 16);
+  shared.colorOffset->value->reserve(coloredQuads * 16);
 }
 
 }  // namespace gx::graphics::tile

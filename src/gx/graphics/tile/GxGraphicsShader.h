@@ -16,9 +16,9 @@ class GxGraphicsShader : public scene::display::GraphicsShader {
  public:
   GxGraphicsShader();
 
-  // Room in the shared values for a batch of that many quads, each vertex with its own alpha,
-  // multipliers and offsets.
-  static void reserveQuads(std::size_t quads);
+  // Room in the shared values for a batch of that many quads, each vertex with its own alpha, so
+  // many of them with multipliers and offsets.
+  static void reserveQuads(std::size_t quads, std::size_t coloredQuads);
 
   // Per vertex: one alpha factor.
   scene::display::ShaderParameter<double>* alpha = nullptr;
