@@ -8,7 +8,8 @@
 // At the program's end every goal is printed beside its figure with MET or NOT MET; where
 // KESTRUNE_BENCH_GOALS names a file, each is also appended to it as one tab-separated line
 // (program, goal, figure, bound, limit, unit, verdict, detail), which `make bench` collects into
-// one table (bench/goals_table.py).
+// one table (bench/goals_table.py), followed by one line of the machine's load then (program,
+// "#load", the 1-minute load average, the processors online), which the table reports beside them.
 
 #include <errno.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -92,6 +94,10 @@ class Goals {
         std::fprintf(out, "%s\t%s\t%.6g\t%s\t%.6g\t%s\t%s\t%s\n", program_invocation_short_name, g.name.c_str(),
                      g.figure, g.atMost ? "<=" : ">=", g.limit, g.unit.c_str(), g.met() ? "MET" : "NOT MET",
                      g.detail.c_str());
+      double load = 0;
+      if (getloadavg(&load, 1) == 1)
+        std::fprintf(out, "%s\t#load\t%.2f\t%u\n", program_invocation_short_name, load,
+                     std::thread::hardware_concurrency());
       std::fclose(out);
     }
   }

@@ -56,8 +56,6 @@
 #include "support/play_field.h"
 #include "value/Yaml.h"
 
-using bench::allocations;
-
 namespace {
 
 using namespace actor;
@@ -172,11 +170,11 @@ void BM_PlayFrame(benchmark::State& state) {
   long bullets = 0;
   double frameSeconds = 0;
   for (auto _ : state) {
-    long before = allocations.load();
+    bench::ThreadAllocations frameAllocations;
     auto start = std::chrono::steady_clock::now();
     world->frame();
     auto end = std::chrono::steady_clock::now();
-    allocated += allocations.load() - before;
+    allocated += frameAllocations.stop();
     frameSeconds += std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     bullets += world->living(true);
@@ -400,11 +398,11 @@ void BM_GameBulletStep(benchmark::State& state, BulletPattern kind) {
   for (auto _ : state) {
     seedRandom();
     field->fireAll(pattern);
-    long allocsBefore = allocations.load();
+    bench::ThreadAllocations framesAllocations;
     double start = threadSeconds();
     for (int f = 0; f < kBulletFrames; ++f) field->gameFrame();
     double game = threadSeconds() - start;
-    allocs += allocations.load() - allocsBefore;
+    allocs += framesAllocations.stop();
     field->army->bullets.update(kStep);  // the move the test actors made first
 
     seedRandom();

@@ -58,8 +58,6 @@
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
 
-using bench::allocations;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -254,14 +252,14 @@ void measure(benchmark::State& state, bool shown, bool turning = true) {
   for (auto _ : state) {
     f.update();
     plain.collect(f);
-    const long before = allocations.load();
+    bench::ThreadAllocations frameAllocations;
     const auto t0 = Clock::now();
     f.game->draw();
     const auto t1 = Clock::now();
     SDL_GL_MakeCurrent(f.context->window, f.context->gl);
     f.stage->render(f.renderer);
     const auto t2 = Clock::now();
-    allocated += allocations.load() - before;
+    allocated += frameAllocations.stop();
     glFinish();
     const auto t3 = Clock::now();
     plain.build();

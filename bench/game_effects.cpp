@@ -28,8 +28,6 @@
 #include "Goals.h"
 #include "support/embedded_assets.h"
 
-using bench::allocations;
-
 namespace {
 
 using game::Effects;
@@ -119,13 +117,13 @@ void measure(benchmark::State& state, bool afterEmission) {
       stage.emitAll();
       stage.state.update(kStep);
     }
-    const long before = allocations.load();
+    bench::ThreadAllocations frameAllocations;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     if (!afterEmission) stage.emitAll();
     stage.state.update(kStep);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocated += allocations.load() - before;
+    allocated += frameAllocations.stop();
     ++frames;
   }
   report(state, stage, allocated, frames, seconds, afterEmission);

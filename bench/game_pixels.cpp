@@ -1,7 +1,8 @@
 // What the game's pictures cost in pixels at 1920x1080 on Mesa's software GL with two rasteriser
 // threads (LIBGL_ALWAYS_SOFTWARE=1, LP_NUM_THREADS=2 unless set otherwise in the environment), each
 // frame drawn and waited for with glFinish:
-//   BM_TitleFrame: the title screen after its fade-in, the ship previewing its patterns;
+//   BM_TitleFrame: the title screen after its fade-in, the ship previewing its patterns (from a
+//   second after the screen shows, its patterns read by the worker and its fade-in over);
 //   BM_StageOneBossFrame: stage 1 at its peak: the boss's busiest phase, its last, held (its health
 //   topped up) from the moment it has 400 bullets on the field, and each repetition from that
 //   moment again (it keeps 250 to 460; a hit on the ship breaks them all; the stage's waves rest),
@@ -16,7 +17,8 @@
 // (pixels covered at least once / screen pixels), limit_ms (the frame's covered pixels drawn once,
 // as one opaque quad textured with a picture of the screen: what no drawing of this frame can beat;
 // drawn after each measured frame, so that a load that comes and goes weighs on both alike),
-// gl_draw_calls and allocs_per_frame (mean over every measured frame; overdraw and covered count
+// gl_draw_calls and allocs_per_frame (what the main thread allocates in the draw, mean over every
+// measured frame; overdraw and covered count
 // each measured frame drawn again, untimed; overdraw_max is the worst frame). Goals: frame time
 // <= 14 ms and at most 1.3 times limit_ms (ratio_to_limit); overdraw over every measured frame of
 // every repetition <= 1.4 on the title, <= 2.5 at the boss.
@@ -51,6 +53,7 @@
 #include "game/PlayState.h"
 #include "game/Settings.h"
 #include "game/TitleState.h"
+#include "gx/GxCamera.h"
 #include "gx/GxG.h"
 #include "gx/GxGame.h"
 #include "gx/GxSprite.h"
@@ -61,8 +64,6 @@
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
 
-using bench::allocations;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -71,6 +72,8 @@ namespace behavior = actor::behavior;
 constexpr int Z = 90;  // the decision and fire key
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kFrames = 60;
+// The title's frames drawn, from the moment it shows, before it is measured.
+constexpr int kTitleFramesBefore = 60;
 // The first boss's busiest phase (its last) keeps some 250 to 460 bullets on the field; measuring
 // starts once it holds this many.
 constexpr int kPeakBullets = 400;
@@ -122,12 +125,23 @@ struct World {
     scene::Lib::get_current()->addChild(game);
     gx::GxG::worldDivisions = 4;
     gx::GxG::random->resetSeed(7);
-    // The title, its loading over (the music is not played) and its fade-in done.
-    for (int i = 0; i < 600; ++i) {
+    // The title, its loading over (the music is not played) and its fade-in done: the screen
+    // shows itself once its pattern files are read, which a worker does in its own time, so the
+    // frames are counted from then. Every frame is drawn, as the program draws it.
+    int shown = 0;
+    for (int i = 0; i < 3000 && shown < kTitleFramesBefore; ++i) {
       hostkit::app::MainThread::pump();
-      frame(i >= 590);
+      if (titleShown()) ++shown;
+      frame(true);
+      if (shown == 0 && i % 50 == 49) SDL_Delay(1);
     }
-    if (title() == nullptr || title()->logo == nullptr) failure = "the title screen was not reached";
+    if (shown < kTitleFramesBefore) failure = "the title screen was not reached";
+  }
+
+  // The title shows its logo and menu, its patterns read and its fade-in over.
+  bool titleShown() const {
+    return title() != nullptr && title()->logo != nullptr && !bloc::parser::Parser::isLoading &&
+           gx::GxG::camera != nullptr && gx::GxG::camera->_fxFadeCompleted;
   }
 
   game::TitleState* title() const { return dynamic_cast<game::TitleState*>(game->_state); }
@@ -286,12 +300,12 @@ void measure(benchmark::State& state, World& w, const char* name, Check checkDra
     const auto t0 = Clock::now();
     w.update();
     const auto t1 = Clock::now();
-    const long before = allocations.load();
+    bench::ThreadAllocations frameAllocations;
     const double processorBefore = processorMilliseconds();
     w.draw();
     const auto t2 = Clock::now();
     processorMs += processorMilliseconds() - processorBefore;
-    allocated += allocations.load() - before;
+    allocated += frameAllocations.stop();
     state.SetIterationTime(milliseconds(t1, t2) / 1000);
     drawMs += milliseconds(t1, t2);
     submitMs += w.submitMs;

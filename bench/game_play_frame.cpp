@@ -53,8 +53,6 @@
 #include "scene/gl/Renderer.h"
 #include "scene/ui/KeyTable.h"
 
-using bench::allocations;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -213,7 +211,7 @@ void measure(benchmark::State& state, int part) {
   double glWait = 0, drawWaited = 0, frameWaited = 0, updateSeconds = 0;
   for (auto _ : state) {
     w.holdPhase();
-    const long before = allocations.load();
+    bench::ThreadAllocations frameAllocations;
     const auto t0 = Clock::now();
     w.update();
     const auto t1 = Clock::now();
@@ -221,7 +219,7 @@ void measure(benchmark::State& state, int part) {
     const auto t2 = Clock::now();
     if (w.context->gl != nullptr) glFinish();
     const auto t3 = Clock::now();
-    allocated += allocations.load() - before;
+    allocated += frameAllocations.stop();
     state.SetIterationTime(part == 0 ? seconds(t0, t1) : seconds(t1, t2));
     glWait += seconds(t2, t3);
     updateSeconds += seconds(t0, t1);

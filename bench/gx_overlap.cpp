@@ -27,8 +27,6 @@
 #include "CountingNew.h"
 #include "Goals.h"
 
-using bench::allocations;
-
 namespace {
 
 using gx::GxG;
@@ -118,11 +116,11 @@ void BM_Overlap(benchmark::State& state) {
       benchmark::DoNotOptimize(expected.data());
     };
     if (tests % 2 == 1) runPlain();
-    long before = allocations.load();
+    bench::ThreadAllocations testAllocations;
     start = Clock::now();
     benchmark::DoNotOptimize(GxG::overlap(&bullets, &targets, notify));
     end = Clock::now();
-    long made = allocations.load() - before;
+    const long made = testAllocations.stop();
     if (firstAllocs < 0)
       firstAllocs = made;
     else

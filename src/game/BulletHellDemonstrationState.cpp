@@ -49,6 +49,7 @@ void BulletHellDemonstrationState::create() {
     GxG::camera->scroll->set(-GxG::camera->get_width() / 2.0, -GxG::camera->get_height() / 2.0);
 
   initializeActorSystem();
+  if (GxG::camera != nullptr) reserveDrawing(*GxG::camera, 1 + BULLET_COUNT);
   if (Settings::forceResetBloc) Parser::reset();
   add(lowFpsSprite);
   auto wait = std::make_unique<demonstration_detail::ClearCacheSubState>();

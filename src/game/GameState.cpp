@@ -45,6 +45,14 @@ void GameState::create() {
   ignoreLowFpsRemainingFrameCount = 0;
 }
 
+void GameState::reserveDrawing(gx::GxCamera& camera, int actors) {
+  // A frame's effects, sprites and texts beside the actors; of all, those tinted or offset (the
+  // effects' and the flashes'; the actors draw as they are); the batches of a busy frame of play
+  // (the field's some ten) several times over.
+  constexpr int kOtherQuads = 256, kColoredQuads = 256, kBatches = 32;
+  camera.reserveQuads(std::size_t(actors + kOtherQuads), kColoredQuads, kBatches);
+}
+
 void GameState::handleGlobalKeys(GameState& screen) {
   if (GxG::keys == nullptr || !GxG::keys->pressed.check(GxKey::ALT)) return;
   if (GxG::keys->justPressed.check(GxKey::F12)) {

@@ -16,8 +16,9 @@
 #include "hostkit/app/MainThread.h"
 
 namespace gx {
+class GxCamera;
 class GxObject;
-}
+}  // namespace gx
 
 namespace game {
 
@@ -50,6 +51,11 @@ class GameState : public gx::GxState {
   static bool isIgnoringLowFps() { return ignoreLowFpsRemainingFrameCount > 0; }
   // Hides the notice for the next 120 updates.
   static void temporarilyIgnoreLowFps() { ignoreLowFpsRemainingFrameCount = 120; }
+
+  // Room in a camera's frames for as many actors as the screen keeps in its pools and for the
+  // screen's other quads (effects, sprites, texts), given when its cameras are made: frames of
+  // play draw without growing a list.
+  static void reserveDrawing(gx::GxCamera& camera, int actors);
 
   void create() override;
   void update(double elapsed) override;

@@ -310,6 +310,11 @@ void PlayState::setCameras() {
   }
   GxG::cameras->add(front);
   releaseCameras(previous);
+  constexpr int kActors =
+      ArmySizes::PLAYER_AGENTS + ArmySizes::PLAYER_BULLETS + ArmySizes::ENEMY_AGENTS + ArmySizes::ENEMY_BULLETS;
+  reserveDrawing(*field, kActors);
+  for (gx::GxCamera* other : {background, front})
+    if (other != nullptr) reserveDrawing(*other, 0);
 }
 
 void PlayState::restartStage() {

@@ -9,9 +9,11 @@
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/GxRenderMode.h"
 #include "gx/graphics/frames/GxFrame.h"
+#include "gx/graphics/tile/GxGraphicsShader.h"
 #include "gx/math/GxRandom.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
 #include "gx/system/scaleModes/BaseScaleMode.h"
+#include "scene/gl/Renderer.h"
 
 namespace gx {
 
@@ -568,6 +570,21 @@ void GxCamera::render() {
 }
 
 void GxCamera::clearDrawStack() { _drawStack.clearDrawStack(); }
+
+void GxCamera::reserveQuads(std::size_t quads, std::size_t coloredQuads, std::size_t batches) {
+  coloredQuads = std::min(coloredQuads, quads);
+  _drawStack.reserveQuads(quads, coloredQuads, batches);
+  graphics::tile::GxGraphicsShader::reserveQuads(quads, coloredQuads);
+  // Per vertex of a quad the engine's shader takes an alpha, and of a tinted or offset one four
+  // multipliers and four offsets.
+  const std::size_t vertexValues = quads * 4 + coloredQuads * 4 * 8;
+  if (canvas != nullptr) {
+    const graphics::tile::GxGraphicsShader engine;
+    canvas->graphics().reserveQuads(quads, vertexValues, batches, &engine);
+  }
+  // The frame's other draws beside the batches: fills, fades, other cameras, the display's own.
+  scene::gl::Renderer::reserveFrames(quads, vertexValues, batches + 32);
+}
 
 void GxCamera::checkResize() {
   if (GxRenderMode::renderTile()) return;

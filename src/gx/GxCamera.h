@@ -162,6 +162,11 @@ class GxCamera : public GxBasic {
   void drawFX();
 
   // --- Drawing ---
+  // Room for frames of up to that many quads, so many of them tinted or offset, in up to that many
+  // batches, from the camera's draw stack to its canvas and the GL renderer: a frame that keeps
+  // within it grows no list. The shared values of the engine's shader take room for one batch of
+  // them all.
+  void reserveQuads(std::size_t quads, std::size_t coloredQuads, std::size_t batches);
   graphics::tile::GxDrawQuadsItem* startQuadBatch(graphics::GxGraphic* graphic, bool colored,
                                                   bool hasColorOffsets = false, BlendMode blend = std::nullopt,
                                                   bool smooth = false,

@@ -2,63 +2,10 @@
 // evaluates such expressions every frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#if defined(_WIN32)
-#include <malloc.h>
-#endif
-
 #include "HostFixtures.h"
 #include "minscript/Interp.h"
 #include "minscript/Parser.h"
-
-namespace {
-
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t n) {
-  if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t n, std::align_val_t a) {
-  if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t align = static_cast<std::size_t>(a);
-#if defined(_WIN32)
-  if (void* p = _aligned_malloc(n ? n : 1, align)) return p;  // Windows' C runtime has no aligned_alloc
-#else
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-#endif
-  throw std::bad_alloc();
-}
-
-void freeAligned(void* p) {
-#if defined(_WIN32)
-  _aligned_free(p);
-#else
-  std::free(p);
-#endif
-}
-
-}  // namespace
-
-// This test program counts every allocation made while `counting` is set.
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { freeAligned(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { freeAligned(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
+#include "support/counting_new.h"
 
 namespace {
 
@@ -66,13 +13,7 @@ using minscript::Interp;
 using minscript::Parser;
 using value::Value;
 
-long allocationsDuring(const std::function<void()>& f) {
-  allocations = 0;
-  counting = true;
-  f();
-  counting = false;
-  return allocations.load();
-}
+using counting_new::allocationsDuring;
 
 TEST(InterpAllocation, TypicalPatternExpressionsAllocateNothing) {
   Interp interp;

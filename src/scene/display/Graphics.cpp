@@ -108,28 +108,35 @@ bool Graphics::hitTest(double x, double y) const {
   return _hasBounds && x >= _minX && x <= _maxX && y >= _minY && y <= _maxY;
 }
 
-Graphics::Item Graphics::takeItem(Item::Kind kind, std::size_t quads) {
+Graphics::Item Graphics::takeItem(Item::Kind kind) {
   Item it;
   if (!_spare.empty()) {
-    std::size_t taken = _spare.size() - 1;
-    if (_spare[taken].rects.capacity() < quads * 4)
-      for (std::size_t i = taken; i-- > 0;)
-        if (_spare[i].rects.capacity() >= quads * 4) {
-          taken = i;
-          break;
-        }
-    it = std::move(_spare[taken]);
-    _spare.erase(_spare.begin() + static_cast<std::ptrdiff_t>(taken));
+    it = std::move(_spare.back());
+    _spare.pop_back();
     it.xy.clear();
     it.bitmap.reset();
-    it.rects.clear();
-    it.matrices.clear();
     for (auto& t : it.shader.textures) t.bitmap.reset();
   }
   it.kind = kind;
   it.color = 0;
   it.smooth = it.repeat = false;
+  it.firstQuad = it.quads = 0;
   return it;
+}
+
+void Graphics::reserveQuads(std::size_t quads, std::size_t vertexValues, std::size_t fills, const Shader* shader) {
+  _quadRects.reserve(quads * 4);
+  _quadMatrices.reserve(quads * 6);
+  _attributeValues.reserve(vertexValues);
+  _items.reserve(fills);
+  _spare.reserve(fills);
+  while (_items.size() + _spare.size() < fills) {
+    Item it;
+    it.kind = Item::SHADER_QUADS;
+    if (shader != nullptr) shader->snapshotInto(it.shader);
+    for (auto& t : it.shader.textures) t.bitmap.reset();
+    _spare.insert(_spare.begin(), std::move(it));
+  }
 }
 
 void Graphics::clear() {
@@ -142,6 +149,9 @@ void Graphics::clear() {
     _spare.push_back(std::move(*it));
   }
   _items.clear();
+  _quadRects.clear();
+  _quadMatrices.clear();
+  _attributeValues.clear();
   dropPending();
   _fill = FillKind::NONE;
   _fillBitmap.reset();
@@ -402,28 +412,30 @@ void Graphics::drawQuads(std::span<const double> rects, const std::vector<int>* 
     else if (transforms.size() >= count * 2)
       translateOnly = true;
   }
-  Item it = takeItem(Item::SHADER_QUADS, count);
-  hostkit::memory::reserveGrowing(it.rects, count * 4);
-  hostkit::memory::reserveGrowing(it.matrices, count * 6);
+  Item it = takeItem(Item::SHADER_QUADS);
+  it.firstQuad = _quadRects.size() / 4;
+  hostkit::memory::reserveGrowing(_quadRects, _quadRects.size() + count * 4);
+  hostkit::memory::reserveGrowing(_quadMatrices, _quadMatrices.size() + count * 6);
   if (indices == nullptr && full) {
     // Every rectangle in order, each through its own matrix (a camera's batch): the numbers are
     // taken as they are, and the bounds are those of each rectangle's corners through its matrix.
-    it.rects.assign(rects.begin(), rects.begin() + std::ptrdiff_t(count * 4));
-    it.matrices.assign(transforms.begin(), transforms.begin() + std::ptrdiff_t(count * 6));
-    const double* r = it.rects.data();
-    const double* t = it.matrices.data();
+    _quadRects.insert(_quadRects.end(), rects.begin(), rects.begin() + std::ptrdiff_t(count * 4));
+    _quadMatrices.insert(_quadMatrices.end(), transforms.begin(), transforms.begin() + std::ptrdiff_t(count * 6));
+    const double* r = _quadRects.data() + it.firstQuad * 4;
+    const double* t = _quadMatrices.data() + it.firstQuad * 6;
     for (size_t i = 0; i < count; ++i, r += 4, t += 6) {
       const geom::Rectangle b = boundsOfQuad(t, r[2], r[3]);
       include(b.x, b.y);
       include(b.x + b.width, b.y + b.height);
     }
   } else {
-    quadsOneByOne(it, rects, indices, transforms, count, full, translateOnly);
+    quadsOneByOne(rects, indices, transforms, count, full, translateOnly);
   }
+  it.quads = _quadRects.size() / 4 - it.firstQuad;
   finishQuads(std::move(it));
 }
 
-void Graphics::quadsOneByOne(Item& it, std::span<const double> rects, const std::vector<int>* indices,
+void Graphics::quadsOneByOne(std::span<const double> rects, const std::vector<int>* indices,
                              std::span<const double> transforms, size_t count, bool full, bool translateOnly) {
   const size_t nrects = rects.size() / 4;
   for (size_t i = 0; i < count; ++i) {
@@ -439,32 +451,36 @@ void Graphics::quadsOneByOne(Item& it, std::span<const double> rects, const std:
     geom::Rectangle b = m.transformRect({0, 0, rw, rh});
     include(b.x, b.y);
     include(b.x + b.width, b.y + b.height);
-    it.rects.insert(it.rects.end(), {rx, ry, rw, rh});
-    it.matrices.insert(it.matrices.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
+    _quadRects.insert(_quadRects.end(), {rx, ry, rw, rh});
+    _quadMatrices.insert(_quadMatrices.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
   }
 }
 
 void Graphics::finishQuads(Item&& it) {
-  if (it.rects.empty()) return;
+  if (it.quads == 0) {
+    _spare.push_back(std::move(it));
+    return;
+  }
   if (_fill == FillKind::SHADER) {
-    _fillShader->snapshotInto(it.shader);
+    _fillShader->snapshotInto(it.shader, &_attributeValues);
     _items.push_back(std::move(it));
   } else if (_fill == FillKind::BITMAP) {
     static GraphicsShader standard;
     standard.bitmap->input = _fillBitmap;
     standard.bitmap->filter = _fillSmooth ? ShaderFilter::LINEAR : ShaderFilter::NEAREST;
     standard.bitmap->repeat = _fillRepeat;
-    standard.snapshotInto(it.shader);
+    standard.snapshotInto(it.shader, &_attributeValues);
     standard.bitmap->input.reset();
     _items.push_back(std::move(it));
   } else {
-    // A colour fill: each quad becomes two triangles of that colour.
+    // A colour fill: each quad becomes two triangles of that colour, and its numbers are dropped.
     Item solid = takeItem(Item::SOLID);
     solid.color = _fillColor;
-    for (size_t q = 0; q < it.rects.size() / 4; ++q) {
-      geom::Matrix m(it.matrices[6 * q], it.matrices[6 * q + 1], it.matrices[6 * q + 2], it.matrices[6 * q + 3],
-                     it.matrices[6 * q + 4], it.matrices[6 * q + 5]);
-      double w = it.rects[4 * q + 2], h = it.rects[4 * q + 3];
+    const std::span<const double> rects = rectsOf(it), matrices = matricesOf(it);
+    for (size_t q = 0; q < it.quads; ++q) {
+      geom::Matrix m(matrices[6 * q], matrices[6 * q + 1], matrices[6 * q + 2], matrices[6 * q + 3],
+                     matrices[6 * q + 4], matrices[6 * q + 5]);
+      double w = rects[4 * q + 2], h = rects[4 * q + 3];
       geom::Point c[4] = {m.transformPoint({0, 0}), m.transformPoint({w, 0}), m.transformPoint({0, h}),
                           m.transformPoint({w, h})};
       for (int k : {0, 1, 2, 1, 3, 2}) {
@@ -473,6 +489,9 @@ void Graphics::finishQuads(Item&& it) {
       }
     }
     _items.push_back(std::move(solid));
+    _quadRects.resize(it.firstQuad * 4);
+    _quadMatrices.resize(it.firstQuad * 6);
+    _spare.push_back(std::move(it));
   }
 }
 
@@ -504,7 +523,9 @@ void Graphics::render(const gl::RenderContext& ctx) {
           ctx.renderer->bitmapTriangles(xy, it.bitmap, it.smooth, it.repeat, ctx);
           break;
         }
-        case Item::SHADER_QUADS: ctx.renderer->shaderQuads(it.shader, it.rects, it.matrices, ctx); break;
+        case Item::SHADER_QUADS:
+          ctx.renderer->shaderQuads(it.shader, rectsOf(it), matricesOf(it), ctx, _attributeValues);
+          break;
       }
     }
   }

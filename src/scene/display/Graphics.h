@@ -53,6 +53,12 @@ class Graphics {
   void drawQuads(std::span<const double> rects, const std::vector<int>* indices, std::span<const double> transforms);
   void endFill();
 
+  // Room for drawings of up to that many quads with that many per-vertex values of their shaders'
+  // attributes in all, in up to that many fills, each fill's snapshot in the room that one of
+  // shader takes (its parameters and texts; null: none is taken): a drawing that keeps within it,
+  // cleared and drawn again every frame, grows no list.
+  void reserveQuads(std::size_t quads, std::size_t vertexValues, std::size_t fills, const Shader* shader = nullptr);
+
   // Bounds of everything drawn, in the owner's coordinates; empty when nothing is drawn.
   geom::Rectangle bounds() const;
   bool empty() const { return _items.empty() && _pending.empty(); }
@@ -72,18 +78,24 @@ class Graphics {
     BitmapDataPtr bitmap;   // BITMAP_TRIS
     bool smooth = false, repeat = false;
     gl::ShaderSnapshot shader;  // SHADER_QUADS
-    std::vector<double> rects, matrices;
+    // SHADER_QUADS: its quads' stretch of the drawing's quad numbers.
+    std::size_t firstQuad = 0, quads = 0;
   };
 
-  // A cleared item of that kind, reusing the storage of an item dropped by clear(): the one taken
-  // last, unless quads is given and it has too little room for that many quads while another spare
-  // item has enough (a frame whose batches moved by one place still finds the storage it needs).
-  Item takeItem(Item::Kind kind, std::size_t quads = 0);
+  // A cleared item of that kind, reusing the storage of an item dropped by clear(), the one taken
+  // last: a drawing made like the one before gives each item the storage its place had then.
+  Item takeItem(Item::Kind kind);
   void flushFill();
   // drawQuads' general case: each quad's rectangle (by index where given) and matrix (whole, a
-  // translation or none) written one by one into it.
-  void quadsOneByOne(Item& it, std::span<const double> rects, const std::vector<int>* indices,
-                     std::span<const double> transforms, size_t count, bool full, bool translateOnly);
+  // translation or none) written one by one at the end of the quad numbers.
+  void quadsOneByOne(std::span<const double> rects, const std::vector<int>* indices, std::span<const double> transforms,
+                     size_t count, bool full, bool translateOnly);
+  std::span<const double> rectsOf(const Item& it) const {
+    return std::span<const double>(_quadRects).subspan(it.firstQuad * 4, it.quads * 4);
+  }
+  std::span<const double> matricesOf(const Item& it) const {
+    return std::span<const double>(_quadMatrices).subspan(it.firstQuad * 6, it.quads * 6);
+  }
   // The quads of it drawn with the fill: through its shader, the bitmap's standard one, or as
   // triangles of its colour.
   void finishQuads(Item&& it);
@@ -99,6 +111,11 @@ class Graphics {
 
   std::vector<Item> _items;
   std::vector<Item> _spare;
+  // The numbers of the drawing's shader quads, each item's after the one before (4 for a quad's
+  // rectangle, 6 for its matrix), and the per-vertex values of their snapshots' attributes: storage
+  // of the whole drawing, which does not depend on how its quads fall into items.
+  std::vector<double> _quadRects, _quadMatrices;
+  std::vector<float> _attributeValues;
   // Subpaths of the open fill; emptied subpaths keep their storage for the next ones.
   std::vector<std::vector<geom::Point>> _pending;
   std::vector<std::vector<geom::Point>> _pendingSpare;

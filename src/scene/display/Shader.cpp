@@ -62,13 +62,13 @@ void Shader::initGL() {
         _inputs.push_back(std::move(in));
         continue;
       }
-      std::unique_ptr<ShaderParameterBase> p;
+      std::shared_ptr<ShaderParameterBase> p;
       if (type == "bool" || type.rfind("bvec", 0) == 0)
-        p = std::make_unique<ShaderParameter<bool>>();
+        p = std::make_shared<ShaderParameter<bool>>();
       else if (type == "int" || type.rfind("ivec", 0) == 0)
-        p = std::make_unique<ShaderParameter<int>>();
+        p = std::make_shared<ShaderParameter<int>>();
       else
-        p = std::make_unique<ShaderParameter<double>>();
+        p = std::make_shared<ShaderParameter<double>>();
       p->_name = name;
       p->_type = type;
       p->_attribute = kind == "attribute";
@@ -109,11 +109,22 @@ gl::ShaderSnapshot Shader::snapshot() const {
   return s;
 }
 
-void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
+void Shader::freezeTexts() const {
   if (!_frozenVertex || *_frozenVertex != glVertexSource)
     _frozenVertex = std::make_shared<const std::string>(glVertexSource);
   if (!_frozenFragment || *_frozenFragment != glFragmentSource)
     _frozenFragment = std::make_shared<const std::string>(glFragmentSource);
+}
+
+void Shader::shareParametersOf(const Shader& other) {
+  other.freezeTexts();
+  _params = other._params;
+  _frozenVertex = other._frozenVertex;
+  _frozenFragment = other._frozenFragment;
+}
+
+void Shader::snapshotInto(gl::ShaderSnapshot& s, std::vector<float>* attributeValues) const {
+  freezeTexts();
   s.vertexSource = _frozenVertex;
   s.fragmentSource = _frozenFragment;
   s.plainTexture = plainTexture;
@@ -125,7 +136,15 @@ void Shader::snapshotInto(gl::ShaderSnapshot& s) const {
     if (ps.name != p->get_name()) ps.name = p->get_name();
     if (ps.glslType != p->get_type()) ps.glslType = p->get_type();
     ps.attribute = p->isAttribute();
-    p->copyValues(ps.values);
+    if (ps.attribute && attributeValues != nullptr) {
+      ps.values.clear();
+      ps.sharedFirst = attributeValues->size();
+      p->appendValues(*attributeValues);
+      ps.sharedCount = attributeValues->size() - ps.sharedFirst;
+    } else {
+      ps.sharedFirst = gl::ParamSnapshot::kOwnValues;
+      p->copyValues(ps.values);
+    }
   }
   s.textures.resize(_inputs.size());
   for (size_t i = 0; i < _inputs.size(); ++i) {

@@ -23,7 +23,12 @@ class ShaderParameterBase {
   bool isAttribute() const { return _attribute; }
   // Number of floats that make one value of the type (vec4: 4, mat3: 9).
   int components() const;
-  virtual void copyValues(std::vector<float>& out) const = 0;
+  // The values as floats into out, in place of what it held; appendValues adds them at its end.
+  void copyValues(std::vector<float>& out) const {
+    out.clear();
+    appendValues(out);
+  }
+  virtual void appendValues(std::vector<float>& out) const = 0;
 
  protected:
   friend class Shader;
@@ -38,12 +43,12 @@ class ShaderParameter : public ShaderParameterBase {
   // Absent until the caller gives values.
   std::optional<std::vector<T>> value;
 
-  void copyValues(std::vector<float>& out) const override {
-    out.clear();
+  void appendValues(std::vector<float>& out) const override {
     if (!value) return;
-    hostkit::memory::reserveGrowing(out, value->size());
-    out.resize(value->size());
-    float* o = out.data();
+    const std::size_t first = out.size();
+    hostkit::memory::reserveGrowing(out, first + value->size());
+    out.resize(first + value->size());
+    float* o = out.data() + first;
     for (const T& v : *value) *o++ = float(v);
   }
 };
@@ -93,15 +98,25 @@ class Shader {
   ShaderParameter<bool>* boolParameter(const std::string& name);
   ShaderParameter<int>* intParameter(const std::string& name);
   ShaderInput* input(const std::string& name);
-  const std::vector<std::unique_ptr<ShaderParameterBase>>& parameters() const { return _params; }
+  const std::vector<std::shared_ptr<ShaderParameterBase>>& parameters() const { return _params; }
 
   // Copies the texts and every parameter value as they are now.
   gl::ShaderSnapshot snapshot() const;
-  // The same into an existing snapshot, reusing its storage.
-  void snapshotInto(gl::ShaderSnapshot& out) const;
+  // The same into an existing snapshot, reusing its storage. Given attributeValues, the values of
+  // the attributes are added at its end instead (see gl::ParamSnapshot).
+  void snapshotInto(gl::ShaderSnapshot& out, std::vector<float>* attributeValues = nullptr) const;
+
+ protected:
+  // Takes the parameter objects and the copies of the texts of a shader of the same texts: shaders
+  // whose values are set for each draw, and copied by it, hand them down through one set of
+  // objects, whose storage serves them all. Each keeps its own inputs.
+  void shareParametersOf(const Shader& other);
 
  private:
-  std::vector<std::unique_ptr<ShaderParameterBase>> _params;
+  // The copies of the texts that snapshots hand down, made again when a text changed.
+  void freezeTexts() const;
+
+  std::vector<std::shared_ptr<ShaderParameterBase>> _params;
   std::vector<std::unique_ptr<ShaderInput>> _inputs;
   mutable std::shared_ptr<const std::string> _frozenVertex;
   mutable std::shared_ptr<const std::string> _frozenFragment;

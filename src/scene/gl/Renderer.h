@@ -55,12 +55,22 @@ struct Clip {
   Clip intersect(const Clip& o) const;
 };
 
-// Values of one shader parameter, copied when a drawing command is issued.
+// Values of one shader parameter, copied when a drawing command is issued: into values, or into a
+// list that the snapshots of one drawing share (a canvas's, handed to the renderer with them), of
+// which they take the stretch from sharedFirst on, values staying empty.
 struct ParamSnapshot {
+  static constexpr std::size_t kOwnValues = std::size_t(-1);
   std::string name;
   bool attribute = false;
   std::string glslType;
   std::vector<float> values;
+  std::size_t sharedFirst = kOwnValues, sharedCount = 0;
+
+  std::span<const float> numbers(std::span<const float> shared) const {
+    if (sharedFirst == kOwnValues) return values;
+    return sharedFirst + sharedCount <= shared.size() ? shared.subspan(sharedFirst, sharedCount)
+                                                      : std::span<const float>();
+  }
 };
 struct TextureSnapshot {
   std::string name;
@@ -121,8 +131,16 @@ class Renderer {
   // Quads through a shader: quad i takes the source rectangle rects[4i..4i+3] of the shader's
   // texture (pixels) through matrices[6i..6i+5] and then the context matrix. Vertices per quad are
   // top-left, top-right, bottom-left, bottom-right; per-vertex attribute values are read in that order.
-  void shaderQuads(const ShaderSnapshot& shader, const std::vector<double>& rects, const std::vector<double>& matrices,
-                   const RenderContext& ctx);
+  // sharedValues: the list that the snapshot's parameters kept in a shared list are in.
+  void shaderQuads(const ShaderSnapshot& shader, std::span<const double> rects, std::span<const double> matrices,
+                   const RenderContext& ctx, std::span<const float> sharedValues = {});
+
+  // Room for frames of up to that many quads, with that many per-vertex values of their shaders'
+  // attributes in all beside each vertex's position and texture coordinate, in up to that many
+  // draws, taken by each renderer at the start of its next frame (the quad index buffer filled
+  // then): later frames that keep within it record and draw without growing a list. Main thread
+  // only.
+  static void reserveFrames(std::size_t quads, std::size_t vertexValues, std::size_t draws);
 
   // Reads back pixels of the frame just drawn (premultiplied, top row first).
   display::BitmapDataPtr readPixels(int x, int y, int width, int height);
@@ -173,12 +191,15 @@ class Renderer {
   struct Op;
   // Recording (RendererRecording.cpp).
   // Quads of shaderQuads, filled with one premultiplied colour.
-  void oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects, const std::vector<double>& matrices,
+  void oneColorQuads(const uint8_t rgba[4], std::span<const double> rects, std::span<const double> matrices,
                      size_t quads, const RenderContext& ctx);
   // The shader's parameters that program p takes, into op o: uniforms, constant attributes, and
   // the per-vertex ones (into _perVertex, placed after position and texture coordinate). Returns
   // the floats per vertex.
-  int recordShaderParams(Op& o, const ShaderSnapshot& shader, const Program& p, size_t quads);
+  int recordShaderParams(Op& o, const ShaderSnapshot& shader, const Program& p, size_t quads,
+                         std::span<const float> sharedValues);
+  // The room reserveFrames asked for, when this renderer has less.
+  void takeReservedRoom();
   // The values of _perVertex into vertices written from out on, stride floats apart.
   void writePerVertexParams(float* out, int stride, size_t vertices) const;
   // Marks the ops whose every pixel a later opaque rectangle draws over: they are not drawn.
@@ -225,7 +246,7 @@ class Renderer {
   std::vector<ProgramTexts> _programTexts;
   // Per-vertex shader parameters of the quads being recorded (kept to spare an allocation per call).
   struct VertexParam {
-    const ParamSnapshot* param;
+    const float* values;
     int components;
     int offset;
   };
@@ -238,6 +259,8 @@ class Renderer {
   unsigned _vbo = 0;
   unsigned _ibo = 0;
   size_t _iboQuads = 0;
+  // The room of reserveFrames taken so far: quads, per-vertex values and draws.
+  size_t _roomQuads = 0, _roomValues = 0, _roomDraws = 0;
   int _width = 0, _height = 0;
   int _drawCalls = 0;
   double _endFrameSeconds = 0;

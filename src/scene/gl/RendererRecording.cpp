@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostkit/memory/Growth.h"
 #include "scene/gl/RendererParts.h"
 
 namespace scene::gl {
@@ -18,6 +19,15 @@ namespace scene::gl {
 namespace {
 
 Renderer* activeRenderer = nullptr;
+
+// The room that reserveFrames asked for.
+std::size_t reservedQuads = 0, reservedValues = 0, reservedDraws = 0;
+// The floats of a quad's four vertices in the stream beside their per-vertex values: a position and
+// a texture coordinate, or a one-colour fill's six vertices of a position and a colour.
+constexpr std::size_t kFloatsPerQuad = std::max(4 * 4, 6 * 6);
+// The room an op's lists take when it is made for the reserved frames: more than a draw of the
+// engine's shader fills.
+constexpr std::size_t kOpAttribs = 8, kOpConsts = 8, kOpUniforms = 8, kOpTextures = 2;
 
 // A GLSL type by its name: the floats it takes, how a uniform of it is set, and whether it is one.
 struct GlslType {
@@ -157,9 +167,8 @@ const TextureSnapshot* measuringTexture(const ShaderSnapshot& shader) {
 // apart from out on: quad q takes the source rectangle rects[4q..4q+3] of a tw x th texture
 // through matrices[6q..6q+5] and then cm. Returns their bounds (kept apart from the op while the
 // stream is written: a store of a vertex may, for all the compiler knows, change the op's).
-VertexBounds writeQuadCorners(float* out, int stride, const std::vector<double>& rects,
-                              const std::vector<double>& matrices, size_t quads, const geom::Matrix& cm, double tw,
-                              double th) {
+VertexBounds writeQuadCorners(float* out, int stride, std::span<const double> rects, std::span<const double> matrices,
+                              size_t quads, const geom::Matrix& cm, double tw, double th) {
   VertexBounds bounds;
   for (size_t q = 0; q < quads; ++q) {
     const double* r = &rects[4 * q];
@@ -220,6 +229,7 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   _ops.clear();
   _drawCalls = 0;
   deleteReleasedTextures();
+  takeReservedRoom();
   // The first program a process compiles costs the driver's compiler its own start as well (many
   // milliseconds with a software rasteriser). The program's first frames draw little and leave
   // time before the next one is due: the solid program, which fills (cameras, fades) nearly every
@@ -236,6 +246,31 @@ void Renderer::beginFrame(int width, int height, std::optional<uint32_t> backgro
   }
   recordPreparations();
   _preparationOps = _ops.size();
+}
+
+void Renderer::reserveFrames(std::size_t quads, std::size_t vertexValues, std::size_t draws) {
+  reservedQuads = std::max(reservedQuads, quads);
+  reservedValues = std::max(reservedValues, vertexValues);
+  reservedDraws = std::max(reservedDraws, draws);
+}
+
+void Renderer::takeReservedRoom() {
+  if (_roomQuads >= reservedQuads && _roomValues >= reservedValues && _roomDraws >= reservedDraws) return;
+  _roomQuads = reservedQuads;
+  _roomValues = reservedValues;
+  _roomDraws = reservedDraws;
+  _stream.reserve(_roomQuads * kFloatsPerQuad + _roomValues);
+  if (_roomQuads > 0) ensureQuadIndices(_roomQuads);
+  // The frame's ops come from the spare ones (the last frame's), each with room in its lists.
+  _ops.reserve(_roomDraws);
+  _spareOps.reserve(_roomDraws);
+  while (_spareOps.size() < _roomDraws) _spareOps.emplace_back();
+  for (Op& o : _spareOps) {
+    o.attribs.reserve(kOpAttribs);
+    o.consts.reserve(kOpConsts);
+    o.uniforms.reserve(kOpUniforms);
+    o.textures.reserve(kOpTextures);
+  }
 }
 
 Renderer::Op Renderer::takeOp() {
@@ -298,7 +333,7 @@ void Renderer::fillTriangles(const std::vector<float>& xy, uint32_t argb, double
   Op* op = solidOp(ctx);
   if (a < 1) op->opaque = false;
   size_t n = xy.size() / 2;
-  _stream.reserve(_stream.size() + n * 6);
+  hostkit::memory::reserveGrowing(_stream, _stream.size() + n * 6);
   for (size_t i = 0; i < n; ++i) {
     _stream.insert(_stream.end(), {xy[2 * i], xy[2 * i + 1], rgba[0], rgba[1], rgba[2], rgba[3]});
     op->bounds.include(xy[2 * i], xy[2 * i + 1]);
@@ -367,8 +402,9 @@ void Renderer::bitmapTriangles(std::span<const float> xyuv, const display::Bitma
   op->vertexCount += int(n);
 }
 
-void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<double>& rects,
-                           const std::vector<double>& matrices, const RenderContext& ctx) {
+void Renderer::shaderQuads(const ShaderSnapshot& shader, std::span<const double> rects,
+                           std::span<const double> matrices, const RenderContext& ctx,
+                           std::span<const float> sharedValues) {
   size_t quads = std::min(rects.size() / 4, matrices.size() / 6);
   if (quads == 0) return;
   const TextureSnapshot* main = measuringTexture(shader);
@@ -394,7 +430,7 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   o.attribs = {{p->aPosition, 2, 0}, {p->aTexCoord, 2, 2}};
   // The alpha program's per-vertex alpha where the shader gives none (given, it is set below).
   if (alphaOnly) o.consts.push_back({p->aVertexAlpha, {1, 0, 0, 0}});
-  const int stride = recordShaderParams(o, shader, *p, quads);
+  const int stride = recordShaderParams(o, shader, *p, quads, sharedValues);
   for (auto& t : shader.textures) {
     auto it = p->params.find(t.name);
     if (it == p->params.end() || !t.bitmap || t.bitmap->get_width() == 0) continue;
@@ -423,7 +459,8 @@ void Renderer::shaderQuads(const ShaderSnapshot& shader, const std::vector<doubl
   _ops.push_back(std::move(o));
 }
 
-int Renderer::recordShaderParams(Op& o, const ShaderSnapshot& shader, const Program& p, size_t quads) {
+int Renderer::recordShaderParams(Op& o, const ShaderSnapshot& shader, const Program& p, size_t quads,
+                                 std::span<const float> sharedValues) {
   int stride = 4;
   // Per-vertex shader attributes follow position and texture coordinate.
   std::vector<VertexParam>& perVertex = _perVertex;
@@ -433,21 +470,22 @@ int Renderer::recordShaderParams(Op& o, const ShaderSnapshot& shader, const Prog
     if (it == p.params.end() || it->second.location < 0) continue;
     const GlslType type = glslType(ps.glslType);
     const int comps = type.components;
+    const std::span<const float> values = ps.numbers(sharedValues);
     if (ps.attribute) {
       size_t needed = quads * 4 * size_t(comps);
-      if (comps <= 4 && ps.values.size() >= needed) {
-        perVertex.push_back({&ps, comps, stride});
+      if (comps <= 4 && values.size() >= needed) {
+        perVertex.push_back({values.data(), comps, stride});
         o.attribs.push_back({it->second.location, comps, stride});
         stride += comps;
       } else {
         // Too few values for every vertex: one value for all vertices (zeros when absent).
         Op::ConstAttrib c{it->second.location, {0, 0, 0, 0}};
-        for (int k = 0; k < std::min(comps, 4) && size_t(k) < ps.values.size(); ++k) c.v[k] = ps.values[k];
+        for (int k = 0; k < std::min(comps, 4) && size_t(k) < values.size(); ++k) c.v[k] = values[k];
         o.consts.push_back(c);
       }
     } else if (type.known) {
       Op::Uniform u{it->second.location, type.kind, type.count, {}};
-      std::copy_n(ps.values.begin(), std::min(ps.values.size(), size_t(comps)), u.values);
+      std::copy_n(values.begin(), std::min(values.size(), size_t(comps)), u.values);
       o.uniforms.push_back(u);
     }
   }
@@ -457,7 +495,7 @@ int Renderer::recordShaderParams(Op& o, const ShaderSnapshot& shader, const Prog
 void Renderer::writePerVertexParams(float* out, int stride, size_t vertices) const {
   // One parameter after the other, each vertex's values into its place.
   for (const VertexParam& pv : _perVertex) {
-    const float* src = pv.param->values.data();
+    const float* src = pv.values;
     float* v = out + pv.offset;
     switch (pv.components) {
       case 1:
@@ -472,15 +510,15 @@ void Renderer::writePerVertexParams(float* out, int stride, size_t vertices) con
   }
 }
 
-void Renderer::oneColorQuads(const uint8_t rgba[4], const std::vector<double>& rects,
-                             const std::vector<double>& matrices, size_t quads, const RenderContext& ctx) {
+void Renderer::oneColorQuads(const uint8_t rgba[4], std::span<const double> rects, std::span<const double> matrices,
+                             size_t quads, const RenderContext& ctx) {
   if (rgba[3] == 0 && ctx.blend == display::BlendMode::NORMAL) return;  // draws nothing
   const float color[4] = {float(rgba[0]) / 255.0f, float(rgba[1]) / 255.0f, float(rgba[2]) / 255.0f,
                           float(rgba[3]) / 255.0f};
   Op* op = solidOp(ctx);
   if (rgba[3] < 0xFF) op->opaque = false;
   const geom::Matrix& cm = ctx.matrix;
-  _stream.reserve(_stream.size() + quads * 6 * 6);
+  hostkit::memory::reserveGrowing(_stream, _stream.size() + quads * 6 * 6);
   for (size_t q = 0; q < quads; ++q) {
     const double* r = &rects[4 * q];
     const double* m = &matrices[6 * q];

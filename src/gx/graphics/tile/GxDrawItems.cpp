@@ -43,6 +43,21 @@ void GxQuadValues::grow(std::size_t quads) {
   _room = std::min({_rects.size() / RECT, _transforms.size() / MATRIX, _alphas.size() / ALPHA});
 }
 
+void GxQuadValues::reserve(std::size_t quads, std::size_t coloredQuads) {
+  // Room for just that many: a reserved count is the most a frame holds, not one to grow past.
+  auto room = [](std::vector<double>& values, std::size_t count) {
+    if (values.size() >= count) return;
+    values.reserve(count);
+    values.resize(count);
+  };
+  room(_rects, quads * RECT);
+  room(_transforms, quads * MATRIX);
+  room(_alphas, quads * ALPHA);
+  room(_multipliers, coloredQuads * COLOR);
+  room(_offsets, coloredQuads * COLOR);
+  _room = std::min({_rects.size() / RECT, _transforms.size() / MATRIX, _alphas.size() / ALPHA});
+}
+
 double* GxQuadValues::addColor(std::vector<double>& values, std::size_t& count) {
   if ((count + 1) * COLOR > values.size()) [[unlikely]]
     growTo(values, (count + 1) * COLOR);
@@ -103,8 +118,8 @@ void neutral(std::optional<std::vector<double>>& values, size_t count, double va
   values->assign(count, value);
 }
 
-// The batch's values copied into the parameter's own storage. The shader is shared by every batch
-// of its graphic: the storage grows with room to spare rather than to each larger batch's size.
+// The batch's values copied into the parameter's own storage. The storage serves every batch of
+// every graphic: it grows with room to spare rather than to each larger batch's size.
 void copyInto(std::optional<std::vector<double>>& values, std::span<const double> from) {
   if (!values) values.emplace();
   hostkit::memory::reserveGrowing(*values, from.size());
@@ -127,13 +142,16 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
   if (s->alpha) copyInto(s->alpha->value, fullAlpha ? std::span<const double>(kFullAlpha) : alphas.span());
   // The vertex program reads multipliers and offsets for every vertex whenever the colour
   // transform is on: an array this batch does not carry gets neutral values for each of its
-  // vertices, never what another batch left on the shared shader.
+  // vertices, never what another batch left on the shared parameters. Without the colour transform
+  // neither is read, and the draw copies none.
   size_t perVertex4 = size_t(numQuads()) * 16;
   if (s->colorMultiplier) {
     if (colored && colorMultipliers) {
       copyInto(s->colorMultiplier->value, colorMultipliers->span());
     } else if (hasColorOffsets) {
       neutral(s->colorMultiplier->value, perVertex4, 1.0);
+    } else {
+      copyInto(s->colorMultiplier->value, {});
     }
   }
   if (s->colorOffset) {
@@ -141,6 +159,8 @@ void GxDrawQuadsItem::render(const GxDrawTarget& camera) {
       copyInto(s->colorOffset->value, colorOffsets->span());
     } else if (colored) {
       neutral(s->colorOffset->value, perVertex4, 0.0);
+    } else {
+      copyInto(s->colorOffset->value, {});
     }
   }
   if (s->hasTransform) {

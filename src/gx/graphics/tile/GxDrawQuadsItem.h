@@ -65,6 +65,8 @@ class GxQuadValues {
                  std::size_t firstOffset, std::size_t offsetCount);
 
   void clear() { _quads = _multiplied = _offset = 0; }
+  // Room for that many quads, so many of them with colour multipliers and with offsets.
+  void reserve(std::size_t quads, std::size_t coloredQuads);
 
  private:
   void grow(std::size_t quads);

@@ -76,11 +76,8 @@ GxDrawQuadsItem* GxDrawStack::newQuadItem(GxGraphic* graphic, bool colored, bool
   if (_storageTilesHead != nullptr) {
     item = static_cast<GxDrawQuadsItem*>(_storageTilesHead);
     _storageTilesHead = item->nextTyped;  // reset when it went onto the free list
-  } else if (_spareTilesHead != nullptr) {
-    item = static_cast<GxDrawQuadsItem*>(_spareTilesHead);
-    _spareTilesHead = item->nextTyped;
   } else {
-    item = new GxDrawQuadsItem();
+    item = spareOrNewQuadItem();
   }
   item->graphics = graphic;
   item->colored = colored;
@@ -94,6 +91,13 @@ GxDrawQuadsItem* GxDrawStack::newQuadItem(GxGraphic* graphic, bool colored, bool
   if (_headOfDrawStack == nullptr) _headOfDrawStack = item;
   if (_currentDrawItem != nullptr) _currentDrawItem->next = item;
   _currentDrawItem = item;
+  return item;
+}
+
+GxDrawQuadsItem* GxDrawStack::spareOrNewQuadItem() {
+  if (_spareTilesHead == nullptr) return new GxDrawQuadsItem();
+  auto* item = static_cast<GxDrawQuadsItem*>(_spareTilesHead);
+  _spareTilesHead = item->nextTyped;
   return item;
 }
 
@@ -181,6 +185,18 @@ void GxDrawStack::clearDrawStack() {
 
 void GxDrawStack::render(const GxDrawTarget& camera) {
   for (GxDrawBaseItem* item = _headOfDrawStack; item != nullptr; item = item->next) item->render(camera);
+}
+
+void GxDrawStack::reserveQuads(std::size_t quads, std::size_t coloredQuads, std::size_t batches) {
+  _values.reserve(quads, coloredQuads);
+  std::size_t items = 0;
+  for (GxDrawBaseItem* item = _storageTilesHead; item != nullptr; item = item->nextTyped) ++items;
+  for (GxDrawBaseItem* item = _headTiles; item != nullptr; item = item->nextTyped) ++items;
+  for (; items < batches; ++items) {
+    GxDrawQuadsItem* item = spareOrNewQuadItem();
+    item->nextTyped = _storageTilesHead;
+    _storageTilesHead = item;
+  }
 }
 
 void GxDrawStack::releaseStorage() {

@@ -66,6 +66,10 @@ class GxDrawStack {
   static bool isColored(const scene::geom::ColorTransform* transform);
   static bool hasOffsets(const scene::geom::ColorTransform* transform);
 
+  // Room for frames of up to that many quads, so many of them tinted or offset, in up to that many
+  // batches: the numbers' arrays and quad items enough on the free list.
+  void reserveQuads(std::size_t quads, std::size_t coloredQuads, std::size_t batches);
+
   // Frees the items on the free lists.
   void releaseStorage();
 
@@ -74,6 +78,8 @@ class GxDrawStack {
   // values: the callers have already turned the blend mode into its number.
   GxDrawQuadsItem* newQuadItem(GxGraphic* graphic, bool colored, bool hasColorOffsets, int blending, bool smooth,
                                GxGraphicsShader* shader);
+  // A quad item of a stack that went away, or a new one.
+  static GxDrawQuadsItem* spareOrNewQuadItem();
 };
 
 }  // namespace gx::graphics::tile

@@ -52,12 +52,37 @@ std::string GxGraphicsShader::engineFragmentSource() {
          "}\n";
 }
 
+GxGraphicsShader::GxGraphicsShader(Prototype) : GraphicsShader(engineVertexSource(), engineFragmentSource()) {
+  findParameters();
+  for (scene::display::ShaderParameter<double>* perVertex : {alpha, colorMultiplier, colorOffset})
+    perVertex->value.emplace();
+  hasColorTransform->value.emplace(1, false);
+  hasTransform->value.emplace(1, false);
+}
+
 GxGraphicsShader::GxGraphicsShader() : GraphicsShader(engineVertexSource(), engineFragmentSource()) {
+  shareParametersOf(prototype());
+  findParameters();
+}
+
+GxGraphicsShader& GxGraphicsShader::prototype() {
+  static GxGraphicsShader shader{Prototype{}};
+  return shader;
+}
+
+void GxGraphicsShader::findParameters() {
   alpha = floatParameter("alpha");
   colorMultiplier = floatParameter("colorMultiplier");
   colorOffset = floatParameter("colorOffset");
   hasColorTransform = boolParameter("hasColorTransform");
   hasTransform = boolParameter("hasTransform");
+}
+
+void GxGraphicsShader::reserveQuads(std::size_t quads, std::size_t coloredQuads) {
+  GxGraphicsShader& shared = prototype();
+  shared.alpha->value->reserve(quads * 4);
+  shared.colorMultiplier->value->reserve(coloredQuads * 16);
+  shared.colorOffset->value->reserve(coloredQuads * 16);
 }
 
 }  // namespace gx::graphics::tile
