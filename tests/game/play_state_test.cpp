@@ -37,13 +37,13 @@
 #include "game/TitleState.h"
 #include "game/UserInput.h"
 #include "game/Utility.h"
-#include "hostkit/system/FileLock.h"
-#include "save/Unserializer.h"
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/math/GxRect.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "hostkit/system/FileLock.h"
 #include "play_support.h"
+#include "save/Unserializer.h"
 
 namespace {
 
@@ -562,12 +562,14 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     int storedKills;
     Other other;
   };
-  for (const Case& c : {Case{"yes", {GxKey::Z}, 9, Other::None},
-                        Case{"no", {GxKey::DOWN, GxKey::Z}, 1, Other::None},
-                        Case{"cancel", {GxKey::X}, 1, Other::None},
-                        Case{"yes while another copy saves", {GxKey::Z}, 9, Other::Saving},
-                        Case{"yes, and the game ends while another copy saves", {GxKey::Z}, 9,
-                             Other::SavingAsTheGameEnds}}) {
+  const Case cases[] = {
+      {"yes", {GxKey::Z}, 9, Other::None},
+      {"no", {GxKey::DOWN, GxKey::Z}, 1, Other::None},
+      {"cancel", {GxKey::X}, 1, Other::None},
+      {"yes while another copy saves", {GxKey::Z}, 9, Other::Saving},
+      {"yes, and the game ends while another copy saves", {GxKey::Z}, 9, Other::SavingAsTheGameEnds},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     storeBest("stage_1", 1);
     startPlay("stage_1");
@@ -583,6 +585,8 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->positionY, 170);
+    game::Menu* answers = answersOf(*question);
+    ASSERT_NE(answers, nullptr);
     step(4);
     hostkit::system::FileLock other;
     if (c.other != Other::None) {
@@ -607,8 +611,6 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
       EXPECT_EQ(play()->subState, question);
       EXPECT_FALSE(play()->isFadingOut);
       EXPECT_EQ(killsInFile(), 1) << "nothing written while the other copy saves";
-      game::Menu* answers = answersOf(*question);
-      ASSERT_NE(answers, nullptr);
       tap(GxKey::DOWN);
       step(4);
       tap(GxKey::X);
@@ -626,7 +628,7 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
         continue;
       }
       other.release();
-      ASSERT_TRUE(stepUntil([this] { return play()->isFadingOut; }));
+      EXPECT_TRUE(stepUntil([this] { return play()->isFadingOut; }));
       const std::string said = testing::internal::GetCapturedStderr();
       EXPECT_NE(said.find("waiting for it"), std::string::npos) << said;
     }
@@ -655,7 +657,7 @@ TEST_F(PlayStateTest, ARecordThatCannotBeWrittenIsSaidSoOnTheResults) {
   step(4);
   testing::internal::CaptureStderr();
   tap(GxKey::Z);
-  ASSERT_TRUE(stepUntil([question] { return question->saveFailedLine->get_visible(); }));
+  EXPECT_TRUE(stepUntil([question] { return question->saveFailedLine->get_visible(); }));
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Could not save the best record: ", 0), 0u);
   step(4);
   EXPECT_EQ(play()->subState, question);
