@@ -138,45 +138,50 @@ value::Ref<GameRecord> GameRecordWrapper::loadBestRecord(const value::Value& dat
   return value::Ref<GameRecord>(record);
 }
 
-bool GameRecordWrapper::saveBestRecord() { return storeRecord(false); }
+void GameRecordWrapper::saveBestRecord(Saved saved) { storeRecord(std::move(saved)); }
 
 void GameRecordWrapper::saveBestRecordIfAbsent() {
-  if (bestGameRecord == nullptr) storeRecord(true);
+  if (bestGameRecord == nullptr) storeRecord(nullptr);
 }
 
-bool GameRecordWrapper::storeRecord(bool inBackground) {
+void GameRecordWrapper::storeRecord(Saved saved) {
   // A later save decides what the player is told, whenever an earlier one ends.
   const unsigned serial = ++_saveSerial;
   gx::util::GxSave save;
   std::string failure;
-  bool pending = false;
   if (!save.bind(saveName)) {
     failure = "The record's save slot cannot be opened";
   } else if (value::Map* records = recordMapOf(save, true); records == nullptr) {
     failure = "The record's save slot holds no data";
   } else {
-    records->set(value::Value(stageName), value::Value::host(gameRecord->copy()));
-    if (inBackground) {
-      ++_pendingSaves;
-      pending = true;
-      try {
-        save.flushInBackground(
-            [this, alive = std::weak_ptr<int>(_alive), serial](bool written, const std::string& why) {
-              if (alive.expired()) return;
-              --_pendingSaves;
-              if (serial == _saveSerial) saveFinished(written ? std::string() : why);
-            });
-      } catch (...) {
-        --_pendingSaves;  // nothing was queued
-        throw;
-      }
-    } else if (!save.flush()) {
-      failure = save.failure();
+    const value::Value key(stageName);
+    const value::Value before = records->get(key);
+    const value::Value stored = value::Value::host(gameRecord->copy());
+    records->set(key, stored);
+    // The map stays the slot's as long as the slot lives: the outcome may put the entry back there.
+    value::Value map = save.data.asObject().get("recordMap");
+    ++_pendingSaves;
+    try {
+      save.flushInBackground([this, alive = std::weak_ptr<int>(_alive), serial, saved = std::move(saved), map, key,
+                              before, stored](bool written, const std::string& why) {
+        if (alive.expired()) return;
+        --_pendingSaves;
+        value::Map& entries = *map.getMap();
+        if (!written && bestGameRecord != nullptr && entries.get(key).getHost() == stored.getHost())
+          entries.set(key, before);
+        if (serial == _saveSerial) saveFinished(written ? std::string() : why);
+        if (saved) saved(written);
+      });
+    } catch (...) {
+      --_pendingSaves;  // nothing was queued
+      throw;
     }
+    save.destroy();
+    return;
   }
   save.destroy();
-  if (!pending) saveFinished(failure);
-  return !pending && failure.empty();
+  saveFinished(failure);
+  if (saved) saved(false);
 }
 
 void GameRecordWrapper::saveFinished(const std::string& failure) {

@@ -11,6 +11,7 @@
 // back as it was read: never as a record of zeros that was not played.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,15 +127,23 @@ class GameRecordWrapper : public gx::GxBasic {
   std::string stageName = "dummy";
 
   GameRecordWrapper* setStage(const std::string& name);
+  // What a save's outcome is told to: written, or not (the reason is then on
+  // the standard error and in saveFailed).
+  using Saved = std::function<void(bool written)>;
   // Stores a copy of the current record as the stage's best, keeping the
-  // other stages' entries, and waits for the disk (the results' question).
-  // False, with the reason on the standard error and in saveFailed, when the
-  // slot cannot be bound or written.
-  bool saveBestRecord();
+  // other stages' entries (the results' question). Nothing waits for the
+  // disk, nor for another copy of the game that holds the slot's lock: the
+  // write ends on the save store's writer, and `saved` gets its outcome on
+  // the main thread at the start of a later frame (at once when the slot
+  // cannot be bound or holds no data, or when there is nothing to write),
+  // unless the wrapper has gone by then. Should the write fail while a best
+  // record was stored at setStage, the slot's data holds that one again: a
+  // later write of the slot (the one at exit) does not store the record the
+  // player was told was not saved.
+  void saveBestRecord(Saved saved);
   // When no best record was stored at setStage, the same save made during
-  // play: the record is copied now and the disk is not waited for. The write
-  // ends on the save store's writer; until its outcome is in saveFailed (at
-  // the start of a later frame), savePending() holds.
+  // play, whose outcome only saveFailed is told: until it is in (at the start
+  // of a later frame), savePending() holds.
   void saveBestRecordIfAbsent();
   // The last save of this run's record failed: the player is told so.
   bool saveFailed = false;
@@ -146,7 +155,7 @@ class GameRecordWrapper : public gx::GxBasic {
   static value::Ref<GameRecord> loadBestRecord(const value::Value& data, const std::string& stageName);
 
  private:
-  bool storeRecord(bool inBackground);
+  void storeRecord(Saved saved);
   void saveFinished(const std::string& failure);
   int _pendingSaves = 0;
   unsigned _saveSerial = 0;

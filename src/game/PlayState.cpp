@@ -429,7 +429,7 @@ void PlayState::clearStage() {
   pauseForbidden = true;
 }
 
-bool PlayState::saveBestRecord() { return gameRecordWrapper->saveBestRecord(); }
+void PlayState::saveBestRecord(GameRecordWrapper::Saved saved) { gameRecordWrapper->saveBestRecord(std::move(saved)); }
 
 void PlayState::gotoNextState() {
   if (soundOrganizer != nullptr) soundOrganizer->playSound("decision_sound");

@@ -113,8 +113,10 @@ class PlayState : public GameState, public actor::IPlayState {
   actor::ActorArmy* playerArmy() override { return _playerArmy.get(); }
 
   void setReadyToEnd() { readyToEnd = true; }
-  // Stores this run's record as the stage's best; false when it could not be written.
-  bool saveBestRecord();
+  // Stores this run's record as the stage's best without waiting for the
+  // disk; `saved` gets the outcome at the start of a later frame (see
+  // GameRecordWrapper::saveBestRecord).
+  void saveBestRecord(GameRecordWrapper::Saved saved);
   void gotoNextState();
 
   void setCameras();

@@ -171,20 +171,29 @@ void ResultSaveSubState::create() {
   auto menu = std::make_unique<Menu>(
       parent->userInput, -135, positionY + 40, [sound] { sound("cursor_move_sound"); }, true);
   Menu* answers = menu.get();
+  // The answers take no input from a decision on until they are activated again.
   menu->addOption("yes", 0, [this, parent, sound, answers] {
-    if (parent->saveBestRecord()) {
-      close();
-      return;
-    }
-    // Not stored (the reason is on the standard error): the player is told
-    // and may try again, or answer no and keep the stored record.
-    saveFailedLine->set_visible(true);
-    sound("cursor_move_sound");
-    answers->activate();
+    parent->saveBestRecord([this, alive = std::weak_ptr<int>(_alive), sound, answers](bool written) {
+      if (alive.expired()) return;
+      if (written) {
+        close();
+        return;
+      }
+      // Not stored (the reason is on the standard error): the player is told
+      // and may try again, or answer no and keep the stored record.
+      saveFailedLine->set_visible(true);
+      sound("cursor_move_sound");
+      answers->activate();
+    });
   });
   menu->addResumeAction([this] { close(); });
   menu->addOption("no", 40, [this] { close(); });
   add(std::move(menu));
+}
+
+void ResultSaveSubState::destroy() {
+  _alive.reset();
+  gx::GxSubState::destroy();
 }
 
 }  // namespace game

@@ -63,8 +63,11 @@ class ResultDisplayer : public gx::GxBasic {
 };
 
 // The question "overwrite" with the answers yes and no; whatever closes it
-// leads on to the next screen. A yes whose record cannot be written shows
-// "could_not_save" and asks again.
+// leads on to the next screen. After a yes the question stays, its answers
+// taking no input, until the record's write has ended, however long the disk
+// or another copy of the game saving the same file takes: the game goes on
+// meanwhile. Written, the question closes in the frame the outcome comes; a
+// record that cannot be written shows "could_not_save" and asks again.
 class ResultSaveSubState : public gx::GxSubState {
  public:
   explicit ResultSaveSubState(uint32_t bgColor = 0) : gx::GxSubState(bgColor) {}
@@ -77,6 +80,12 @@ class ResultSaveSubState : public gx::GxSubState {
   ResultSaveSubState* setParentState(PlayState* parent);
   ResultSaveSubState* setPositionY(double y);
   void create() override;
+  void destroy() override;
+
+ private:
+  // Held until the question is destroyed: the outcome of a write that ends
+  // after that finds nothing to show.
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace game

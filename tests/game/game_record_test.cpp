@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "game/GameRecord.h"
@@ -17,6 +18,7 @@ namespace {
 using game::GameRecord;
 using game::GameRecordWrapper;
 using game::TimeRecord;
+using game_test::storeBestRecord;
 
 TEST(TimeRecordTest, MinutesAndSecondsUpTo5959) {
   struct Case {
@@ -96,14 +98,14 @@ TEST_F(RecordTest, AFreshSlotHasNoBestRecordAndTheFirstClearStoresACopy) {
 }
 
 TEST_F(RecordTest, SavingReplacesTheStageAndKeepsTheOthers) {
-  wrapperFor("stage_1", 1, 1, 1)->saveBestRecord();
-  wrapperFor("endless_calmness", 7, 0, 600)->saveBestRecord();
+  storeBestRecord(*wrapperFor("stage_1", 1, 1, 1));
+  storeBestRecord(*wrapperFor("endless_calmness", 7, 0, 600));
   auto againOwned = wrapperFor("stage_1", 30, 2, 900);
   auto& again = *againOwned;
   ASSERT_NE(again.bestGameRecord, nullptr);
   again.saveBestRecordIfAbsent();  // a best record was stored: nothing happens
   EXPECT_EQ(GameRecordWrapper::loadBestRecord(reread(), "stage_1")->killDeath().kills, 1);
-  again.saveBestRecord();
+  EXPECT_TRUE(storeBestRecord(again));
   value::Value data = reread();
   EXPECT_EQ(GameRecordWrapper::loadBestRecord(data, "stage_1")->killDeath().kills, 30);
   EXPECT_EQ(GameRecordWrapper::loadBestRecord(data, "endless_calmness")->bossTimeRecordFrameCount, 600);
@@ -172,7 +174,7 @@ TEST_F(RecordTest, AMalformedEntryIsNeverWrittenAsARecord) {
     EXPECT_EQ(slotText(), slot(c.fields));
 
     // Another stage's record stored beside it leaves it as it is too.
-    wrapperFor("stage_2", 4, 0, 60)->saveBestRecord();
+    storeBestRecord(*wrapperFor("stage_2", 4, 0, 60));
     save::SharedObject::application_onExit();
     value::Value data = reread();
     EXPECT_EQ(GameRecordWrapper::loadBestRecord(data, "stage_1"), nullptr);
@@ -184,19 +186,36 @@ TEST_F(RecordTest, AMalformedEntryIsNeverWrittenAsARecord) {
 }
 
 // A record that cannot be written is reported: false, the flag the result
-// screens read, and the reason on the standard error.
+// screens read, and the reason on the standard error. The slot's data then
+// holds the best record stored before, if any: the write at exit stores the
+// one that was not written only when there was none.
 TEST_F(RecordTest, ARecordThatCannotBeWrittenIsReported) {
-  auto w = wrapperFor("stage_1", 4, 0, 60);
-  std::filesystem::create_directories(storage / "record.sol");  // the file cannot be replaced
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(w->saveBestRecord());
-  const std::string reason = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(w->saveFailed);
-  EXPECT_EQ(reason, "Could not save the best record: " + storage.string() + "/record.sol" +
-                        " is not a regular file; the file is kept as it is\n");
-  std::filesystem::remove(storage / "record.sol");
-  EXPECT_TRUE(w->saveBestRecord());
-  EXPECT_FALSE(w->saveFailed);
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a best record stored" : "no best record");
+    save::SharedObject::reset();
+    std::filesystem::remove_all(storage / "record.sol");
+    if (stored) {
+      ASSERT_TRUE(storeBestRecord(*wrapperFor("stage_1", 1, 0, 60)));
+    }
+    auto w = wrapperFor("stage_1", 4, 0, 60);
+    std::filesystem::remove(storage / "record.sol");
+    std::filesystem::create_directories(storage / "record.sol");  // the file cannot be replaced
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(storeBestRecord(*w));
+    const std::string reason = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(w->saveFailed);
+    EXPECT_EQ(reason, "Could not save the best record: " + storage.string() + "/record.sol" +
+                          " is not a regular file; the file is kept as it is\n");
+    std::filesystem::remove(storage / "record.sol");
+    save::SharedObject::application_onExit();
+    if (stored) {
+      EXPECT_FALSE(std::filesystem::exists(storage / "record.sol")) << "the run changed nothing it could write";
+    } else {
+      EXPECT_EQ(GameRecordWrapper::loadBestRecord(reread(), "stage_1")->killDeath().kills, 4);
+    }
+    EXPECT_TRUE(storeBestRecord(*w));
+    EXPECT_FALSE(w->saveFailed);
+  }
 }
 
 // The save made in play (the first clear's) does not wait for the disk: a
@@ -224,20 +243,23 @@ TEST_F(RecordTest, ASaveInPlayThatFailsReachesTheFlag) {
   w->saveBestRecordIfAbsent();
   std::filesystem::remove(storage / "record.sol");
   w->gameRecord->killDeath().kills = 5;
-  EXPECT_TRUE(w->saveBestRecord());  // waits behind the queued one
-  EXPECT_FALSE(w->saveFailed);
+  save::SharedObject::holdWrites(false);
+  EXPECT_TRUE(storeBestRecord(*w));  // ends behind the queued one
   awaitSave(*w);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(w->saveFailed);
   EXPECT_EQ(GameRecordWrapper::loadBestRecord(reread(), "stage_1")->killDeath().kills, 5);
 
-  // A wrapper gone before its write ends is not told.
+  // A wrapper gone before its writes end tells no one, and they are made.
   auto gone = wrapperFor("stage_2", 1, 0, 60);
   save::SharedObject::holdWrites(true);
   gone->saveBestRecordIfAbsent();
+  bool told = false;
+  gone->saveBestRecord([&told](bool) { told = true; });
   gone.reset();
   save::SharedObject::waitForWrites();
   hostkit::app::MainThread::pump();
+  EXPECT_FALSE(told);
   EXPECT_NE(GameRecordWrapper::loadBestRecord(reread(), "stage_2"), nullptr);
 }
 
@@ -247,7 +269,9 @@ TEST_F(RecordTest, ASlotThatCannotBeBoundIsNeitherReadNorWritten) {
   auto wOwned = wrapperFor("stage_1", 4, 0, 60);
   auto& w = *wOwned;
   EXPECT_EQ(w.bestGameRecord, nullptr);
-  EXPECT_NO_THROW(w.saveBestRecord());
+  std::optional<bool> outcome;
+  EXPECT_NO_THROW(w.saveBestRecord([&outcome](bool written) { outcome = written; }));
+  EXPECT_EQ(outcome, false) << "told at once";
   GameRecordWrapper::saveName = name;
   EXPECT_TRUE(std::filesystem::is_empty(storage));
 }

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bloc/Utility.h"
+#include "game/GameRecord.h"
 #include "game/Settings.h"
 #include "game/StartUp.h"
 #include "gx/GxG.h"
@@ -37,6 +39,14 @@ inline scene::ui::KeyCodes keyCodes(int code, bool alt = false) {
   if (code >= 65 && code <= 90) charCode = code + 32;
   if (code == 32 || code == 13) charCode = code;
   return scene::ui::KeyCodes{.charCode = charCode, .keyCode = code, .altKey = alt};
+}
+
+// Stores the wrapper's record as its stage's best and waits for the outcome:
+// written or not (also false when the write's outcome never came).
+inline bool storeBestRecord(game::GameRecordWrapper& wrapper) {
+  auto outcome = std::make_shared<std::optional<bool>>();
+  wrapper.saveBestRecord([outcome](bool written) { *outcome = written; });
+  return test_support::pumpUntil([&outcome] { return outcome->has_value(); }) && **outcome;
 }
 
 class GameWorld : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +41,9 @@
 #include "gx/graphics/frames/GxFrame.h"
 #include "gx/math/GxRect.h"
 #include "gx/system/frontEnds/CameraFrontEnd.h"
+#include "hostkit/system/FileLock.h"
 #include "play_support.h"
+#include "save/Unserializer.h"
 
 namespace {
 
@@ -81,6 +85,35 @@ class PlayStateTest : public play_test::PlayWorld {
     step();
     stage->dispatchKey(false, game_test::keyCodes(GxKey::F12, true));
     stage->dispatchKey(false, game_test::keyCodes(GxKey::ALT));
+  }
+  // Stores a best record for the stage, as an earlier run did.
+  static void storeBest(const std::string& stageName, int kills, int32_t frames = 0) {
+    game::GameRecordWrapper previous;
+    previous.setStage(stageName);
+    previous.gameRecord->killDeath().kills = kills;
+    previous.gameRecord->bossTimeRecordFrameCount = frames;
+    ASSERT_TRUE(game_test::storeBestRecord(previous));
+  }
+  // The kills of the stage's record in the record slot's file, or -1.
+  int killsInFile(const std::string& stageName = "stage_1") const {
+    std::ifstream in(storage / "record.sol");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto record = game::GameRecordWrapper::loadBestRecord(save::Unserializer::run(std::move(text)), stageName);
+    return record == nullptr ? -1 : record->killDeath().kills;
+  }
+  // The results' question, once it is open.
+  game::ResultSaveSubState* openQuestion() {
+    for (int i = 0; i < 400 && play()->subState == nullptr; ++i) step();
+    return dynamic_cast<game::ResultSaveSubState*>(play()->subState);
+  }
+  static game::Menu* answersOf(game::ResultSaveSubState& question) {
+    for (gx::GxBasic* member : question.members)
+      if (auto* menu = dynamic_cast<game::Menu*>(member)) return menu;
+    return nullptr;
+  }
+  // Frames until done() holds, however long the work they wait for takes.
+  bool stepUntil(const std::function<bool()>& done) {
+    return test_support::stepUntil(done, [this] { step(); });
   }
   // No work on a worker, no completion queued and no timer set.
   static bool nothingOut() {
@@ -488,20 +521,13 @@ TEST_F(PlayStateTest, TheResultLinesAndTheQuestionSitOnTheirRows) {
        {Case{"stage_1", {-380, -290, -230, -190, -150, -60, 0, 40, 80}, normalNumbers, {-150, 80}, 170},
         Case{"endless_calmness", {-380, -290, -230, -190, -100, -40, 0}, endlessNumbers, {-190, 0}, 90}}) {
     SCOPED_TRACE(c.stage);
-    {
-      game::GameRecordWrapper previous;
-      previous.setStage(c.stage);
-      previous.gameRecord->killDeath().kills = 123;
-      previous.gameRecord->bossTimeRecordFrameCount = 4500;
-      previous.saveBestRecord();
-    }
+    storeBest(c.stage, 123, 4500);
     startPlay(c.stage);
     loadAndStart();
     play()->gameRecord->killDeath().deaths = 2;
     const int before = play()->length;
     play()->clearStage();
-    for (int i = 0; i < 400 && play()->subState == nullptr; ++i) step();
-    auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
+    auto* question = openQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->positionY, c.questionY);
 
@@ -527,17 +553,25 @@ TEST_F(PlayStateTest, TheResultLinesAndTheQuestionSitOnTheirRows) {
 }
 
 TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
+  // Whether another copy of the game is saving the record's file (it holds the slot's lock) when
+  // the question is answered, and until when.
+  enum class Other { None, Saving, SavingAsTheGameEnds };
   struct Case {
+    const char* what;
     std::vector<int> keys;
     int storedKills;
+    Other other;
   };
-  for (const Case& c : {Case{{GxKey::Z}, 9}, Case{{GxKey::DOWN, GxKey::Z}, 1}, Case{{GxKey::X}, 1}}) {
-    {
-      game::GameRecordWrapper previous;
-      previous.setStage("stage_1");
-      previous.gameRecord->killDeath().kills = 1;
-      previous.saveBestRecord();
-    }
+  const Case cases[] = {
+      {"yes", {GxKey::Z}, 9, Other::None},
+      {"no", {GxKey::DOWN, GxKey::Z}, 1, Other::None},
+      {"cancel", {GxKey::X}, 1, Other::None},
+      {"yes while another copy saves", {GxKey::Z}, 9, Other::Saving},
+      {"yes, and the game ends while another copy saves", {GxKey::Z}, 9, Other::SavingAsTheGameEnds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    storeBest("stage_1", 1);
     startPlay("stage_1");
     loadAndStart();
     play()->gameRecord->killDeath().kills = 9;
@@ -551,17 +585,55 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->positionY, 170);
+    game::Menu* answers = answersOf(*question);
+    ASSERT_NE(answers, nullptr);
     step(4);
+    hostkit::system::FileLock other;
+    if (c.other != Other::None) {
+      // The other copy saves for longer than this test takes: only its end lets the write go on.
+      save::SharedObject::setLockPatience(test_support::kHung);
+      other = hostkit::system::FileLock::take((storage / "record.sol.lock").string(), std::chrono::milliseconds(0));
+      ASSERT_TRUE(other.held()) << other.failure();
+      testing::internal::CaptureStderr();
+    }
     for (int k : c.keys) {
       tap(k);
       step();
     }
-    step(2);
+    if (c.other == Other::None) {
+      // The disk answers at once: the question closes in the frame its outcome comes.
+      save::SharedObject::waitForWrites();
+      step();
+    } else {
+      // The game goes on with the question open, its answers taking no input, while the write
+      // waits for the other copy.
+      step(30);
+      EXPECT_EQ(play()->subState, question);
+      EXPECT_FALSE(play()->isFadingOut);
+      EXPECT_EQ(killsInFile(), 1) << "nothing written while the other copy saves";
+      tap(GxKey::DOWN);
+      step(4);
+      tap(GxKey::X);
+      step(4);
+      EXPECT_EQ(answers->currentIndex, 0) << "the answers take no input meanwhile";
+      EXPECT_EQ(play()->subState, question);
+      if (c.other == Other::SavingAsTheGameEnds) {
+        // The program ends (a quit, a signal): the write waits no longer and is made.
+        save::SharedObject::application_onExit();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("saved without waiting for it"), std::string::npos) << said;
+        EXPECT_EQ(killsInFile(), c.storedKills);
+        TearDown();
+        SetUp();
+        continue;
+      }
+      other.release();
+      EXPECT_TRUE(stepUntil([this] { return play()->isFadingOut; }));
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_NE(said.find("waiting for it"), std::string::npos) << said;
+    }
     EXPECT_TRUE(play()->isFadingOut);
-    game::GameRecordWrapper reread;
-    reread.setStage("stage_1");
-    ASSERT_NE(reread.bestGameRecord, nullptr);
-    EXPECT_EQ(reread.bestGameRecord->killDeath().kills, c.storedKills);
+    EXPECT_EQ(killsInFile(), c.storedKills);
     TearDown();
     SetUp();
   }
@@ -569,37 +641,37 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
 
 // A record that cannot be written is said so on the results: under the
 // answers after a yes, which asks again, or as the last line when this run's
-// record was to be stored as the first one.
+// record was to be stored as the first one. After a no the stored record
+// stays, also in the slot's later writes.
 TEST_F(PlayStateTest, ARecordThatCannotBeWrittenIsSaidSoOnTheResults) {
-  {
-    game::GameRecordWrapper previous;
-    previous.setStage("stage_1");
-    previous.gameRecord->killDeath().kills = 1;
-    previous.saveBestRecord();
-  }
+  storeBest("stage_1", 1);
   startPlay("stage_1");
   loadAndStart();
   std::filesystem::remove(storage / "record.sol");
   std::filesystem::create_directories(storage / "record.sol");  // the file cannot be replaced
   play()->gameRecord->killDeath().kills = 9;
   play()->clearStage();
-  for (int i = 0; i < 400 && play()->subState == nullptr; ++i) step();
-  auto* question = dynamic_cast<game::ResultSaveSubState*>(play()->subState);
+  auto* question = openQuestion();
   ASSERT_NE(question, nullptr);
   EXPECT_FALSE(question->saveFailedLine->get_visible());
   step(4);
   testing::internal::CaptureStderr();
   tap(GxKey::Z);
-  step(4);
+  EXPECT_TRUE(stepUntil([question] { return question->saveFailedLine->get_visible(); }));
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Could not save the best record: ", 0), 0u);
+  step(4);
   EXPECT_EQ(play()->subState, question);
-  EXPECT_TRUE(question->saveFailedLine->get_visible());
   EXPECT_FALSE(play()->isFadingOut);
   tap(GxKey::DOWN);  // no: the stored record stays
   step();
   tap(GxKey::Z);
   step(2);
   EXPECT_TRUE(play()->isFadingOut);
+  // The disk takes writes again: another stage's record is stored beside the stored one.
+  std::filesystem::remove(storage / "record.sol");
+  storeBest("stage_2", 3);
+  EXPECT_EQ(killsInFile("stage_2"), 3);
+  EXPECT_EQ(killsInFile(), 1);
   TearDown();
   SetUp();
 
