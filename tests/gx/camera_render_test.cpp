@@ -35,6 +35,41 @@ class RenderTest : public camera_test::EngineTest, public ::testing::WithParamIn
 
 std::string modeName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tile" : "Blit"; }
 
+// Draws each of two sprites alone on the 64 x 48 view of a camera whose background is 0x203040,
+// the first then the second, and says how many pixels of the two pictures differ and how many
+// of the second's show something over the background.
+struct Apart {
+  int differing = 0, shown = 0;
+};
+Apart drawnApart(scene::display::Stage& stage, GxSprite& first, GxSprite& second) {
+  std::shared_ptr<scene::display::BitmapData> drawn[2];
+  for (GxSprite* sprite : {&first, &second}) drawn[sprite == &second] = drawFrame(stage, [&] { sprite->draw(); });
+  Apart apart;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      apart.differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
+      apart.shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
+    }
+  return apart;
+}
+
+// The two sprites, turned or not, smoothed or not, scaled and faded alike, draw the same
+// picture, which shows at least `leastShown` pixels.
+void expectDrawnAlike(scene::display::Stage& stage, GxSprite& first, GxSprite& second, int leastShown) {
+  for (const bool smooth : {false, true})
+    for (const double angle : {0.0, 30.0}) {
+      for (GxSprite* sprite : {&first, &second}) {
+        sprite->set_antialiasing(smooth);
+        sprite->set_angle(angle);
+        sprite->scale->set(1.5, 1.5);
+        sprite->set_alpha(0.75);
+      }
+      const Apart apart = drawnApart(stage, first, second);
+      EXPECT_EQ(apart.differing, 0) << "smooth " << smooth << ", angle " << angle;
+      EXPECT_GE(apart.shown, leastShown) << "smooth " << smooth << ", angle " << angle;
+    }
+}
+
 TEST_P(RenderTest, SpriteTurnedScaledTintedAndFadedThroughAScrolledZoomedCamera) {
   REQUIRE_GL();
   GxCamera* camera = make(0, 0, 64, 48);
@@ -140,25 +175,7 @@ TEST_P(RenderTest, AFrameCutToItsPixelsDrawsWhatItsWholeTileDraws) {
   grid.animation->set_frameIndex(1);
   packed.loadGraphic(sheet);
   cut(packed);
-  for (const bool smooth : {false, true})
-    for (const double angle : {0.0, 30.0}) {
-      std::shared_ptr<scene::display::BitmapData> drawn[2];
-      for (GxSprite* sprite : {&grid, &packed}) {
-        sprite->set_antialiasing(smooth);
-        sprite->set_angle(angle);
-        sprite->scale->set(1.5, 1.5);
-        sprite->set_alpha(0.75);
-        drawn[sprite == &packed] = drawFrame(*stage, [&] { sprite->draw(); });
-      }
-      int differing = 0, shown = 0;
-      for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-          differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
-          shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
-        }
-      EXPECT_EQ(differing, 0) << "smooth " << smooth << ", angle " << angle;
-      EXPECT_GE(shown, 18) << "smooth " << smooth << ", angle " << angle;
-    }
+  expectDrawnAlike(*stage, grid, packed, 18);
 }
 
 // A frame in pieces, the way a packed sheet of the life displays lists it: two pieces of a 12 x 12
@@ -206,41 +223,14 @@ TEST_P(RenderTest, AFrameInPiecesDrawsWhatItsWholeTileDraws) {
       frames->addPiece(first, frame);
   }
   inPieces.set_frames(frames);
-  for (const bool smooth : {false, true})
-    for (const double angle : {0.0, 30.0}) {
-      std::shared_ptr<scene::display::BitmapData> drawn[2];
-      for (GxSprite* sprite : {&grid, &inPieces}) {
-        sprite->set_antialiasing(smooth);
-        sprite->set_angle(angle);
-        sprite->scale->set(1.5, 1.5);
-        sprite->set_alpha(0.75);
-        drawn[sprite == &inPieces] = drawFrame(*stage, [&] { sprite->draw(); });
-      }
-      int differing = 0, shown = 0;
-      for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-          differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
-          shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
-        }
-      EXPECT_EQ(differing, 0) << "smooth " << smooth << ", angle " << angle;
-      EXPECT_GE(shown, 45) << "smooth " << smooth << ", angle " << angle;
-    }
+  expectDrawnAlike(*stage, grid, inPieces, 45);
   // Clipped, across both pieces and inside the second alone: what the tile shows clipped.
   for (const double clipY : {4.0, 7.0}) {
-    std::shared_ptr<scene::display::BitmapData> drawn[2];
-    for (GxSprite* sprite : {&grid, &inPieces}) {
-      sprite->set_clipRect(gx::math::GxRect::get(3, clipY, 6, 3));
-      drawn[sprite == &inPieces] = drawFrame(*stage, [&] { sprite->draw(); });
-      sprite->set_clipRect(nullptr);
-    }
-    int differing = 0, shown = 0;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) {
-        differing += !near(px(*drawn[0], x, y), px(*drawn[1], x, y), 1);
-        shown += !near(px(*drawn[1], x, y), {0x20, 0x30, 0x40, 255}, 1);
-      }
-    EXPECT_EQ(differing, 0) << "clip from row " << clipY;
-    EXPECT_GE(shown, 12) << "clip from row " << clipY;
+    for (GxSprite* sprite : {&grid, &inPieces}) sprite->set_clipRect(gx::math::GxRect::get(3, clipY, 6, 3));
+    const Apart apart = drawnApart(*stage, grid, inPieces);
+    for (GxSprite* sprite : {&grid, &inPieces}) sprite->set_clipRect(nullptr);
+    EXPECT_EQ(apart.differing, 0) << "clip from row " << clipY;
+    EXPECT_GE(apart.shown, 12) << "clip from row " << clipY;
   }
 }
 
