@@ -350,6 +350,9 @@ struct EndingWait {
   EndingWait& operator=(const EndingWait&) = delete;
 };
 
+// Writes waiting for another program to let go of a slot's lock.
+std::atomic<int> lockWaits{0};
+
 // For tests: called between a write's merge and its rename.
 std::function<void(const std::string& path)> beforeRenameHook;
 
@@ -380,13 +383,17 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   // one held while this program ends.
   const auto patience = SharedObject::lockPatience();
   bool gaveUp = false;  // the program ends
+  bool waited = false;
   files::FileLock held = files::lockSlotFile(
       job.path, patience,
       [&] {
         std::fprintf(stderr, "The file of \"%s\" is being saved by another program: waiting for it\n",
                      seen.name.c_str());
+        ++lockWaits;  // told once, as the wait begins
+        waited = true;
       },
       [&] { return gaveUp = endingWaits > 0; });
+  if (waited) --lockWaits;
 
   // The file as it is now. Where another program wrote it since this run
   // last read or wrote it, this run's changes go into it instead of over it.
@@ -641,6 +648,8 @@ void SharedObject::waitForWrites() {
   w.ended.wait(lock, [&] { return !w.running; });
   joinEnded(w, lock);
 }
+
+int SharedObject::writesWaitingForALock() { return lockWaits; }
 
 int SharedObject::writesPending() {
   Writer& w = writer();

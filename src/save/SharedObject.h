@@ -157,6 +157,8 @@ class SharedObject {
   static void waitForWrites();
   // Writes queued or running.
   static int writesPending();
+  // Writes waiting now for another program to let go of a slot's lock.
+  static int writesWaitingForALock();
   // For tests: while held, the writer starts no further write (the one it is
   // doing ends). A wait for writes (flush, waitForWrites) lets it go on.
   static void holdWrites(bool hold);

@@ -607,6 +607,7 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     } else {
       // The game goes on with the question open, its answers taking no input, while the write
       // waits for the other copy.
+      EXPECT_TRUE(stepUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }));
       step(30);
       EXPECT_EQ(play()->subState, question);
       EXPECT_FALSE(play()->isFadingOut);

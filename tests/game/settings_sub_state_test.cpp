@@ -384,11 +384,17 @@ TEST_F(SettingsScreenTest, SaveAndExitGoesOnWhileAnotherCopyIsSaving) {
   press(GxKey::DOWN, 9, 4);
   ASSERT_EQ(screen->menu->currentIndex, 10);
   host->sounds.clear();
+  // The write waits on the other copy, however slowly this machine runs, not on the clock.
+  save::SharedObject::setLockPatience(test_support::kHung);
   hostkit::system::FileLock other =
       hostkit::system::FileLock::take((storage / "settings.sol.lock").string(), std::chrono::milliseconds(0));
   ASSERT_TRUE(other.held()) << other.failure();
   testing::internal::CaptureStderr();
   press(GxKey::Z, 10);
+  // The frames go on until the write waits for the other copy, and after.
+  ASSERT_TRUE(
+      test_support::stepUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }, [this] { frame(); }));
+  frames(10);
   EXPECT_TRUE(_open());
   EXPECT_FALSE(std::filesystem::exists(slotFile())) << "nothing written while the other copy saves";
   EXPECT_TRUE(host->sounds.empty());
