@@ -624,6 +624,7 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("saved without waiting for it"), std::string::npos) << said;
         EXPECT_EQ(killsInFile(), c.storedKills);
+        other.release();  // a lock file held open cannot be removed with its folder on Windows
         TearDown();
         SetUp();
         continue;
