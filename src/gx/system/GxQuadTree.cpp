@@ -258,16 +258,25 @@ void GxQuadTree::PairSet::clear() {
   }
 }
 
+void GxQuadTree::PairSet::reserve(std::size_t pairs) {
+  std::size_t size = slots.empty() ? 64 : slots.size();
+  while (size < 2 * pairs) size *= 2;
+  if (size > slots.size()) grow(size);
+}
+
+// To size slots (a power of two), keeping the pairs of this test.
+void GxQuadTree::PairSet::grow(std::size_t size) {
+  std::vector<Slot> old;
+  old.swap(slots);
+  slots.assign(size, Slot{});
+  const std::uint32_t current = stamp;
+  used = 0;
+  for (const Slot& slot : old)
+    if (slot.stamp == current) insert(slot.a, slot.b);
+}
+
 bool GxQuadTree::PairSet::insert(const void* a, const void* b) {
-  if ((used + 1) * 2 > slots.size()) {
-    std::vector<Slot> old;
-    old.swap(slots);
-    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    std::uint32_t current = stamp;
-    used = 0;
-    for (const Slot& slot : old)
-      if (slot.stamp == current) insert(slot.a, slot.b);
-  }
+  if ((used + 1) * 2 > slots.size()) grow(slots.empty() ? 64 : slots.size() * 2);
   std::size_t mask = slots.size() - 1;
   std::size_t h = std::hash<const void*>()(a) * 0x9E3779B97F4A7C15ull ^ std::hash<const void*>()(b);
   h ^= h >> 29;

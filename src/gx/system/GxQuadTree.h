@@ -123,6 +123,11 @@ class GxQuadTree : public math::GxRect {
     std::size_t used = 0;
     void clear();
     bool insert(const void* a, const void* b);  // false when already present
+    // Room for this many pairs in one test, so that inserting them takes no memory.
+    void reserve(std::size_t pairs);
+
+   private:
+    void grow(std::size_t size);
   };
   static PairSet& reported();
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -461,6 +462,22 @@ class Pass {
 
   Pass(Scratch& s, const Root& root) : _s(s), _root(root) {}
 
+  // Room in the grid's lists for the most that a grid over this many hulls can hold, however
+  // they spread (cellsAtMost, entriesAtMost); none for so few that no grid is built.
+  void reserveGrid(std::size_t hulls) {
+    static_assert(kWideCells <= 64, "entriesAtMost counts a hull in 64 cells at most");
+    if (hulls <= kFew) return;
+    const std::size_t cells = cellsAtMost(hulls);
+    _s.cellStart.reserve(cells + 1);
+    _s.cellFill.reserve(cells);
+    _s.cellItems.reserve(entriesAtMost(hulls));
+    _s.wide.reserve(hulls);
+    _s.blockEdges.reserve(cells * 4 * kBlockWidth);
+    _s.blockIndex.reserve(cells * kBlockWidth);
+    _s.blockFirstCol.reserve(cells);
+    _s.blockFirstRow.reserve(cells);
+  }
+
   // The first node, in execute's order, holding both entries, which are
   // placed; false when none.
   bool firstSharedNode(int listA, int a, int listB, int b, std::uint64_t& node) {
@@ -646,9 +663,27 @@ class Pass {
     r1 = cell(h.bottom, _s.gridTop, _s.cellsPerY, _s.rows);
   }
 
+  // The most cells of a grid over n hulls, by the rule of buildGrid: with c columns asked for
+  // (before the limits), at most c columns of ceil(n / c) rows, less than n + c cells, when c is
+  // at most n and at most 512, or less than n + 512 when only the limit of 512 columns holds;
+  // one row of at most 512 columns when c is above n (the hulls lie in a long strip).
+  static std::size_t cellsAtMost(std::size_t n) {
+    return n <= 1 ? 1 : std::max<std::size_t>(512, n + std::min<std::size_t>(n, 512));
+  }
+
+  // The most entries of the cells of a grid over n hulls (hulls of negative size aside). The
+  // cells are no narrower than the hulls on average, nor lower, so the hulls' widths in cells x
+  // add up to at most n, and so do their heights y. A hull covers at most floor(x) + 2 columns
+  // and floor(y) + 2 rows, and at most kWideCells cells, else it is kept aside: 4 cells with x
+  // and y below 1, and for a and b columns and rows more, a + b of the widths and heights
+  // spent, at most 5 (a + b) cells more, 5 at a = b = 6, 8 x 8 cells. So at most 4n + 5 (2n + 2)
+  // cells in all, the 2 for rounding.
+  static std::size_t entriesAtMost(std::size_t n) { return 14 * n + 10; }
+
   // Buckets the hulls by grid cell; hulls that are not finite or span many
   // cells are kept aside and tested against everything.
   void buildGrid(const std::vector<Hull>& hulls) {
+    reserveGrid(hulls.size());  // more than the groups' sizes tell: groups in the groups
     double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l, sumW = 0, sumH = 0;
     int n = 0;
     for (const Hull& h : hulls)
@@ -694,6 +729,10 @@ class Pass {
     for (const Hull& h : hulls)
       if (!isWide(h)) forCells(h, [&](int cell) { ++_s.cellStart[cell + 1]; });
     for (int c = 0; c < cells; ++c) _s.cellStart[c + 1] += _s.cellStart[c];
+    // What reserveGrid takes room for.
+    assert(std::size_t(cells) <= cellsAtMost(hulls.size()));
+    assert(std::size_t(_s.cellStart[cells]) <= entriesAtMost(hulls.size()) ||
+           std::any_of(hulls.begin(), hulls.end(), [](const Hull& h) { return h.right < h.left || h.bottom < h.top; }));
     _s.cellItems.resize(_s.cellStart[cells]);
     std::vector<int>& fill = _s.cellFill;
     fill.assign(_s.cellStart.begin(), _s.cellStart.end() - 1);
@@ -857,23 +896,56 @@ bool GxQuadTree::run(const math::GxRect& bounds, GxBasic* group1, GxBasic* group
   for (auto& list : s.lists) list.clear();
   s.candidates.clear();
   s.codes.clear();
-  // Room for every member of the groups in the lists, and as many pairs and placements again: the
-  // groups are pools of fixed size, so a warm pass allocates only when the members overlap more
-  // than that.
+  // Room for every member of the groups in the lists and their placements: the groups are pools
+  // of fixed size.
   const std::size_t members1 = membersOf(group1), members2 = membersOf(group2);
   for (std::size_t list = 0; list < 2; ++list) {
     hostkit::memory::reserveGrowing(s.lists[list], list == 0 ? members1 : members2);
     hostkit::memory::reserveGrowing(s.placements[list], list == 0 ? members1 : members2);
   }
-  hostkit::memory::reserveGrowing(s.candidates, members1 + members2);
-  hostkit::memory::reserveGrowing(s.codes, members1 + members2);
+  // The pairs found follow from how the members overlap, not from the groups' sizes alone: room
+  // for as many pairs as the groups have members and half again (never more than every member
+  // of one group against every member of the other), and as much for the lists that follow them
+  // (the keys and spare list that sort them, the set of pairs reported), whichever way this
+  // test sorts them.
+  auto reservePairs = [&s](std::size_t pairs) {
+    if (s.candidates.capacity() < pairs) s.candidates.reserve(pairs);
+    const std::size_t room = s.candidates.capacity();
+    s.candidatesSpare.reserve(room);
+    s.keys.reserve(room);
+    s.keysSpare.reserve(room);
+    reported().reserve(room);
+  };
+  const std::size_t pairsAtMost =
+      group2 != nullptr ? members1 * members2 : members1 * (std::max<std::size_t>(members1, 1) - 1) / 2;
+  reservePairs(std::min(pairsAtMost, members1 + members2 + (members1 + members2) / 2));
+  // Codes for the members placed, those of the pairs: a hull no wider and no higher than a node
+  // of the deepest level overlaps 2 x 2 of them at most, and is placed in those it overlaps.
+  s.codes.reserve(4 * std::min(members1 + members2, 2 * s.candidates.capacity()));
+  const std::size_t listRooms[2] = {s.lists[0].capacity(), s.lists[1].capacity()};
+  const std::size_t placementRooms[2] = {s.placements[0].capacity(), s.placements[1].capacity()};
+  const std::size_t pairRoom = s.candidates.capacity(), codeRoom = s.codes.capacity();
   reported().clear();
   _useBothLists = group2 != nullptr;
   for (auto& placements : s.placements) placements.clear();
   s.candidatesByPosition = false;
   Pass pass(s, root);
+  // A grid is built over the second group, or over the first when it is the smaller: over at
+  // most as many hulls as the smaller group has members.
+  pass.reserveGrid(group2 != nullptr ? std::min(members1, members2) : members1);
   pass.findPairs(group1, group2);
   pass.locatePairs(_useBothLists ? 1 : 0);
+  // A test that held more than its room leaves room for twice what it held (groups in the groups
+  // load more members than their sizes tell), so that the tests after it take none up to that.
+  auto keepHeadroom = [](auto& list, std::size_t room) {
+    if (list.capacity() != room) list.reserve(2 * list.size());
+  };
+  if (s.candidates.capacity() != pairRoom) reservePairs(2 * s.candidates.size());
+  keepHeadroom(s.codes, codeRoom);
+  for (int list = 0; list < 2; ++list) {
+    keepHeadroom(s.lists[list], listRooms[list]);
+    keepHeadroom(s.placements[list], placementRooms[list]);
+  }
   if (s.candidates.empty()) return false;
   if (s.candidatesByPosition)
     sortByNode(s, depth);

@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "gx/GxObject.h"
 #include "gx/group/GxTypedGroup.h"
 #include "gx/system/GxQuadTree.h"
+#include "support/allocation_count.h"
 
+using counting_new::allocationsDuring;
 using gx::GxG;
 using gx::GxObject;
 using gx::group::GxTypedGroup;
@@ -410,3 +414,91 @@ TEST_F(CoreQuadTree, HullsOnNodeEdgesGiveTheTreesPairsInItsOrder) {
     }
   }
 }
+
+// Overlap tests of the same groups allocate nothing after the first, also when later tests hold
+// more pairs than the first and their hulls cover more of the grid's cells: more objects piled
+// onto others, longer sweeps, and groups whose first test had few members alive. Each case runs
+// in a process of its own under ctest, so that its first test starts from nothing.
+namespace {
+
+struct RoomCase {
+  const char* name;
+  int countA;
+  double sizeA;
+  int countB;  // 0: group A against itself
+  double sizeB;
+  int firstLiveB;  // members of group B alive in the first test; 0: all
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+class OverlapRoom : public CoreQuadTree, public ::testing::WithParamInterface<RoomCase> {
+ protected:
+  // Places each object at random in the world, or, with the chance pile, on one of onto, having
+  // moved from up to sweep away on each axis.
+  static void arrange(const std::vector<GxObject*>& objects, const std::vector<GxObject*>& onto, double pile,
+                      double sweep, std::mt19937& rng) {
+    std::uniform_real_distribution<double> px(-320, 300), py(-465, 445), chance(0, 1), offset(-1, 1);
+    std::uniform_int_distribution<std::size_t> pick(0, onto.empty() ? 0 : onto.size() - 1);
+    for (GxObject* o : objects) {
+      double x = px(rng), y = py(rng);
+      if (!onto.empty() && chance(rng) < pile) {
+        const GxObject* under = onto[pick(rng)];
+        x = under->get_x() + offset(rng) * under->get_width() * 0.5;
+        y = under->get_y() + offset(rng) * under->get_height() * 0.5;
+      }
+      o->last->set(x + offset(rng) * sweep, y + offset(rng) * sweep);
+      o->set_x(x);
+      o->set_y(y);
+    }
+  }
+};
+
+}  // namespace
+
+TEST_P(OverlapRoom, LaterTestsOfTheSameGroupsAllocateNothing) {
+  const RoomCase& c = GetParam();
+  std::mt19937 rng(5);
+  GxTypedGroup<GxObject> a;
+  GxTypedGroup<GxObject> b;
+  for (int i = 0; i < c.countA; ++i) still(a, 0, 0, c.sizeA, c.sizeA);
+  for (int i = 0; i < c.countB; ++i) still(b, 0, 0, c.sizeB, c.sizeB);
+  GxTypedGroup<GxObject>* other = c.countB > 0 ? &b : nullptr;
+  long found = 0;
+  const GxG::NotifyCallback count = [&found](GxObject*, GxObject*) { ++found; };
+  struct Step {
+    double pile, sweep;
+  };
+  const Step steps[] = {{0, 0}, {0.1, 4}, {0.2, 10}, {0.3, 18}, {0.4, 28}};
+  long firstPairs = 0, mostPairs = 0;
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    for (int i = 0; i < c.countB; ++i)
+      b.members[std::size_t(i)]->set_exists(k > 0 || c.firstLiveB == 0 || i < c.firstLiveB);
+    arrange(b.members, {}, 0, steps[k].sweep, rng);
+    arrange(a.members, other != nullptr ? b.members : a.members, steps[k].pile, steps[k].sweep, rng);
+    found = 0;
+    const long made = allocationsDuring([&] { GxG::overlap(&a, other, count); });
+    if (k == 0) {
+      firstPairs = found;
+      continue;
+    }
+    mostPairs = std::max(mostPairs, found);
+    EXPECT_EQ(made, 0) << c.name << ", test " << k + 1 << ": " << found << " pairs, the first " << firstPairs;
+  }
+  EXPECT_GT(mostPairs, 2 * firstPairs) << c.name;
+}
+
+// Player's shots against enemies (the grid over the enemies), enemy bullets against a few ships
+// (no grid), one crowd against itself, few targets against many bullets (the grid over the
+// targets), and enemies that come in after the first test.
+INSTANTIATE_TEST_SUITE_P(Groups, OverlapRoom,
+                         ::testing::Values(RoomCase{"shots against enemies", 256, 8, 128, 32, 0},
+                                           RoomCase{"bullets against ships", 512, 8, 3, 24, 0},
+                                           RoomCase{"one crowd", 300, 12, 0, 0, 0},
+                                           RoomCase{"few against many", 40, 32, 300, 8, 0},
+                                           RoomCase{"enemies coming in", 256, 8, 128, 32, 4}),
+                         [](const ::testing::TestParamInfo<RoomCase>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
