@@ -64,18 +64,23 @@ const std::vector<int>& UserInput::keys(Action action) const {
   return pauseKeys;
 }
 
-std::vector<int> UserInput::gamepadControls(Action action) {
+std::span<const int> UserInput::gamepadControls(Action action) {
+  // Lists of their own, never made when asked: the play frame and every menu read them each step.
+  static constexpr int up[] = {DPAD_UP, LEFT_STICK_DIGITAL_UP};
+  static constexpr int down[] = {DPAD_DOWN, LEFT_STICK_DIGITAL_DOWN};
+  static constexpr int left[] = {DPAD_LEFT, LEFT_STICK_DIGITAL_LEFT};
+  static constexpr int right[] = {DPAD_RIGHT, LEFT_STICK_DIGITAL_RIGHT};
   switch (action) {
-    case Action::Up: return {DPAD_UP, LEFT_STICK_DIGITAL_UP};
-    case Action::Down: return {DPAD_DOWN, LEFT_STICK_DIGITAL_DOWN};
-    case Action::Left: return {DPAD_LEFT, LEFT_STICK_DIGITAL_LEFT};
-    case Action::Right: return {DPAD_RIGHT, LEFT_STICK_DIGITAL_RIGHT};
-    case Action::Decide: return {Settings::fireButtonID};
-    case Action::Cancel: return {Settings::cancelButtonID};
-    case Action::Special: return {Settings::focusButtonID};
+    case Action::Up: return up;
+    case Action::Down: return down;
+    case Action::Left: return left;
+    case Action::Right: return right;
+    case Action::Decide: return {&Settings::fireButtonID, 1};
+    case Action::Cancel: return {&Settings::cancelButtonID, 1};
+    case Action::Special: return {&Settings::focusButtonID, 1};
     case Action::Pause: break;
   }
-  return {Settings::pauseButtonID};
+  return {&Settings::pauseButtonID, 1};
 }
 
 bool UserInput::gamepadIs(Action action, GxInputStatus status) {

@@ -7,6 +7,7 @@
 // gamepad buttons a player may bind.
 
 #include <map>
+#include <span>
 #include <vector>
 
 #include "actor/UserInputState.h"
@@ -41,8 +42,8 @@ class UserInput : public gx::GxBasic, public actor::UserInputState {
   // The keys of the action.
   const std::vector<int>& keys(Action action) const;
   // The logical gamepad controls of the action (the buttons as the settings
-  // bind them now).
-  static std::vector<int> gamepadControls(Action action);
+  // bind them now: a bound button is read where the settings keep it).
+  static std::span<const int> gamepadControls(Action action);
 
   // Logical gamepad ids the settings may bind, each mapped to itself.
   static const std::map<int, int>& gamepadButtonMap();

@@ -8,11 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "game/Menu.h"
 #include "game/Settings.h"
 #include "game/UserInput.h"
 #include "game_world.h"
 #include "gx/input/GxKey.h"
 #include "scene/ui/GameInput.h"
+#include "support/counting_new.h"
 #include "support/virtual_pad.h"
 
 namespace {
@@ -323,6 +325,26 @@ TEST_F(UserInputPadTest, EachActionIsAskedOnItsControlsOneStateAtATime) {
   EXPECT_TRUE(input->is(Action::Cancel, GxInputStatus::JUST_PRESSED));
   game::Settings::cancelButtonID = 1;
   game::Settings::pauseButtonID = 3;
+}
+
+// The ship and every menu read the actions each step: reading them, with a gamepad in use and
+// buttons held on it, allocates nothing.
+TEST_F(UserInputPadTest, ReadingTheActionsAllocatesNothing) {
+  game::FreshInput fresh(input);
+  hold({SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_DPAD_UP}, 0, kFull);
+  fresh.open();
+  int pressed = 0;
+  const long made = counting_new::allocationsDuring([&] {
+    input->update(1.0 / 60);
+    fresh.update();
+    for (Action action : UserInput::actions())
+      for (GxInputStatus status : {GxInputStatus::JUST_PRESSED, GxInputStatus::PRESSED})
+        pressed += int(input->is(action, status)) + int(UserInput::is(nullptr, action, status)) +
+                   int(fresh.justPressed(action));
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(pressed, 6);  // fire, up and down, each held, by the mapping and by the gamepads alone
+  EXPECT_TRUE(input->isShooting);
 }
 
 TEST_F(UserInputPadTest, TheFirstBindableButtonJustPressedIsReported) {
