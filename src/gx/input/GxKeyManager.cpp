@@ -46,6 +46,7 @@ void GxKeyManagerBase::addKey(int keyCode) {
   if (_keyListMap.count(keyCode) != 0) return;
   _keyListArray.push_back(std::make_unique<GxInput>(keyCode));
   _keyListMap[keyCode] = _keyListArray.back().get();
+  _holds[keyCode] = 0;  // an entry from the start: a key-down in play makes none
 }
 
 int GxKeyManagerBase::resolveKeyCode(const KeyboardEvent& event) const { return event.keyCode; }
@@ -65,7 +66,8 @@ void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   auto it = _keyListMap.find(code);
   if (it == _keyListMap.end()) return;
   // The hold is the platform's, whether or not the manager takes the event.
-  if (_holds.count(code) == 0) _holds[code] = ++_lastHold;
+  std::uint64_t& hold = _holds[code];
+  if (hold == 0) hold = ++_lastHold;
   if (!enabled) return;
   // Every key-down presses, the platform's auto-repeats too: a key that a reset released while it
   // was held is just pressed again with its next auto-repeat.
@@ -77,7 +79,7 @@ void GxKeyManagerBase::onKeyUp(KeyboardEvent& event) {
   handlePreventDefaultKeys(code, event);
   auto it = _keyListMap.find(code);
   if (it == _keyListMap.end()) return;
-  _holds.erase(code);
+  _holds[code] = 0;
   if (!enabled) return;
   it->second->release();
 }
@@ -89,7 +91,7 @@ std::uint64_t GxKeyManagerBase::holdOf(int keyCode) const {
 
 void GxKeyManagerBase::onFocusLost() {
   reset();
-  _holds.clear();
+  for (auto& entry : _holds) entry.second = 0;
 }
 
 bool GxKeyManagerBase::checkStatus(int keyCode, GxInputStatus status) const {

@@ -96,7 +96,7 @@ class GxKeyManagerBase : public IGxInputManager {
  private:
   std::vector<std::unique_ptr<GxInput>> _keyListArray;
   std::unordered_map<int, GxInput*> _keyListMap;
-  // Key code to its hold's number, for the keys that are down.
+  // Key code to its hold's number, 0 while the key is up; every key has its entry.
   std::unordered_map<int, std::uint64_t> _holds;
   std::uint64_t _lastHold = 0;
   std::weak_ptr<scene::events::EventDispatcher> _source;

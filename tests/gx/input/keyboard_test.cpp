@@ -13,6 +13,7 @@
 #include "scene/display/Stage.h"
 #include "scene/events/KeyboardEvent.h"
 #include "scene/ui/KeyTable.h"
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -250,6 +251,30 @@ TEST_F(KeyboardTest, AHoldLastsFromAKeyDownToItsKeyUpWhateverResetsCameBetween) 
   EXPECT_EQ(keys->holdOf(GxKey::A), 0u);
   EXPECT_EQ(keys->holdOf(GxKey::Z), 0u);
   EXPECT_EQ(keys->holdOf(12345), 0u);  // no such key
+}
+
+// Keys going down and up in play, with auto-repeats and a lost focus between, take no memory:
+// every key's hold has its place from the start.
+TEST_F(KeyboardTest, KeysGoingDownAndUpAllocateNothing) {
+  using scene::events::KeyboardEvent;
+  KeyboardEvent downA(KeyboardEvent::KEY_DOWN, true, true, 'a', GxKey::A);
+  KeyboardEvent upA(KeyboardEvent::KEY_UP, true, true, 'a', GxKey::A);
+  KeyboardEvent downZ(KeyboardEvent::KEY_DOWN, true, true, 'z', GxKey::Z);
+  const long made = counting_new::allocationsDuring([&] {
+    for (int i = 0; i < 3; ++i) {
+      keys->onKeyDown(downA);
+      keys->onKeyDown(downA);  // an auto-repeat
+      keys->update();
+      keys->onKeyUp(upA);
+      keys->update();
+    }
+    keys->onKeyDown(downA);
+    keys->onKeyDown(downZ);
+    keys->onFocusLost();
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(keys->holdOf(GxKey::A), 0u);
+  EXPECT_EQ(keys->holdOf(GxKey::Z), 0u);
 }
 
 TEST_F(KeyboardTest, DestroyStopsListening) {
