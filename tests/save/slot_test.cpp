@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "RecordClasses.h"
 #include "gx/util/GxSave.h"
@@ -27,6 +28,7 @@
 #include "hostkit/system/FileLock.h"
 #include "save/Serializer.h"
 #include "save/SharedObject.h"
+#include "support/pump_until.h"
 #include "value/Value.h"
 
 using gx::util::GxSave;
@@ -1027,7 +1029,7 @@ TEST_F(SlotTest, AFileChangedBeforeTheRenameIsMergedAgain) {
 TEST_F(SlotTest, AWaitForTheLockEndsWhenTheProgramEnds) {
   writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 1}})));
   SharedObject* slot = SharedObject::getLocal("settings");
-  SharedObject::setLockPatience(std::chrono::seconds(30));  // far longer than the exit takes
+  SharedObject::setLockPatience(test_support::kHung);  // the exit, not the patience, ends the wait
   hostkit::system::FileLock other =
       hostkit::system::FileLock::take(file("settings.sol.lock").string(), std::chrono::milliseconds(0));
   ASSERT_TRUE(other.held()) << other.failure();
@@ -1035,6 +1037,8 @@ TEST_F(SlotTest, AWaitForTheLockEndsWhenTheProgramEnds) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(slot->flushInBackground(), 1);
   writeText(file("settings.sol"), textOf(object({{"a", 1}, {"b", 3}})));  // the other program's save
+  EXPECT_TRUE(test_support::stepUntil([] { return SharedObject::writesWaitingForALock() > 0; },
+                                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
   SharedObject::application_onExit(0);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(other.held());
