@@ -30,6 +30,12 @@ class RenderTest : public camera_test::EngineTest, public ::testing::WithParamIn
     EngineTest::SetUp();
     stage = std::make_shared<scene::display::Stage>(gameWidth, gameHeight, std::nullopt);
   }
+  // One camera over the 64 x 48 view, its background 0x203040: the view drawnApart reads.
+  void viewOnTheBackground() {
+    GxCamera* camera = make(0, 0, 64, 48);
+    GxG::cameras->reset(camera);
+    camera->bgColor = 0xFF203040;
+  }
   std::shared_ptr<scene::display::Stage> stage;
 };
 
@@ -150,9 +156,7 @@ TEST_P(RenderTest, StackedCamerasShowTheirBackgrounds) {
 
 TEST_P(RenderTest, AFrameCutToItsPixelsDrawsWhatItsWholeTileDraws) {
   REQUIRE_GL();
-  GxCamera* camera = make(0, 0, 64, 48);
-  GxG::cameras->reset(camera);
-  camera->bgColor = 0xFF203040;
+  viewOnTheBackground();
   // Two 12 x 12 tiles; the second shows a few pixels, opaque and half transparent, in its middle.
   auto sheet = solid(24, 12, 0);
   const uint32_t colours[] = {0xFFFF0000, 0x80FFFF00, 0xFF00FF00, 0x4000FFFF, 0xFF0000FF, 0xC0FF00FF};
@@ -185,9 +189,7 @@ TEST_P(RenderTest, AFrameCutToItsPixelsDrawsWhatItsWholeTileDraws) {
 // too.
 TEST_P(RenderTest, AFrameInPiecesDrawsWhatItsWholeTileDraws) {
   REQUIRE_GL();
-  GxCamera* camera = make(0, 0, 64, 48);
-  GxG::cameras->reset(camera);
-  camera->bgColor = 0xFF203040;
+  viewOnTheBackground();
   // The tile (the second of two): rows 3 to 5 and rows 6 to 9 show pixels of several colours.
   auto sheet = solid(24, 12, 0);
   const uint32_t colours[] = {0xFFFF0000, 0x80FFFF00, 0xFF00FF00, 0x4000FFFF, 0xFF0000FF, 0xC0FF00FF, 0xFFFFFFFF};
