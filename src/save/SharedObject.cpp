@@ -305,7 +305,10 @@ bool sameFile(const SlotFile& a, const SlotFile& b) {
 // once it was moved aside.
 std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen, SlotFile& file, bool& told) {
   if (file.state == SlotFile::State::Unreadable) return std::nullopt;
-  if (file.state == SlotFile::State::Missing) return job.text;
+  // An empty file holds no value another program chose (a program that
+  // crashed writing it in place, a full disk, a tool's reset leave one): it
+  // takes this run's data whole, as a missing one does.
+  if (file.state == SlotFile::State::Missing || file.bytes.empty()) return job.text;
   const bool theirs = !(seen.fileText && file.bytes == *seen.fileText);
   // This run's last read or write of the file and its baseline agree: a file
   // still holding those bytes takes this run's data whole.

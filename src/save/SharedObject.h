@@ -102,7 +102,9 @@ class SharedObject {
   // value, however many writes it makes. When the file changes again between
   // the merge and the rename, the write reads and merges it again, a few
   // times; the last time it is renamed over that change, and the standard
-  // error says so.
+  // error says so. A file missing or empty when the write looks at it (also
+  // just before the rename) holds nothing another program chose: it takes
+  // this run's data whole.
   // A file changed into one that cannot be decoded is moved aside first, as
   // one found at the start is; one that cannot be read is kept, and fails the
   // flush.

@@ -578,42 +578,60 @@ TEST_F(SlotTest, ASlotThisRunDidNotChangeIsNotWritten) {
 
 // A file changed by another program since this run read it takes only this
 // run's own changes: field by field and record by record; where both changed
-// one value, this run's save, the later one, wins.
+// one value, this run's save, the later one, wins. A file deleted or emptied
+// (what a program that crashed writing it in place, a full disk or a tool's
+// reset leaves) holds nothing another program chose: it takes this run's data
+// whole, also when that happens between the write's read and its rename.
 TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
   struct Case {
     const char* what;
     const char* slot;
-    Value before;                 // the file as this run reads it
-    std::optional<Value> theirs;  // as another program writes it then; nothing: deleted
+    Value before;                       // the file as this run reads it
+    std::optional<std::string> theirs;  // its text as another program writes it then; nothing: deleted
     std::function<void(Value&)> change;
     Value expected;
+    bool beforeRename = false;  // the other program writes between the write's read of the file and its rename
   };
   using savetest::gameRecord;
+  const Value settings = object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 9}, {"lowSpeed", 3}});
+  auto settingsChanged = [](Value& d) { d.asObject().set("highSpeed", 6); };
+  const Value settingsAfter =
+      object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 6}, {"lowSpeed", 3}});
+  auto recordAdded = [](Value& d) {
+    d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(4, 0, 90));
+  };
+  const Value recordsAfter = records({{"stage_1", gameRecord(1, 1, 60)}, {"stage_2", gameRecord(4, 0, 90)}});
   const Case cases[] = {
-      {"other fields", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 2}, {"b", 1}, {"c", 3}}),
+      {"other fields", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"a", 2}, {"b", 1}, {"c", 3}})),
        [](Value& d) { d.asObject().set("b", 5); }, object({{"a", 2}, {"b", 5}, {"c", 3}})},
-      {"one field", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 2}, {"b", 1}}),
+      {"one field", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"a", 2}, {"b", 1}})),
        [](Value& d) { d.asObject().set("a", 7); }, object({{"a", 7}, {"b", 1}})},
-      {"a field removed here", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 1}, {"b", 2}}),
+      {"a field removed here", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"a", 1}, {"b", 2}})),
        [](Value& d) { d.asObject().remove("a"); }, object({{"b", 2}})},
-      {"a field removed there", "settings", object({{"a", 1}, {"b", 1}}), object({{"b", 1}}),
+      {"a field removed there", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"b", 1}})),
        [](Value& d) { d.asObject().set("b", 3); }, object({{"b", 3}})},
       {"records of other stages", "record", records({{"stage_1", gameRecord(1, 1, 60)}}),
-       records({{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}}),
+       textOf(records({{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}})),
        [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(4, 0, 90)); },
        records(
            {{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}, {"stage_2", gameRecord(4, 0, 90)}})},
       {"the same stage's record", "record", records({{"endless", gameRecord(1, 1, 0)}}),
-       records({{"endless", gameRecord(2, 0, 0)}}),
+       textOf(records({{"endless", gameRecord(2, 0, 0)}})),
        [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("endless"), gameRecord(5, 0, 0)); },
        records({{"endless", gameRecord(5, 0, 0)}})},
-      {"no file before", "record", Value(), records({{"endless", gameRecord(2, 0, 0)}}),
+      {"no file before", "record", Value(), textOf(records({{"endless", gameRecord(2, 0, 0)}})),
        [](Value& d) {
          d.asObject().set("recordMap", records({{"stage_1", gameRecord(1, 0, 0)}}).asObject().get("recordMap"));
        },
        records({{"endless", gameRecord(2, 0, 0)}, {"stage_1", gameRecord(1, 0, 0)}})},
       {"deleted", "settings", object({{"a", 1}, {"b", 1}}), std::nullopt, [](Value& d) { d.asObject().set("b", 5); },
        object({{"a", 1}, {"b", 5}})},
+      {"settings emptied after the read", "settings", settings, "", settingsChanged, settingsAfter},
+      {"records emptied after the read", "record", records({{"stage_1", gameRecord(1, 1, 60)}}), "", recordAdded,
+       recordsAfter},
+      {"settings emptied before the rename", "settings", settings, "", settingsChanged, settingsAfter, true},
+      {"records emptied before the rename", "record", records({{"stage_1", gameRecord(1, 1, 60)}}), "", recordAdded,
+       recordsAfter, true},
   };
   for (const Case& c : cases) {
     restart();
@@ -622,20 +640,29 @@ TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
     if (!c.before.isNull()) writeText(path, textOf(c.before));
     GxSave save;
     ASSERT_TRUE(save.bind(c.slot));
-    if (c.theirs)
-      writeText(path, textOf(*c.theirs));
+    auto otherWrites = [&] {
+      if (c.theirs)
+        writeText(path, *c.theirs);
+      else
+        fs::remove(path);
+    };
+    if (c.beforeRename)
+      SharedObject::setBeforeRename([&, calls = 0](const std::string&) mutable {
+        if (++calls == 1) otherWrites();
+      });
     else
-      fs::remove(path);
+      otherWrites();
     c.change(save.data);
     const std::string mine = textOf(save.data);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(save.flush()) << c.what << ": " << save.failure();
     const std::string said = testing::internal::GetCapturedStderr();
+    SharedObject::setBeforeRename(nullptr);
     EXPECT_EQ(readText(path), textOf(c.expected)) << c.what;
-    EXPECT_EQ(said, c.theirs ? "The file of \"" + std::string(c.slot) +
-                                   "\" was changed by another program since it was read: saved only this run's "
-                                   "changes into it\n"
-                             : "")
+    EXPECT_EQ(said, c.theirs && !c.theirs->empty() ? "The file of \"" + std::string(c.slot) +
+                                                          "\" was changed by another program since it was read: "
+                                                          "saved only this run's changes into it\n"
+                                                    : "")
         << c.what;
     EXPECT_EQ(textOf(save.data), mine) << c.what << ": this run's data stays its own";
     // Saved: exit writes nothing more, and the file reads back.
