@@ -65,7 +65,9 @@ class SharedObject {
   static constexpr std::size_t kRoomToGrow = 64 * 1024;
   // An undecodable file is kept as "<file>.bad", or "<file>.bad1" and so on
   // when that is taken, never replacing a copy kept before; with this many
-  // copies kept the slot keeps its file and refuses to write over it.
+  // copies kept the slot keeps its file and refuses to write over it. Either
+  // way the standard error says so once: the file, the decoder's reason and
+  // the name it was kept as.
   static constexpr int kMaxKeptCopies = 8;
   // How long a write waits for the slot's lock while another program holds
   // it (its save takes milliseconds) before it saves without the lock, and

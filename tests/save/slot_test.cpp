@@ -298,8 +298,14 @@ TEST_F(SlotTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
   // Every name a kept copy may take is occupied.
   writeText(file("record.sol.bad/occupied"), "x");
   for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i) writeText(file("record.sol.bad" + std::to_string(i)), "x");
+  testing::internal::CaptureStderr();
   GxSave save;
   ASSERT_TRUE(save.bind("record"));
+  const std::string path = SharedObject::_getPath("", "record");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not read \"record\": " + path +
+                " cannot be used: Invalid object (the file could not be moved aside and is kept as it is; playing on "
+                "the defaults)\n");
   save.data.asObject().set("recordMap", Value::stringMap());
   std::vector<bool> reports;
   EXPECT_FALSE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
@@ -767,6 +773,64 @@ TEST_F(SlotTest, AFileChangedIntoOneThatCannotBeUsedIsKeptAside) {
   EXPECT_TRUE(save.flush());
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1y1:bi2g");
   EXPECT_EQ(readText(file("settings.sol.bad")), "garbage");
+}
+
+// A file moved aside, at the start or by a save that finds it changed into
+// one that cannot be used, is said once on the standard error: the slot's
+// file, the decoder's reason and the name it was kept as. What the slot holds
+// is as without the line: its defaults at the start, this run's own data at a
+// save.
+TEST_F(SlotTest, AFileMovedAsideIsSaidOnce) {
+  struct Case {
+    const char* what;
+    const char* slot;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"an unknown class", "record", "oy9:recordMapby7:stage_1cy7:Unknownghg", "Class not found Unknown"},
+      {"undecodable text", "settings", "oy12:languageCodey2:de", "Invalid object"},  // cut short
+      {"over the size bound", "settings", std::string(SharedObject::kMaxFileSize + 1, 'o'), "Data too large"},
+  };
+  for (const Case& c : cases) {
+    for (bool atStart : {true, false}) {
+      const std::string what = std::string(c.what) + (atStart ? ", at the start" : ", at a save");
+      restart();
+      const std::string path = SharedObject::_getPath("", c.slot);
+      const Value before = std::string(c.slot) == "record" ? records({{"stage_1", savetest::gameRecord(1, 1, 60)}})
+                                                           : object({{"a", 1}});
+      writeText(path, atStart ? c.text : textOf(before));
+      testing::internal::CaptureStderr();
+      GxSave save;
+      ASSERT_TRUE(save.bind(c.slot));
+      std::string said = testing::internal::GetCapturedStderr();
+      if (!atStart) {
+        EXPECT_EQ(said, "") << what;
+        writeText(path, c.text);  // another program's
+        save.data.asObject().set("fresh", true);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(save.flush()) << what << ": " << save.failure();
+        SharedObject::application_onExit(0);
+        said = testing::internal::GetCapturedStderr();
+      }
+      EXPECT_EQ(said, "Could not read \"" + std::string(c.slot) + "\": " + path + " cannot be used: " + c.reason +
+                          " (the file is moved aside as " + path + ".bad; " +
+                          (atStart ? "playing on the defaults" : "this run's data is saved in its place") + ")\n")
+          << what;
+      EXPECT_EQ(readText(path + ".bad"), c.text) << what;
+      if (atStart) {
+        EXPECT_EQ(save.data.asObject().size(), 0u) << what;
+        EXPECT_FALSE(fs::exists(path)) << what;
+      } else {
+        Value mine = before;
+        mine.asObject().set("fresh", true);
+        EXPECT_EQ(textOf(save.data), textOf(mine)) << what;
+        EXPECT_EQ(readText(path), textOf(mine)) << what;
+      }
+      save.destroy();
+      fs::remove(path + ".bad");
+    }
+  }
 }
 
 // Two copies of the game on one folder, as two processes: each reads the
