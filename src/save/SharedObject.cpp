@@ -142,14 +142,27 @@ class SlotResolver final : public Resolver {
   const std::unordered_set<std::string>* _allowed;
 };
 
-// Moves an undecodable file to the first free name of its kept copies.
-bool moveAside(const std::string& path) {
+// Moves an undecodable file to the first free name of its kept copies, and
+// says so once, as a file that cannot be read is told: the slot's file, why
+// it cannot be used (`why`), the name it is kept as, and what the slot goes
+// on with: the defaults when the slot is opened (`atStart`), this run's data
+// when a save found it. False when it could not be moved: the file is then
+// kept where it is, and that is said instead.
+bool moveAside(const std::string& slot, const std::string& path, const std::string& why, bool atStart) {
+  std::optional<std::string> kept;
   for (int i = 0; i < SharedObject::kMaxKeptCopies; ++i) {
     std::string aside = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
     if (files::exists(aside)) continue;
-    return files::rename(path, aside);
+    if (files::rename(path, aside)) kept = std::move(aside);
+    break;
   }
-  return false;
+  std::string done = kept ? "the file is moved aside as " + *kept + "; " +
+                                (atStart ? "playing on the defaults" : "this run's data is saved in its place")
+                          : std::string("the file could not be moved aside and is kept as it is") +
+                                (atStart ? "; playing on the defaults" : "");
+  std::fprintf(stderr, "Could not read \"%s\": %s cannot be used: %s (%s)\n", slot.c_str(), path.c_str(), why.c_str(),
+               done.c_str());
+  return kept.has_value();
 }
 
 bool hasFields(const Value& data) {
@@ -182,12 +195,17 @@ SlotFile readSlotFile(const std::string& path) {
 }
 
 // The slot's data decoded from a file's text: an object holding only the
-// classes the slot may hold. Nothing when the text cannot be used.
-// `allowed` null: the slot holds no class. A text this run made itself may
-// fill the whole bound (`ownText`); one read must leave room to grow.
+// classes the slot may hold. Nothing when the text cannot be used, and then
+// `why` (when given) holds the decoder's reason. `allowed` null: the slot
+// holds no class. A text this run made itself may fill the whole bound
+// (`ownText`); one read must leave room to grow.
 std::optional<Value> decodeSlot(std::string text, const std::unordered_set<std::string>* allowed,
-                                bool ownText = false) {
-  if (text.size() > SharedObject::kMaxFileSize) return std::nullopt;
+                                bool ownText = false, std::string* why = nullptr) {
+  auto refused = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (text.size() > SharedObject::kMaxFileSize) return refused(DataTooLarge().what());
   if (text.empty()) return Value::object();
   Unserializer reader(std::move(text));
   reader.setResolver(std::make_shared<SlotResolver>(allowed));
@@ -199,9 +217,12 @@ std::optional<Value> decodeSlot(std::string text, const std::unordered_set<std::
     Value v = reader.unserialize();
     // The slot's data is an object; any other value cannot be used.
     if (v.getObject()) return v;
+    return refused("Not an object");
+  } catch (const std::exception& e) {
+    return refused(e.what());
   } catch (...) {
+    return refused("Unknown error");
   }
-  return std::nullopt;
 }
 
 // The same text: what decides whether a value changed.
@@ -305,16 +326,20 @@ bool sameFile(const SlotFile& a, const SlotFile& b) {
 // once it was moved aside.
 std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen, SlotFile& file, bool& told) {
   if (file.state == SlotFile::State::Unreadable) return std::nullopt;
-  if (file.state == SlotFile::State::Missing) return job.text;
+  // An empty file holds no value another program chose (a program that
+  // crashed writing it in place, a full disk, a tool's reset leave one): it
+  // takes this run's data whole, as a missing one does.
+  if (file.state == SlotFile::State::Missing || file.bytes.empty()) return job.text;
   const bool theirs = !(seen.fileText && file.bytes == *seen.fileText);
   // This run's last read or write of the file and its baseline agree: a file
   // still holding those bytes takes this run's data whole.
   if (!theirs && seen.fileHoldsBase) return job.text;
   const std::unordered_set<std::string>* allowed = job.anyClass ? &job.classes : nullptr;
   std::lock_guard values(writer().values);
-  std::optional<Value> current = decodeSlot(file.bytes, allowed);
+  std::string why;
+  std::optional<Value> current = decodeSlot(file.bytes, allowed, false, &why);
   if (!current) {
-    if (!moveAside(job.path)) return std::nullopt;
+    if (!moveAside(seen.name, job.path, why, false)) return std::nullopt;
     file = SlotFile();
     return job.text;
   }
@@ -559,10 +584,11 @@ void SharedObject::load() {
     std::unordered_set<std::string> classes;
     bool anyClass = false;
     slotClassesOf(_name, classes, anyClass);
-    if (std::optional<Value> v = decodeSlot(file.bytes, anyClass ? &classes : nullptr)) {
+    std::string why;
+    if (std::optional<Value> v = decodeSlot(file.bytes, anyClass ? &classes : nullptr, false, &why)) {
       data = std::move(*v);
       _disk->fileText = std::move(file.bytes);
-    } else if (!moveAside(path)) {
+    } else if (!moveAside(_name, path, why, true)) {
       // Keep what could not be read: it is moved aside before anything can
       // write the slot, and when even that fails the slot never writes over it.
       _writeBlocked = true;

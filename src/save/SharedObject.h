@@ -65,7 +65,9 @@ class SharedObject {
   static constexpr std::size_t kRoomToGrow = 64 * 1024;
   // An undecodable file is kept as "<file>.bad", or "<file>.bad1" and so on
   // when that is taken, never replacing a copy kept before; with this many
-  // copies kept the slot keeps its file and refuses to write over it.
+  // copies kept the slot keeps its file and refuses to write over it. Either
+  // way the standard error says so once: the file, the decoder's reason and
+  // the name it was kept as.
   static constexpr int kMaxKeptCopies = 8;
   // How long a write waits for the slot's lock while another program holds
   // it (its save takes milliseconds) before it saves without the lock, and
@@ -102,7 +104,9 @@ class SharedObject {
   // value, however many writes it makes. When the file changes again between
   // the merge and the rename, the write reads and merges it again, a few
   // times; the last time it is renamed over that change, and the standard
-  // error says so.
+  // error says so. A file missing or empty when the write looks at it (also
+  // just before the rename) holds nothing another program chose: it takes
+  // this run's data whole.
   // A file changed into one that cannot be decoded is moved aside first, as
   // one found at the start is; one that cannot be read is kept, and fails the
   // flush.

@@ -298,8 +298,14 @@ TEST_F(SlotTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
   // Every name a kept copy may take is occupied.
   writeText(file("record.sol.bad/occupied"), "x");
   for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i) writeText(file("record.sol.bad" + std::to_string(i)), "x");
+  testing::internal::CaptureStderr();
   GxSave save;
   ASSERT_TRUE(save.bind("record"));
+  const std::string path = SharedObject::_getPath("", "record");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not read \"record\": " + path +
+                " cannot be used: Invalid object (the file could not be moved aside and is kept as it is; playing on "
+                "the defaults)\n");
   save.data.asObject().set("recordMap", Value::stringMap());
   std::vector<bool> reports;
   EXPECT_FALSE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
@@ -578,42 +584,60 @@ TEST_F(SlotTest, ASlotThisRunDidNotChangeIsNotWritten) {
 
 // A file changed by another program since this run read it takes only this
 // run's own changes: field by field and record by record; where both changed
-// one value, this run's save, the later one, wins.
+// one value, this run's save, the later one, wins. A file deleted or emptied
+// (what a program that crashed writing it in place, a full disk or a tool's
+// reset leaves) holds nothing another program chose: it takes this run's data
+// whole, also when that happens between the write's read and its rename.
 TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
   struct Case {
     const char* what;
     const char* slot;
-    Value before;                 // the file as this run reads it
-    std::optional<Value> theirs;  // as another program writes it then; nothing: deleted
+    Value before;                       // the file as this run reads it
+    std::optional<std::string> theirs;  // its text as another program writes it then; nothing: deleted
     std::function<void(Value&)> change;
     Value expected;
+    bool beforeRename = false;  // the other program writes between the write's read of the file and its rename
   };
   using savetest::gameRecord;
+  const Value settings = object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 9}, {"lowSpeed", 3}});
+  auto settingsChanged = [](Value& d) { d.asObject().set("highSpeed", 6); };
+  const Value settingsAfter =
+      object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 6}, {"lowSpeed", 3}});
+  auto recordAdded = [](Value& d) {
+    d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(4, 0, 90));
+  };
+  const Value recordsAfter = records({{"stage_1", gameRecord(1, 1, 60)}, {"stage_2", gameRecord(4, 0, 90)}});
   const Case cases[] = {
-      {"other fields", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 2}, {"b", 1}, {"c", 3}}),
+      {"other fields", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"a", 2}, {"b", 1}, {"c", 3}})),
        [](Value& d) { d.asObject().set("b", 5); }, object({{"a", 2}, {"b", 5}, {"c", 3}})},
-      {"one field", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 2}, {"b", 1}}),
+      {"one field", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"a", 2}, {"b", 1}})),
        [](Value& d) { d.asObject().set("a", 7); }, object({{"a", 7}, {"b", 1}})},
-      {"a field removed here", "settings", object({{"a", 1}, {"b", 1}}), object({{"a", 1}, {"b", 2}}),
+      {"a field removed here", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"a", 1}, {"b", 2}})),
        [](Value& d) { d.asObject().remove("a"); }, object({{"b", 2}})},
-      {"a field removed there", "settings", object({{"a", 1}, {"b", 1}}), object({{"b", 1}}),
+      {"a field removed there", "settings", object({{"a", 1}, {"b", 1}}), textOf(object({{"b", 1}})),
        [](Value& d) { d.asObject().set("b", 3); }, object({{"b", 3}})},
       {"records of other stages", "record", records({{"stage_1", gameRecord(1, 1, 60)}}),
-       records({{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}}),
+       textOf(records({{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}})),
        [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(4, 0, 90)); },
        records(
            {{"stage_1", gameRecord(2, 0, 30)}, {"endless", gameRecord(3, 0, 0)}, {"stage_2", gameRecord(4, 0, 90)}})},
       {"the same stage's record", "record", records({{"endless", gameRecord(1, 1, 0)}}),
-       records({{"endless", gameRecord(2, 0, 0)}}),
+       textOf(records({{"endless", gameRecord(2, 0, 0)}})),
        [](Value& d) { d.asObject().get("recordMap").asMap().set(Value("endless"), gameRecord(5, 0, 0)); },
        records({{"endless", gameRecord(5, 0, 0)}})},
-      {"no file before", "record", Value(), records({{"endless", gameRecord(2, 0, 0)}}),
+      {"no file before", "record", Value(), textOf(records({{"endless", gameRecord(2, 0, 0)}})),
        [](Value& d) {
          d.asObject().set("recordMap", records({{"stage_1", gameRecord(1, 0, 0)}}).asObject().get("recordMap"));
        },
        records({{"endless", gameRecord(2, 0, 0)}, {"stage_1", gameRecord(1, 0, 0)}})},
       {"deleted", "settings", object({{"a", 1}, {"b", 1}}), std::nullopt, [](Value& d) { d.asObject().set("b", 5); },
        object({{"a", 1}, {"b", 5}})},
+      {"settings emptied after the read", "settings", settings, "", settingsChanged, settingsAfter},
+      {"records emptied after the read", "record", records({{"stage_1", gameRecord(1, 1, 60)}}), "", recordAdded,
+       recordsAfter},
+      {"settings emptied before the rename", "settings", settings, "", settingsChanged, settingsAfter, true},
+      {"records emptied before the rename", "record", records({{"stage_1", gameRecord(1, 1, 60)}}), "", recordAdded,
+       recordsAfter, true},
   };
   for (const Case& c : cases) {
     restart();
@@ -622,20 +646,29 @@ TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
     if (!c.before.isNull()) writeText(path, textOf(c.before));
     GxSave save;
     ASSERT_TRUE(save.bind(c.slot));
-    if (c.theirs)
-      writeText(path, textOf(*c.theirs));
+    auto otherWrites = [&] {
+      if (c.theirs)
+        writeText(path, *c.theirs);
+      else
+        fs::remove(path);
+    };
+    if (c.beforeRename)
+      SharedObject::setBeforeRename([&, calls = 0](const std::string&) mutable {
+        if (++calls == 1) otherWrites();
+      });
     else
-      fs::remove(path);
+      otherWrites();
     c.change(save.data);
     const std::string mine = textOf(save.data);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(save.flush()) << c.what << ": " << save.failure();
     const std::string said = testing::internal::GetCapturedStderr();
+    SharedObject::setBeforeRename(nullptr);
     EXPECT_EQ(readText(path), textOf(c.expected)) << c.what;
-    EXPECT_EQ(said, c.theirs ? "The file of \"" + std::string(c.slot) +
-                                   "\" was changed by another program since it was read: saved only this run's "
-                                   "changes into it\n"
-                             : "")
+    EXPECT_EQ(said, c.theirs && !c.theirs->empty() ? "The file of \"" + std::string(c.slot) +
+                                                          "\" was changed by another program since it was read: "
+                                                          "saved only this run's changes into it\n"
+                                                    : "")
         << c.what;
     EXPECT_EQ(textOf(save.data), mine) << c.what << ": this run's data stays its own";
     // Saved: exit writes nothing more, and the file reads back.
@@ -740,6 +773,64 @@ TEST_F(SlotTest, AFileChangedIntoOneThatCannotBeUsedIsKeptAside) {
   EXPECT_TRUE(save.flush());
   EXPECT_EQ(readText(file("settings.sol")), "oy1:ai1y1:bi2g");
   EXPECT_EQ(readText(file("settings.sol.bad")), "garbage");
+}
+
+// A file moved aside, at the start or by a save that finds it changed into
+// one that cannot be used, is said once on the standard error: the slot's
+// file, the decoder's reason and the name it was kept as. What the slot holds
+// is as without the line: its defaults at the start, this run's own data at a
+// save.
+TEST_F(SlotTest, AFileMovedAsideIsSaidOnce) {
+  struct Case {
+    const char* what;
+    const char* slot;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"an unknown class", "record", "oy9:recordMapby7:stage_1cy7:Unknownghg", "Class not found Unknown"},
+      {"undecodable text", "settings", "oy12:languageCodey2:de", "Invalid object"},  // cut short
+      {"over the size bound", "settings", std::string(SharedObject::kMaxFileSize + 1, 'o'), "Data too large"},
+  };
+  for (const Case& c : cases) {
+    for (bool atStart : {true, false}) {
+      const std::string what = std::string(c.what) + (atStart ? ", at the start" : ", at a save");
+      restart();
+      const std::string path = SharedObject::_getPath("", c.slot);
+      const Value before = std::string(c.slot) == "record" ? records({{"stage_1", savetest::gameRecord(1, 1, 60)}})
+                                                           : object({{"a", 1}});
+      writeText(path, atStart ? c.text : textOf(before));
+      testing::internal::CaptureStderr();
+      GxSave save;
+      ASSERT_TRUE(save.bind(c.slot));
+      std::string said = testing::internal::GetCapturedStderr();
+      if (!atStart) {
+        EXPECT_EQ(said, "") << what;
+        writeText(path, c.text);  // another program's
+        save.data.asObject().set("fresh", true);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(save.flush()) << what << ": " << save.failure();
+        SharedObject::application_onExit(0);
+        said = testing::internal::GetCapturedStderr();
+      }
+      EXPECT_EQ(said, "Could not read \"" + std::string(c.slot) + "\": " + path + " cannot be used: " + c.reason +
+                          " (the file is moved aside as " + path + ".bad; " +
+                          (atStart ? "playing on the defaults" : "this run's data is saved in its place") + ")\n")
+          << what;
+      EXPECT_EQ(readText(path + ".bad"), c.text) << what;
+      if (atStart) {
+        EXPECT_EQ(save.data.asObject().size(), 0u) << what;
+        EXPECT_FALSE(fs::exists(path)) << what;
+      } else {
+        Value mine = before;
+        mine.asObject().set("fresh", true);
+        EXPECT_EQ(textOf(save.data), textOf(mine)) << what;
+        EXPECT_EQ(readText(path), textOf(mine)) << what;
+      }
+      save.destroy();
+      fs::remove(path + ".bad");
+    }
+  }
 }
 
 // Two copies of the game on one folder, as two processes: each reads the
