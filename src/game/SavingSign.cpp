@@ -4,7 +4,10 @@
 
 namespace game {
 
-SavingSign::SavingSign() : TextSprite("saving") { set_visible(false); }
+SavingSign::SavingSign() : TextSprite("saving") {
+  activate();
+  set_visible(false);
+}
 
 void SavingSign::begin() {
   _pending = true;

@@ -15,7 +15,8 @@ class SavingSign : public TextSprite {
   // Seconds of the game a save waits for a lock before the sign shows.
   static constexpr double DELAY = 0.25;
 
-  // The text "saving" in its normal look, hidden.
+  // The text "saving" in its highlighted look, which reads at a glance beside
+  // the highlighted row; hidden.
   SavingSign();
 
   // A save was asked for.

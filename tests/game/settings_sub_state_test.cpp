@@ -20,6 +20,7 @@
 #include "game/GameState.h"
 #include "game/Menu.h"
 #include "game/NumberSprite.h"
+#include "game/SavingSign.h"
 #include "game/Settings.h"
 #include "game/SoundAsset.h"
 #include "game/SoundOrganizer.h"
@@ -365,6 +366,7 @@ TEST_F(SettingsScreenTest, ASlotThatCannotBeWrittenKeepsTheScreenOpen) {
   Settings::languageCode = "de";
   screen->resetTextSprites();
   EXPECT_EQ(shown(screen->saveFailedSprite), "assets/images/texts/could_not_save_de.png");
+  EXPECT_EQ(shown(screen->savingSign), "assets/images/texts/saving_de.png");
   // The menu takes input again; leaving without saving still works.
   press(GxKey::DOWN);
   EXPECT_EQ(screen->menu->currentIndex, 11);
