@@ -173,21 +173,21 @@ void ResultSaveSubState::create() {
   // Beside "yes", the widest of whose pictures ends 41 pixels right of its centre.
   auto sign = std::make_unique<SavingSign>();
   sign->setPosition(-90, positionY + 40);
-  SavingSign* saving = savingSign = add(std::move(sign));
+  savingSign = add(std::move(sign));
   auto menu = std::make_unique<Menu>(
       parent->userInput, -135, positionY + 40, [sound] { sound("cursor_move_sound"); }, true);
   Menu* answers = menu.get();
   // The answers take no input from a decision on until they are activated again.
-  menu->addOption("yes", 0, [this, parent, sound, answers, saving] {
+  menu->addOption("yes", 0, [this, parent, sound, answers] {
     // Heard as the player decides, however long the save then takes.
     sound("decision_sound");
     _yesChosen = true;
     // A failure told before is of the try before.
     saveFailedLine->set_visible(false);
-    saving->begin();
-    parent->saveBestRecord([this, alive = std::weak_ptr<int>(_alive), sound, answers, saving](bool written) {
+    savingSign->begin();
+    parent->saveBestRecord([this, alive = std::weak_ptr<int>(_alive), sound, answers](bool written) {
       if (alive.expired()) return;
-      saving->end();
+      savingSign->end();
       if (written) {
         close();
         return;

@@ -23,8 +23,6 @@ class SavingSign : public TextSprite {
   void begin();
   // Its outcome came: hidden again.
   void end();
-  // Between begin and end.
-  bool pending() const { return _pending; }
 
   void update(double elapsed) override;
 

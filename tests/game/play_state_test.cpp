@@ -685,7 +685,8 @@ TEST_F(PlayStateTest, AYesIsHeardAtOnceAndSaysWhileItsWriteWaitsForAnotherCopy) 
                                             step();
                                           }));
     } else {
-      ASSERT_TRUE(stepUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }));
+      // No frame until the write waits: the frames after count its wait.
+      ASSERT_TRUE(test_support::pumpUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }));
       step(14);
       EXPECT_EQ(game_test::shownText(*question, "saving"), nullptr) << "not yet a quarter of a second";
       step();

@@ -456,8 +456,8 @@ TEST_F(SettingsScreenTest, SaveAndExitIsHeardAtOnceAndSaysWhileItWaitsForAnother
                                             frame();
                                           }));
     } else {
-      ASSERT_TRUE(
-          test_support::stepUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }, [this] { frame(); }));
+      // No frame until the write waits: the frames after count its wait.
+      ASSERT_TRUE(test_support::pumpUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }));
       frames(14);
       EXPECT_EQ(game_test::shownText(*screen, "saving"), nullptr) << "not yet a quarter of a second";
       frame();
