@@ -431,8 +431,8 @@ void PlayState::clearStage() {
 
 void PlayState::saveBestRecord(GameRecordWrapper::Saved saved) { gameRecordWrapper->saveBestRecord(std::move(saved)); }
 
-void PlayState::gotoNextState() {
-  if (soundOrganizer != nullptr) soundOrganizer->playSound("decision_sound");
+void PlayState::gotoNextState(bool decisionSound) {
+  if (decisionSound && soundOrganizer != nullptr) soundOrganizer->playSound("decision_sound");
   fadeOutDuration = 3.0;
   std::unique_ptr<gx::GxState> next = nextStateAfter(*_stage);
   if (GxG::game != nullptr) GxG::game->switchTo(std::move(next));

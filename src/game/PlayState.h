@@ -117,7 +117,9 @@ class PlayState : public GameState, public actor::IPlayState {
   // disk; `saved` gets the outcome at the start of a later frame (see
   // GameRecordWrapper::saveBestRecord).
   void saveBestRecord(GameRecordWrapper::Saved saved);
-  void gotoNextState();
+  // `decisionSound`: plays the decision sound (a caller that played it as the
+  // player decided passes false).
+  void gotoNextState(bool decisionSound = true);
 
   void setCameras();
   void addBackground();

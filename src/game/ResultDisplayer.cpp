@@ -6,6 +6,7 @@
 #include "game/Menu.h"
 #include "game/NumberSprite.h"
 #include "game/PlayState.h"
+#include "game/SavingSign.h"
 #include "game/SoundOrganizer.h"
 #include "game/Stages.h"
 #include "game/TextSprite.h"
@@ -159,7 +160,8 @@ void ResultSaveSubState::create() {
     if (parent->soundOrganizer != nullptr) parent->soundOrganizer->playSound(id);
   };
   sound("decision_sound");
-  closeCallback = [parent] { parent->gotoNextState(); };
+  // After a yes its decision sound was heard as it was chosen.
+  closeCallback = [this, parent] { parent->gotoNextState(!_yesChosen); };
   auto label = std::make_unique<TextSprite>("overwrite");
   label->activate();
   label->setPosition(-190, positionY);
@@ -168,13 +170,24 @@ void ResultSaveSubState::create() {
   failed->setPosition(-190, positionY + 120);
   failed->set_visible(false);
   saveFailedLine = add(std::move(failed));
+  // Beside "yes", the widest of whose pictures ends 41 pixels right of its centre.
+  auto sign = std::make_unique<SavingSign>();
+  sign->setPosition(-90, positionY + 40);
+  savingSign = add(std::move(sign));
   auto menu = std::make_unique<Menu>(
       parent->userInput, -135, positionY + 40, [sound] { sound("cursor_move_sound"); }, true);
   Menu* answers = menu.get();
   // The answers take no input from a decision on until they are activated again.
   menu->addOption("yes", 0, [this, parent, sound, answers] {
+    // Heard as the player decides, however long the save then takes.
+    sound("decision_sound");
+    _yesChosen = true;
+    // A failure told before is of the try before.
+    saveFailedLine->set_visible(false);
+    savingSign->begin();
     parent->saveBestRecord([this, alive = std::weak_ptr<int>(_alive), sound, answers](bool written) {
       if (alive.expired()) return;
+      savingSign->end();
       if (written) {
         close();
         return;
@@ -183,6 +196,7 @@ void ResultSaveSubState::create() {
       // and may try again, or answer no and keep the stored record.
       saveFailedLine->set_visible(true);
       sound("cursor_move_sound");
+      _yesChosen = false;
       answers->activate();
     });
   });

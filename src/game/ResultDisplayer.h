@@ -19,6 +19,7 @@ namespace game {
 class GameRecord;
 class GameRecordWrapper;
 class PlayState;
+class SavingSign;
 class TextSprite;
 struct Stage;
 
@@ -63,11 +64,14 @@ class ResultDisplayer : public gx::GxBasic {
 };
 
 // The question "overwrite" with the answers yes and no; whatever closes it
-// leads on to the next screen. After a yes the question stays, its answers
-// taking no input, until the record's write has ended, however long the disk
-// or another copy of the game saving the same file takes: the game goes on
-// meanwhile. Written, the question closes in the frame the outcome comes; a
-// record that cannot be written shows "could_not_save" and asks again.
+// leads on to the next screen. A yes plays the decision sound as it is chosen;
+// the question then stays, its answers taking no input, until the record's
+// write has ended, however long the disk or another copy of the game saving
+// the same file takes: the game goes on meanwhile, and once the write has
+// waited a quarter of a second for the other copy, "saving" shows beside the
+// yes. Written, the question closes in the frame the outcome comes, without a
+// second decision sound; a record that cannot be written shows
+// "could_not_save" and asks again.
 class ResultSaveSubState : public gx::GxSubState {
  public:
   explicit ResultSaveSubState(uint32_t bgColor = 0) : gx::GxSubState(bgColor) {}
@@ -76,6 +80,8 @@ class ResultSaveSubState : public gx::GxSubState {
   double positionY = 0;
   // "could_not_save", under the answers; shown after a yes that failed.
   TextSprite* saveFailedLine = nullptr;
+  // Beside "yes" while the record's write waits for another copy of the game.
+  SavingSign* savingSign = nullptr;
 
   ResultSaveSubState* setParentState(PlayState* parent);
   ResultSaveSubState* setPositionY(double y);
@@ -83,6 +89,8 @@ class ResultSaveSubState : public gx::GxSubState {
   void destroy() override;
 
  private:
+  // A yes was chosen and its write has not failed: its decision sound was heard.
+  bool _yesChosen = false;
   // Held until the question is destroyed: the outcome of a write that ends
   // after that finds nothing to show.
   std::shared_ptr<int> _alive = std::make_shared<int>(0);

@@ -5,6 +5,7 @@
 #include "game/GameState.h"
 #include "game/Menu.h"
 #include "game/NumberSprite.h"
+#include "game/SavingSign.h"
 #include "game/Settings.h"
 #include "game/SoundOrganizer.h"
 #include "game/TextSprite.h"
@@ -286,6 +287,12 @@ void SettingsSubState::addMainMenu() {
         chosen = [this] { saveAndExit(); };
         saveFailedSprite = text("could_not_save", VALUE_X, y, false);
         saveFailedSprite->set_visible(false);
+        {
+          auto sign = std::make_unique<SavingSign>();
+          sign->centered();
+          sign->setPosition(VALUE_X, y);
+          savingSign = add(std::move(sign));
+        }
         break;
       case Choice::Leave: chosen = [this] { exitWithoutSaving(); }; break;
     }
@@ -464,15 +471,23 @@ void SettingsSubState::resetTextSprites() {
   showValues();
   screenSizeRequiresRestartSprite->resetGraphic();
   saveFailedSprite->resetGraphic();
+  savingSign->resetGraphic();
   if (resetParentTextSprites) resetParentTextSprites();
 }
 
 void SettingsSubState::saveAndExit() {
+  // Heard as the player decides, however long the save then takes.
+  playSound("decision_sound");
+  // A failure told before is of the try before.
+  saveFailedSprite->set_visible(false);
   // The screen goes on, its menu taking no input, while the save waits (for
-  // another copy of the game saving the same file, say); its outcome comes
-  // at the start of a later frame.
+  // another copy of the game saving the same file, say; past a moment the
+  // sign beside the row says so); its outcome comes at the start of a later
+  // frame.
+  savingSign->begin();
   Settings::save([this, alive = std::weak_ptr<int>(_alive)](bool written) {
     if (alive.expired()) return;
+    savingSign->end();
     if (!written) {
       // Not written (the reason is on the standard error): the player is
       // told, stays on the screen and may try again or leave.
@@ -481,7 +496,6 @@ void SettingsSubState::saveAndExit() {
       menu->activate();
       return;
     }
-    playSound("decision_sound");
     close();
   });
 }

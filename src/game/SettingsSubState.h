@@ -13,9 +13,11 @@
 // top of the other cameras while the overlay is open. Every sound comes from
 // the opening screen's sound organizer.
 //
-// "save and exit" does not hold the game up while the save waits for the
-// disk or for another copy of the game saving the same file: the screen goes
-// on, its menu taking no input, until the save's outcome. When the settings
+// "save and exit" plays the decision sound as it is chosen, and does not hold
+// the game up while the save waits for the disk or for another copy of the
+// game saving the same file: the screen goes on, its menu taking no input,
+// until the save's outcome; once the save has waited a quarter of a second for
+// the other copy, "saving" shows beside the row until then. When the settings
 // cannot be written (a read-only storage folder, a full disk), "save and
 // exit" keeps the screen open with the menu taking input again, plays the
 // cursor sound a cancel plays, shows "could_not_save" beside the row and
@@ -42,6 +44,7 @@ namespace game {
 class GameState;
 class Menu;
 class NumberSprite;
+class SavingSign;
 class SoundOrganizer;
 class TextSprite;
 class UserInput;
@@ -143,6 +146,8 @@ class SettingsSubState : public gx::GxSubState {
   TextSprite* screenSizeRequiresRestartSprite = nullptr;
   // Beside "save_and_exit" after a save that failed.
   TextSprite* saveFailedSprite = nullptr;
+  // Beside "save_and_exit" while a save waits for another copy of the game.
+  SavingSign* savingSign = nullptr;
 
  private:
   // The main menu's rows, top down, with what each shows and what left and

@@ -44,6 +44,8 @@
 #include "hostkit/system/FileLock.h"
 #include "play_support.h"
 #include "save/Unserializer.h"
+#include "settings_screen_support.h"
+#include "support/quiet_stderr.h"
 
 namespace {
 
@@ -636,6 +638,83 @@ TEST_F(PlayStateTest, WithABestRecordTheQuestionDecidesWhetherItIsOverwritten) {
     }
     EXPECT_TRUE(play()->isFadingOut);
     EXPECT_EQ(killsInFile(), c.storedKills);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A yes to the question is heard in the update that chose it, whether or not
+// the record's write then waits, and only then. While another copy of the
+// game holds the slot's lock, the write waits, and once it has waited a
+// quarter of a second (15 frames) "saving" shows beside the yes, the answers
+// taking no key, until the write has ended; a write that waits for no other
+// copy shows nothing new.
+TEST_F(PlayStateTest, AYesIsHeardAtOnceAndSaysWhileItsWriteWaitsForAnotherCopy) {
+  for (bool otherCopySaving : {true, false}) {
+    SCOPED_TRACE(otherCopySaving ? "another copy holds the lock" : "no other copy");
+    storeBest("stage_1", 1);
+    startPlay("stage_1");
+    loadAndStart();
+    play()->gameRecord->killDeath().kills = 9;
+    play()->clearStage();
+    auto* question = openQuestion();
+    ASSERT_NE(question, nullptr);
+    game::Menu* answers = answersOf(*question);
+    ASSERT_NE(answers, nullptr);
+    std::vector<std::string> sounds;
+    game_test::logMenuSounds(*play()->soundOrganizer, sounds);
+    step(4);
+    save::SharedObject::setLockPatience(test_support::kHung);
+    hostkit::system::FileLock other;
+    if (otherCopySaving) {
+      other = hostkit::system::FileLock::take((storage / "record.sol.lock").string(), std::chrono::milliseconds(0));
+      ASSERT_TRUE(other.held()) << other.failure();
+    }
+    const test_support::QuietStderr quiet;  // "waiting for it"
+    key(GxKey::Z, true);
+    step();
+    key(GxKey::Z, false);
+    EXPECT_EQ(sounds, std::vector<std::string>{"decision_sound"}) << "heard as it is chosen";
+    EXPECT_EQ(game_test::shownText(*question, "saving"), nullptr);
+    if (!otherCopySaving) {
+      // The write ends without a sign, however many frames it takes.
+      EXPECT_TRUE(test_support::stepUntil([&] { return play()->subState != question; },
+                                          [&] {
+                                            EXPECT_EQ(game_test::shownText(*question, "saving"), nullptr);
+                                            hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(1));
+                                            step();
+                                          }));
+    } else {
+      // No frame until the write waits: the frames after count its wait.
+      ASSERT_TRUE(test_support::pumpUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }));
+      step(14);
+      EXPECT_EQ(game_test::shownText(*question, "saving"), nullptr) << "not yet a quarter of a second";
+      step();
+      const game::TextSprite* sign = game_test::shownText(*question, "saving");
+      ASSERT_NE(sign, nullptr) << "a quarter of a second";
+      const game::TextSprite* yes = answers->spriteArray.front();
+      EXPECT_EQ(sign->get_y(), yes->get_y()) << "beside the yes";
+      EXPECT_GT(sign->get_x(), yes->get_x() + yes->get_width());
+      // Keys meanwhile: down, cancel, the decision: nothing takes them.
+      for (int k : {GxKey::DOWN, GxKey::X, GxKey::Z}) {
+        tap(k);
+        step(4);
+      }
+      step(30);
+      EXPECT_EQ(play()->subState, question);
+      EXPECT_EQ(answers->currentIndex, 0);
+      EXPECT_FALSE(play()->isFadingOut);
+      EXPECT_EQ(sounds, std::vector<std::string>{"decision_sound"});
+      EXPECT_NE(game_test::shownText(*question, "saving"), nullptr) << "shown while the write waits";
+      other.release();
+      ASSERT_TRUE(test_support::pumpUntil([this] { return !play()->gameRecordWrapper->savePending(); }));
+      EXPECT_EQ(game_test::shownText(*question, "saving"), nullptr) << "gone as the write ends";
+      step();
+    }
+    EXPECT_NE(play()->subState, question);
+    EXPECT_TRUE(play()->isFadingOut);
+    EXPECT_EQ(sounds, std::vector<std::string>{"decision_sound"}) << "heard once";
+    EXPECT_EQ(killsInFile(), 9);
     TearDown();
     SetUp();
   }

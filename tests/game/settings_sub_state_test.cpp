@@ -20,6 +20,7 @@
 #include "game/GameState.h"
 #include "game/Menu.h"
 #include "game/NumberSprite.h"
+#include "game/SavingSign.h"
 #include "game/Settings.h"
 #include "game/SoundAsset.h"
 #include "game/SoundOrganizer.h"
@@ -37,6 +38,7 @@
 #include "save/SharedObject.h"
 #include "scene/ui/GameInput.h"
 #include "settings_screen_support.h"
+#include "support/quiet_stderr.h"
 #include "support/virtual_pad.h"
 
 namespace {
@@ -358,12 +360,13 @@ TEST_F(SettingsScreenTest, ASlotThatCannotBeWrittenKeepsTheScreenOpen) {
   // sound a cancel makes, and the reason on the standard error.
   EXPECT_TRUE(screen->saveFailedSprite->get_visible());
   EXPECT_EQ(shown(screen->saveFailedSprite), "assets/images/texts/could_not_save.png");
-  EXPECT_EQ(host->sounds, std::vector<std::string>{"cursor_move_sound"});
+  EXPECT_EQ(host->sounds, (std::vector<std::string>{"decision_sound", "cursor_move_sound"}));
   EXPECT_EQ(reason.rfind("Could not save the settings: ", 0), 0u) << reason;
   EXPECT_GT(reason.size(), std::string("Could not save the settings: \n").size()) << reason;
   Settings::languageCode = "de";
   screen->resetTextSprites();
   EXPECT_EQ(shown(screen->saveFailedSprite), "assets/images/texts/could_not_save_de.png");
+  EXPECT_EQ(shown(screen->savingSign), "assets/images/texts/saving_de.png");
   // The menu takes input again; leaving without saving still works.
   press(GxKey::DOWN);
   EXPECT_EQ(screen->menu->currentIndex, 11);
@@ -397,7 +400,7 @@ TEST_F(SettingsScreenTest, SaveAndExitGoesOnWhileAnotherCopyIsSaving) {
   frames(10);
   EXPECT_TRUE(_open());
   EXPECT_FALSE(std::filesystem::exists(slotFile())) << "nothing written while the other copy saves";
-  EXPECT_TRUE(host->sounds.empty());
+  EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"}) << "heard as it was chosen";
   press(GxKey::UP);
   EXPECT_EQ(screen->menu->currentIndex, 10) << "the menu takes no input meanwhile";
   {
@@ -414,6 +417,74 @@ TEST_F(SettingsScreenTest, SaveAndExitGoesOnWhileAnotherCopyIsSaving) {
   Settings::load();
   EXPECT_EQ(Settings::languageCode, "ja");
   EXPECT_DOUBLE_EQ(Settings::musicVolume, 0.95);
+}
+
+// "Save and exit" is heard in the update that chose it, whether or not the save
+// then waits. While another copy of the game holds the slot's lock, the save
+// waits, and once it has waited a quarter of a second (15 frames) "saving"
+// shows beside the row, the menu taking no key, until the save has ended; a
+// save that waits for no other copy shows nothing new.
+TEST_F(SettingsScreenTest, SaveAndExitIsHeardAtOnceAndSaysWhileItWaitsForAnotherCopy) {
+  for (bool otherCopySaving : {true, false}) {
+    SCOPED_TRACE(otherCopySaving ? "another copy holds the lock" : "no other copy");
+    if (!_open()) open();
+    toRow(1);
+    press(GxKey::LEFT, 1);  // music 5 % lower: a change to write
+    press(GxKey::DOWN, 9, 4);
+    ASSERT_EQ(screen->menu->currentIndex, 10);
+    host->sounds.clear();
+    const double rowY = screen->menu->spriteArray[10]->get_y();
+    save::SharedObject::setLockPatience(test_support::kHung);
+    hostkit::system::FileLock other;
+    if (otherCopySaving) {
+      other = hostkit::system::FileLock::take((storage / "settings.sol.lock").string(), std::chrono::milliseconds(0));
+      ASSERT_TRUE(other.held()) << other.failure();
+    }
+    const test_support::QuietStderr quiet;  // "waiting for it"
+    stage->dispatchKey(true, game_test::keyCodes(GxKey::Z));
+    frame();
+    stage->dispatchKey(false, game_test::keyCodes(GxKey::Z));
+    EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"}) << "heard as it is chosen";
+    EXPECT_EQ(game_test::shownText(*screen, "saving"), nullptr);
+    if (!otherCopySaving) {
+      // The frames go on as the game's do, each after the completions due: the save ends
+      // without a sign, however many frames its write takes.
+      EXPECT_TRUE(test_support::stepUntil([this] { return !_open(); },
+                                          [this] {
+                                            hostkit::app::MainThread::waitAndPump(std::chrono::milliseconds(1));
+                                            EXPECT_EQ(game_test::shownText(*screen, "saving"), nullptr);
+                                            frame();
+                                          }));
+    } else {
+      // No frame until the write waits: the frames after count its wait.
+      ASSERT_TRUE(test_support::pumpUntil([] { return save::SharedObject::writesWaitingForALock() > 0; }));
+      frames(14);
+      EXPECT_EQ(game_test::shownText(*screen, "saving"), nullptr) << "not yet a quarter of a second";
+      frame();
+      const game::TextSprite* sign = game_test::shownText(*screen, "saving");
+      ASSERT_NE(sign, nullptr) << "a quarter of a second";
+      EXPECT_EQ(shown(sign), "assets/images/texts/saving.png");
+      EXPECT_EQ(sign->get_y(), rowY) << "beside the row";
+      EXPECT_GT(sign->get_x(), screen->menu->spriteArray[10]->get_x() + screen->menu->spriteArray[10]->get_width());
+      // Keys meanwhile: up, cancel, the decision: nothing takes them.
+      press(GxKey::UP);
+      press(GxKey::X);
+      press(GxKey::Z);
+      frames(30);
+      EXPECT_TRUE(_open());
+      EXPECT_EQ(screen->menu->currentIndex, 10);
+      EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"});
+      EXPECT_NE(game_test::shownText(*screen, "saving"), nullptr) << "shown while the save waits";
+      other.release();
+      ASSERT_TRUE(test_support::pumpUntil([] { return save::SharedObject::writesPending() == 0; }));
+      hostkit::app::MainThread::pump();  // the outcome
+      EXPECT_EQ(game_test::shownText(*screen, "saving"), nullptr) << "gone as the save ends";
+      frame();
+    }
+    EXPECT_FALSE(_open());
+    EXPECT_EQ(host->sounds, std::vector<std::string>{"decision_sound"}) << "heard once";
+    ASSERT_TRUE(std::filesystem::exists(slotFile()));
+  }
 }
 
 TEST_F(SettingsScreenTest, LeavingWithoutSavingPutsTheSavedValuesBack) {

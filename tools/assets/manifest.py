@@ -75,6 +75,7 @@ TEXTS = {
     "result": (SMALL, "text", {"en": "Result", "ja": "リザルト", "ru": "Результат", "de": "Ergebnis"}),
     "resume": (MEDIUM, "text", {"en": "Resume", "ja": "再開", "ru": "Продолжить", "de": "Weiter"}),
     "save_and_exit": (SMALL, "text", {"en": "Save and exit", "ja": "保存して戻る", "ru": "Сохранить и выйти", "de": "Speichern und zurück"}),
+    "saving": (SMALL, "small", {"en": "Saving…", "ja": "保存中…", "ru": "Сохранение…", "de": "Speichern…"}),
     "screen_size": (SMALL, "text", {"en": "Screen size", "ja": "画面サイズ", "ru": "Размер экрана", "de": "Bildschirmgröße"}),
     "settings": (MEDIUM, "text", {"en": "Settings", "ja": "設定", "ru": "Настройки", "de": "Einstellungen"}),
     "sound_effect_volume": (SMALL, "text", {"en": "Effects volume", "ja": "効果音の音量", "ru": "Громкость звуков", "de": "Effektlautstärke"}),
