@@ -32,7 +32,7 @@ BRACKET_WIDTH = 48
 # Names whose dict has only "en" ship the default picture only; names with
 # "ja" and "ru" but no "de" fall back to English in German, as the game expects.
 TEXTS = {
-    # --- with Japanese, Russian and German pictures (43 names) ---
+    # --- with Japanese, Russian and German pictures (44 names) ---
     "back": (MEDIUM, "text", {"en": "Back", "ja": "もどる", "ru": "Назад", "de": "Zurück"}),
     "best_record": (SMALL, "text", {"en": "Best record", "ja": "ベスト記録", "ru": "Лучший результат", "de": "Bestleistung"}),
     "boss_time": (SMALL, "text", {"en": "Boss time", "ja": "ボス撃破タイム", "ru": "Время босса", "de": "Bosszeit"}),
