@@ -84,7 +84,7 @@ void FreshInput::update() {
 bool FreshInput::justPressed(UserInput::Action action) const {
   if (_input != nullptr && GxG::keys != nullptr) {
     for (int key : _input->keys(action)) {
-      if (!GxG::keys->checkStatus(key, GxInputStatus::JUST_PRESSED)) continue;
+      if (!GxG::keys->checkStatus(key, GxInputStatus::JUST_PRESSED) || GxG::keys->heldFromBeforeFocus(key)) continue;
       const std::uint64_t hold = GxG::keys->holdOf(key);
       const bool heldBack = std::any_of(_heldKeys.begin(), _heldKeys.end(),
                                         [&](const auto& held) { return held.first == key && held.second == hold; });

@@ -33,7 +33,10 @@ namespace game {
 // that press is the key held from before, not the player's answer. The key's
 // hold as the platform reports it (the key manager's holdOf) tells the two
 // apart; a gamepad button counts as down while its control is, and as up once
-// a step has read it up.
+// a step has read it up. A key held through a loss of the window's focus is
+// pressed anew by its next key-down when the focus comes back: that too is the
+// key held from before (the key manager's heldFromBeforeFocus), whenever the
+// screen opened, and answers nothing until it has gone up.
 class FreshInput {
  public:
   // Without a mapping only the gamepads count.

@@ -375,8 +375,8 @@ void PlayState::clearActorSystem() {
 
 void PlayState::update(double elapsed) {
   using gx::input::GxInputStatus;
-  if (!isFadingOut && readyToEnd && userInput->is(UserInput::Action::Decide, GxInputStatus::JUST_PRESSED))
-    gotoNextState();
+  _resultsInput.update();
+  if (!isFadingOut && readyToEnd && _resultsInput.justPressed(UserInput::Action::Decide)) gotoNextState();
   if (!pauseForbidden && userInput->is(UserInput::Action::Pause, GxInputStatus::JUST_PRESSED)) {
     auto pause = std::make_unique<PauseSubState>();
     pause->setParentState(this)->setUserInput(userInput)->setGameRecord(gameRecordWrapper);
@@ -427,6 +427,12 @@ void PlayState::clearStage() {
   ending = Ending::CLEARED;
   resultDisplayer = add(std::make_unique<ResultDisplayer>(this, gameRecordWrapper, _stage));
   pauseForbidden = true;
+}
+
+void PlayState::setReadyToEnd() {
+  readyToEnd = true;
+  _resultsInput = FreshInput(userInput);
+  _resultsInput.open();
 }
 
 void PlayState::saveBestRecord(GameRecordWrapper::Saved saved) { gameRecordWrapper->saveBestRecord(std::move(saved)); }

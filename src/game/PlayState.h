@@ -23,6 +23,7 @@
 #include "bloc/element/Element.h"
 #include "game/GameRecord.h"
 #include "game/GameState.h"
+#include "game/Menu.h"
 #include "hostkit/app/MainThread.h"
 
 namespace actor {
@@ -72,7 +73,8 @@ class PlayState : public GameState, public actor::IPlayState {
   std::unique_ptr<actor::ActorObserver> actorObserver;
   std::unique_ptr<EventManager> eventManager;
   bool pauseForbidden = false;
-  // The results are shown; the decision input leaves the stage.
+  // The results are shown; the decision input leaves the stage (a key or
+  // button held from before, answering nothing: see FreshInput).
   bool readyToEnd = false;
   Ending ending = Ending::NONE;
   value::Ref<GameRecord> gameRecord;
@@ -112,7 +114,8 @@ class PlayState : public GameState, public actor::IPlayState {
   void clearStage() override;
   actor::ActorArmy* playerArmy() override { return _playerArmy.get(); }
 
-  void setReadyToEnd() { readyToEnd = true; }
+  // What is down now is held back from the results' decision.
+  void setReadyToEnd();
   // Stores this run's record as the stage's best without waiting for the
   // disk; `saved` gets the outcome at the start of a later frame (see
   // GameRecordWrapper::saveBestRecord).
@@ -149,6 +152,8 @@ class PlayState : public GameState, public actor::IPlayState {
   // The play cameras; the engine's camera list only refers to them.
   std::vector<std::unique_ptr<gx::GxCamera>> _cameras;
   hostkit::app::Timer::Id _gameOverTimer = 0;
+  // The presses the results' decision takes.
+  FreshInput _resultsInput;
 };
 
 }  // namespace game

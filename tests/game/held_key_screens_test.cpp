@@ -7,6 +7,12 @@
 // there until it has gone up, and a fresh press after that does. A gamepad
 // button held into a screen (pressed anew by the first read after the reset)
 // answers nothing there either.
+//
+// The same screens, and the results' pass, with a key held through a loss of
+// the window's focus: the platform lets the key go as the focus goes, and when
+// the focus comes back the key's next key-down (an auto-repeat, or the
+// platform's report of a key found down) presses it anew; it chooses, moves and
+// changes nothing there until it has gone up, and a fresh press after that does.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -46,6 +52,7 @@ struct Held {
   SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
 };
 const Held kDecisionKey{"Z", SDLK_z, SDL_SCANCODE_Z};
+const Held kCancelKey{"X", SDLK_x, SDL_SCANCODE_X};
 const Held kDownKey{"Down", SDLK_DOWN, SDL_SCANCODE_DOWN};
 const Held kRightKey{"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT};
 const Held kFireButton{"the pad's fire button", SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, SDL_CONTROLLER_BUTTON_A};
@@ -61,10 +68,24 @@ void pushKey(SDL_Keycode key, SDL_Scancode scancode, bool down, bool repeat = fa
   SDL_PushEvent(&event);
 }
 
+// How the focus goes and comes back in a run, the key held (see play): not at
+// all; or the key's next key-down comes as an auto-repeat some updates after
+// the return; or it comes with the return, as the platform's report of a key
+// found down, its auto-repeats following.
+enum class Focus { Kept, BackWithAutoRepeat, BackWithReport };
+
+struct HeldRun {
+  // The screen's update of the key's first auto-repeat.
+  int firstRepeat;
+  Focus focus = Focus::Kept;
+};
+
 // How a screen is reached and watched.
 struct Screen {
   const char* name;
-  std::vector<Held> held;
+  std::vector<Held> held = {};
+  // The keys held through a loss of the focus.
+  std::vector<Held> heldThroughFocus = {};
   // Starts the game on the way to the screen.
   std::function<void()> start;
   // Asked after every frame until it holds: the screen may be opened now.
@@ -130,15 +151,29 @@ class HeldIntoAScreen : public play_test::PlayWorld {
     }
   }
 
-  // For each first auto-repeat: the screen reached with `held` down five
-  // steps before it opens; the key's auto-repeats from the screen's update
-  // `firstRepeat` on, every other update; once the screen takes input, the key
-  // let go and pressed again; then the screen closed. What went wrong, or "".
-  std::string play(const Screen& screen, const Held& held, const std::vector<int>& firstRepeats) {
-    enum class Phase { Reaching, Holding, Opening, Held, Fresh, Closing } phase = Phase::Reaching;
+  // The focus lost or found, as the platform reports it. The platform lets
+  // every key it had down go just before it says the focus went: the key-up
+  // comes in the same events.
+  void pushFocus(bool gained, const Held& held) {
+    if (!gained) pushKey(held.key, held.scancode, false);
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = window.app->host().window()->id();
+    SDL_PushEvent(&event);
+  }
+
+  // For each run: the screen reached with `held` down five steps before it
+  // opens; the key's auto-repeats from the screen's update `firstRepeat` on,
+  // every other update; once the screen takes input, when the run says so, the
+  // focus lost for a few frames and given back, the key's key-downs coming for
+  // 60 updates more; the key let go and pressed again; then the screen closed.
+  // What went wrong, or "".
+  std::string play(const Screen& screen, const Held& held, const std::vector<HeldRun>& runs) {
+    enum class Phase { Reaching, Holding, Opening, Held, Away, Back, Fresh, Closing } phase = Phase::Reaching;
     std::string failure;
     size_t run = 0;
-    int heldAt = 0, openedAt = 0, freshAt = 0;
+    int heldAt = 0, openedAt = 0, freshAt = 0, awayAt = 0, backAt = 0;
     bool watched = false;
     const bool key = held.button == SDL_CONTROLLER_BUTTON_INVALID;
     if (!key) {
@@ -154,11 +189,18 @@ class HeldIntoAScreen : public play_test::PlayWorld {
         failure = "the screen was never reached or never took input";
         return false;
       }
-      const int firstRepeat = firstRepeats[run];
+      const int firstRepeat = runs[run].firstRepeat;
+      const Focus focus = runs[run].focus;
       auto fail = [&](const std::string& what) {
-        failure = what + " (first auto-repeat in update " + std::to_string(firstRepeat) + ")";
+        failure = what + (focus == Focus::Kept             ? " (first auto-repeat in update "
+                          : focus == Focus::BackWithReport ? " (reported down when the focus came back"
+                                                           : " (auto-repeating when the focus came back") +
+                  (focus == Focus::Kept ? std::to_string(firstRepeat) : std::string()) + ")";
         return false;
       };
+      // The game asks for slow frames while the focus is away and for its own rate when it
+      // comes back: the test's frames stay unpaced.
+      if (phase == Phase::Away || phase == Phase::Back) window.app->stage()->set_frameRate(0);
       switch (phase) {
         case Phase::Reaching:
           if (!screen.ready() || (!key && GxG::gamepads->lastActive == nullptr)) return true;
@@ -185,10 +227,39 @@ class HeldIntoAScreen : public play_test::PlayWorld {
           const int next = frameNumber - openedAt + 1;
           if (key && next >= firstRepeat && (next - firstRepeat) % 2 == 0) hold(held, true, true);
           if (watched && next > firstRepeat + 24 && screen.accepting()) {
+            if (focus != Focus::Kept) {
+              pushFocus(false, held);
+              awayAt = frameNumber;
+              phase = Phase::Away;
+              return true;
+            }
             hold(held, false);
             freshAt = frameNumber + 2;
             phase = Phase::Fresh;
           }
+          return true;
+        }
+        case Phase::Away:
+          // No step is made while the focus is away.
+          if (!screen.seen().empty()) return fail("with the focus away, it " + screen.seen());
+          if (frameNumber < awayAt + 3) return true;
+          pushFocus(true, held);
+          if (focus == Focus::BackWithReport) hold(held, true);
+          backAt = frameNumber;
+          phase = Phase::Back;
+          return true;
+        case Phase::Back: {
+          if (!screen.seen().empty())
+            return fail("held, it " + screen.seen() + " in update " + std::to_string(frameNumber - backAt) +
+                        " after the focus came back");
+          // The first auto-repeat after the return comes in its 5th update, or after the report.
+          const int next = frameNumber - backAt + 1;
+          if (next >= (focus == Focus::BackWithReport ? 2 : 5) && next % 2 == 1) hold(held, true, true);
+          if (next <= 60) return true;
+          if (!screen.accepting()) return fail("it took no input after the focus came back");
+          hold(held, false);
+          freshAt = frameNumber + 2;
+          phase = Phase::Fresh;
           return true;
         }
         case Phase::Fresh:
@@ -202,7 +273,7 @@ class HeldIntoAScreen : public play_test::PlayWorld {
         case Phase::Closing:
           if (screen.opened()) return true;
           phase = Phase::Reaching;
-          return ++run < firstRepeats.size();
+          return ++run < runs.size();
       }
       return false;
     });
@@ -292,13 +363,29 @@ class HeldIntoAScreen : public play_test::PlayWorld {
   std::string language;
 };
 
-// The screens of the table, one test each.
-enum class Shown { Title, Pause, GameOver, Question, Settings, Credits };
+// The screens of the tables, one test each.
+enum class Shown { Title, Pause, GameOver, Question, Settings, Credits, Results };
 
-class HeldIntoEachScreen : public HeldIntoAScreen, public testing::WithParamInterface<Shown> {};
+class HeldIntoEachScreen : public HeldIntoAScreen, public testing::WithParamInterface<Shown> {
+ protected:
+  // The screen of the test.
+  Screen screen();
+  // Each key of the list held into the screen, in those runs, each key on a fresh game.
+  void playEach(const std::vector<Held>& held, const std::vector<HeldRun>& keyRuns, const std::vector<HeldRun>& buttonRuns) {
+    const Screen shown = screen();
+    for (const Held& one : held) {
+      // A button has no auto-repeat: it is pressed anew by the first read after the opening.
+      const bool key = one.button == SDL_CONTROLLER_BUTTON_INVALID;
+      menuWatch = MenuWatch();
+      EXPECT_EQ(play(shown, one, key ? keyRuns : buttonRuns), "") << shown.name << ", " << one.name << " held";
+      TearDown();
+      SetUp();
+    }
+  }
+  game::PlayState* results = nullptr;
+};
 
-TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGoneUp) {
-  ASSERT_EQ(Settings::fireButtonID, gx::input::GxGamepadLogicalID::A);
+Screen HeldIntoEachScreen::screen() {
   auto menuScreen = [this](Screen screen, std::function<Menu*()> menu) {
     screen.watch = [this, menu] { return menuWatch.take(menu()); };
     screen.seen = [this] { return menuWatch.seen(); };
@@ -308,6 +395,7 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
   std::vector<Screen> screens;
   screens.push_back(menuScreen({.name = "the title's main menu, the title opened from another screen",
                                 .held = {kDecisionKey, kDownKey},
+                                .heldThroughFocus = {kDecisionKey, kDownKey},
                                 .start =
                                     [this] {
                                       bloc::parser::Parser::reset();
@@ -334,10 +422,11 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                                  return title != nullptr ? title->menu : nullptr;
                                }));
   // The pause screen and the game over are one screen over the play.
-  auto pauseScreen = [&](const char* name, std::vector<Held> held, std::function<void()> open,
-                         std::function<void(game::PauseSubState&)> close) {
+  auto pauseScreen = [&](const char* name, std::vector<Held> held, std::vector<Held> heldThroughFocus,
+                         std::function<void()> open, std::function<void(game::PauseSubState&)> close) {
     return menuScreen({.name = name,
                        .held = std::move(held),
+                       .heldThroughFocus = std::move(heldThroughFocus),
                        .start = [this] { startPlay(); },
                        .ready = [this] { return inPlay(); },
                        .open = std::move(open),
@@ -350,17 +439,18 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                       [this] { return over<game::PauseSubState>()->menu; });
   };
   screens.push_back(pauseScreen(
-      "pause", {kDecisionKey, kDownKey, kFireButton},
+      "pause", {kDecisionKey, kDownKey, kFireButton}, {kDecisionKey, kCancelKey, kDownKey},
       [] {
         pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
         pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
       },
       [](game::PauseSubState& pause) { pause.resume(); }));
   screens.push_back(pauseScreen(
-      "game over", {kDecisionKey, kDownKey}, [this] { playing()->gameOver(0.03); },
+      "game over", {kDecisionKey, kDownKey}, {kDecisionKey, kDownKey}, [this] { playing()->gameOver(0.03); },
       [](game::PauseSubState& over) { over.restart(); }));
   screens.push_back(menuScreen({.name = "the overwrite question",
                                 .held = {kDecisionKey, kDownKey},
+                                .heldThroughFocus = {kDecisionKey, kCancelKey, kDownKey},
                                 .start = [this] { startPlay(); },
                                 .ready = [this] { return inPlay(); },
                                 // As the results open it once their last line is shown.
@@ -385,6 +475,7 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                                }));
   Screen settings = menuScreen({.name = "the settings' rows",
                                 .held = {kDecisionKey, kDownKey, kRightKey, kPadRight},
+                                .heldThroughFocus = {kDecisionKey, kCancelKey, kDownKey},
                                 .start = [this] { startHost(); },
                                 .ready = [this] { return hostUp(); },
                                 .open = [this] { openOverHost<game::SettingsSubState>(); },
@@ -403,6 +494,7 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
   screens.push_back(settings);
   screens.push_back({.name = "the credit pages",
                      .held = {kDecisionKey, kFireButton},
+                     .heldThroughFocus = {kDecisionKey, kCancelKey},
                      .start = [this] { startHost(); },
                      .ready = [this] { return hostUp(); },
                      .open = [this] { openOverHost<game::CreditsSubState>(); },
@@ -416,22 +508,49 @@ TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGone
                          },
                      .accepting = [this] { return overHost<game::CreditsSubState>()->remainingWaitFrameCount == 0; },
                      .close = [this] { closeOverHost<game::CreditsSubState>(); }});
+  // The results of a stage, shown to their end: the decision leaves the stage.
+  screens.push_back({.name = "the results' pass",
+                     .heldThroughFocus = {kDecisionKey},
+                     .start = [this] { startPlay(); },
+                     .ready = [this] { return inPlay(); },
+                     // As the results do once their last line is shown.
+                     .open = [this] { playing()->setReadyToEnd(); },
+                     .opened = [this] { return playing() != nullptr && playing()->readyToEnd; },
+                     .watch =
+                         [this] {
+                           results = playing();
+                           return true;
+                         },
+                     .seen =
+                         [this] {
+                           return playing() != results || results->isFadingOut ? std::string("passed the results")
+                                                                                : std::string();
+                         },
+                     .accepting = [] { return true; },
+                     // Passed, the next stage comes.
+                     .close = [this] { playFrames = 0; }});
 
-  ASSERT_EQ(screens.size(), size_t(Shown::Credits) + 1);
-  const Screen& screen = screens[size_t(GetParam())];
-  for (const Held& held : screen.held) {
-    // A button has no auto-repeat: it is pressed anew by the first read after the opening.
-    const bool key = held.button == SDL_CONTROLLER_BUTTON_INVALID;
-    menuWatch = MenuWatch();
-    EXPECT_EQ(play(screen, held, key ? std::vector<int>{1, 2, 3, 4, 6, 10, 16} : std::vector<int>{1}), "")
-        << screen.name << ", " << held.name << " held";
-    TearDown();
-    SetUp();
-  }
+  return screens.at(size_t(GetParam()));
+}
+
+TEST_P(HeldIntoEachScreen, AKeyHeldWhileItOpensAnswersNothingThereUntilItHasGoneUp) {
+  ASSERT_EQ(Settings::fireButtonID, gx::input::GxGamepadLogicalID::A);
+  std::vector<HeldRun> keyRuns;
+  for (int firstRepeat : {1, 2, 3, 4, 6, 10, 16}) keyRuns.push_back({firstRepeat});
+  playEach(screen().held, keyRuns, {{1}});
+}
+
+// The key let go by the platform as the focus goes, pressed anew when it comes back.
+class HeldThroughAFocusLoss : public HeldIntoEachScreen {};
+
+TEST_P(HeldThroughAFocusLoss, AKeyHeldThroughALossOfTheFocusAnswersNothingWhenItComesBack) {
+  const Screen shown = screen();
+  ASSERT_FALSE(shown.heldThroughFocus.empty()) << shown.name;
+  playEach(shown.heldThroughFocus, {{1, Focus::BackWithAutoRepeat}, {1, Focus::BackWithReport}}, {});
 }
 
 const char* nameOf(Shown shown) {
-  const char* names[] = {"Title", "Pause", "GameOver", "Question", "Settings", "Credits"};
+  const char* names[] = {"Title", "Pause", "GameOver", "Question", "Settings", "Credits", "Results"};
   return names[size_t(shown)];
 }
 void PrintTo(Shown shown, std::ostream* out) { *out << nameOf(shown); }
@@ -440,6 +559,10 @@ std::string screenName(const testing::TestParamInfo<Shown>& info) { return nameO
 INSTANTIATE_TEST_SUITE_P(Screens, HeldIntoEachScreen,
                          testing::Values(Shown::Title, Shown::Pause, Shown::GameOver, Shown::Question, Shown::Settings,
                                          Shown::Credits),
+                         screenName);
+INSTANTIATE_TEST_SUITE_P(Screens, HeldThroughAFocusLoss,
+                         testing::Values(Shown::Title, Shown::Pause, Shown::GameOver, Shown::Question, Shown::Settings,
+                                         Shown::Credits, Shown::Results),
                          screenName);
 
 }  // namespace

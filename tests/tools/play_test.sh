@@ -57,4 +57,7 @@ check 'copy\n' 'line 1: copy takes the name of a copy of the program'
 check 'if 1 2 3 4 #FFFFFF then copy B\n' 'line 1: if runs plain lines'
 check 'wait 1\nsteady 30\n' 'line 2: steady takes a count of frames and a count of milliseconds'
 check 'steady 30 soon\n' 'line 1: steady takes a count of frames and a count of milliseconds'
+check 'wait 1\nfocus-away\n' 'line 2: focus-away takes a count of frames'
+check 'focus-away 1s\n' 'line 1: focus-away takes a count of frames'
+check 'focus-away 0\n' 'line 1: focus-away takes a count of frames'
 exit $failed

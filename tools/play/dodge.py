@@ -409,3 +409,43 @@ class XFrames:
         if self.display:
             self.x.XCloseDisplay(self.display)
             self.display = None
+
+
+class XFocusTaker:
+    """A window of the play tool's own, one pixel beside the screen where it covers nothing, that
+    takes the input focus from the game's window as another program's window does (the game is
+    told it lost the focus; keys held stay down) and goes away again. Raises OSError where Xlib or
+    the display is missing, or where the focus cannot be had."""
+
+    REVERT_TO_PARENT = 2
+    CURRENT_TIME = 0
+
+    def __init__(self, display_name):
+        name = ctypes.util.find_library("X11")
+        if name is None:
+            raise OSError("no Xlib")
+        x = ctypes.CDLL(name)
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        open_display(self, x, display_name)
+        self.window = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display), -1, -1, 1, 1, 0, 0, 0)
+        x.XMapWindow(self.display, self.window)
+        x.XSync(self.display, 0)
+        # Without a window manager a mapped window is viewable at once, and may take the focus.
+        x.XSetInputFocus(self.display, self.window, self.REVERT_TO_PARENT, self.CURRENT_TIME)
+        x.XSync(self.display, 0)
+        if self.failed:
+            self.close()
+            raise OSError("the focus could not be taken")
+
+    def close(self):
+        if self.display:
+            self.x.XDestroyWindow(self.display, self.window)
+            self.x.XCloseDisplay(self.display)
+            self.display = None

@@ -22,6 +22,11 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     wait Ns                 wait N seconds of the game: N x 60 frames (N may have a fraction: 0.5s)
     press KEY [FRAMES]      press and release a key, held FRAMES frames (default 0: a tap)
     hold KEY / release KEY  press a key and keep it down / let it go
+    focus-away FRAMES       a window of the tool's own takes the input focus from the game's
+                            window, as another program's window would, for FRAMES of the game's
+                            frames (without the focus the game shows 10 a second: 10 are about
+                            a second), then the game's window gets it back; keys held stay down
+                            meanwhile, and the X server goes on repeating them
     screenshot NAME [game]  save the window as OUT/NAME.png; with "game", only the game's picture
     expect X Y W H COLOUR [SHARE] [TOLERANCE]
                             at least SHARE (default 0.5) of the pixels of the rectangle
@@ -622,6 +627,20 @@ class Player:
             if not self.running():
                 return  # no frame will come; the next line says what that means
 
+    # Another window has the input focus for `frames` of the game's frames; then the game's has it.
+    def focus_away(self, frames):
+        self.need_running()
+        try:
+            taker = dodge.XFocusTaker(self.display)
+        except OSError as e:
+            raise Failure("focus-away: %s" % e)
+        try:
+            self.wait_frames(frames)
+        finally:
+            # Given back before the other window goes: the focus does not pass by the root.
+            self.x("windowfocus", "--sync", self.window, check=False)
+            taker.close()
+
     # The game's picture on the window: its offset and scale.
     def fit(self, width, height):
         gw, gh = self.game_size
@@ -897,6 +916,7 @@ WORDS = {
     "await-log": ((1, 2), "a text and an optional count of seconds"),
     "copy": ((1,), "the name of a copy of the program"),
     "steady": ((2,), "a count of frames and a count of milliseconds"),
+    "focus-away": ((1,), "a count of frames"),
 }
 
 
@@ -924,6 +944,8 @@ def check_line(words):
                 raise ScriptError("await-log: not a number of seconds: %s" % args[1])
         if command == "steady" and not all(a.isdigit() and int(a) > 0 for a in args):
             raise ScriptError("steady takes a count of frames and a count of milliseconds")
+        if command == "focus-away" and not (args[0].isdigit() and int(args[0]) > 0):
+            raise ScriptError("focus-away takes a count of frames")
 
 
 def run_line(player, words):
@@ -953,6 +975,9 @@ def run_line(player, words):
         player.key("keydown", args[0])
     elif command == "release":
         player.key("keyup", args[0])
+    elif command == "focus-away":
+        check_line(words)
+        player.focus_away(int(args[0]))
     elif command == "screenshot":
         if len(args) not in (1, 2) or (len(args) == 2 and args[1] != "game"):
             raise ScriptError("screenshot takes a name and optionally the word game")

@@ -46,7 +46,7 @@ void GxKeyManagerBase::addKey(int keyCode) {
   if (_keyListMap.count(keyCode) != 0) return;
   _keyListArray.push_back(std::make_unique<GxInput>(keyCode));
   _keyListMap[keyCode] = _keyListArray.back().get();
-  _holds[keyCode] = 0;  // an entry from the start: a key-down in play makes none
+  _holds[keyCode] = Hold();  // an entry from the start: a key-down in play makes none
 }
 
 int GxKeyManagerBase::resolveKeyCode(const KeyboardEvent& event) const { return event.keyCode; }
@@ -66,8 +66,11 @@ void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   auto it = _keyListMap.find(code);
   if (it == _keyListMap.end()) return;
   // The hold is the platform's, whether or not the manager takes the event.
-  std::uint64_t& hold = _holds[code];
-  if (hold == 0) hold = ++_lastHold;
+  Hold& hold = _holds[code];
+  if (hold.number == 0) {
+    hold.number = ++_lastHold;
+    if (_focusBefore == _steps + 1) hold.fromBefore = true;
+  }
   if (!enabled) return;
   // Every key-down presses, the platform's auto-repeats too: a key that a reset released while it
   // was held is just pressed again with its next auto-repeat.
@@ -79,19 +82,34 @@ void GxKeyManagerBase::onKeyUp(KeyboardEvent& event) {
   handlePreventDefaultKeys(code, event);
   auto it = _keyListMap.find(code);
   if (it == _keyListMap.end()) return;
-  _holds[code] = 0;
+  Hold& hold = _holds[code];
+  hold = Hold();
+  hold.upBefore = _steps + 1;
   if (!enabled) return;
   it->second->release();
 }
 
 std::uint64_t GxKeyManagerBase::holdOf(int keyCode) const {
   auto it = _holds.find(keyCode);
-  return it != _holds.end() ? it->second : 0;
+  return it != _holds.end() ? it->second.number : 0;
 }
+
+bool GxKeyManagerBase::heldFromBeforeFocus(int keyCode) const {
+  auto it = _holds.find(keyCode);
+  return it != _holds.end() && it->second.number != 0 && it->second.fromBefore;
+}
+
+void GxKeyManagerBase::onFocus() { _focusBefore = _steps + 1; }
 
 void GxKeyManagerBase::onFocusLost() {
   reset();
-  for (auto& entry : _holds) entry.second = 0;
+  for (auto& entry : _holds) {
+    Hold& hold = entry.second;
+    // The platform's own key-ups for the keys it had down come just before the focus loss.
+    if (hold.number != 0 || hold.upBefore == _steps + 1) hold.fromBefore = true;
+    hold.number = 0;
+  }
+  _focusBefore = 0;
 }
 
 bool GxKeyManagerBase::checkStatus(int keyCode, GxInputStatus status) const {
@@ -113,6 +131,7 @@ bool GxKeyManagerBase::anyKeyHasState(GxInputStatus status) const {
 }
 
 void GxKeyManagerBase::update() {
+  ++_steps;
   for (const auto& key : _keyListArray) key->update();
 }
 

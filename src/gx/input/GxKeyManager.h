@@ -10,7 +10,8 @@
 // Beside the states, the manager keeps each key's hold as the platform reports
 // it, which no reset changes: from the key-down that finds the key up to its
 // key-up. A screen asks it to tell a key that was already down when the screen
-// opened from one pressed since.
+// opened from one pressed since, and a key held from before the window last got
+// the focus back from one pressed since.
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,15 @@ class GxKeyManagerBase : public IGxInputManager {
   // as they are; losing the focus ends them all (no key-up reaches a window
   // without the focus). A code without a key gives 0.
   std::uint64_t holdOf(int keyCode) const;
+  // Whether the key's current hold began before the focus last came back: the
+  // key was down as the window lost the focus (the platform lets every key go
+  // as the focus goes: a key-up among the events since the last step counts as
+  // down), or its key-down came with the focus's return (the platform's report
+  // of a key found down). Its next key-down, an auto-repeat or that report,
+  // starts the hold; whether the key was let go and pressed again while the
+  // focus was away cannot be told, no event says it. It lasts until the key's
+  // key-up. A code without a key gives false.
+  bool heldFromBeforeFocus(int keyCode) const;
 
   // The stage's key events.
   virtual void onKeyUp(scene::events::KeyboardEvent& event);
@@ -85,8 +95,10 @@ class GxKeyManagerBase : public IGxInputManager {
   // Releases every key: a held key is just released in the next step.
   void reset() override;
   void update() override;
-  void onFocus() override {}
-  // Releases every key and ends every hold.
+  // The key-downs before the next step are keys found down.
+  void onFocus() override;
+  // Releases every key and ends every hold; the next hold of each key that was
+  // down is one from before the focus came back.
   void onFocusLost() override;
 
  protected:
@@ -96,9 +108,19 @@ class GxKeyManagerBase : public IGxInputManager {
  private:
   std::vector<std::unique_ptr<GxInput>> _keyListArray;
   std::unordered_map<int, GxInput*> _keyListMap;
-  // Key code to its hold's number, 0 while the key is up; every key has its entry.
-  std::unordered_map<int, std::uint64_t> _holds;
+  struct Hold {
+    // The hold's number, 0 while the key is up.
+    std::uint64_t number = 0;
+    // The hold (while the key is up: its next one) began before the focus came back.
+    bool fromBefore = false;
+    // The step (counted as _steps + 1) before which the key last went up.
+    std::uint64_t upBefore = 0;
+  };
+  // Key code to its hold; every key has its entry.
+  std::unordered_map<int, Hold> _holds;
   std::uint64_t _lastHold = 0;
+  // The steps so far, and the step (as _steps + 1) before which the focus came back.
+  std::uint64_t _steps = 0, _focusBefore = 0;
   std::weak_ptr<scene::events::EventDispatcher> _source;
   scene::events::ListenerId _downId = 0, _upId = 0;
 };

@@ -253,6 +253,51 @@ TEST_F(KeyboardTest, AHoldLastsFromAKeyDownToItsKeyUpWhateverResetsCameBetween) 
   EXPECT_EQ(keys->holdOf(12345), 0u);  // no such key
 }
 
+// A key found down when the focus comes back is one held from before: it was
+// down as the focus went (the platform's own key-up for it comes with the
+// loss), or its key-down is the platform's report of it with the focus's
+// return. Its next key-down presses it as every key-down does; the hold is
+// marked until the key's key-up. Steps: d key-down, u key-up, s step, L focus
+// lost, F focus back.
+TEST_F(KeyboardTest, AKeyFoundDownWhenTheFocusComesBackIsHeldFromBefore) {
+  struct Case {
+    const char* events;
+    bool fromBefore;
+  };
+  const Case cases[] = {
+      {"dsLFsd", true},     // held through the loss: its auto-repeat after the return
+      {"dsuLFsd", true},    // the platform's key-up with the loss
+      {"dsuLFsssd", true},  // an auto-repeat that comes late
+      {"LFd", true},        // the report of a key found down at the return
+      {"dsLFd", true},      // held through the loss and reported
+      {"dsusLFsd", false},  // let go a step before the loss
+      {"LFsd", false},      // pressed a step after the return
+      {"dsLFsdusd", false}, // let go after the return and pressed again
+      {"dsd", false},       // no focus lost
+  };
+  for (const Case& c : cases) {
+    keys = std::make_unique<GxKeyboard>();
+    for (const char* e = c.events; *e != 0; ++e) {
+      switch (*e) {
+        case 'd': down('a', GxKey::A); break;
+        case 'u': up('a', GxKey::A); break;
+        case 's': keys->update(); break;
+        case 'L': keys->onFocusLost(); break;
+        case 'F': keys->onFocus(); break;
+      }
+    }
+    EXPECT_EQ(keys->heldFromBeforeFocus(GxKey::A), c.fromBefore) << c.events;
+    EXPECT_FALSE(keys->heldFromBeforeFocus(GxKey::Z)) << c.events;
+    keys->update();
+    EXPECT_TRUE(keys->pressed.A()) << c.events;
+    up('a', GxKey::A);
+    keys->update();
+    down('a', GxKey::A);
+    EXPECT_FALSE(keys->heldFromBeforeFocus(GxKey::A)) << c.events << ": a fresh press";
+  }
+  EXPECT_FALSE(keys->heldFromBeforeFocus(12345));  // no such key
+}
+
 // Keys going down and up in play, with auto-repeats and a lost focus between, take no memory:
 // every key's hold has its place from the start.
 TEST_F(KeyboardTest, KeysGoingDownAndUpAllocateNothing) {
