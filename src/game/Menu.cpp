@@ -95,7 +95,7 @@ bool FreshInput::justPressed(UserInput::Action action) const {
   for (int control : UserInput::gamepadControls(action))
     forEachPad([&](const GxGamepad& pad) {
       const GxGamepadButton* button = buttonOf(pad, control);
-      if (button != nullptr && button->hasState(GxInputStatus::JUST_PRESSED) &&
+      if (button != nullptr && button->hasState(GxInputStatus::JUST_PRESSED) && !button->heldFromBeforeFocus &&
           std::find(_heldButtons.begin(), _heldButtons.end(), std::pair(pad.id, button->ID)) == _heldButtons.end())
         pressed = true;
     });

@@ -36,7 +36,9 @@ namespace game {
 // a step has read it up. A key held through a loss of the window's focus is
 // pressed anew by its next key-down when the focus comes back: that too is the
 // key held from before (the key manager's heldFromBeforeFocus), whenever the
-// screen opened, and answers nothing until it has gone up.
+// screen opened, and answers nothing until it has gone up; so is a gamepad
+// button held through it, which the first read after the loss presses again
+// (its heldFromBeforeFocus).
 class FreshInput {
  public:
   // Without a mapping only the gamepads count.

@@ -549,6 +549,92 @@ TEST_P(HeldThroughAFocusLoss, AKeyHeldThroughALossOfTheFocusAnswersNothingWhenIt
   playEach(shown.heldThroughFocus, {{1, Focus::BackWithAutoRepeat}, {1, Focus::BackWithReport}}, {});
 }
 
+// A pad button pressed in a menu and held through a loss of the focus: the
+// platform's reset at the loss and the first read after the return press it
+// again, which is the same hold, not a second press.
+TEST_F(HeldIntoAScreen, APadButtonHeldThroughALossOfTheFocusAnswersNothingWhenItComesBack) {
+  pad = attachVirtualPad("Held Pad");
+  ASSERT_GE(pad, 0) << SDL_GetError();
+  // The game opens the pad once it is up.
+  auto setDown = [&](bool down) {
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(pad));
+    if (joystick != nullptr) SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, down ? 1 : 0);
+  };
+  auto focus = [&](bool gained) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = window.app->host().window()->id();
+    SDL_PushEvent(&event);
+  };
+  enum class Phase { Reaching, Opening, Pressed, Away, Back, Fresh } phase = Phase::Reaching;
+  int at = 0;
+  std::string failure;
+  startHost();
+  loop([&] {
+    if (frameNumber > 20000) {
+      failure = "the menu never took input";
+      return false;
+    }
+    if (phase == Phase::Away || phase == Phase::Back) window.app->stage()->set_frameRate(0);
+    auto* title = current<game::TitleState>();
+    switch (phase) {
+      case Phase::Reaching:
+        if (!hostUp() || GxG::gamepads->lastActive == nullptr) return true;
+        host()->fadeOutDuration = 0.05;
+        host()->transitionWaitDuration = 0;
+        GxG::game->switchTo(std::make_unique<game::TitleState>());
+        phase = Phase::Opening;
+        return true;
+      case Phase::Opening:
+        if (title == nullptr || title->menu == nullptr || !title->menu->isWaitingInput) return true;
+        menuWatch.take(title->menu);
+        setDown(true);
+        at = frameNumber;
+        phase = Phase::Pressed;
+        return true;
+      case Phase::Pressed:
+        // The press made in the menu moves its cursor once.
+        if (menuWatch.seen().empty()) {
+          if (frameNumber > at + 10) failure = "the press did not move the cursor";
+          return failure.empty();
+        }
+        if (frameNumber < at + 10) return true;
+        menuWatch.take(title->menu);
+        focus(false);
+        at = frameNumber;
+        phase = Phase::Away;
+        return true;
+      case Phase::Away:
+        if (frameNumber < at + 3) return true;
+        focus(true);
+        at = frameNumber;
+        phase = Phase::Back;
+        return true;
+      case Phase::Back:
+        if (!menuWatch.seen().empty()) {
+          failure = "held, it " + menuWatch.seen() + " in update " + std::to_string(frameNumber - at) +
+                    " after the focus came back";
+          return false;
+        }
+        if (frameNumber < at + 60) return true;
+        setDown(false);
+        at = frameNumber;
+        phase = Phase::Fresh;
+        return true;
+      case Phase::Fresh:
+        if (frameNumber == at + 2) setDown(true);
+        if (frameNumber <= at + 2) return true;
+        if (!menuWatch.seen().empty()) return false;
+        if (frameNumber > at + 12) failure = "a fresh press did nothing";
+        return failure.empty();
+    }
+    return false;
+  });
+  SDL_JoystickDetachVirtual(pad);
+  EXPECT_EQ(failure, "");
+}
+
 const char* nameOf(Shown shown) {
   const char* names[] = {"Title", "Pause", "GameOver", "Question", "Settings", "Credits", "Results"};
   return names[size_t(shown)];

@@ -114,8 +114,11 @@ void GxGamepad::update() {
       button->press();
     }
   }
-  for (const auto& button : _buttons)
-    if (button != nullptr) button->update();
+  for (const auto& button : _buttons) {
+    if (button == nullptr) continue;
+    if (!button->hasState(GxInputStatus::PRESSED)) button->heldFromBeforeFocus = false;
+    button->update();
+  }
 }
 
 // A button whose control is still down is pressed again by the next update
@@ -126,6 +129,12 @@ void GxGamepad::reset() {
   for (const auto& button : _buttons)
     if (button != nullptr) button->reset();
   axis.fill(0);
+}
+
+void GxGamepad::resetForFocusLoss() {
+  for (const auto& button : _buttons)
+    if (button != nullptr && button->hasState(GxInputStatus::PRESSED)) button->heldFromBeforeFocus = true;
+  reset();
 }
 
 void GxGamepad::destroy() {

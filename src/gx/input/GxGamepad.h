@@ -28,6 +28,10 @@ class GxGamepadButton : public GxInput {
   using GxInput::GxInput;
   // The control's value as read by the last update.
   double value = 0;
+  // Down when the window lost the focus: the press that the first read after
+  // the loss reports again is that old hold, not a new one. Lasts until the
+  // control is read up.
+  bool heldFromBeforeFocus = false;
 };
 
 // The query lists: each holds its gamepad (and a status) and asks it.
@@ -188,9 +192,13 @@ class GxGamepad : public util::IGxDestroyable {
 
   // One engine step: reads every control of the device, then steps every button.
   void update();
-  // Every button RELEASED (a button still down must be let go before it presses
-  // again) and the axis entries 0.
+  // Every button RELEASED and the axis entries 0: a button whose control is
+  // still down is pressed again by the next update, a stick direction only once
+  // the stick crosses its threshold again.
   void reset();
+  // The reset at a loss of the focus: the buttons down are marked as held from
+  // before it first.
+  void resetForFocusLoss();
   void destroy() override;
 
   // The button of a raw id, made on first use; null for a negative id.

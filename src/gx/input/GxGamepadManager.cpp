@@ -134,4 +134,9 @@ void GxGamepadManager::reset() {
     if (gamepad != nullptr) gamepad->reset();
 }
 
+void GxGamepadManager::onFocusLost() {
+  for (const auto& gamepad : _gamepads)
+    if (gamepad != nullptr) gamepad->resetForFocusLoss();
+}
+
 }  // namespace gx::input

@@ -68,7 +68,7 @@ class GxGamepadManager : public IGxInputManager {
   void update() override;
   void reset() override;
   void onFocus() override {}
-  void onFocusLost() override { reset(); }
+  void onFocusLost() override;
   // Destroys every gamepad and stops listening to the game input.
   void destroy() override;
 
