@@ -130,7 +130,7 @@ windows: setup-windows
 	  -DKESTRUNE_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=OFF && \
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kestrune && \
 	cp "$$prefix"/bin/*.dll $(WINDOWS_DIR)/ && \
-	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip
+	scripts/windows-zip $(WINDOWS_DIR)/kestrune.exe $(WINDOWS_DIR)/Kestrune-win64.zip "$$prefix"/share/licences
 
 # The Windows build's test programs (test_<layer>, test_main), built in the same folder as the
 # program (its objects serve both) and run under Wine on a private Xvfb, each program once

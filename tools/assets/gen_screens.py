@@ -271,9 +271,12 @@ CREDITS_2 = [
     ("gap", "10"),
     ("s", "Libraries"),
     ("p", "SDL2 (zlib licence), OpenAL Soft (LGPL 2), libvorbis and libogg (BSD), FreeType (FreeType licence), "
-          "libepoxy (MIT), yaml-cpp (MIT), PCRE2 (BSD), stb_image (public domain)."),
+          "libepoxy (MIT), yaml-cpp (MIT), PCRE2 (BSD), stb_image (public domain); in the Windows build "
+          "also the runtimes of GCC and MinGW-w64."),
     ("gap", "10"),
-    ("p", "The fonts' licence texts ship with the program beside the font files."),
+    ("p", "Licence texts: the Windows zip holds them all in its folder licences. In the source each "
+          "font's text lies beside the font (src/gx/assets/fonts); a build for Linux links the system's "
+          "own libraries, whose texts the system keeps (on Debian in /usr/share/doc)."),
 ]
 
 

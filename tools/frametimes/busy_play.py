@@ -2,20 +2,20 @@
 """The player's test of a busy machine: does the frame-rate watchdog leave the game at 60 fps?
 
     tools/frametimes/busy_play.py [--program PATH] [--weak-boss-program PATH] [--cpus N]
-                                  [--endless-minutes N] [--size WxH] [--out DIR]
+                                  [--endless-minutes N] [--size WxH] [--out DIR] [PHASE...]
 
 While `stress-ng --cpu N` keeps N of the machine's cores busy (half of them by default), plays
 from a clean save folder, full screen on a private Xvfb of --size (1920x1080), with the GL
 driver's own rasteriser thread count: stage 1 to its results (the weak-boss build) and then
 --endless-minutes (5) of endless, each from a clean save folder of its own (the title remembers the
 mode last played, which the endless script does not expect), through tools/frametimes/frametimes.py
-(the play tool's dodge). It prints each phase's frame figures as that tool does (main thread and
+(the play tool's dodge); PHASE ("stage1" or "endless") plays only the phases named. It prints each phase's frame figures as that tool does (main thread and
 frame interval: mean, p99, p99.9, max), the machine's load, whether the watchdog switched the game
 to 30 fps (the program's frame report says "frame-rate 30"; when, and on which screen) and the
 settings slot's frame rate at the end of each (no slot: nothing was saved, the default 60 holds).
 
 A run takes some 10 minutes, longer on a slow machine: it is a measuring tool, not a test of
-`make test`. Exit status: 0 when both plays ran to their end, the watchdog did not trip and the
+`make test` (which only starts it once, for the start of an endless run). Exit status: 0 when both plays ran to their end, the watchdog did not trip and the
 slot keeps framerate 60; 1 otherwise; 77 when stress-ng or Xvfb is missing. The frame goals
 (tools/frametimes) are printed with MET or NOT MET but do not decide the status.
 """
@@ -65,12 +65,16 @@ def main():
     parser.add_argument("--endless-minutes", type=float, default=5)
     parser.add_argument("--size", default="1920x1080", help="the X screen's size (the game runs full screen)")
     parser.add_argument("--out", default=None)
+    parser.add_argument("phases", nargs="*", choices=["stage1", "endless", []], default=[],
+                        help="the phases to play (default: both)")
     args = parser.parse_args()
     if shutil.which("stress-ng") is None:
         print("busy_play: no stress-ng (scripts/setup installs it)")
         return SKIP
     weak = args.weak_boss_program or args.program + "_weak_boss"
-    for program in (args.program, weak):
+    phases = [(phase, program) for phase, program in (("stage1", weak), ("endless", args.program))
+              if phase in (args.phases or ["stage1", "endless"])]
+    for program in sorted({program for _, program in phases}):
         if not os.access(program, os.X_OK):
             print(f"busy_play: no program {program}")
             return 2
@@ -83,7 +87,7 @@ def main():
           f"{os.environ.get('LP_NUM_THREADS', 'unset (the driver default)')}")
     ok, loads = True, []
     try:
-        for phase, program in (("stage1", weak), ("endless", args.program)):
+        for phase, program in phases:
             storage = os.path.join(out, phase, "storage")
             shutil.rmtree(storage, ignore_errors=True)
             os.makedirs(storage)

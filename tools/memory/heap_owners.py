@@ -17,7 +17,8 @@ what heaptrack calls leaked) and prints the heap held at that moment by owner:
 The program's own report (printed too; its resident figures include heaptrack's own memory)
 gives the process's side: resident set, file-backed pages
 by owner, the heap in use and kept free, and its ledger of images, textures, sounds and slabs.
-Needs heaptrack and heaptrack_print; exit status 77 without them.
+Needs heaptrack and heaptrack_print, and a program built without AddressSanitizer (the test build's
+cannot be traced); exit status 77 without them.
 """
 
 import argparse
@@ -38,6 +39,9 @@ import play  # noqa: E402  (the private Xvfb)
 MB = 1024.0 * 1024.0
 # How long the program may take to reach the frame before the run is given up (a hung program).
 GIVE_UP_SECONDS = 600
+# What a program built with AddressSanitizer (the test build) says at once under heaptrack, whose
+# library is loaded before the sanitizer's runtime: such a program cannot be traced.
+SANITIZED = "ASan runtime does not come first"
 
 # A frame's library -> the owner named.
 LIBRARIES = [("swrast_dri", "GL driver (Mesa)"), ("libgallium", "GL driver (Mesa)"), ("/dri/", "GL driver (Mesa)"),
@@ -134,7 +138,7 @@ def children_of(pid):
 
 def run(program, frames, out):
     """Runs the program under heaptrack up to the title's frame; the path of heaptrack's file."""
-    xvfb = play.Xvfb()
+    xvfb = play.Xvfb(play.SCREEN)
     if not xvfb.start():
         print("heap_owners: no Xvfb", file=sys.stderr)
         sys.exit(77)
@@ -147,13 +151,23 @@ def run(program, frames, out):
     wanted = re.compile(r"memory game::TitleState frame (\d+):")
     try:
         with open(log_path, "w") as log:
-            tracer = subprocess.Popen(["heaptrack", "-o", data, program], env=env, stdout=log, stderr=log)
+            tracer = subprocess.Popen(["heaptrack", "-o", data, program], env=env, stdout=log, stderr=log,
+                                      start_new_session=True)
             deadline = time.monotonic() + GIVE_UP_SECONDS
-            reached = False
-            while not reached and tracer.poll() is None and time.monotonic() < deadline:
+            reached = sanitized = False
+            while not reached and not sanitized and tracer.poll() is None and time.monotonic() < deadline:
                 time.sleep(0.2)
                 with open(log_path, errors="replace") as f:
-                    reached = any(int(m.group(1)) >= frames for m in wanted.finditer(f.read()))
+                    text = f.read()
+                reached = any(int(m.group(1)) >= frames for m in wanted.finditer(text))
+                sanitized = SANITIZED in text
+            if sanitized:
+                # heaptrack waits on for the data of a program that has ended: end it with its helpers.
+                os.killpg(tracer.pid, signal.SIGKILL)
+                tracer.wait()
+                print("heap_owners: skipped, %s is built with AddressSanitizer, which heaptrack cannot trace "
+                      "(make build builds one without)" % program, file=sys.stderr)
+                sys.exit(77)
             # heaptrack runs the program as its child (through a shell on some versions): the
             # program is the process running its file.
             real = os.path.realpath(program)

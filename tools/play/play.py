@@ -1259,6 +1259,10 @@ def main():
         print("play: no program at %s (make build)" % program, file=sys.stderr)
         return 2
     os.makedirs(options.out, exist_ok=True)
+    # The program takes a relative XDG_DATA_HOME for none (and saves into the user's own data
+    # folder), while the script's lines would look below the folder named: both get it absolute.
+    if options.storage:
+        options.storage = os.path.abspath(options.storage)
     if options.wine:
         options.wine = os.path.abspath(options.wine)
         options.storage = wine_storage(options.wine)
