@@ -199,8 +199,8 @@ SlotFile readSlotFile(const std::string& path) {
 // `why` (when given) holds the decoder's reason. `allowed` null: the slot
 // holds no class. A text this run made itself may fill the whole bound
 // (`ownText`); one read must leave room to grow.
-std::optional<Value> decodeSlot(std::string text, const std::unordered_set<std::string>* allowed,
-                                bool ownText = false, std::string* why = nullptr) {
+std::optional<Value> decodeSlot(std::string text, const std::unordered_set<std::string>* allowed, bool ownText = false,
+                                std::string* why = nullptr) {
   auto refused = [why](std::string reason) {
     if (why) *why = std::move(reason);
     return std::nullopt;

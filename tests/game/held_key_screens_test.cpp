@@ -192,9 +192,10 @@ class HeldIntoAScreen : public play_test::PlayWorld {
       const int firstRepeat = runs[run].firstRepeat;
       const Focus focus = runs[run].focus;
       auto fail = [&](const std::string& what) {
-        failure = what + (focus == Focus::Kept             ? " (first auto-repeat in update "
-                          : focus == Focus::BackWithReport ? " (reported down when the focus came back"
-                                                           : " (auto-repeating when the focus came back") +
+        failure = what +
+                  (focus == Focus::Kept             ? " (first auto-repeat in update "
+                   : focus == Focus::BackWithReport ? " (reported down when the focus came back"
+                                                    : " (auto-repeating when the focus came back") +
                   (focus == Focus::Kept ? std::to_string(firstRepeat) : std::string()) + ")";
         return false;
       };
@@ -371,7 +372,8 @@ class HeldIntoEachScreen : public HeldIntoAScreen, public testing::WithParamInte
   // The screen of the test.
   Screen screen();
   // Each key of the list held into the screen, in those runs, each key on a fresh game.
-  void playEach(const std::vector<Held>& held, const std::vector<HeldRun>& keyRuns, const std::vector<HeldRun>& buttonRuns) {
+  void playEach(const std::vector<Held>& held, const std::vector<HeldRun>& keyRuns,
+                const std::vector<HeldRun>& buttonRuns) {
     const Screen shown = screen();
     for (const Held& one : held) {
       // A button has no auto-repeat: it is pressed anew by the first read after the opening.
@@ -524,7 +526,7 @@ Screen HeldIntoEachScreen::screen() {
                      .seen =
                          [this] {
                            return playing() != results || results->isFadingOut ? std::string("passed the results")
-                                                                                : std::string();
+                                                                               : std::string();
                          },
                      .accepting = [] { return true; },
                      // Passed, the next stage comes.

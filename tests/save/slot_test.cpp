@@ -601,8 +601,7 @@ TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
   using savetest::gameRecord;
   const Value settings = object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 9}, {"lowSpeed", 3}});
   auto settingsChanged = [](Value& d) { d.asObject().set("highSpeed", 6); };
-  const Value settingsAfter =
-      object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 6}, {"lowSpeed", 3}});
+  const Value settingsAfter = object({{"languageCode", "de"}, {"musicVolume", 0.5}, {"highSpeed", 6}, {"lowSpeed", 3}});
   auto recordAdded = [](Value& d) {
     d.asObject().get("recordMap").asMap().set(Value("stage_2"), gameRecord(4, 0, 90));
   };
@@ -666,9 +665,9 @@ TEST_F(SlotTest, ChangesGoIntoAFileChangedSinceItWasRead) {
     SharedObject::setBeforeRename(nullptr);
     EXPECT_EQ(readText(path), textOf(c.expected)) << c.what;
     EXPECT_EQ(said, c.theirs && !c.theirs->empty() ? "The file of \"" + std::string(c.slot) +
-                                                          "\" was changed by another program since it was read: "
-                                                          "saved only this run's changes into it\n"
-                                                    : "")
+                                                         "\" was changed by another program since it was read: "
+                                                         "saved only this run's changes into it\n"
+                                                   : "")
         << c.what;
     EXPECT_EQ(textOf(save.data), mine) << c.what << ": this run's data stays its own";
     // Saved: exit writes nothing more, and the file reads back.
@@ -797,8 +796,8 @@ TEST_F(SlotTest, AFileMovedAsideIsSaidOnce) {
       const std::string what = std::string(c.what) + (atStart ? ", at the start" : ", at a save");
       restart();
       const std::string path = SharedObject::_getPath("", c.slot);
-      const Value before = std::string(c.slot) == "record" ? records({{"stage_1", savetest::gameRecord(1, 1, 60)}})
-                                                           : object({{"a", 1}});
+      const Value before =
+          std::string(c.slot) == "record" ? records({{"stage_1", savetest::gameRecord(1, 1, 60)}}) : object({{"a", 1}});
       writeText(path, atStart ? c.text : textOf(before));
       testing::internal::CaptureStderr();
       GxSave save;

@@ -265,15 +265,15 @@ TEST_F(KeyboardTest, AKeyFoundDownWhenTheFocusComesBackIsHeldFromBefore) {
     bool fromBefore;
   };
   const Case cases[] = {
-      {"dsLFsd", true},     // held through the loss: its auto-repeat after the return
-      {"dsuLFsd", true},    // the platform's key-up with the loss
-      {"dsuLFsssd", true},  // an auto-repeat that comes late
-      {"LFd", true},        // the report of a key found down at the return
-      {"dsLFd", true},      // held through the loss and reported
-      {"dsusLFsd", false},  // let go a step before the loss
-      {"LFsd", false},      // pressed a step after the return
-      {"dsLFsdusd", false}, // let go after the return and pressed again
-      {"dsd", false},       // no focus lost
+      {"dsLFsd", true},      // held through the loss: its auto-repeat after the return
+      {"dsuLFsd", true},     // the platform's key-up with the loss
+      {"dsuLFsssd", true},   // an auto-repeat that comes late
+      {"LFd", true},         // the report of a key found down at the return
+      {"dsLFd", true},       // held through the loss and reported
+      {"dsusLFsd", false},   // let go a step before the loss
+      {"LFsd", false},       // pressed a step after the return
+      {"dsLFsdusd", false},  // let go after the return and pressed again
+      {"dsd", false},        // no focus lost
   };
   for (const Case& c : cases) {
     keys = std::make_unique<GxKeyboard>();
