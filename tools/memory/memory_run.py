@@ -18,12 +18,12 @@ copies, the actors' slabs, and what no owner claims). Meanwhile this tool reads 
 resident set from /proc every half second. heap_owners.py, beside this tool, names the owners of
 the heap that the program's ledger does not (the GL driver, LLVM, OpenAL, ...).
 
-Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 and
+Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 240 MB,
 endless 256 MB), the resident set at the start and at the end of the phase's last fifth (flat
 over time or not); for stage 1 and endless the resident set the play holds at rest, the most of
 the program's reports of play (past each play's start) over their last fifth, beside its limit
-(250 MB: the peak stays clear of its limit); and the program's last report of each state. With --against, each
-phase runs the other program (the previous build) too, alternating, and both are printed.
+(240 MB); and the program's last report of each state. With --against, each phase runs the
+other program (the previous build) too, alternating, and both are printed.
 Exit status 0 when every phase played to its end (play.py's status 0) with its peak and its rest
 within their limits, 1 otherwise.
 """
@@ -40,9 +40,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PLAY = os.path.join(ROOT, "tools", "play", "play.py")
-LIMITS = {"title": 128, "stage1": 256, "endless": 256}
+LIMITS = {"title": 128, "stage1": 240, "endless": 256}
 # What a phase's play may hold at rest: over the last fifth of its reports, past its loading.
-REST_LIMITS = {"stage1": 250, "endless": 250}
+REST_LIMITS = {"stage1": 240, "endless": 240}
 MB = 1024.0 * 1024.0
 
 TITLE = """
