@@ -1,6 +1,8 @@
 #include "game/PackedFrames.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,9 +26,7 @@ using gx::graphics::frames::GxFrameCollectionType;
 using gx::graphics::frames::GxFramesCollection;
 
 // A rectangle of the image and where it lies in the frame.
-struct Piece {
-  int x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
-};
+using Piece = gx::graphics::frames::GxFramePiece;
 
 struct Sheet {
   int frameWidth = 0, frameHeight = 0;
@@ -35,8 +35,8 @@ struct Sheet {
 };
 
 // The list, read once: a line of the image, its frame size and frame count, then a line a frame
-// with six numbers for each of its pieces. Lines starting with '#' are comments; a sheet whose
-// frames do not read whole is left out.
+// with six numbers for each of its pieces (none below 0 or above 32767). Lines starting with '#' are comments; a sheet
+// whose frames do not read whole is left out.
 const std::map<std::string, Sheet, std::less<>>& sheets() {
   static const std::map<std::string, Sheet, std::less<>> read = [] {
     std::map<std::string, Sheet, std::less<>> all;
@@ -57,9 +57,12 @@ const std::map<std::string, Sheet, std::less<>>& sheets() {
         for (int v = 0; values >> v;) n.push_back(v);
         // Six numbers a piece, and nothing else on the line.
         if (!values.eof() || n.empty() || n.size() % 6 != 0) break;
+        // Each a small number (a piece's numbers are 16-bit).
+        if (std::any_of(n.begin(), n.end(), [](int v) { return v < 0 || v > INT16_MAX; })) break;
         std::vector<Piece> pieces;
         for (std::size_t k = 0; k < n.size(); k += 6)
-          pieces.push_back({n[k], n[k + 1], n[k + 2], n[k + 3], n[k + 4], n[k + 5]});
+          pieces.push_back({std::int16_t(n[k]), std::int16_t(n[k + 1]), std::int16_t(n[k + 2]), std::int16_t(n[k + 3]),
+                            std::int16_t(n[k + 4]), std::int16_t(n[k + 5])});
         sheet.frames.push_back(std::move(pieces));
       }
       if (int(sheet.frames.size()) == count) all.emplace(std::move(image), std::move(sheet));
@@ -93,7 +96,7 @@ GxFramesCollection* PackedFrames::of(gx::graphics::GxGraphic* graphic, const std
   };
   for (const std::vector<Piece>& pieces : sheet.frames) {
     GxFrame* frame = collection->pushFrame(frameOf(pieces.front()));
-    for (std::size_t k = 1; k < pieces.size(); ++k) collection->addPiece(frame, frameOf(pieces[k]));
+    if (pieces.size() > 1) collection->setPieces(frame, pieces);
   }
   return collection;
 }

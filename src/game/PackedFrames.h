@@ -5,7 +5,7 @@
 // frame of the sheet's frame size. A frame may also be cut into pieces (the life displays: the
 // parts of a grid of 8 x 8 cells that hold what the frame shows, each stored with the frame's
 // pixels around it): the list then gives each piece's rectangle and place, and the frame is drawn
-// piece by piece (GxFrame::nextPiece). Drawn, a frame shows the same pixels as the frame of a
+// piece by piece (GxFrame::pieces). Drawn, a frame shows the same pixels as the frame of a
 // sheet laid out in a grid, for a fraction of the texture.
 
 #include <string>

@@ -515,6 +515,16 @@ void GxCamera::drawPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pix
   buffer->draw(*pixels, &_helperMatrix, nullptr, smoothing || antialiasing);
 }
 
+void GxCamera::drawPiece(const graphics::frames::GxFrame* frame, const graphics::frames::GxFramePiece& piece,
+                         const scene::geom::Matrix& matrix, const scene::geom::ColorTransform* transform,
+                         BlendMode blend, bool smoothing, graphics::tile::GxGraphicsShader* shader) {
+  if (!GxRenderMode::renderTile()) return;
+  if (!blend.has_value() && !smoothing && shader == nullptr)
+    _drawStack.drawPiece(frame, piece, matrix, transform);
+  else
+    _drawStack.drawPiece(frame, piece, matrix, transform, blend, smoothing, shader);
+}
+
 void GxCamera::copyPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pixels,
                           const scene::geom::Rectangle* sourceRect, const scene::geom::Point& destPoint,
                           const scene::geom::ColorTransform* transform, BlendMode blend, bool smoothing,

@@ -34,7 +34,8 @@ namespace gx::graphics {
 class GxGraphic;
 namespace frames {
 class GxFrame;
-}
+struct GxFramePiece;
+}  // namespace frames
 namespace tile {
 class GxGraphicsShader;
 }
@@ -175,6 +176,12 @@ class GxCamera : public GxBasic {
   void drawPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pixels, const scene::geom::Matrix& matrix,
                   const scene::geom::ColorTransform* transform = nullptr, BlendMode blend = std::nullopt,
                   bool smoothing = false, graphics::tile::GxGraphicsShader* shader = nullptr);
+  // One piece of a frame in pieces (GxFrame::pieces) through a full matrix into camera space, as
+  // drawPixels draws a frame; tile mode only (the blit mode draws the frame's pixels).
+  void drawPiece(const graphics::frames::GxFrame* frame, const graphics::frames::GxFramePiece& piece,
+                 const scene::geom::Matrix& matrix, const scene::geom::ColorTransform* transform = nullptr,
+                 BlendMode blend = std::nullopt, bool smoothing = false,
+                 graphics::tile::GxGraphicsShader* shader = nullptr);
   // A frame untransformed at a camera-space point.
   void copyPixels(graphics::frames::GxFrame* frame, const BitmapPtr& pixels, const scene::geom::Rectangle* sourceRect,
                   const scene::geom::Point& destPoint, const scene::geom::ColorTransform* transform = nullptr,

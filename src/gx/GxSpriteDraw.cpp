@@ -16,6 +16,7 @@ namespace gx {
 
 using graphics::GxRenderMode;
 using graphics::frames::GxFrame;
+using graphics::frames::GxFramePiece;
 
 void GxSprite::effectiveFlips(bool& doFlipX, bool& doFlipY) const {
   const GxFrame* frame = drawnFrame();
@@ -111,15 +112,14 @@ void GxSprite::drawComplex(GxCamera* camera) {
   }
   _point->addPoint(origin);
   const bool pixelPerfect = isPixelPerfectRender(camera);
-  // A frame in pieces: each piece through the same steps as a frame in one (the blit mode draws
-  // the frame's pixels, painted whole, once).
-  const bool inPieces = GxRenderMode::renderTile();
-  for (GxFrame* piece = drawnFrame(); piece != nullptr; piece = inPieces ? piece->nextPiece : nullptr) {
-    piece->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
+  const bool turned = bakedRotationAngle <= 0 && get_angle() != 0;
+  // The matrix of a quad whose own matrix (the frame's, or a piece's) prepare has set: the
+  // sprite's origin, scale, angle and place.
+  auto place = [&] {
     _matrix.translate(-origin->get_x(), -origin->get_y());
     // A scale of 1 leaves every number as it is.
     if (scale->get_x() != 1 || scale->get_y() != 1) _matrix.scale(scale->get_x(), scale->get_y());
-    if (bakedRotationAngle <= 0 && get_angle() != 0) {
+    if (turned) {
       math::GxMatrix& m = _matrix;
       const double a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
       m.a = a * _cosAngle - b * _sinAngle;
@@ -134,8 +134,28 @@ void GxSprite::drawComplex(GxCamera* camera) {
       _matrix.tx = double(int32_t(std::floor(_matrix.tx)));
       _matrix.ty = double(int32_t(std::floor(_matrix.ty)));
     }
-    camera->drawPixels(piece, framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
+  };
+  GxFrame* frame = drawnFrame();
+  if (frame == nullptr) return;
+  // A frame in pieces, piece by piece, each through the same steps as a frame in one (the blit
+  // mode draws the frame's pixels, painted whole). Turned, the pieces' edges meet at a slant, and
+  // each is drawn in the parts its seams cut it into, so that they meet at the same corners.
+  if (GxRenderMode::renderTile() && frame->pieces != nullptr) {
+    auto drawPiece = [&](const GxFramePiece& piece) {
+      frame->preparePieceMatrix(_matrix, piece, doFlipX, doFlipY);
+      place();
+      camera->drawPiece(frame, piece, _matrix, &colorTransform, _blend, _antialiasing, shader);
+    };
+    if (turned) {
+      frame->forEachSeamlessPart(drawPiece);
+    } else {
+      for (const GxFramePiece& piece : frame->pieces->list) drawPiece(piece);
+    }
+    return;
   }
+  frame->prepareMatrix(_matrix, 0, doFlipX, doFlipY);
+  place();
+  camera->drawPixels(frame, framePixels, _matrix, &colorTransform, _blend, _antialiasing, shader);
 }
 
 void GxSprite::drawSimple(GxCamera* camera) {

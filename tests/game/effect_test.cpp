@@ -398,13 +398,14 @@ TEST_F(ParticleEffects, ALifeDisplayShowsSixtyDifferentPicturesInOrderInItsSecon
     for (int update = 0; update < 120 && living(display) == 1; ++update) {
       const int index = particle->animation->get_frameIndex();
       if (shown.empty() || shown.back() != index) shown.push_back(index);
-      std::vector<double> picture;
-      for (const gx::graphics::frames::GxFrame* piece = particle->get_frames()->frames.at(std::size_t(index));
-           piece != nullptr; piece = piece->nextPiece) {
-        const gx::math::GxRect* rect = piece->get_frame();
-        picture.insert(picture.end(),
-                       {rect->x, rect->y, rect->width, rect->height, piece->offset->get_x(), piece->offset->get_y()});
-      }
+      const gx::graphics::frames::GxFrame* frame = particle->get_frames()->frames.at(std::size_t(index));
+      const gx::math::GxRect* rect = frame->get_frame();
+      std::vector<double> picture{
+          rect->x, rect->y, rect->width, rect->height, frame->offset->get_x(), frame->offset->get_y()};
+      if (frame->pieces != nullptr)
+        for (const gx::graphics::frames::GxFramePiece& piece : frame->pieces->list)
+          picture.insert(picture.end(), {double(piece.x), double(piece.y), double(piece.width), double(piece.height),
+                                         double(piece.offsetX), double(piece.offsetY)});
       pictures.insert(picture);
       display.emitter->update(1.0 / 60);
       EXPECT_LT(update, 60) << "a second at the most";

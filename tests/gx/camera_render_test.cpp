@@ -1,8 +1,10 @@
 // Whole frames drawn headless and read back, in tile mode and in blit mode.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gx/GxSprite.h"
 #include "gx/camera_support.h"
@@ -183,10 +185,12 @@ TEST_P(RenderTest, AFrameCutToItsPixelsDrawsWhatItsWholeTileDraws) {
 }
 
 // A frame in pieces, the way a packed sheet of the life displays lists it: two pieces of a 12 x 12
-// tile that touch (what the tile shows runs across their edge), each stored on another picture
-// with the tile's pixels one pixel around it and other colours past that. Drawn, it shows what
-// the whole tile shows, turned, scaled, faded and smoothed, and clipped; painted (the blit mode),
-// too.
+// tile of the same width that touch edge to edge, corner at corner (what the tile shows runs across
+// their edge), each stored on another picture with the tile's pixels one pixel around it and other
+// colours past that. Drawn, it shows what the whole tile shows, turned by 30 degrees, scaled, faded
+// and smoothed, and clipped; painted (the blit mode), too. (Pieces of other widths, whose corners
+// lie inside each other's edges, are drawn turned in the parts their seams cut them into: the test
+// of a life display's frame in tests/game draws them.)
 TEST_P(RenderTest, AFrameInPiecesDrawsWhatItsWholeTileDraws) {
   REQUIRE_GL();
   viewOnTheBackground();
@@ -213,17 +217,13 @@ TEST_P(RenderTest, AFrameInPiecesDrawsWhatItsWholeTileDraws) {
   gx::graphics::GxGraphic* graphic = inPieces.get_graphic();
   auto* frames = graphic->own(std::make_unique<gx::graphics::frames::GxFramesCollection>(
       graphic, gx::graphics::frames::GxFrameCollectionType::atlas()));
-  gx::graphics::frames::GxFrame* first = nullptr;
-  for (const Piece& p : pieces) {
-    auto* frame = new gx::graphics::frames::GxFrame(graphic);
-    frame->set_frame(gx::math::GxRect::get(p.atX, p.atY, p.w, p.h));
-    frame->sourceSize->set(12, 12);
-    frame->offset->set(p.x, p.y);
-    if (first == nullptr)
-      first = frames->pushFrame(frame);
-    else
-      frames->addPiece(first, frame);
-  }
+  auto* frame = new gx::graphics::frames::GxFrame(graphic);
+  frame->sourceSize->set(12, 12);
+  std::vector<gx::graphics::frames::GxFramePiece> listed;
+  for (const Piece& p : pieces)
+    listed.push_back({std::int16_t(p.atX), std::int16_t(p.atY), std::int16_t(p.w), std::int16_t(p.h), std::int16_t(p.x),
+                      std::int16_t(p.y)});
+  frames->setPieces(frames->pushFrame(frame), listed);
   inPieces.set_frames(frames);
   expectDrawnAlike(*stage, grid, inPieces, 45);
   // Clipped, across both pieces and inside the second alone: what the tile shows clipped.

@@ -3,13 +3,14 @@
 
     tools/memory/memory_run.py [--program PATH] [--weak-boss-program PATH] [--out DIR]
                                [--endless-minutes N] [--against PATH --against-weak-boss PATH]
-                               [PHASE...]
+                               [--screen WxH] [PHASE...]
 
 PHASE is any of "title" (the title screen for 30 s), "stage1" (stage 1 from the title to its
 results, played by sight with the weak-boss build) and "endless" (endless runs played by sight
 for --endless-minutes, 10 by default); all three when none is given. Each phase starts the
-program afresh through tools/play/play.py on a private Xvfb, with KESTRUNE_MEMORY_REPORT set:
-the program then writes its memory by owner on standard error when a state starts and every 300
+program afresh through tools/play/play.py on a private Xvfb (its screen 1280 x 1024, or the size
+--screen gives: at 1920x1080, the game's own size, its window holds a few MB more), with
+KESTRUNE_MEMORY_REPORT set: the program then writes its memory by owner on standard error when a state starts and every 300
 frames (file-backed pages: the GL driver's and LLVM's code, the program and its embedded assets,
 other libraries, the image shared with X; anonymous: the heap in use and free, the libraries'
 written data, image pixels, the GL driver's copies of the textures, sound samples, OpenAL's
@@ -17,12 +18,12 @@ copies, the actors' slabs, and what no owner claims). Meanwhile this tool reads 
 resident set from /proc every half second. heap_owners.py, beside this tool, names the owners of
 the heap that the program's ledger does not (the GL driver, LLVM, OpenAL, ...).
 
-Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 and
+Printed per phase: the peak resident set (VmHWM) beside its limit (title 128 MB, stage 1 240 MB,
 endless 256 MB), the resident set at the start and at the end of the phase's last fifth (flat
 over time or not); for stage 1 and endless the resident set the play holds at rest, the most of
 the program's reports of play (past each play's start) over their last fifth, beside its limit
-(250 MB: the peak stays clear of its limit); and the program's last report of each state. With --against, each
-phase runs the other program (the previous build) too, alternating, and both are printed.
+(240 MB); and the program's last report of each state. With --against, each phase runs the
+other program (the previous build) too, alternating, and both are printed.
 Exit status 0 when every phase played to its end (play.py's status 0) with its peak and its rest
 within their limits, 1 otherwise.
 """
@@ -39,9 +40,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PLAY = os.path.join(ROOT, "tools", "play", "play.py")
-LIMITS = {"title": 128, "stage1": 256, "endless": 256}
+LIMITS = {"title": 128, "stage1": 240, "endless": 256}
 # What a phase's play may hold at rest: over the last fifth of its reports, past its loading.
-REST_LIMITS = {"stage1": 250, "endless": 250}
+REST_LIMITS = {"stage1": 240, "endless": 240}
 MB = 1024.0 * 1024.0
 
 TITLE = """
@@ -174,14 +175,17 @@ def watch(path, player, samples, stop):
         stop.wait(0.5)
 
 
-def run_phase(phase, program, out, minutes):
+def run_phase(phase, program, out, minutes, screen=None):
     os.makedirs(out, exist_ok=True)
     path = os.path.join(out, phase + ".play")
     with open(path, "w") as f:
         f.write(script(phase, minutes))
     samples, stop = [], threading.Event()
     started = time.monotonic()
-    player = subprocess.Popen([sys.executable, PLAY, path, "--program", program, "--out", out],
+    command = [sys.executable, PLAY, path, "--program", program, "--out", out]
+    if screen:
+        command += ["--screen", screen]
+    player = subprocess.Popen(command,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     watcher = threading.Thread(target=watch, args=(program, player.pid, samples, stop))
     watcher.start()
@@ -250,6 +254,7 @@ def main():
     parser.add_argument("--against-weak-boss", default=None)
     parser.add_argument("--endless-minutes", type=float, default=10)
     parser.add_argument("--out", default=None)
+    parser.add_argument("--screen", default=None, help="the private Xvfb's screen, WxH (play.py's default when absent)")
     args = parser.parse_args()
     phases = args.phases or ["title", "stage1", "endless"]
     weak = args.weak_boss_program or args.program + "_weak_boss"
@@ -261,7 +266,7 @@ def main():
     for phase in phases:
         for label, program, weak_program in programs:
             run = run_phase(phase, weak_program if phase == "stage1" else program,
-                            os.path.join(out, f"{phase}_{label}"), args.endless_minutes)
+                            os.path.join(out, f"{phase}_{label}"), args.endless_minutes, args.screen)
             met = summary(phase, label, run)
             ok = ok and (met or label != "this")
     return 0 if ok else 1

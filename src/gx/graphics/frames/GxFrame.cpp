@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <set>
 
 #include "gx/graphics/GxGraphic.h"
 #include "gx/graphics/GxRenderMode.h"
@@ -90,6 +92,19 @@ Matrix& GxFrame::prepareMatrix(Matrix& mat, int rotation, bool flipX, bool flipY
   return turnAndFlip(mat, rotation, needFlipX, needFlipY);
 }
 
+Matrix& GxFrame::preparePieceMatrix(Matrix& mat, const GxFramePiece& piece, bool flipX, bool flipY) const {
+  if (GxRenderMode::renderBlit()) {
+    mat.identity();
+    return mat;
+  }
+  // The matrix cacheFrameMatrix gives an unturned frame at the piece's offset.
+  mat.setTo(1, 0, 0, 1, 0.0 + piece.offsetX, 0.0 + piece.offsetY);
+  const bool needFlipX = flipX != this->flipX;
+  const bool needFlipY = flipY != this->flipY;
+  if (!needFlipX && !needFlipY) return mat;
+  return turnAndFlip(mat, 0, needFlipX, needFlipY);
+}
+
 Matrix& GxFrame::prepareTransformedBlitMatrix(Matrix& mat, int rotation, bool flipX, bool flipY) {
   if (blitMatrix) setFrom(mat, *blitMatrix);
   return turnAndFlip(mat, rotation, flipX, flipY);
@@ -131,8 +146,12 @@ BitmapDataPtr GxFrame::prepareTarget(BitmapDataPtr bitmap, const Point& point, i
 }
 
 void GxFrame::drawThrough(const BitmapDataPtr& target) {
-  Point p1 = matrix.transformPoint({_frame->x, _frame->y});
-  Point p2 = matrix.transformPoint({_frame->x + _frame->width, _frame->y + _frame->height});
+  drawThrough(target, _frame->x, _frame->y, _frame->width, _frame->height);
+}
+
+void GxFrame::drawThrough(const BitmapDataPtr& target, double x, double y, double width, double height) {
+  Point p1 = matrix.transformPoint({x, y});
+  Point p2 = matrix.transformPoint({x + width, y + height});
   Rectangle clip(std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::abs(p2.x - p1.x), std::abs(p2.y - p1.y));
   target->draw(*parent->get_bitmap(), &matrix, &clip, false);
 }
@@ -146,12 +165,20 @@ BitmapDataPtr GxFrame::paint(BitmapDataPtr bitmap, const Point* point, bool blen
   int h = int(sourceSize->get_y());
   bitmap = prepareTarget(std::move(bitmap), *point, w, h, blendAlpha, disposeIfNotEqual);
   if (type == FRAME_EMPTY || _frame == nullptr || parent == nullptr || !parent->get_bitmap()) return bitmap;
-  for (GxFrame* piece = this; piece != nullptr; piece = piece->nextPiece) piece->paintPiece(bitmap, *point, blendAlpha);
+  if (pieces == nullptr) {
+    paintOwn(bitmap, *point, blendAlpha);
+  } else {
+    for (const GxFramePiece& piece : pieces->list) paintPiece(piece, bitmap, *point, blendAlpha);
+  }
   return bitmap;
 }
 
-void GxFrame::paintPiece(const BitmapDataPtr& bitmap, const Point& point, bool blendAlpha) {
-  if (_frame == nullptr) return;
+void GxFrame::paintPiece(const GxFramePiece& piece, const BitmapDataPtr& bitmap, const Point& point, bool blendAlpha) {
+  bitmap->copyPixels(*parent->get_bitmap(), Rectangle(piece.x, piece.y, piece.width, piece.height),
+                     Point(piece.offsetX + point.x, piece.offsetY + point.y), blendAlpha);
+}
+
+void GxFrame::paintOwn(const BitmapDataPtr& bitmap, const Point& point, bool blendAlpha) {
   if (angle == 0) {
     bitmap->copyPixels(*parent->get_bitmap(), Rectangle(_frame->x, _frame->y, _frame->width, _frame->height),
                        Point(offset->get_x() + point.x, offset->get_y() + point.y), blendAlpha);
@@ -174,24 +201,35 @@ BitmapDataPtr GxFrame::paintRotatedAndFlipped(BitmapDataPtr bitmap, const Point*
   if (rotation != 0) std::swap(w, h);
   bitmap = prepareTarget(std::move(bitmap), *point, w, h, blendAlpha, disposeIfNotEqual);
   if (type == FRAME_EMPTY || _frame == nullptr || parent == nullptr || !parent->get_bitmap()) return bitmap;
-  for (GxFrame* piece = this; piece != nullptr; piece = piece->nextPiece)
-    piece->paintPieceTransformed(bitmap, *point, rotation, flipX, flipY);
+  if (pieces == nullptr) {
+    paintOwnTransformed(bitmap, *point, rotation, flipX, flipY);
+  } else {
+    for (const GxFramePiece& piece : pieces->list) paintPieceTransformed(piece, bitmap, *point, rotation, flipX, flipY);
+  }
   return bitmap;
 }
 
-void GxFrame::paintPieceTransformed(const BitmapDataPtr& bitmap, const Point& point, int rotation, bool flipX,
-                                    bool flipY) {
-  if (_frame == nullptr) return;
+void GxFrame::paintOwnTransformed(const BitmapDataPtr& bitmap, const Point& point, int rotation, bool flipX,
+                                  bool flipY) {
   prepareTransformedBlitMatrix(matrix, rotation, flipX != this->flipX, flipY != this->flipY);
   matrix.translate(point.x, point.y);
   drawThrough(bitmap);
+}
+
+void GxFrame::paintPieceTransformed(const GxFramePiece& piece, const BitmapDataPtr& bitmap, const Point& point,
+                                    int rotation, bool flipX, bool flipY) {
+  // The blit matrix cacheFrameMatrix gives an unturned frame of the piece's rectangle and offset.
+  matrix.setTo(1, 0, 0, 1, (0.0 + -piece.x) + piece.offsetX, (0.0 + -piece.y) + piece.offsetY);
+  turnAndFlip(matrix, rotation, flipX != this->flipX, flipY != this->flipY);
+  matrix.translate(point.x, point.y);
+  drawThrough(bitmap, piece.x, piece.y, piece.width, piece.height);
 }
 
 GxFrame* GxFrame::targetFor(GxFrame* target) const {
   if (target != nullptr) {
     target->parent = parent;
     target->angle = angle;
-    target->nextPiece = nullptr;
+    target->pieces = nullptr;
     if (target->_frame != nullptr) target->_frame->put();
     target->set_frame(nullptr);
   } else {
@@ -206,24 +244,10 @@ GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
   const bool weak = clip->_weak;
   clip->_weak = false;
   target = targetFor(target);
-  clipPieceTo(clip, target);
-  // The other pieces' parts into the target's own frames, linked after it; when the first piece
-  // keeps nothing, the first part kept goes into the target itself.
-  std::size_t kept = 0;
-  GxFrame* last = target;
-  for (GxFrame* piece = nextPiece; piece != nullptr; piece = piece->nextPiece) {
-    auto& own = target->_clippedPieces;
-    if (kept == own.size()) own.push_back(std::make_unique<GxFrame>(parent, angle));
-    GxFrame* part = piece->targetFor(own[kept].get());
-    piece->clipPieceTo(clip, part);
-    if (part->type == FRAME_EMPTY) continue;
-    if (target->type == FRAME_EMPTY) {
-      part->copyTo(target);
-      continue;
-    }
-    last->nextPiece = part;
-    last = part;
-    ++kept;
+  if (pieces == nullptr) {
+    clipOwnTo(clip, target);
+  } else {
+    clipPiecesTo(*clip, target);
   }
   if (weak) {
     clip->_weak = true;
@@ -232,7 +256,72 @@ GxFrame* GxFrame::clipTo(GxRect* clip, GxFrame* target) {
   return target;
 }
 
-void GxFrame::clipPieceTo(GxRect* clip, GxFrame* target) {
+namespace {
+
+// The part of [from, from + length) inside [clipFrom, clipTo), to whole pixels: its start and end.
+struct Span {
+  int from, to;
+};
+Span clipped(int from, int length, double clipFrom, double clipTo) {
+  return {std::max(from, int(std::lround(clipFrom))), std::min(from + length, int(std::lround(clipTo)))};
+}
+
+}  // namespace
+
+void GxFrame::clipPiecesTo(const GxRect& clip, GxFrame* target) const {
+  target->sourceSize->set(sourceSize->get_x(), sourceSize->get_y());
+  target->name = name;
+  if (target->_ownPieces == nullptr) target->_ownPieces = std::make_unique<GxFramePieces>();
+  std::vector<GxFramePiece>& kept = target->_ownPieces->list;
+  std::vector<std::int16_t>& cuts = target->_ownPieces->seams;
+  kept.clear();
+  cuts.clear();
+  const std::vector<std::int16_t>& seams = pieces->seams;
+  std::size_t at = 0;
+  // The cuts of a piece inside its part: their count, then each.
+  auto keepCuts = [&](int from, int to) {
+    const std::size_t count = std::size_t(seams[at]);
+    const std::size_t countAt = cuts.size();
+    cuts.push_back(0);
+    for (std::size_t k = 0; k < count; ++k) {
+      const int cut = seams[at + 1 + k];
+      if (from < cut && cut < to) cuts.push_back(std::int16_t(cut));
+    }
+    cuts[countAt] = std::int16_t(cuts.size() - countAt - 1);
+    at += 1 + count;
+  };
+  for (const GxFramePiece& piece : pieces->list) {
+    const Span xs = clipped(piece.offsetX, piece.width, clip.x, clip.x + clip.width);
+    const Span ys = clipped(piece.offsetY, piece.height, clip.y, clip.y + clip.height);
+    const bool shown = xs.from < xs.to && ys.from < ys.to;
+    const std::size_t cutsBefore = cuts.size();
+    if (!seams.empty()) {
+      keepCuts(xs.from, xs.to);
+      keepCuts(ys.from, ys.to);
+      if (!shown) cuts.resize(cutsBefore);
+    }
+    if (!shown) continue;
+    kept.push_back({std::int16_t(piece.x + xs.from - piece.offsetX), std::int16_t(piece.y + ys.from - piece.offsetY),
+                    std::int16_t(xs.to - xs.from), std::int16_t(ys.to - ys.from), std::int16_t(xs.from),
+                    std::int16_t(ys.from)});
+  }
+  if (kept.empty()) {
+    target->type = FRAME_EMPTY;
+    target->set_frame(GxRect::get(0, 0, 0, 0));
+    target->offset->set(0, 0);
+    return;
+  }
+  const GxFramePiece& first = kept.front();
+  target->type = FRAME_PLAIN;
+  target->set_frame(GxRect::get(first.x, first.y, first.width, first.height));
+  target->offset->set(first.offsetX, first.offsetY);
+  // No cut kept (two counts a piece and nothing else): no seams.
+  if (cuts.size() == 2 * kept.size()) cuts.clear();
+  target->pieces = target->_ownPieces.get();
+  target->cacheFrameMatrix();
+}
+
+void GxFrame::clipOwnTo(GxRect* clip, GxFrame* target) {
   target->sourceSize->set(sourceSize->get_x(), sourceSize->get_y());
   target->name = name;
   if (type == FRAME_EMPTY || _frame == nullptr) {
@@ -306,21 +395,14 @@ GxFrame* GxFrame::copyTo(GxFrame* target) {
   }
   target->type = type;
   target->name = name;
-  target->nextPiece = nextPiece;
+  target->pieces = pieces;
   target->cacheFrameMatrix();
   return target;
 }
 
-GxFrame::~GxFrame() { destroyClippedPieces(); }
-
-void GxFrame::destroyClippedPieces() {
-  for (auto& piece : _clippedPieces) piece->destroy();
-  _clippedPieces.clear();
-}
-
 void GxFrame::destroy() {
-  destroyClippedPieces();
-  nextPiece = nullptr;
+  pieces = nullptr;
+  _ownPieces.reset();
   name.reset();
   parent = nullptr;
   sourceSize = nullptr;
@@ -331,6 +413,49 @@ void GxFrame::destroy() {
   uv = nullptr;
   tileMatrix.reset();
   blitMatrix.reset();
+}
+
+std::vector<std::int16_t> GxFrame::seamsOf(std::span<const GxFramePiece> pieces) {
+  const std::size_t n = pieces.size();
+  // Each piece's cuts across x and across y.
+  std::vector<std::set<int>> xCuts(n), yCuts(n);
+  // Corners still to look at: each corner of a piece or of a cut may lie inside another's edge.
+  struct Corner {
+    int x, y;
+  };
+  std::vector<Corner> corners;
+  for (const GxFramePiece& p : pieces)
+    for (const int x : {int(p.offsetX), p.offsetX + p.width})
+      for (const int y : {int(p.offsetY), p.offsetY + p.height}) corners.push_back({x, y});
+  bool cut = false;
+  while (!corners.empty()) {
+    const Corner c = corners.back();
+    corners.pop_back();
+    for (std::size_t k = 0; k < n; ++k) {
+      const int left = pieces[k].offsetX, top = pieces[k].offsetY;
+      const int right = left + pieces[k].width, bottom = top + pieces[k].height;
+      // Inside the top or bottom edge: a cut across x, whose ends are new corners.
+      if ((c.y == top || c.y == bottom) && left < c.x && c.x < right && xCuts[k].insert(c.x).second) {
+        corners.push_back({c.x, top});
+        corners.push_back({c.x, bottom});
+        cut = true;
+      }
+      if ((c.x == left || c.x == right) && top < c.y && c.y < bottom && yCuts[k].insert(c.y).second) {
+        corners.push_back({left, c.y});
+        corners.push_back({right, c.y});
+        cut = true;
+      }
+    }
+  }
+  std::vector<std::int16_t> seams;
+  if (!cut) return seams;
+  for (std::size_t k = 0; k < n; ++k)
+    for (const std::set<int>* cuts : {&xCuts[k], &yCuts[k]}) {
+      seams.push_back(std::int16_t(cuts->size()));
+      for (const int at : *cuts) seams.push_back(std::int16_t(at));
+    }
+  seams.shrink_to_fit();
+  return seams;
 }
 
 }  // namespace gx::graphics::frames

@@ -42,13 +42,17 @@ GxFrame* GxFramesCollection::pushFrame(GxFrame* frame) {
   return frame;
 }
 
-GxFrame* GxFramesCollection::addPiece(GxFrame* frame, GxFrame* piece) {
-  _ownedFrames.emplace_back(piece);
-  piece->cacheFrameMatrix();
-  GxFrame* last = frame;
-  while (last->nextPiece != nullptr) last = last->nextPiece;
-  last->nextPiece = piece;
-  return piece;
+void GxFramesCollection::setPieces(GxFrame* frame, std::span<const GxFramePiece> pieces) {
+  if (pieces.empty()) return;
+  const GxFramePiece& first = pieces.front();
+  if (frame->get_frame() != nullptr) frame->get_frame()->put();
+  frame->set_frame(GxRect::get(first.x, first.y, first.width, first.height));
+  frame->offset->set(first.offsetX, first.offsetY);
+  frame->cacheFrameMatrix();
+  frame->pieces = _pieces
+                      .emplace_back(std::make_unique<GxFramePieces>(GxFramePieces{
+                          std::vector<GxFramePiece>(pieces.begin(), pieces.end()), GxFrame::seamsOf(pieces)}))
+                      .get();
 }
 
 GxFrame* GxFramesCollection::addSpriteSheetFrame(GxRect* region) {
@@ -83,6 +87,7 @@ void GxFramesCollection::destroy() {
   for (GxFrame* f : frames)
     if (f != nullptr) f->destroy();
   frames.clear();
+  _pieces.clear();
   if (border != nullptr) border->put();
   border = nullptr;
   framesHash.clear();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,10 @@ class GxFramesCollection : public util::IGxDestroyable {
   // Files a frame the collection now owns and returns the frame filed. When a frame of the same
   // name is filed already, that one is returned and the new one is destroyed and freed.
   GxFrame* pushFrame(GxFrame* frame);
-  // Files piece, which the collection now owns, as the last piece of frame (a frame filed here):
-  // frame then lies on the bitmap in pieces. Returns the piece.
-  GxFrame* addPiece(GxFrame* frame, GxFrame* piece);
+  // Makes frame (a frame filed here, unturned) lie on the bitmap in pieces, the first its own
+  // rectangle and offset, the rest the pieces that follow: the collection keeps a copy of them and
+  // of their seams (GxFrame::seamsOf).
+  void setPieces(GxFrame* frame, std::span<const GxFramePiece> pieces);
   // A frame over region (taken over; clamped to the bitmap) with the region's size as source size.
   GxFrame* addSpriteSheetFrame(math::GxRect* region);
   // Clamps rect to the parent bitmap in place.
@@ -49,6 +51,8 @@ class GxFramesCollection : public util::IGxDestroyable {
 
  protected:
   std::vector<std::unique_ptr<GxFrame>> _ownedFrames;
+  // The pieces of the frames in pieces.
+  std::vector<std::unique_ptr<GxFramePieces>> _pieces;
 };
 
 // Equality of coordinates as collections compare them.

@@ -20,11 +20,19 @@ constexpr scene::geom::ColorTransform kNeutral{};
 // One quad into item: its source rectangle, its matrix, its alpha for each vertex and, when the
 // item carries them, its colour multipliers and offsets for each vertex. Inlined into the stack's
 // drawQuad, so that a quad's way into its batch is one call.
-[[gnu::always_inline]] inline void appendQuad(GxDrawQuadsItem& item, const frames::GxFrame* frame,
+using Source = GxQuadSource;
+inline Source sourceOf(const frames::GxFrame* frame) {
+  const math::GxRect* r = frame->get_frame();
+  return {r->x, r->y, r->width, r->height};
+}
+inline Source sourceOf(const frames::GxFramePiece& piece) {
+  return {double(piece.x), double(piece.y), double(piece.width), double(piece.height)};
+}
+
+[[gnu::always_inline]] inline void appendQuad(GxDrawQuadsItem& item, const frames::GxFrame* frame, const Source& r,
                                               const scene::geom::Matrix& matrix,
                                               const scene::geom::ColorTransform* transform) {
-  const math::GxRect* r = frame->get_frame();
-  double x = r->x, y = r->y;
+  double x = r.x, y = r.y;
   // A frame of a graphic on this batch's texture page lies at the graphic's place on the page.
   if (const GxGraphic* owner = frame->parent;
       owner != item.graphics && owner != nullptr && owner->get_page() == item.graphics) {
@@ -32,7 +40,7 @@ constexpr scene::geom::ColorTransform kNeutral{};
     y += owner->get_pageY();
   }
   const GxQuadValues::QuadRoom room = item.addRoom();
-  put(room.rect, x, y, r->width, r->height);
+  put(room.rect, x, y, r.width, r.height);
   put(room.matrix, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
   const scene::geom::ColorTransform& t = transform != nullptr ? *transform : kNeutral;
   const double alpha = t.alphaMultiplier;
@@ -54,7 +62,7 @@ constexpr scene::geom::ColorTransform kNeutral{};
 
 void GxDrawQuadsItem::addQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                               const scene::geom::ColorTransform* transform) {
-  appendQuad(*this, frame, matrix, transform);
+  appendQuad(*this, frame, sourceOf(frame), matrix, transform);
 }
 
 GxDrawQuadsItem* GxDrawStack::startQuadBatch(GxGraphic* graphic, bool colored, bool hasColorOffsets,
@@ -118,9 +126,29 @@ void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matr
   item->addQuad(frame, matrix, transform);
 }
 
+void GxDrawStack::drawPiece(const frames::GxFrame* frame, const frames::GxFramePiece& piece,
+                            const scene::geom::Matrix& matrix, const scene::geom::ColorTransform* transform,
+                            std::optional<scene::display::BlendMode> blend, bool smoothing, GxGraphicsShader* shader) {
+  if (frame == nullptr || frame->parent == nullptr) return;
+  GxDrawQuadsItem* item = startQuadBatch(frame->parent->get_texture(), isColored(transform), hasOffsets(transform),
+                                         blend, smoothing, shader);
+  appendQuad(*item, frame, sourceOf(piece), matrix, transform);
+}
+
 void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                            const scene::geom::ColorTransform* transform) {
   if (frame == nullptr || frame->get_frame() == nullptr || frame->parent == nullptr) return;
+  drawPlain(frame, sourceOf(frame), matrix, transform);
+}
+
+void GxDrawStack::drawPiece(const frames::GxFrame* frame, const frames::GxFramePiece& piece,
+                            const scene::geom::Matrix& matrix, const scene::geom::ColorTransform* transform) {
+  if (frame == nullptr || frame->parent == nullptr) return;
+  drawPlain(frame, sourceOf(piece), matrix, transform);
+}
+
+void GxDrawStack::drawPlain(const frames::GxFrame* frame, const GxQuadSource& source, const scene::geom::Matrix& matrix,
+                            const scene::geom::ColorTransform* transform) {
   GxGraphic* texture = frame->parent->get_texture();
   const bool colored = isColored(transform), offsets = hasOffsets(transform);
   // The newest item takes the quad when it is the current one and has the quad's states (no blend
@@ -131,7 +159,7 @@ void GxDrawStack::drawQuad(const frames::GxFrame* frame, const scene::geom::Matr
       item->hasColorOffsets != offsets || item->blending != GxDrawBaseItem::blendToInt(std::nullopt) ||
       item->antialiasing || item->shader != nullptr)
     item = newQuadItem(texture, colored, offsets, GxDrawBaseItem::blendToInt(std::nullopt), false, nullptr);
-  appendQuad(*item, frame, matrix, transform);
+  appendQuad(*item, frame, source, matrix, transform);
 }
 
 namespace {

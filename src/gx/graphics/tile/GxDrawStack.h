@@ -14,7 +14,16 @@
 #include "gx/graphics/tile/GxDrawTrianglesItem.h"
 #include "scene/display/BlendMode.h"
 
+namespace gx::graphics::frames {
+struct GxFramePiece;
+}
+
 namespace gx::graphics::tile {
+
+// A quad's rectangle of its graphic's bitmap: a frame's own, or one of its pieces'.
+struct GxQuadSource {
+  double x, y, width, height;
+};
 
 class GxDrawStack {
  public:
@@ -56,6 +65,12 @@ class GxDrawStack {
   // read back whole at once stalls the call.
   void drawQuad(const frames::GxFrame* frame, const scene::geom::Matrix& matrix,
                 const scene::geom::ColorTransform* transform);
+  // One piece of a frame in pieces (GxFrame::pieces) through matrix, the same two ways.
+  void drawPiece(const frames::GxFrame* frame, const frames::GxFramePiece& piece, const scene::geom::Matrix& matrix,
+                 const scene::geom::ColorTransform* transform, std::optional<scene::display::BlendMode> blend,
+                 bool smoothing = false, GxGraphicsShader* shader = nullptr);
+  void drawPiece(const frames::GxFrame* frame, const frames::GxFramePiece& piece, const scene::geom::Matrix& matrix,
+                 const scene::geom::ColorTransform* transform);
   // Resets the frame's items onto the free lists and empties the stack.
   void clearDrawStack();
   // Renders every item in drawing order.
@@ -78,6 +93,10 @@ class GxDrawStack {
   // values: the callers have already turned the blend mode into its number.
   GxDrawQuadsItem* newQuadItem(GxGraphic* graphic, bool colored, bool hasColorOffsets, int blending, bool smooth,
                                GxGraphicsShader* shader);
+  // The quad of source (a rectangle of frame's graphic) with no blend mode, no smoothing and the
+  // graphic's shader (the shorter drawQuad and drawPiece).
+  void drawPlain(const frames::GxFrame* frame, const GxQuadSource& source, const scene::geom::Matrix& matrix,
+                 const scene::geom::ColorTransform* transform);
   // A quad item of a stack that went away, or a new one.
   static GxDrawQuadsItem* spareOrNewQuadItem();
 };
