@@ -41,17 +41,20 @@ def verdict(phase, peak, log, status=0):
 
 class Verdict(unittest.TestCase):
     def test_the_peak_the_rest_and_the_end_of_the_play_all_count(self):
-        ten = [240.0] * 10
+        ten = [236.0] * 10
         cases = [
             # phase, peak, the plays' reports, play.py's status, met, words printed
-            ("stage1", 255.0, [ten], 0, True, "the play at rest 240.0 to 240.0 MB (limit 250 MB: met)"),
-            ("stage1", 257.0, [ten], 0, False, "(limit 256 MB: NOT met)"),
+            ("stage1", 239.0, [ten], 0, True, "the play at rest 236.0 to 236.0 MB (limit 240 MB: met)"),
+            ("stage1", 241.0, [ten], 0, False, "(limit 240 MB: NOT met)"),
+            # endless may peak above its rest limit, up to its own peak limit
+            ("endless", 255.0, [ten], 0, True, "(limit 256 MB: met)"),
+            ("endless", 257.0, [ten], 0, False, "(limit 256 MB: NOT met)"),
             # the last fifth of the play's reports is over the rest limit, the first four fifths not
-            ("endless", 255.0, [[240.0] * 8 + [251.0, 249.0]], 0, False, "249.0 to 251.0 MB (limit 250 MB: NOT met)"),
+            ("endless", 250.0, [[236.0] * 8 + [241.0, 239.0]], 0, False, "239.0 to 241.0 MB (limit 240 MB: NOT met)"),
             # an earlier play over the limit, before the last fifth of all the plays' reports
-            ("endless", 255.0, [[252.0] * 10, ten], 0, True, "(limit 250 MB: met)"),
-            ("stage1", 240.0, [ten], 1, False, "the play did not run to its end"),
-            ("stage1", 240.0, [], 0, False, "no report of the program's play"),
+            ("endless", 250.0, [[242.0] * 10, ten], 0, True, "the play at rest 236.0 to 236.0 MB (limit 240 MB: met)"),
+            ("stage1", 236.0, [ten], 1, False, "the play did not run to its end"),
+            ("stage1", 236.0, [], 0, False, "no report of the program's play"),
             # the title has no rest limit
             ("title", 127.0, [], 0, True, "(limit 128 MB: met)"),
         ]
