@@ -276,35 +276,28 @@ void GxFrame::clipPiecesTo(const GxRect& clip, GxFrame* target) const {
   std::vector<std::int16_t>& cuts = target->_ownPieces->seams;
   kept.clear();
   cuts.clear();
-  const std::vector<std::int16_t>& seams = pieces->seams;
-  std::size_t at = 0;
-  // The cuts of a piece inside its part: their count, then each.
-  auto keepCuts = [&](int from, int to) {
-    const std::size_t count = std::size_t(seams[at]);
+  const bool seamed = !pieces->seams.empty();
+  // A piece's cuts inside its part: their count, then each.
+  auto keepCuts = [&](std::span<const std::int16_t> of, int from, int to) {
     const std::size_t countAt = cuts.size();
     cuts.push_back(0);
-    for (std::size_t k = 0; k < count; ++k) {
-      const int cut = seams[at + 1 + k];
+    for (const int cut : of)
       if (from < cut && cut < to) cuts.push_back(std::int16_t(cut));
-    }
     cuts[countAt] = std::int16_t(cuts.size() - countAt - 1);
-    at += 1 + count;
   };
-  for (const GxFramePiece& piece : pieces->list) {
-    const Span xs = clipped(piece.offsetX, piece.width, clip.x, clip.x + clip.width);
-    const Span ys = clipped(piece.offsetY, piece.height, clip.y, clip.y + clip.height);
-    const bool shown = xs.from < xs.to && ys.from < ys.to;
-    const std::size_t cutsBefore = cuts.size();
-    if (!seams.empty()) {
-      keepCuts(xs.from, xs.to);
-      keepCuts(ys.from, ys.to);
-      if (!shown) cuts.resize(cutsBefore);
-    }
-    if (!shown) continue;
-    kept.push_back({std::int16_t(piece.x + xs.from - piece.offsetX), std::int16_t(piece.y + ys.from - piece.offsetY),
-                    std::int16_t(xs.to - xs.from), std::int16_t(ys.to - ys.from), std::int16_t(xs.from),
-                    std::int16_t(ys.from)});
-  }
+  pieces->forEachWithCuts(
+      [&](const GxFramePiece& piece, std::span<const std::int16_t> xCuts, std::span<const std::int16_t> yCuts) {
+        const Span xs = clipped(piece.offsetX, piece.width, clip.x, clip.x + clip.width);
+        const Span ys = clipped(piece.offsetY, piece.height, clip.y, clip.y + clip.height);
+        if (xs.from >= xs.to || ys.from >= ys.to) return;
+        if (seamed) {
+          keepCuts(xCuts, xs.from, xs.to);
+          keepCuts(yCuts, ys.from, ys.to);
+        }
+        kept.push_back({std::int16_t(piece.x + xs.from - piece.offsetX),
+                        std::int16_t(piece.y + ys.from - piece.offsetY), std::int16_t(xs.to - xs.from),
+                        std::int16_t(ys.to - ys.from), std::int16_t(xs.from), std::int16_t(ys.from)});
+      });
   if (kept.empty()) {
     target->type = FRAME_EMPTY;
     target->set_frame(GxRect::get(0, 0, 0, 0));

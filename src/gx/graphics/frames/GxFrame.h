@@ -10,6 +10,7 @@
 // copyTo or clipTo without a target is the caller's to delete; a clipped frame keeps its pieces.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,7 +44,29 @@ static_assert(sizeof(GxFramePiece) == 12, "a piece is six 16-bit numbers");
 struct GxFramePieces {
   std::vector<GxFramePiece> list;
   std::vector<std::int16_t> seams;
+
+  // Calls each with every piece and its cuts across x and across y, as seams lists them (both
+  // empty when there are no seams).
+  template <class Each>
+  void forEachWithCuts(Each&& each) const;
 };
+
+template <class Each>
+void GxFramePieces::forEachWithCuts(Each&& each) const {
+  const std::span<const std::int16_t> all(seams);
+  std::size_t at = 0;
+  // The next run of cuts: its count, then each.
+  auto next = [&]() -> std::span<const std::int16_t> {
+    if (all.empty()) return {};
+    const std::span<const std::int16_t> cuts = all.subspan(at + 1, std::size_t(all[at]));
+    at += 1 + cuts.size();
+    return cuts;
+  };
+  for (const GxFramePiece& piece : list) {
+    const std::span<const std::int16_t> xs = next();
+    each(piece, xs, next());
+  }
+}
 
 class GxFrame : public util::IGxDestroyable {
  public:
@@ -181,32 +204,23 @@ class GxFrame : public util::IGxDestroyable {
 
 template <class Draw>
 void GxFrame::forEachSeamlessPart(Draw&& draw) const {
-  const std::span<const std::int16_t> seams(pieces->seams);
-  if (seams.empty()) {
-    for (const GxFramePiece& piece : pieces->list) draw(piece);
-    return;
-  }
-  std::size_t at = 0;
-  for (const GxFramePiece& piece : pieces->list) {
-    const std::span<const std::int16_t> xs = seams.subspan(at + 1, std::size_t(seams[at]));
-    at += 1 + xs.size();
-    const std::span<const std::int16_t> ys = seams.subspan(at + 1, std::size_t(seams[at]));
-    at += 1 + ys.size();
-    // The part between each two cuts (or the piece's edges) across y, then across x.
-    int top = piece.offsetY;
-    for (std::size_t j = 0; j <= ys.size(); ++j) {
-      const int bottom = j < ys.size() ? ys[j] : piece.offsetY + piece.height;
-      int left = piece.offsetX;
-      for (std::size_t i = 0; i <= xs.size(); ++i) {
-        const int right = i < xs.size() ? xs[i] : piece.offsetX + piece.width;
-        draw(GxFramePiece{std::int16_t(piece.x + left - piece.offsetX), std::int16_t(piece.y + top - piece.offsetY),
-                          std::int16_t(right - left), std::int16_t(bottom - top), std::int16_t(left),
-                          std::int16_t(top)});
-        left = right;
-      }
-      top = bottom;
-    }
-  }
+  pieces->forEachWithCuts(
+      [&](const GxFramePiece& piece, std::span<const std::int16_t> xs, std::span<const std::int16_t> ys) {
+        // The part between each two cuts (or the piece's edges) across y, then across x.
+        int top = piece.offsetY;
+        for (std::size_t j = 0; j <= ys.size(); ++j) {
+          const int bottom = j < ys.size() ? ys[j] : piece.offsetY + piece.height;
+          int left = piece.offsetX;
+          for (std::size_t i = 0; i <= xs.size(); ++i) {
+            const int right = i < xs.size() ? xs[i] : piece.offsetX + piece.width;
+            draw(GxFramePiece{std::int16_t(piece.x + left - piece.offsetX), std::int16_t(piece.y + top - piece.offsetY),
+                              std::int16_t(right - left), std::int16_t(bottom - top), std::int16_t(left),
+                              std::int16_t(top)});
+            left = right;
+          }
+          top = bottom;
+        }
+      });
 }
 
 }  // namespace gx::graphics::frames
