@@ -144,7 +144,7 @@ class SlotResolver final : public Resolver {
 
 // Moves an undecodable file to the first free name of its kept copies, and
 // says so once, as a file that cannot be read is told: the slot's file, why
-// it cannot be used (`why`), the name it is kept as, and what the slot goes
+// it cannot be used (`why`, as one short line of plain text), the name it is kept as, and what the slot goes
 // on with: the defaults when the slot is opened (`atStart`), this run's data
 // when a save found it. False when it could not be moved: the file is then
 // kept where it is, and that is said instead.
@@ -160,8 +160,8 @@ bool moveAside(const std::string& slot, const std::string& path, const std::stri
                                 (atStart ? "playing on the defaults" : "this run's data is saved in its place")
                           : std::string("the file could not be moved aside and is kept as it is") +
                                 (atStart ? "; playing on the defaults" : "");
-  std::fprintf(stderr, "Could not read \"%s\": %s cannot be used: %s (%s)\n", slot.c_str(), path.c_str(), why.c_str(),
-               done.c_str());
+  std::fprintf(stderr, "Could not read \"%s\": %s cannot be used: %s (%s)\n", slot.c_str(), path.c_str(),
+               shownText(why, kShownReasonLength).c_str(), done.c_str());
   return kept.has_value();
 }
 

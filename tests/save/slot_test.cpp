@@ -13,6 +13,7 @@
 
 #include <csignal>
 #endif
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -829,6 +830,46 @@ TEST_F(SlotTest, AFileMovedAsideIsSaidOnce) {
       save.destroy();
       fs::remove(path + ".bad");
     }
+  }
+}
+
+// The line of a file moved aside stays one short line of plain text whatever
+// the file holds: a byte that is no printable character shows as its code, a
+// name from the file escaped and cut short; the position is named.
+TEST_F(SlotTest, TheMovedAsideLineIsOneShortLineOfPlainText) {
+  const std::string longName(100 * 1024, 'N');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a NUL", std::string("\0i1", 3), "Invalid char 0x00 at position 0"},
+      {"a newline", "oy1:a\ni1g", "Invalid char 0x0A at position 5"},
+      {"an escape sequence", "\x1b]0;owned\x07\x1b[31m", "Invalid char 0x1B at position 0"},
+      {"escape sequences and a carriage return in a class name", "oy1:acy11:\x1b]0;x\x07\x1b[2J\rgg",
+       "Class not found \\x1B]0;x\\x07\\x1B[2J\\x0D"},
+      {"a class name of 100 KB", "oy1:acy102400:" + longName + "gg",
+       "Class not found " + longName.substr(0, 40) + "... (102400 bytes)"},
+  };
+  const std::string path = SharedObject::_getPath("", "settings");
+  for (const Case& c : cases) {
+    restart();
+    writeText(path, c.text);
+    testing::internal::CaptureStderr();
+    GxSave save;
+    ASSERT_TRUE(save.bind("settings"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Could not read \"settings\": " + path + " cannot be used: " + c.reason +
+                        " (the file is moved aside as " + path + ".bad; playing on the defaults)\n")
+        << c.what;
+    ASSERT_FALSE(said.empty()) << c.what;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << c.what;
+    EXPECT_TRUE(std::all_of(said.begin(), said.end() - 1, [](char b) { return b >= 0x20 && b < 0x7F; })) << c.what;
+    EXPECT_LE(said.size(), 300u + 2 * path.size()) << c.what;
+    EXPECT_EQ(readText(path + ".bad"), c.text) << c.what;  // kept as it was
+    save.destroy();
+    fs::remove(path + ".bad");
   }
 }
 
