@@ -314,6 +314,118 @@ TEST_F(SlotTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
   EXPECT_EQ(readText(file("record.sol")), "oy1:ai1");
 }
 
+// A damaged file that could not be moved aside when the slot was opened
+// keeps the slot from writing only while that lasts: each save looks at it
+// again and, once it can be moved aside (the folder writable again, the kept
+// names freed), keeps it and writes the run's data. A file another program
+// moved away before this run could is not this run's to keep, and the line
+// does not say it is kept as it is.
+TEST_F(SlotTest, ASaveMovesAsideTheDamagedFileTheStartCouldNot) {
+  const std::string damaged = "oy1:ai1";  // an object cut short
+  const std::string path = SharedObject::_getPath("", "settings");
+  const std::string line = "Could not read \"settings\": " + path + " cannot be used: Invalid object (";
+  const fs::path folder = dir;
+  struct Case {
+    const char* what;
+    std::function<void()> block;    // before the slot is opened
+    std::function<void()> unblock;  // after a save that fails; none: the first save writes
+    std::string atStart;            // what the line at the start says of the file
+    bool asAnotherUser = false;     // a folder's permissions do not hold back the superuser
+  };
+  const std::string keptAsItIs = "the file could not be moved aside and is kept as it is; playing on the defaults";
+  const std::string stillKept = "The slot's file cannot be used and could not be moved aside, and is kept as it is";
+  const Case cases[] = {
+      {"the folder writable again",
+       [&] {
+         fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       [&] { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add); }, keptAsItIs, true},
+      {"the kept names freed",
+       [&] {
+         writeText(file("settings.sol.bad/occupied"), "x");
+         for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i)
+           writeText(file("settings.sol.bad" + std::to_string(i)), "x");
+       },
+       [&] {
+         fs::remove_all(file("settings.sol.bad"));
+         for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i)
+           fs::remove(file("settings.sol.bad" + std::to_string(i)));
+       },
+       keptAsItIs},
+      {"the file moved away by another program between the read and the move aside",
+       [] { SharedObject::setBeforeMoveAside([](const std::string& p) { fs::rename(p, p + ".bad"); }); }, nullptr,
+       "the file was moved or removed by another program meanwhile; playing on the defaults"},
+  };
+  // What went wrong in the case; nothing when all went right.
+  auto run = [&](const Case& c) {
+    std::ostringstream wrong;
+    c.block();
+    testing::internal::CaptureStderr();
+    GxSave save;
+    save.bind("settings");
+    std::string said = testing::internal::GetCapturedStderr();
+    if (said != line + c.atStart + ")\n") wrong << "at the start it said: " << said << "\n";
+    save.data.asObject().set("fresh", true);
+    if (c.unblock) {
+      testing::internal::CaptureStderr();
+      const bool saved = save.flush();
+      said = testing::internal::GetCapturedStderr();
+      if (saved || save.failure() != stillKept)
+        wrong << "a save while the file cannot be moved: " << saved << ", " << save.failure() << "\n";
+      if (!said.empty()) wrong << "a save while the file cannot be moved said again: " << said << "\n";
+      if (readText(path) != damaged) wrong << "the file became " << readText(path) << "\n";
+      c.unblock();
+    }
+    testing::internal::CaptureStderr();
+    const bool saved = save.flush();
+    said = testing::internal::GetCapturedStderr();
+    if (!saved) wrong << "the save failed: " << save.failure() << "\n";
+    const std::string movedBySave =
+        c.unblock ? line + "the file is moved aside as " + path + ".bad; this run's data is saved in its place)\n" : "";
+    if (said != movedBySave) wrong << "the save said: " << said << "\n";
+    if (readText(path) != "oy5:freshtg") wrong << "the file holds " << readText(path) << "\n";
+    if (readText(path + ".bad") != damaged) wrong << "the kept copy holds " << readText(path + ".bad") << "\n";
+    SharedObject::setBeforeMoveAside(nullptr);
+    return wrong.str();
+  };
+  for (const Case& c : cases) {
+    restart();
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    writeText(path, damaged);
+    if (!c.asAnotherUser) {
+      EXPECT_EQ(run(c), "") << c.what;
+      continue;
+    }
+#if defined(_WIN32)
+    // Windows keeps no one from writing a folder by its read-only mark.
+#else
+    // As the superuser, the case runs as another user, who owns the folder, in
+    // a process of its own that says what went wrong.
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    }
+    ForkedCopy copy = forkCopy([&](int, int out) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+      const std::string wrong = run(c);
+      if (!wrong.empty() && write(out, wrong.data(), wrong.size()) < 0) return 3;
+      return wrong.empty() ? 0 : 1;
+    });
+    close(copy.to);
+    std::string wrong;
+    char buffer[512];
+    for (ssize_t n; (n = read(copy.from, buffer, sizeof buffer)) > 0;)
+      wrong.append(buffer, static_cast<std::size_t>(n));
+    close(copy.from);
+    int status = -1;
+    ASSERT_EQ(waitpid(copy.pid, &status, 0), copy.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
+    EXPECT_EQ(wrong, "") << c.what;
+    EXPECT_EQ(readText(path), "oy5:freshtg") << c.what;
+#endif
+  }
+}
+
 TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
   writeText(file("settings.sol"), "oy1:ai1g");
   GxSave save;
