@@ -44,6 +44,10 @@ struct SlotDisk {
   // write merges into it again, so that a value this run did not change
   // since keeps the other program's.
   bool fileHoldsBase = true;
+  // The bytes of an undecodable file this run could not move aside, which it
+  // has said so of: a save that finds them again tries the move again, and
+  // says nothing more while it still fails.
+  std::optional<std::string> keptText;
   // Writes of the slot queued or running.
   int pending = 0;
 };
@@ -142,27 +146,65 @@ class SlotResolver final : public Resolver {
   const std::unordered_set<std::string>* _allowed;
 };
 
+// For tests: called just before an undecodable file is moved aside.
+std::mutex moveAsideHookMutex;
+std::function<void(const std::string& path)> beforeMoveAsideHook;
+
+// What became of an undecodable file.
+enum class Aside {
+  Moved,  // kept under a name of its own
+  Gone,   // no longer there: another program moved or removed it since it was read
+  Kept,   // could not be moved: still the slot's file
+};
+
 // Moves an undecodable file to the first free name of its kept copies, and
 // says so once, as a file that cannot be read is told: the slot's file, why
-// it cannot be used (`why`), the name it is kept as, and what the slot goes
-// on with: the defaults when the slot is opened (`atStart`), this run's data
-// when a save found it. False when it could not be moved: the file is then
-// kept where it is, and that is said instead.
-bool moveAside(const std::string& slot, const std::string& path, const std::string& why, bool atStart) {
-  std::optional<std::string> kept;
-  for (int i = 0; i < SharedObject::kMaxKeptCopies; ++i) {
+// it cannot be used (`why`, as one short line of plain text), the name it is
+// kept as, and what the slot goes on with: the defaults when the slot is
+// opened (`atStart`), this run's data when a save found it. A file no longer
+// there to move holds nothing this run must keep: that is said instead. One
+// that could not be moved is kept where it is, and that is said, unless
+// `toldKept` (a save found again the file this run already said it kept).
+Aside moveAside(const std::string& slot, const std::string& path, const std::string& why, bool atStart,
+                bool toldKept = false) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(moveAsideHookMutex);
+    hook = beforeMoveAsideHook;
+  }
+  if (hook) hook(path);
+  Aside outcome = Aside::Kept;
+  std::string kept;
+  bool tried = false;
+  for (int i = 0; i < SharedObject::kMaxKeptCopies && !tried; ++i) {
     std::string aside = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
     if (files::exists(aside)) continue;
-    if (files::rename(path, aside)) kept = std::move(aside);
-    break;
+    tried = true;
+    switch (files::rename(path, aside)) {
+      case files::Renamed::Done:
+        outcome = Aside::Moved;
+        kept = std::move(aside);
+        break;
+      case files::Renamed::NotThere: outcome = Aside::Gone; break;
+      case files::Renamed::Failed: break;
+    }
   }
-  std::string done = kept ? "the file is moved aside as " + *kept + "; " +
-                                (atStart ? "playing on the defaults" : "this run's data is saved in its place")
-                          : std::string("the file could not be moved aside and is kept as it is") +
-                                (atStart ? "; playing on the defaults" : "");
-  std::fprintf(stderr, "Could not read \"%s\": %s cannot be used: %s (%s)\n", slot.c_str(), path.c_str(), why.c_str(),
-               done.c_str());
-  return kept.has_value();
+  // Every name taken: the file itself may have gone meanwhile.
+  if (!tried && !files::exists(path)) outcome = Aside::Gone;
+  if (outcome == Aside::Kept && toldKept) return outcome;
+  const std::string goesOn = atStart ? "playing on the defaults" : "this run's data is saved in its place";
+  std::string done;
+  switch (outcome) {
+    case Aside::Moved: done = "the file is moved aside as " + kept + "; " + goesOn; break;
+    case Aside::Gone: done = "the file was moved or removed by another program meanwhile; " + goesOn; break;
+    case Aside::Kept:
+      done = std::string("the file could not be moved aside and is kept as it is") +
+             (atStart ? "; playing on the defaults" : "");
+      break;
+  }
+  std::fprintf(stderr, "Could not read \"%s\": %s cannot be used: %s (%s)\n", slot.c_str(), path.c_str(),
+               shownText(why, kShownReasonLength).c_str(), done.c_str());
+  return outcome;
 }
 
 bool hasFields(const Value& data) {
@@ -323,7 +365,7 @@ bool sameFile(const SlotFile& a, const SlotFile& b) {
 // this run that merged into another program's values, those values). The
 // first such merge of the write says so (`told`). Nothing when the file cannot
 // be read, or is undecodable and cannot be moved aside; `file` becomes missing
-// once it was moved aside.
+// once it was moved aside, or found gone as it was to be moved.
 std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen, SlotFile& file, bool& told) {
   if (file.state == SlotFile::State::Unreadable) return std::nullopt;
   // An empty file holds no value another program chose (a program that
@@ -339,7 +381,8 @@ std::optional<std::string> mergedText(const SlotWrite& job, const SlotDisk& seen
   std::string why;
   std::optional<Value> current = decodeSlot(file.bytes, allowed, false, &why);
   if (!current) {
-    if (!moveAside(seen.name, job.path, why, false)) return std::nullopt;
+    const bool toldKept = seen.keptText && *seen.keptText == file.bytes;
+    if (moveAside(seen.name, job.path, why, false, toldKept) == Aside::Kept) return std::nullopt;
     file = SlotFile();
     return job.text;
   }
@@ -434,9 +477,16 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
     SlotFile file = readSlotFile(job.path);
     std::optional<std::string> text = mergedText(job, seen, file, toldMerge);
     if (!text) {
-      job.error = file.state == SlotFile::State::Unreadable
-                      ? file.error + "; the file is kept as it is"
+      if (file.state == SlotFile::State::Unreadable) {
+        job.error = file.error + "; the file is kept as it is";
+        return;
+      }
+      // Undecodable, and still where it is: the next save tries again.
+      job.error = seen.keptText && *seen.keptText == file.bytes
+                      ? "The slot's file cannot be used and could not be moved aside, and is kept as it is"
                       : "The slot's file was replaced by one that cannot be read, and is kept as it is";
+      std::lock_guard guard(lock);
+      disk.keptText = std::move(file.bytes);
       return;
     }
     written = std::move(*text);
@@ -473,6 +523,7 @@ void writeNow(SlotWrite& job, SlotDisk& disk, std::mutex& lock) {
   disk.fileHoldsBase = written == job.text;
   disk.baseText = std::move(job.text);
   disk.fileText = std::move(written);
+  disk.keptText.reset();
   job.status = 0;
 }
 
@@ -588,10 +639,12 @@ void SharedObject::load() {
     if (std::optional<Value> v = decodeSlot(file.bytes, anyClass ? &classes : nullptr, false, &why)) {
       data = std::move(*v);
       _disk->fileText = std::move(file.bytes);
-    } else if (!moveAside(_name, path, why, true)) {
+    } else if (moveAside(_name, path, why, true) == Aside::Kept) {
       // Keep what could not be read: it is moved aside before anything can
-      // write the slot, and when even that fails the slot never writes over it.
-      _writeBlocked = true;
+      // write the slot. When even that fails, every save tries the move again
+      // (the folder may be writable by then, a kept name freed, the file
+      // gone or mended) and writes nothing over the file while it fails.
+      _disk->keptText = std::move(file.bytes);
     }
   }
   try {
@@ -697,6 +750,11 @@ void SharedObject::setBeforeRename(std::function<void(const std::string& path)> 
   beforeRenameHook = std::move(hook);
 }
 
+void SharedObject::setBeforeMoveAside(std::function<void(const std::string& path)> hook) {
+  std::lock_guard lock(moveAsideHookMutex);
+  beforeMoveAsideHook = std::move(hook);
+}
+
 void SharedObject::holdWrites(bool hold) {
   Writer& w = writer();
   std::lock_guard lock(w.mutex);
@@ -781,6 +839,7 @@ void SharedObject::reset() {
   s.exitListenerAdded = false;
   setLockPatience(kLockPatience);
   setBeforeRename(nullptr);
+  setBeforeMoveAside(nullptr);
 }
 
 }  // namespace save

@@ -65,9 +65,14 @@ class SharedObject {
   static constexpr std::size_t kRoomToGrow = 64 * 1024;
   // An undecodable file is kept as "<file>.bad", or "<file>.bad1" and so on
   // when that is taken, never replacing a copy kept before; with this many
-  // copies kept the slot keeps its file and refuses to write over it. Either
-  // way the standard error says so once: the file, the decoder's reason and
-  // the name it was kept as.
+  // copies kept, or when the rename fails (a folder that cannot be written),
+  // the slot keeps its file and refuses to write over it: each save tries the
+  // move again, and writes once it is made. Either way the standard error
+  // says so once: the file, the decoder's reason (one short line of plain
+  // text, whatever the file holds) and the name it was kept as. A file gone
+  // when it was to be moved (another copy of the game moved it aside first)
+  // is not this run's to keep: the line says so, and the slot writes as for a
+  // missing file.
   static constexpr int kMaxKeptCopies = 8;
   // How long a write waits for the slot's lock while another program holds
   // it (its save takes milliseconds) before it saves without the lock, and
@@ -108,8 +113,9 @@ class SharedObject {
   // just before the rename) holds nothing another program chose: it takes
   // this run's data whole.
   // A file changed into one that cannot be decoded is moved aside first, as
-  // one found at the start is; one that cannot be read is kept, and fails the
-  // flush.
+  // one found at the start is, and so is one found at the start that could
+  // not be moved aside then; while it still cannot be moved, it is kept and
+  // fails the flush. One that cannot be read is kept, and fails the flush.
   int flush(int minDiskSpace = 0);
   // The same write without waiting for it: the data's text is made now (a
   // value that cannot be encoded raises its error now), the rest is the
@@ -171,6 +177,10 @@ class SharedObject {
   // write looks whether the file is still the one it merged into and renames
   // the new version over it. Null: none (reset clears it).
   static void setBeforeRename(std::function<void(const std::string& path)> hook);
+  // For tests: called with the slot's file once it was read and found
+  // undecodable, just before it is moved aside (on the thread that read it).
+  // Null: none (reset clears it).
+  static void setBeforeMoveAside(std::function<void(const std::string& path)> hook);
   // How long writes wait for a slot's lock: kLockPatience unless set (for
   // tests).
   static std::chrono::milliseconds lockPatience();
@@ -198,8 +208,8 @@ class SharedObject {
 
   std::string _localPath;
   std::string _name;
-  // Set when the file could not be read, or was undecodable and could not be
-  // moved aside: the slot then refuses to write over it for the whole run.
+  // Set when the file could not be read: the slot then refuses to write over
+  // it for the whole run.
   bool _writeBlocked = false;
   // What the slot knows of its file, shared with the writer thread.
   std::shared_ptr<SlotDisk> _disk;

@@ -1,8 +1,6 @@
 #include "save/SlotFiles.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "hostkit/app/Application.h"
 #include "hostkit/app/MainThread.h"
@@ -11,13 +9,7 @@
 
 namespace save::files {
 
-namespace fs = std::filesystem;
 using hostkit::system::FileSystem;
-
-namespace {
-// Paths are UTF-8 on every system (a narrow path would be read in Windows' ANSI code page).
-fs::path toPath(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
-}  // namespace
 
 bool exists(const std::string& path) { return FileSystem::exists(path); }
 
@@ -40,11 +32,7 @@ FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patienc
 
 void makeDirectories(const std::string& path) { FileSystem::makeDirectories(path); }
 
-bool rename(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::rename(toPath(from), toPath(to), ec);
-  return !ec;
-}
+Renamed rename(const std::string& from, const std::string& to) { return FileSystem::rename(from, to); }
 
 std::string storageDirectory() {
   hostkit::app::Application* app = hostkit::app::Application::current();

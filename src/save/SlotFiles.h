@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "hostkit/system/FileLock.h"
+#include "hostkit/system/FileSystem.h"
 
 namespace save::files {
 
@@ -37,8 +38,10 @@ FileLock lockSlotFile(const std::string& path, std::chrono::milliseconds patienc
                       const std::function<bool()>& giveUp);
 // Creates every missing directory of the path; throws on failure.
 void makeDirectories(const std::string& path);
-// Renames a file, replacing the target; false on failure.
-bool rename(const std::string& from, const std::string& to);
+// Renames a file, replacing the target: Done, NotThere when `from` is no longer there (another
+// program moved or removed it), Failed otherwise.
+using Renamed = hostkit::system::FileSystem::Renamed;
+Renamed rename(const std::string& from, const std::string& to);
 // The application's per-user storage directory, ending with a separator;
 // throws when the platform has none.
 std::string storageDirectory();

@@ -50,6 +50,15 @@ const std::array<std::uint8_t, 256>& codes() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isPrintable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// The byte's two hexadecimal digits.
+void appendHex(std::string& out, unsigned char c) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  out += digits[c >> 4];
+  out += digits[c & 0xF];
+}
+
 }  // namespace
 
 std::string unescapeString(std::string_view s) {
@@ -66,6 +75,21 @@ std::string unescapeString(std::string_view s) {
       out += c;
     }
   }
+  return out;
+}
+
+std::string shownText(std::string_view text, std::size_t most) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < most; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (isPrintable(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      appendHex(out, c);
+    }
+  }
+  if (text.size() > most) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 
@@ -114,8 +138,18 @@ double Unserializer::readFloat() {
 }
 
 void Unserializer::invalidChar() {
+  // A byte that is no printable character shows as its code: the message is
+  // one line of plain text whatever the text holds.
   std::string byte;
-  if (_pos < _buf.size()) byte += _buf[_pos];
+  if (_pos < _buf.size()) {
+    const auto c = static_cast<unsigned char>(_buf[_pos]);
+    if (isPrintable(c)) {
+      byte += static_cast<char>(c);
+    } else {
+      byte = "0x";
+      appendHex(byte, c);
+    }
+  }
   value::fail("Invalid char " + byte + " at position " + std::to_string(_pos));
 }
 
@@ -134,7 +168,7 @@ void Unserializer::unserializeObject(const Value& target) {
     if (value::Object* o = target.getObject()) {
       o->set(name, std::move(v));
     } else if (value::HostObject* h = target.getHost()) {
-      if (!h->setProperty(name, v)) value::fail("Invalid field:" + name);
+      if (!h->setProperty(name, v)) value::fail("Invalid field:" + shownText(name));
     }
   }
   value::fail("Invalid object");
@@ -148,6 +182,8 @@ Value Unserializer::unserializeEnum(const value::EnumInfo& e, std::string_view c
     value::fail("Invalid enum format");
   std::vector<Value> args;
   for (std::int32_t i = 0; i < count; ++i) args.push_back(unserialize());
+  // The enumeration's own error would repeat the file's name as it comes.
+  if (e.indexOf(constructor) < 0) value::fail("Unknown enum constructor " + e.name() + "." + shownText(constructor));
   return e.make(constructor, std::move(args));
 }
 
@@ -197,12 +233,12 @@ Value Unserializer::readArray() {
 Value Unserializer::readDate() {
   if (isDigit(at(_pos)) && isDigit(at(_pos + 1)) && isDigit(at(_pos + 2)) && isDigit(at(_pos + 3)) &&
       at(_pos + 4) == '-') {
-    if (_buf.size() - _pos < 19) value::fail("Invalid date format : " + _buf.substr(_pos));
+    if (_buf.size() - _pos < 19) value::fail("Invalid date format : " + shownText(std::string_view(_buf).substr(_pos)));
     std::string text = _buf.substr(_pos, 19);
     static const char pattern[] = "dddd-dd-dd dd:dd:dd";
     for (std::size_t i = 0; i < 19; ++i) {
       bool ok = pattern[i] == 'd' ? isDigit(text[i]) : text[i] == pattern[i];
-      if (!ok) value::fail("Invalid date format : " + text);
+      if (!ok) value::fail("Invalid date format : " + shownText(text));
     }
     auto num = [&](std::size_t at, std::size_t len) { return std::stoi(text.substr(at, len)); };
     std::tm tm{};
@@ -215,14 +251,15 @@ Value Unserializer::readDate() {
     tm.tm_isdst = -1;
     tm.tm_wday = -1;  // mktime sets it on success: -1 is also one second before 1970
     std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1) && tm.tm_wday == -1) value::fail("Invalid date format : " + text);
+    if (t == static_cast<std::time_t>(-1) && tm.tm_wday == -1) value::fail("Invalid date format : " + shownText(text));
     _pos += 19;
     return Value::date(static_cast<double>(t) * 1000.0);
   }
   const std::size_t start = _pos;
   double ms = readFloat();
   // The writer writes finite dates only; anything else could not be written again.
-  if (!std::isfinite(ms)) value::fail("Invalid date format : " + _buf.substr(start, _pos - start));
+  if (!std::isfinite(ms))
+    value::fail("Invalid date format : " + shownText(std::string_view(_buf).substr(start, _pos - start)));
   return Value::date(ms);
 }
 
@@ -265,9 +302,10 @@ Value Unserializer::readInstance(bool custom) {
   const std::size_t start = expanded() - 1;
   std::string name = readName();
   value::Ref<value::ClassInfo> cls = _resolver->resolveClass(name);
-  if (!cls) value::fail("Class not found " + name);
+  if (!cls) value::fail("Class not found " + shownText(name));
   Value instance = cls->createEmpty();
-  if (instance.kind() != Kind::Host && instance.kind() != Kind::Object) value::fail("Class not found " + name);
+  if (instance.kind() != Kind::Host && instance.kind() != Kind::Object)
+    value::fail("Class not found " + shownText(name));
   std::size_t slot = remember(instance, true);
   if (!custom) {
     unserializeObject(instance);
@@ -406,21 +444,21 @@ Value Unserializer::readValue() {
       if (!_limits.allowClassRefs) break;
       std::string name = readName();
       value::Ref<value::ClassInfo> cls = _resolver->resolveClass(name);
-      if (!cls) value::fail("Class not found " + name);
+      if (!cls) value::fail("Class not found " + shownText(name));
       return Value::classValue(cls);
     }
     case 'B': {
       if (!_limits.allowEnums) break;
       std::string name = readName();
       value::Ref<value::EnumInfo> e = _resolver->resolveEnum(name);
-      if (!e) value::fail("Enum not found " + name);
+      if (!e) value::fail("Enum not found " + shownText(name));
       return Value::enumType(e);
     }
     case 'w': {
       if (!_limits.allowEnums) break;
       std::string name = readName();
       value::Ref<value::EnumInfo> e = _resolver->resolveEnum(name);
-      if (!e) value::fail("Enum not found " + name);
+      if (!e) value::fail("Enum not found " + shownText(name));
       std::string constructor = readName();
       Value v = unserializeEnum(*e, constructor);
       close(remember(v, false), start);
@@ -430,11 +468,11 @@ Value Unserializer::readValue() {
       if (!_limits.allowEnums) break;
       std::string name = readName();
       value::Ref<value::EnumInfo> e = _resolver->resolveEnum(name);
-      if (!e) value::fail("Enum not found " + name);
+      if (!e) value::fail("Enum not found " + shownText(name));
       ++_pos;
       std::int32_t index = readDigits();
       if (index < 0 || static_cast<std::size_t>(index) >= e->constructors().size())
-        value::fail("Unknown enum index " + name + "@" + std::to_string(index));
+        value::fail("Unknown enum index " + shownText(name) + "@" + std::to_string(index));
       Value v = unserializeEnum(*e, e->constructors()[static_cast<std::size_t>(index)]);
       close(remember(v, false), start);
       return v;

@@ -116,4 +116,15 @@ class Unserializer {
 // one byte.
 std::string unescapeString(std::string_view s);
 
+// How many bytes of a text read from a file a message shows, and of a reason
+// that repeats such messages.
+inline constexpr std::size_t kShownTextLength = 40;
+inline constexpr std::size_t kShownReasonLength = 200;
+// A text read from a file (a name, the rest of a date) as a message shows it,
+// so that the message stays one short line of plain text: each byte that is
+// not printable ASCII as \xNN, and past `most` bytes cut short with "..." and
+// the text's length ("... (102400 bytes)"). Printable text within the bound
+// shows as it is.
+std::string shownText(std::string_view text, std::size_t most = kShownTextLength);
+
 }  // namespace save

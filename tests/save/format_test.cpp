@@ -231,6 +231,32 @@ TEST_F(FormatTest, ReadErrorsHaveTheirExactMessages) {
   EXPECT_EQ(errorOf("cy10:GameRecordg", save::NullResolver::instance()), "Class not found GameRecord");
 }
 
+// A message that repeats what the text holds (a byte, a name, the rest of a
+// date) stays one short line of plain text: a byte that is no printable
+// character shows as its code, a name escaped and cut short with its length.
+TEST_F(FormatTest, ReadErrorsShowTheTextsBytesEscapedAndCutShort) {
+  auto status = value::make<value::EnumInfo>("test.Status", std::vector<std::string>{"OK"});
+  value::Registry::global().addEnum(status);
+  const std::string longName(60, 'n');
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string("\0i1", 3), "Invalid char 0x00 at position 0"},
+      {"oy1:a\n", "Invalid char 0x0A at position 5"},
+      {"ay1:a\xff", "Invalid char 0xFF at position 5"},
+      {"cy5:A\r\x1b[Bg", "Class not found A\\x0D\\x1B[B"},
+      {"cy60:" + longName + "g", "Class not found " + longName.substr(0, 40) + "... (60 bytes)"},
+      {"By5:\x1b]0;x", "Enum not found \\x1B]0;x"},
+      {"wy11:test.Statusy3:O\nK:0", "Unknown enum constructor test.Status.O\\x0AK"},
+      {"cy15:KillDeathRecordy3:a\abi1g", "Invalid field:a\\x07b"},
+      {"v2024-01-01 0\x1b:00:00", "Invalid date format : 2024-01-01 0\\x1B:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
+  value::Registry::global().removeEnum("test.Status");
+}
+
 TEST_F(FormatTest, EnumerationsByNameAndByIndex) {
   auto status = value::make<value::EnumInfo>("test.Status", std::vector<std::string>{"OK", "FAILED"});
   value::Registry::global().addEnum(status);

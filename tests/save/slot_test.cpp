@@ -13,6 +13,7 @@
 
 #include <csignal>
 #endif
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +312,118 @@ TEST_F(SlotTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
   EXPECT_FALSE(save.flush(0, [&](bool ok) { reports.push_back(ok); }));
   EXPECT_EQ(reports, std::vector<bool>{false});
   EXPECT_EQ(readText(file("record.sol")), "oy1:ai1");
+}
+
+// A damaged file that could not be moved aside when the slot was opened
+// keeps the slot from writing only while that lasts: each save looks at it
+// again and, once it can be moved aside (the folder writable again, the kept
+// names freed), keeps it and writes the run's data. A file another program
+// moved away before this run could is not this run's to keep, and the line
+// does not say it is kept as it is.
+TEST_F(SlotTest, ASaveMovesAsideTheDamagedFileTheStartCouldNot) {
+  const std::string damaged = "oy1:ai1";  // an object cut short
+  const std::string path = SharedObject::_getPath("", "settings");
+  const std::string line = "Could not read \"settings\": " + path + " cannot be used: Invalid object (";
+  const fs::path folder = dir;
+  struct Case {
+    const char* what;
+    std::function<void()> block;    // before the slot is opened
+    std::function<void()> unblock;  // after a save that fails; none: the first save writes
+    std::string atStart;            // what the line at the start says of the file
+    bool asAnotherUser = false;     // a folder's permissions do not hold back the superuser
+  };
+  const std::string keptAsItIs = "the file could not be moved aside and is kept as it is; playing on the defaults";
+  const std::string stillKept = "The slot's file cannot be used and could not be moved aside, and is kept as it is";
+  const Case cases[] = {
+      {"the folder writable again",
+       [&] {
+         fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       [&] { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add); }, keptAsItIs, true},
+      {"the kept names freed",
+       [&] {
+         writeText(file("settings.sol.bad/occupied"), "x");
+         for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i)
+           writeText(file("settings.sol.bad" + std::to_string(i)), "x");
+       },
+       [&] {
+         fs::remove_all(file("settings.sol.bad"));
+         for (int i = 1; i < SharedObject::kMaxKeptCopies; ++i)
+           fs::remove(file("settings.sol.bad" + std::to_string(i)));
+       },
+       keptAsItIs},
+      {"the file moved away by another program between the read and the move aside",
+       [] { SharedObject::setBeforeMoveAside([](const std::string& p) { fs::rename(p, p + ".bad"); }); }, nullptr,
+       "the file was moved or removed by another program meanwhile; playing on the defaults"},
+  };
+  // What went wrong in the case; nothing when all went right.
+  auto run = [&](const Case& c) {
+    std::ostringstream wrong;
+    c.block();
+    testing::internal::CaptureStderr();
+    GxSave save;
+    save.bind("settings");
+    std::string said = testing::internal::GetCapturedStderr();
+    if (said != line + c.atStart + ")\n") wrong << "at the start it said: " << said << "\n";
+    save.data.asObject().set("fresh", true);
+    if (c.unblock) {
+      testing::internal::CaptureStderr();
+      const bool saved = save.flush();
+      said = testing::internal::GetCapturedStderr();
+      if (saved || save.failure() != stillKept)
+        wrong << "a save while the file cannot be moved: " << saved << ", " << save.failure() << "\n";
+      if (!said.empty()) wrong << "a save while the file cannot be moved said again: " << said << "\n";
+      if (readText(path) != damaged) wrong << "the file became " << readText(path) << "\n";
+      c.unblock();
+    }
+    testing::internal::CaptureStderr();
+    const bool saved = save.flush();
+    said = testing::internal::GetCapturedStderr();
+    if (!saved) wrong << "the save failed: " << save.failure() << "\n";
+    const std::string movedBySave =
+        c.unblock ? line + "the file is moved aside as " + path + ".bad; this run's data is saved in its place)\n" : "";
+    if (said != movedBySave) wrong << "the save said: " << said << "\n";
+    if (readText(path) != "oy5:freshtg") wrong << "the file holds " << readText(path) << "\n";
+    if (readText(path + ".bad") != damaged) wrong << "the kept copy holds " << readText(path + ".bad") << "\n";
+    SharedObject::setBeforeMoveAside(nullptr);
+    return wrong.str();
+  };
+  for (const Case& c : cases) {
+    restart();
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    writeText(path, damaged);
+    if (!c.asAnotherUser) {
+      EXPECT_EQ(run(c), "") << c.what;
+      continue;
+    }
+#if defined(_WIN32)
+    // Windows keeps no one from writing a folder by its read-only mark.
+#else
+    // As the superuser, the case runs as another user, who owns the folder, in
+    // a process of its own that says what went wrong.
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    }
+    ForkedCopy copy = forkCopy([&](int, int out) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+      const std::string wrong = run(c);
+      if (!wrong.empty() && write(out, wrong.data(), wrong.size()) < 0) return 3;
+      return wrong.empty() ? 0 : 1;
+    });
+    close(copy.to);
+    std::string wrong;
+    char buffer[512];
+    for (ssize_t n; (n = read(copy.from, buffer, sizeof buffer)) > 0;)
+      wrong.append(buffer, static_cast<std::size_t>(n));
+    close(copy.from);
+    int status = -1;
+    ASSERT_EQ(waitpid(copy.pid, &status, 0), copy.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
+    EXPECT_EQ(wrong, "") << c.what;
+    EXPECT_EQ(readText(path), "oy5:freshtg") << c.what;
+#endif
+  }
 }
 
 TEST_F(SlotTest, AFailedWriteKeepsTheOldFileAndReportsAnError) {
@@ -829,6 +942,46 @@ TEST_F(SlotTest, AFileMovedAsideIsSaidOnce) {
       save.destroy();
       fs::remove(path + ".bad");
     }
+  }
+}
+
+// The line of a file moved aside stays one short line of plain text whatever
+// the file holds: a byte that is no printable character shows as its code, a
+// name from the file escaped and cut short; the position is named.
+TEST_F(SlotTest, TheMovedAsideLineIsOneShortLineOfPlainText) {
+  const std::string longName(100 * 1024, 'N');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a NUL", std::string("\0i1", 3), "Invalid char 0x00 at position 0"},
+      {"a newline", "oy1:a\ni1g", "Invalid char 0x0A at position 5"},
+      {"an escape sequence", "\x1b]0;owned\x07\x1b[31m", "Invalid char 0x1B at position 0"},
+      {"escape sequences and a carriage return in a class name", "oy1:acy11:\x1b]0;x\x07\x1b[2J\rgg",
+       "Class not found \\x1B]0;x\\x07\\x1B[2J\\x0D"},
+      {"a class name of 100 KB", "oy1:acy102400:" + longName + "gg",
+       "Class not found " + longName.substr(0, 40) + "... (102400 bytes)"},
+  };
+  const std::string path = SharedObject::_getPath("", "settings");
+  for (const Case& c : cases) {
+    restart();
+    writeText(path, c.text);
+    testing::internal::CaptureStderr();
+    GxSave save;
+    ASSERT_TRUE(save.bind("settings"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Could not read \"settings\": " + path + " cannot be used: " + c.reason +
+                        " (the file is moved aside as " + path + ".bad; playing on the defaults)\n")
+        << c.what;
+    ASSERT_FALSE(said.empty()) << c.what;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << c.what;
+    EXPECT_TRUE(std::all_of(said.begin(), said.end() - 1, [](char b) { return b >= 0x20 && b < 0x7F; })) << c.what;
+    EXPECT_LE(said.size(), 300u + 2 * path.size()) << c.what;
+    EXPECT_EQ(readText(path + ".bad"), c.text) << c.what;  // kept as it was
+    save.destroy();
+    fs::remove(path + ".bad");
   }
 }
 

@@ -1,5 +1,6 @@
 // savetext: reads one value of save text on standard input and prints it
-// re-encoded, or prints the reading error on standard error and exits with 1.
+// re-encoded, or prints the reading error on standard error, as one line of
+// plain text, and exits with 1.
 //
 //   savetext < record.sol
 //
@@ -24,7 +25,8 @@ int main() {
     std::cout << save::Serializer::run(v) << '\n';
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    // One line of plain text, whatever the input held (an exception's own text, a name).
+    std::cerr << save::shownText(e.what(), save::kShownReasonLength) << '\n';
     return 1;
   }
 }

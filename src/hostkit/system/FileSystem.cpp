@@ -43,6 +43,12 @@ bool FileSystem::isDirectory(const std::string& path) {
   return fs::is_directory(toPath(path), ec);
 }
 
+FileSystem::Renamed FileSystem::rename(const std::string& from, const std::string& to) {
+  const std::error_code ec = files::replace(from, to);
+  if (!ec) return Renamed::Done;
+  return files::notFound(ec) ? Renamed::NotThere : Renamed::Failed;
+}
+
 std::string FileSystem::readFile(const std::string& path, std::size_t maxBytes) {
   files::ReadHandle file(path);
   std::string content;

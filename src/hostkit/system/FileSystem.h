@@ -28,6 +28,11 @@ class FileSystem {
   // link too); the path itself when it is no link. A link whose target is missing still gives
   // that target.
   static std::string linkTarget(const std::string& path);
+  // What a rename came to: done, refused because `from` is no longer there (another program moved
+  // or removed it), or failed for another reason (the folder cannot be written, ...).
+  enum class Renamed { Done, NotThere, Failed };
+  // Renames a file, replacing `to`, in one step that is on the disk when it returns.
+  static Renamed rename(const std::string& from, const std::string& to);
 };
 
 // Writes a new version of a file next to it and puts it in place only on `commit`: the bytes go

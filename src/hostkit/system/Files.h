@@ -34,6 +34,9 @@ int flushToDisk(std::FILE* file);
 // Puts `from` in the place of `to`, replacing it, in one step that is on the disk when it returns
 // (rename, MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 std::error_code replace(const std::string& from, const std::string& to);
+// Whether an error of these calls says the file (or a folder of its path) is not there: ENOENT,
+// ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND.
+bool notFound(const std::error_code& error);
 // This process's id, and whether the process of an id may still run (an id that cannot be
 // asked about counts as running).
 int processId();

@@ -59,6 +59,8 @@ std::error_code replace(const std::string& from, const std::string& to) {
   return {};
 }
 
+bool notFound(const std::error_code& error) { return error == std::errc::no_such_file_or_directory; }
+
 int processId() { return getpid(); }
 
 bool processMayRun(int pid) { return pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH; }

@@ -68,6 +68,11 @@ std::error_code replace(const std::string& from, const std::string& to) {
   return {};
 }
 
+bool notFound(const std::error_code& error) {
+  if (error.category() != std::system_category()) return error == std::errc::no_such_file_or_directory;
+  return error.value() == ERROR_FILE_NOT_FOUND || error.value() == ERROR_PATH_NOT_FOUND;
+}
+
 int processId() { return _getpid(); }
 
 bool processMayRun(int pid) {
