@@ -4,7 +4,6 @@
 // redirected to a file or a pipe (`kestrune.exe 2> log.txt`) or to a device (`2> nul`) keeps
 // going where it was sent. Started from Explorer there is no console to attach to, and nothing
 // changes.
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -36,10 +35,10 @@ bool redirected(DWORD stream, bool devices) {
 void toConsole(FILE* stream, int fd) {
   if (std::freopen("CONOUT$", "w", stream) != nullptr) return;
 #if !defined(_UCRT)
-  const int console = _open("CONOUT$", _O_WRONLY | _O_TEXT);
-  if (console < 0) return;
-  if (console == fd || _dup2(console, fd) == 0) stream->_file = fd;
-  if (console != fd) _close(console);
+  FILE* console = std::fopen("CONOUT$", "w");
+  if (console == nullptr) return;
+  if (_dup2(_fileno(console), fd) == 0) stream->_file = fd;
+  std::fclose(console);
 #endif
 }
 
@@ -49,11 +48,7 @@ void guardStandardStreams() {
   if (redirected(STD_OUTPUT_HANDLE, false) && redirected(STD_ERROR_HANDLE, false)) return;
   if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;
   if (!redirected(STD_OUTPUT_HANDLE, true)) toConsole(stdout, 1);
-  if (!redirected(STD_ERROR_HANDLE, true)) {
-    toConsole(stderr, 2);
-    // Unbuffered, as standard error is: a line shows when it is written.
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-  }
+  if (!redirected(STD_ERROR_HANDLE, true)) toConsole(stderr, 2);
 }
 
 }  // namespace hostkit::system
