@@ -9,7 +9,7 @@ set(platform _WIN32 _WIN64 _MSC_VER __declspec __cxa_demangle __func__ __FILE__ 
     __attribute__ __GNUC__ __GLIBC__ __clang__ __cplusplus __linux__ __APPLE__ __FreeBSD__ __has_feature __SANITIZE_ADDRESS__
     __lsan_ignore_object __lsan_do_leak_check __asan_default_options __lsan_default_options
     __ubsan_default_options __lsan_default_suppressions __builtin_expect __restrict __x86_64__ __i386__ _Pragma
-    _Exit)
+    _Exit _UCRT)
 set(files "")
 foreach(dir src tests tools bench)
   file(GLOB_RECURSE found ${SOURCE}/${dir}/*.h ${SOURCE}/${dir}/*.hpp ${SOURCE}/${dir}/*.cpp ${SOURCE}/${dir}/*.c)

@@ -7,7 +7,8 @@
 # beside the font in the source), and so has every library the program holds or the zip carries:
 # each static library or object file the program's link map says it took code from, each DLL of
 # the zip and each stb header the sources include asks for the texts its line of LICENCE_TABLE
-# names, and one without a line fails. README.txt names the guide and only texts the zip has.
+# names, and one without a line fails. README.txt names the guide and only texts the zip has, and
+# guide.txt is the guide for Windows (windows_guide_checks.sh).
 # Usage: windows_zip_test.sh ZIP SYSTEM_DLL_LIST CMAKE LINK_MAP SOURCE_DIR LICENCE_TABLE.
 # Skipped (77) where the zip is not built.
 zip=$(cd "$(dirname "$1")" 2>/dev/null && pwd)/$(basename "$1")
@@ -174,7 +175,13 @@ if [ -f "$dir/README.txt" ]; then
 else
   fail "the zip has no README.txt"
 fi
-[ -s "$dir/guide.txt" ] || fail "the zip has no guide.txt"
+if [ -s "$dir/guide.txt" ]; then
+  . "$(dirname "$0")/windows_guide_checks.sh"
+  windows_guide_problems "$dir/guide.txt" "$dir" >"$work/guide"
+  [ -s "$work/guide" ] && fail "guide.txt is not the guide for Windows: $(cat "$work/guide")"
+else
+  fail "the zip has no guide.txt"
+fi
 
 [ $failed -eq 0 ] && echo "the zip holds $(tr '\n' ' ' <"$work/files")and licences/: $(cd "$dir/licences" && echo *)"
 exit $failed

@@ -274,9 +274,11 @@ CREDITS_2 = [
           "libepoxy (MIT), yaml-cpp (MIT), PCRE2 (BSD), stb_image (public domain); in the Windows build "
           "also the runtimes of GCC and MinGW-w64."),
     ("gap", "10"),
-    ("p", "Licence texts: the Windows zip holds them all in its folder licences. In the source each "
-          "font's text lies beside the font (src/gx/assets/fonts); a build for Linux links the system's "
-          "own libraries, whose texts the system keeps (on Debian in /usr/share/doc)."),
+    ("p", "Licence texts: the Windows zip holds those of the two engine fonts and of each library above "
+          "in its folder licences. Manrope and M+ FONTS only lettered the text pictures and are not in the "
+          "program. In the source each engine font's text lies beside the font (src/gx/assets/fonts); a "
+          "build for Linux links the system's own libraries, whose texts the system keeps (on Debian in "
+          "/usr/share/doc)."),
 ]
 
 

@@ -10,7 +10,9 @@ namespace hostkit::system {
 // fails (and the line is lost) instead of ending the process, and so does a write past the limit
 // on the size of a file (it fails with EFBIG); a standard stream that is closed is
 // opened onto the null device, so that no file the program opens later takes its place and
-// receives what is meant for the stream.
+// receives what is meant for the stream. On Windows, where the GUI program gets no console,
+// standard output and error that were not redirected go to the console of the Command Prompt
+// that started the program, when one did.
 void guardStandardStreams();
 
 }  // namespace hostkit::system
