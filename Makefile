@@ -32,7 +32,7 @@ CLANG_DIR := build/clang
 # The Windows build: the program cross-compiled with mingw-w64 and the players' zip.
 WINDOWS_DIR := build/windows
 
-.PHONY: setup run build test tidy bench fuzz clang-check clean print-program setup-windows windows test-windows
+.PHONY: setup run build test traceable tidy bench fuzz clang-check clean print-program setup-windows windows test-windows
 
 setup:
 	@scripts/setup
@@ -53,7 +53,16 @@ print-program:
 # reports still name each function with its file and line, and the build takes a fifth less time.
 TEST_DEBUG_INFO := $(if $(CI),-g1,-g)
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCH=ON \
-  -DCMAKE_C_FLAGS_DEBUG=$(TEST_DEBUG_INFO) -DCMAKE_CXX_FLAGS_DEBUG=$(TEST_DEBUG_INFO)
+  -DCMAKE_C_FLAGS_DEBUG=$(TEST_DEBUG_INFO) -DCMAKE_CXX_FLAGS_DEBUG=$(TEST_DEBUG_INFO) \
+  -DKESTRUNE_TRACEABLE_PROGRAM=$(CURDIR)/$(TRACEABLE_DIR)/kestrune
+
+# The program that the test tool_heap_owners runs under heaptrack, which cannot trace the test
+# build's program (AddressSanitizer's): the game built without the sanitizers, where heaptrack is
+# installed only. It comes on top of the test build, so it is built as cheaply as serves: the
+# program alone, unoptimised, with line tables only for debug information (by them heap_owners
+# names the program's source folders) and the standard headers precompiled for every file
+# (cmake/PrecompiledStandardHeaders.cmake).
+TRACEABLE_DIR := build/traceable
 
 # `make test WINDOWS=0` leaves out the Windows build and its tests under Wine.
 WINDOWS ?= 1
@@ -63,6 +72,7 @@ WINDOWS ?= 1
 test: setup
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory traceable
 	@$(MAKE) --no-print-directory clang-check
 	@$(MAKE) --no-print-directory fuzz
 	@status=0; \
@@ -70,6 +80,16 @@ test: setup
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS) || status=1; \
 	exit $$status
+
+traceable: setup
+	@if command -v heaptrack >/dev/null 2>&1; then \
+	  cmake -S . -B $(TRACEABLE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	    -DCMAKE_PROJECT_INCLUDE=$(CURDIR)/cmake/PrecompiledStandardHeaders.cmake \
+	    -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF >/dev/null && \
+	  cmake --build $(TRACEABLE_DIR) -j $(JOBS) --target kestrune; \
+	else \
+	  echo "traceable: no heaptrack, the program for it is not built (tool_heap_owners skips)"; \
+	fi
 
 # The fuzz targets, built by clang in their own folder with only the libraries
 # they read through; skipped where there is no clang.

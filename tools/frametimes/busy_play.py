@@ -2,7 +2,8 @@
 """The player's test of a busy machine: does the frame-rate watchdog leave the game at 60 fps?
 
     tools/frametimes/busy_play.py [--program PATH] [--weak-boss-program PATH] [--cpus N]
-                                  [--endless-minutes N] [--size WxH] [--out DIR] [PHASE...]
+                                  [--endless-minutes N] [--size WxH] [--out DIR] [--report-only]
+                                  [PHASE...]
 
 While `stress-ng --cpu N` keeps N of the machine's cores busy (half of them by default), plays
 from a clean save folder, full screen on a private Xvfb of --size (1920x1080), with the GL
@@ -17,7 +18,10 @@ settings slot's frame rate at the end of each (no slot: nothing was saved, the d
 A run takes some 10 minutes, longer on a slow machine: it is a measuring tool, not a test of
 `make test` (which only starts it once, for the start of an endless run). Exit status: 0 when both plays ran to their end, the watchdog did not trip and the
 slot keeps framerate 60; 1 otherwise; 77 when stress-ng or Xvfb is missing. The frame goals
-(tools/frametimes) are printed with MET or NOT MET but do not decide the status.
+(tools/frametimes) are printed with MET or NOT MET but do not decide the status. --report-only
+prints the same but holds the watchdog and the slot to nothing: exit status 0 when both plays ran
+to their end with frames of play, 1 otherwise (for a program whose pace is not the player's, as the
+test build's with AddressSanitizer).
 """
 
 import argparse
@@ -65,6 +69,8 @@ def main():
     parser.add_argument("--endless-minutes", type=float, default=5)
     parser.add_argument("--size", default="1920x1080", help="the X screen's size (the game runs full screen)")
     parser.add_argument("--out", default=None)
+    parser.add_argument("--report-only", action="store_true",
+                        help="hold the watchdog and the slot to nothing: fail only when a play did not reach its end")
     parser.add_argument("phases", nargs="*", choices=["stage1", "endless", []], default=[],
                         help="the phases to play (default: both)")
     args = parser.parse_args()
@@ -85,7 +91,7 @@ def main():
                               stderr=subprocess.DEVNULL, start_new_session=True)
     print(f"stress-ng --cpu {args.cpus} (pid {stress.pid}); full screen at {args.size}; LP_NUM_THREADS "
           f"{os.environ.get('LP_NUM_THREADS', 'unset (the driver default)')}")
-    ok, loads = True, []
+    ok, ran, loads = True, True, []
     try:
         for phase, program in phases:
             storage = os.path.join(out, phase, "storage")
@@ -99,7 +105,7 @@ def main():
                 return SKIP
             frametimes.summary(phase, "busy", run)  # names the watchdog's switch, if any
             if run["status"] != 0:
-                ok = False
+                ok = ran = False
                 print(f"  the play did not run to its end (play.py status {run['status']}); "
                       f"see {os.path.join(out, phase)}")
                 # What failed, without the end of the program's log that play.py prints with it.
@@ -112,6 +118,7 @@ def main():
                 print("  settings slot: none written (the default, framerate 60, holds)")
             else:
                 print(f"  settings slot: framerate {rate}")
+            ran = ran and bool(run["frames"])
             ok = ok and not trips and rate in (None, 60)
     finally:
         os.killpg(stress.pid, signal.SIGTERM)
@@ -124,7 +131,7 @@ def main():
         print(line)
     print(f"watchdog untripped and framerate 60 kept: {'yes' if ok else 'NO'}")
     print(f"logs and screenshots: {out}")
-    return 0 if ok else 1
+    return 0 if (ran if args.report_only else ok) else 1
 
 
 if __name__ == "__main__":

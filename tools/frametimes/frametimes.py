@@ -3,7 +3,7 @@
 
     tools/frametimes/frametimes.py [--program PATH] [--weak-boss-program PATH] [--out DIR]
                                    [--endless-minutes N] [--size WxH] [--fullscreen]
-                                   [--against PATH --against-weak-boss PATH] [PHASE...]
+                                   [--against PATH --against-weak-boss PATH] [--report-only] [PHASE...]
 
 PHASE is "stage1" (stage 1 from the title to its results, played by sight with the weak-boss
 build, whose bosses' phases end in seconds) or "endless" (endless runs played by sight for
@@ -33,6 +33,9 @@ draw, the stage's render, and what comes before the game's frame: the platform's
 window's clear, the sounds' update), their processor time and screens, and the frames of the most
 processor time. With --against, each phase runs the other program (an earlier build) too,
 alternating, and both are printed. Exit status 0 when every goal of this program is met.
+--report-only prints the same but holds the frames to no goal: exit status 0 when every phase played
+to its end (play.py's status 0) with frames of play, 1 otherwise (for a program whose frame times are
+not the player's, as the test build's with AddressSanitizer).
 """
 
 import argparse
@@ -190,6 +193,8 @@ def main():
     parser.add_argument("--size", default="1920x1080", help="the window's size and the X screen's")
     parser.add_argument("--fullscreen", action="store_true", help="full screen, as a clean save starts, instead of a window")
     parser.add_argument("--out", default=None)
+    parser.add_argument("--report-only", action="store_true",
+                        help="hold the frames to no goal: fail only when a phase did not play to its end")
     args = parser.parse_args()
     phases = args.phases or ["stage1", "endless"]
     out = args.out or tempfile.mkdtemp(prefix="frametimes_")
@@ -202,6 +207,8 @@ def main():
             run = run_phase(phase, weak if phase == "stage1" else program, os.path.join(out, f"{phase}_{label}"),
                             args.endless_minutes, args.size, args.fullscreen)
             met = summary(phase, label, run)
+            if args.report_only:
+                met = run["status"] == 0 and bool(run["frames"])
             ok = ok and (met or label != "this")
     print(f"logs and screenshots: {out}")
     return 0 if ok else 1

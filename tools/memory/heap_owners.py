@@ -206,6 +206,9 @@ def main():
         if subprocess.run(["which", tool], capture_output=True).returncode != 0:
             print("heap_owners: %s is missing" % tool, file=sys.stderr)
             return 77
+    if not os.access(args.program, os.X_OK):
+        print("heap_owners: no program %s" % args.program, file=sys.stderr)
+        return 2
     out = args.out or tempfile.mkdtemp(prefix="heap_owners_")
     data, log_path = run(args.program, args.frames, out)
     text = subprocess.run(["heaptrack_print", "-f", data, "-m", "0", "-p", "0", "-a", "0", "-T", "0", "-l", "1",

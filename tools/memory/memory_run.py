@@ -3,7 +3,7 @@
 
     tools/memory/memory_run.py [--program PATH] [--weak-boss-program PATH] [--out DIR]
                                [--endless-minutes N] [--against PATH --against-weak-boss PATH]
-                               [--screen WxH] [PHASE...]
+                               [--screen WxH] [--report-only] [PHASE...]
 
 PHASE is any of "title" (the title screen for 30 s), "stage1" (stage 1 from the title to its
 results, played by sight with the weak-boss build) and "endless" (endless runs played by sight
@@ -25,7 +25,9 @@ the program's reports of play (past each play's start) over their last fifth, be
 (240 MB); and the program's last report of each state. With --against, each phase runs the
 other program (the previous build) too, alternating, and both are printed.
 Exit status 0 when every phase played to its end (play.py's status 0) with its peak and its rest
-within their limits, 1 otherwise.
+within their limits, 1 otherwise. --report-only prints the same but holds the figures to no limit:
+exit status 0 when every phase played to its end and its resident set was read, 1 otherwise (for
+a program whose memory is not the player's, as the test build's with AddressSanitizer).
 """
 
 import argparse
@@ -255,6 +257,8 @@ def main():
     parser.add_argument("--endless-minutes", type=float, default=10)
     parser.add_argument("--out", default=None)
     parser.add_argument("--screen", default=None, help="the private Xvfb's screen, WxH (play.py's default when absent)")
+    parser.add_argument("--report-only", action="store_true",
+                        help="hold the figures to no limit: fail only when a phase did not play to its end")
     args = parser.parse_args()
     phases = args.phases or ["title", "stage1", "endless"]
     weak = args.weak_boss_program or args.program + "_weak_boss"
@@ -268,6 +272,8 @@ def main():
             run = run_phase(phase, weak_program if phase == "stage1" else program,
                             os.path.join(out, f"{phase}_{label}"), args.endless_minutes, args.screen)
             met = summary(phase, label, run)
+            if args.report_only:
+                met = run["status"] == 0 and bool(run["samples"])
             ok = ok and (met or label != "this")
     return 0 if ok else 1
 
