@@ -69,14 +69,23 @@ WINDOWS ?= 1
 
 # The Windows build and its tests under Wine come before ctest, whose test windows_zip checks the
 # zip; a failure of either fails the run after both have run.
+#
+# The program for heaptrack is built meanwhile, at the lowest priority, from the end of the test
+# build to the start of ctest: the fuzz runs, the configure scripts of the Windows libraries and
+# the runs under Wine keep one core busy at a time, and the build takes what the others leave
+# (on two cores it would add some 4 minutes if it ran on its own). Its output goes to
+# $(TEST_DIR)/traceable.log, printed whole when it fails; a failed clang pass or fuzz run ends it.
 test: setup
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	@$(MAKE) --no-print-directory traceable
-	@$(MAKE) --no-print-directory clang-check
-	@$(MAKE) --no-print-directory fuzz
-	@status=0; \
+	@nice -n 19 $(MAKE) --no-print-directory traceable >$(TEST_DIR)/traceable.log 2>&1 & traceable=$$!; \
+	end() { kill -- $$traceable 2>/dev/null; wait $$traceable 2>/dev/null; exit 1; }; \
+	$(MAKE) --no-print-directory clang-check || end; \
+	$(MAKE) --no-print-directory fuzz || end; \
+	status=0; \
 	if [ "$(WINDOWS)" != 0 ]; then $(MAKE) --no-print-directory test-windows WINDOWS_TESTS="$(WINDOWS_CI_TESTS)" || status=1; fi; \
+	if wait $$traceable; then tail -n 1 $(TEST_DIR)/traceable.log; \
+	else cat $(TEST_DIR)/traceable.log; echo "traceable: the program for heaptrack failed to build"; status=1; fi; \
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS) || status=1; \
 	exit $$status
