@@ -13,6 +13,9 @@
 // the focus comes back the key's next key-down (an auto-repeat, or the
 // platform's report of a key found down) presses it anew; it chooses, moves and
 // changes nothing there until it has gone up, and a fresh press after that does.
+// A key let go while the focus was away sends nothing more: its next press,
+// once the reach of a held key's auto-repeat after the return has passed, is
+// the player's and answers at once.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -71,8 +74,10 @@ void pushKey(SDL_Keycode key, SDL_Scancode scancode, bool down, bool repeat = fa
 // How the focus goes and comes back in a run, the key held (see play): not at
 // all; or the key's next key-down comes as an auto-repeat some updates after
 // the return; or it comes with the return, as the platform's report of a key
-// found down, its auto-repeats following.
-enum class Focus { Kept, BackWithAutoRepeat, BackWithReport };
+// found down, its auto-repeats following; or the key is let go while the focus
+// is away (no key-up reaches the window then) and sends nothing until it is
+// pressed again, a second after the return.
+enum class Focus { Kept, BackWithAutoRepeat, BackWithReport, LetGoWhileAway };
 
 struct HeldRun {
   // The screen's update of the key's first auto-repeat.
@@ -195,6 +200,7 @@ class HeldIntoAScreen : public play_test::PlayWorld {
         failure = what +
                   (focus == Focus::Kept             ? " (first auto-repeat in update "
                    : focus == Focus::BackWithReport ? " (reported down when the focus came back"
+                   : focus == Focus::LetGoWhileAway ? " (let go while the focus was away"
                                                     : " (auto-repeating when the focus came back") +
                   (focus == Focus::Kept ? std::to_string(firstRepeat) : std::string()) + ")";
         return false;
@@ -255,10 +261,11 @@ class HeldIntoAScreen : public play_test::PlayWorld {
                         " after the focus came back");
           // The first auto-repeat after the return comes in its 5th update, or after the report.
           const int next = frameNumber - backAt + 1;
-          if (next >= (focus == Focus::BackWithReport ? 2 : 5) && next % 2 == 1) hold(held, true, true);
+          const bool letGo = focus == Focus::LetGoWhileAway;
+          if (!letGo && next >= (focus == Focus::BackWithReport ? 2 : 5) && next % 2 == 1) hold(held, true, true);
           if (next <= 60) return true;
           if (!screen.accepting()) return fail("it took no input after the focus came back");
-          hold(held, false);
+          if (!letGo) hold(held, false);
           freshAt = frameNumber + 2;
           phase = Phase::Fresh;
           return true;
@@ -549,6 +556,14 @@ TEST_P(HeldThroughAFocusLoss, AKeyHeldThroughALossOfTheFocusAnswersNothingWhenIt
   const Screen shown = screen();
   ASSERT_FALSE(shown.heldThroughFocus.empty()) << shown.name;
   playEach(shown.heldThroughFocus, {{1, Focus::BackWithAutoRepeat}, {1, Focus::BackWithReport}}, {});
+}
+
+// The key held as the focus goes is let go while it is away, where no key-up
+// reaches the window, and pressed again a second after the return: that press
+// is the player's, and answers at once.
+TEST_P(HeldThroughAFocusLoss, AKeyLetGoWhileTheFocusIsAwayAnswersItsNextPress) {
+  const Screen shown = screen();
+  playEach(shown.heldThroughFocus, {{1, Focus::LetGoWhileAway}}, {});
 }
 
 // A pad button pressed in a menu and held through a loss of the focus: the

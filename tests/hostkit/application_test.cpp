@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "hostkit/app/MainThread.h"
 #include "hostkit/system/BackgroundWorker.h"
@@ -122,6 +124,53 @@ TEST(Application, WindowEventsReachTheirListenersAndCloseEndsTheLoop) {
   EXPECT_EQ(seen[pushedAt + 1], "gained");
   EXPECT_EQ(seen.back(), "resize 640x930");
   EXPECT_GE(rawEvents, 4);
+}
+
+// Each pass over the queue ends with onEventsRead, once its events are all handled: the events
+// that came together (a focus's return and the keys reported with it) are told apart from those
+// that came after.
+TEST(Application, TheEventsReadTogetherEndWithOnEventsRead) {
+  Application app;
+  auto& window = app.createWindow(gameWindow());
+  std::vector<std::string> seen;
+  app.onSdlEvent.add([&](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) seen.push_back("gained");
+    if (e.type == SDL_KEYDOWN) seen.push_back(SDL_GetScancodeName(e.key.keysym.scancode));
+  });
+  app.onEventsRead.add([&] { seen.push_back("read"); });
+  auto pushKey = [](SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = scancode;
+    SDL_PushEvent(&e);
+  };
+  int frames = 0;
+  std::size_t pushedAt = 0;
+  app.onUpdate.add([&](int) {
+    ++frames;
+    if (frames == 1) {
+      pushedAt = seen.size();
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = window.id();
+      e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+      SDL_PushEvent(&e);
+      pushKey(SDL_SCANCODE_Z);
+    } else if (frames == 2) {
+      pushKey(SDL_SCANCODE_DOWN);
+    } else if (frames == 3) {
+      app.quit(0);
+    }
+  });
+  EXPECT_EQ(app.exec(), 0);
+  // A window system may tell of the new window's focus, or its keys, before the pushed events come.
+  std::vector<std::string> pushed;
+  for (std::size_t i = pushedAt; i < seen.size(); ++i)
+    if (seen[i] == "gained" || seen[i] == "Z" || seen[i] == "Down" ||
+        (seen[i] == "read" && !pushed.empty() && pushed.back() != "read"))
+      pushed.push_back(seen[i]);
+  EXPECT_EQ(pushed, (std::vector<std::string>{"gained", "Z", "read", "Down", "read"}));
 }
 
 TEST(Application, RunsWorkerCompletionsOnTheMainThreadBeforeTheUpdate) {

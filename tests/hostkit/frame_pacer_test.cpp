@@ -46,3 +46,32 @@ TEST(FramePacer, ANewRateTakesEffectAtTheNextFrame) {
   pacer.frameStarted(200);
   EXPECT_EQ(pacer.remaining(200), 0);
 }
+
+// The rate raised while a slow frame is scheduled (a window that gets its focus back goes from 10
+// frames a second to 60): the next frame is due one new period after the last frame's deadline,
+// at once when that has passed, and the new rate is kept from there.
+TEST(FramePacer, AHigherRateBringsTheNextFrameForward) {
+  struct Case {
+    double dueIn;  // ms from the rise until the frame scheduled at 10 a second
+    double remaining;
+  };
+  const Case cases[] = {
+      {90, 1000.0 / 60 - 10},  // the last frame 10 ms ago
+      {100, 1000.0 / 60},      // the rate raised as a frame starts
+      {20, 0},                 // the last frame 80 ms ago: due at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dueIn);
+    FramePacer pacer;
+    pacer.setFrameRate(10);
+    pacer.reset(0);
+    pacer.frameStarted(0);
+    const double now = 100 - c.dueIn;
+    pacer.setFrameRate(60);
+    EXPECT_LE(pacer.remaining(now), 1000.0 / 60 + 1e-9);  // within a 60th of a second
+    EXPECT_NEAR(pacer.remaining(now), c.remaining, 1e-9);
+    const double start = now + pacer.remaining(now);
+    pacer.frameStarted(start);
+    EXPECT_NEAR(pacer.nextFrameAt(), start + 1000.0 / 60, 1e-9);
+  }
+}

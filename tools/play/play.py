@@ -22,11 +22,14 @@ One command a line; "#" at the start of a line, or "# " after a blank, starts a 
     wait Ns                 wait N seconds of the game: N x 60 frames (N may have a fraction: 0.5s)
     press KEY [FRAMES]      press and release a key, held FRAMES frames (default 0: a tap)
     hold KEY / release KEY  press a key and keep it down / let it go
-    focus-away FRAMES       a window of the tool's own takes the input focus from the game's
+    focus-away FRAMES [KEY] a window of the tool's own takes the input focus from the game's
                             window, as another program's window would, for FRAMES of the game's
                             frames (without the focus the game shows 10 a second: 10 are about
                             a second), then the game's window gets it back; keys held stay down
-                            meanwhile, and the X server goes on repeating them
+                            meanwhile, and the X server goes on repeating them; with KEY, that key
+                            is tapped at once, as a player's finger would: down a 50th of a second
+                            after the focus is back, up a tenth of a second later (a line after
+                            focus-away comes later by the start of a process or two)
     screenshot NAME [game]  save the window as OUT/NAME.png; with "game", only the game's picture
     expect X Y W H COLOUR [SHARE] [TOLERANCE]
                             at least SHARE (default 0.5) of the pixels of the rectangle
@@ -170,6 +173,12 @@ EXIT_SECONDS = 120.0
 NO_WINDOW_SECONDS = 60.0
 # A program that shows no frame for this long while a line counts its frames has hung.
 NO_FRAME_SECONDS = 120.0
+# After the focus is given back, the wait before focus-away's key goes down, and how long it is
+# down, in seconds: a game that reads its events every few milliseconds has read the return before
+# the key goes down, and one that waits for the next of its frames at 10 a second mostly has that
+# frame while the key is down.
+TAP_AFTER_FOCUS = "0.02"
+TAP_HELD = "0.1"
 # What the program says when it cannot open a window on its display.
 NO_DISPLAY = "no display can be reached"
 # How long a fresh Xvfb may take to answer its first client.
@@ -627,18 +636,23 @@ class Player:
             if not self.running():
                 return  # no frame will come; the next line says what that means
 
-    # Another window has the input focus for `frames` of the game's frames; then the game's has it.
-    def focus_away(self, frames):
+    # Another window has the input focus for `frames` of the game's frames; then the game's has it,
+    # and `tap`, when given, goes down TAP_AFTER_FOCUS seconds later and up TAP_HELD after that.
+    def focus_away(self, frames, tap=None):
         self.need_running()
         try:
             taker = dodge.XFocusTaker(self.display)
         except OSError as e:
             raise Failure("focus-away: %s" % e)
+        then = []
         try:
             self.wait_frames(frames)
+            if tap is not None:
+                then = ["sleep", TAP_AFTER_FOCUS, "keydown", tap, "sleep", TAP_HELD, "keyup", tap]
         finally:
-            # Given back before the other window goes: the focus does not pass by the root.
-            self.x("windowfocus", "--sync", self.window, check=False)
+            # Given back before the other window goes: the focus does not pass by the root. The
+            # tap goes with it in one call of xdotool, whose commands follow one another at once.
+            self.x("windowfocus", "--sync", self.window, *then, check=False)
             taker.close()
 
     # The game's picture on the window: its offset and scale.
@@ -916,7 +930,7 @@ WORDS = {
     "await-log": ((1, 2), "a text and an optional count of seconds"),
     "copy": ((1,), "the name of a copy of the program"),
     "steady": ((2,), "a count of frames and a count of milliseconds"),
-    "focus-away": ((1,), "a count of frames"),
+    "focus-away": ((1, 2), "a count of frames and an optional key"),
 }
 
 
@@ -945,7 +959,7 @@ def check_line(words):
         if command == "steady" and not all(a.isdigit() and int(a) > 0 for a in args):
             raise ScriptError("steady takes a count of frames and a count of milliseconds")
         if command == "focus-away" and not (args[0].isdigit() and int(args[0]) > 0):
-            raise ScriptError("focus-away takes a count of frames")
+            raise ScriptError("focus-away takes a count of frames and an optional key")
 
 
 def run_line(player, words):
@@ -977,7 +991,7 @@ def run_line(player, words):
         player.key("keyup", args[0])
     elif command == "focus-away":
         check_line(words)
-        player.focus_away(int(args[0]))
+        player.focus_away(int(args[0]), args[1] if len(args) == 2 else None)
     elif command == "screenshot":
         if len(args) not in (1, 2) or (len(args) == 2 and args[1] != "game"):
             raise ScriptError("screenshot takes a name and optionally the word game")

@@ -26,6 +26,8 @@ GxKeyManagerBase::GxKeyManagerBase() {
                                     [this](scene::events::Event& e) { onKeyDown(static_cast<KeyboardEvent&>(e)); });
   _upId = stage->addEventListener(KeyboardEvent::KEY_UP,
                                   [this](scene::events::Event& e) { onKeyUp(static_cast<KeyboardEvent&>(e)); });
+  _readId =
+      stage->addEventListener(scene::events::Event::EVENTS_READ, [this](scene::events::Event&) { onEventsRead(); });
 }
 
 GxKeyManagerBase::~GxKeyManagerBase() { destroy(); }
@@ -35,6 +37,7 @@ void GxKeyManagerBase::destroy() {
   if (auto source = _source.lock()) {
     source->removeEventListener(KeyboardEvent::KEY_DOWN, _downId);
     source->removeEventListener(KeyboardEvent::KEY_UP, _upId);
+    source->removeEventListener(scene::events::Event::EVENTS_READ, _readId);
   }
   _source.reset();
   _holds.clear();
@@ -69,7 +72,9 @@ void GxKeyManagerBase::onKeyDown(KeyboardEvent& event) {
   Hold& hold = _holds[code];
   if (hold.number == 0) {
     hold.number = ++_lastHold;
-    if (_focusBefore == _steps + 1) hold.fromBefore = true;
+    // Reported with the return, or the next key-down of a key down at the loss within its reach.
+    hold.fromBefore = _withFocusReturn || (hold.repeatUntil != 0 && _steps <= hold.repeatUntil);
+    hold.repeatUntil = 0;
   }
   if (!enabled) return;
   // Every key-down presses, the platform's auto-repeats too: a key that a reset released while it
@@ -99,17 +104,28 @@ bool GxKeyManagerBase::heldFromBeforeFocus(int keyCode) const {
   return it != _holds.end() && it->second.number != 0 && it->second.fromBefore;
 }
 
-void GxKeyManagerBase::onFocus() { _focusBefore = _steps + 1; }
+void GxKeyManagerBase::onEventsRead() { _withFocusReturn = false; }
+
+void GxKeyManagerBase::onFocus() {
+  _withFocusReturn = true;
+  for (auto& entry : _holds)
+    if (entry.second.repeatUntil == kAway) entry.second.repeatUntil = _steps + repeatReachSteps;
+}
 
 void GxKeyManagerBase::onFocusLost() {
   reset();
   for (auto& entry : _holds) {
     Hold& hold = entry.second;
-    // The platform's own key-ups for the keys it had down come just before the focus loss.
-    if (hold.number != 0 || hold.upBefore == _steps + 1) hold.fromBefore = true;
+    // The platform's own key-ups for the keys it had down come just before the focus loss. A key
+    // that was down at an earlier loss and has sent nothing since may still be down, while its
+    // reach lasts.
+    const bool down =
+        hold.number != 0 || hold.upBefore == _steps + 1 || (hold.repeatUntil != 0 && _steps <= hold.repeatUntil);
+    hold.repeatUntil = down ? kAway : 0;
     hold.number = 0;
+    hold.fromBefore = false;
   }
-  _focusBefore = 0;
+  _withFocusReturn = false;
 }
 
 bool GxKeyManagerBase::checkStatus(int keyCode, GxInputStatus status) const {
@@ -132,6 +148,8 @@ bool GxKeyManagerBase::anyKeyHasState(GxInputStatus status) const {
 
 void GxKeyManagerBase::update() {
   ++_steps;
+  // Where no stage tells where the events read together end, those of a step do.
+  _withFocusReturn = false;
   for (const auto& key : _keyListArray) key->update();
 }
 

@@ -11,7 +11,8 @@
 // it, which no reset changes: from the key-down that finds the key up to its
 // key-up. A screen asks it to tell a key that was already down when the screen
 // opened from one pressed since, and a key held from before the window last got
-// the focus back from one pressed since.
+// the focus back from one pressed since. The stage's "eventsRead" tells it where
+// the events that the platform reported together end.
 
 #include <cstdint>
 #include <memory>
@@ -73,19 +74,30 @@ class GxKeyManagerBase : public IGxInputManager {
   // as they are; losing the focus ends them all (no key-up reaches a window
   // without the focus). A code without a key gives 0.
   std::uint64_t holdOf(int keyCode) const;
-  // Whether the key's current hold began before the focus last came back: the
-  // key was down as the window lost the focus (the platform lets every key go
-  // as the focus goes: a key-up among the events since the last step counts as
-  // down), or its key-down came with the focus's return (the platform's report
-  // of a key found down). Its next key-down, an auto-repeat or that report,
-  // starts the hold; whether the key was let go and pressed again while the
-  // focus was away cannot be told, no event says it. It lasts until the key's
-  // key-up. A code without a key gives false.
+  // Whether the key's current hold began before the focus last came back: its
+  // key-down came in the events read with the focus's return (the platform's
+  // report of a key found down), or the key was down as the window lost the
+  // focus (the platform lets every key go as the focus goes: a key-up among the
+  // events since the last step counts as down) and the hold's key-down is the
+  // key's next one, within repeatReachSteps steps of the return (the
+  // auto-repeat of a key still held keeps coming); whether the key was let go
+  // and pressed again in between cannot be told, no event says it. A key down
+  // at the loss that sends nothing within that reach was let go: its next
+  // key-down is a fresh press, as every other key-down is. It lasts until the
+  // key's key-up. A code without a key gives false.
   bool heldFromBeforeFocus(int keyCode) const;
+  // The steps after the focus's return within which the next key-down of a key
+  // that was down at the loss is still taken for its auto-repeat: half a second
+  // at 60 steps a second, in which the slowest common auto-repeat, 10 a second,
+  // repeats five times. No step runs while the focus is away.
+  static constexpr std::uint64_t repeatReachSteps = 30;
 
   // The stage's key events.
   virtual void onKeyUp(scene::events::KeyboardEvent& event);
   virtual void onKeyDown(scene::events::KeyboardEvent& event);
+  // The platform has sent on every event it read together with the last ones:
+  // the key-downs after it did not come with the focus's return.
+  void onEventsRead();
   // The engine's key code of an event.
   virtual int resolveKeyCode(const scene::events::KeyboardEvent& event) const;
   void handlePreventDefaultKeys(int keyCode, scene::events::KeyboardEvent& event);
@@ -95,10 +107,12 @@ class GxKeyManagerBase : public IGxInputManager {
   // Releases every key: a held key is just released in the next step.
   void reset() override;
   void update() override;
-  // The key-downs before the next step are keys found down.
+  // The key-downs read with the return (until the stage's next "eventsRead",
+  // or the next step where no stage says it) are keys found down; the reach of
+  // the keys down at the loss starts.
   void onFocus() override;
-  // Releases every key and ends every hold; the next hold of each key that was
-  // down is one from before the focus came back.
+  // Releases every key and ends every hold; the next key-down of each key that
+  // was down may be that key still held (see heldFromBeforeFocus).
   void onFocusLost() override;
 
  protected:
@@ -108,21 +122,29 @@ class GxKeyManagerBase : public IGxInputManager {
  private:
   std::vector<std::unique_ptr<GxInput>> _keyListArray;
   std::unordered_map<int, GxInput*> _keyListMap;
+  // The reach of a key that was down at a loss of the focus while the focus is still away.
+  static constexpr std::uint64_t kAway = UINT64_MAX;
   struct Hold {
     // The hold's number, 0 while the key is up.
     std::uint64_t number = 0;
-    // The hold (while the key is up: its next one) began before the focus came back.
+    // The hold began before the focus came back.
     bool fromBefore = false;
     // The step (counted as _steps + 1) before which the key last went up.
     std::uint64_t upBefore = 0;
+    // While the key is up since a loss of the focus that found it down: the last
+    // step (as _steps) in which its next key-down is taken for that hold's
+    // auto-repeat, kAway while the focus is away; 0 for none.
+    std::uint64_t repeatUntil = 0;
   };
   // Key code to its hold; every key has its entry.
   std::unordered_map<int, Hold> _holds;
   std::uint64_t _lastHold = 0;
-  // The steps so far, and the step (as _steps + 1) before which the focus came back.
-  std::uint64_t _steps = 0, _focusBefore = 0;
+  // The steps so far.
+  std::uint64_t _steps = 0;
+  // The events being read came with the focus's return.
+  bool _withFocusReturn = false;
   std::weak_ptr<scene::events::EventDispatcher> _source;
-  scene::events::ListenerId _downId = 0, _upId = 0;
+  scene::events::ListenerId _downId = 0, _upId = 0, _readId = 0;
 };
 
 // A key manager with its three status-bound lists, made after the manager

@@ -136,8 +136,15 @@ int Application::exec() {
 }
 
 void Application::pollEvents() {
+  // SDL reads the platform's events once per pass and marks where they end: the loop stops there
+  // and leaves what came since for the next pass.
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
+  bool read = false;
+  while (SDL_PollEvent(&event)) {
+    handle(event);
+    read = true;
+  }
+  if (read) onEventsRead.dispatch();
 }
 
 void Application::handle(const SDL_Event& event) {

@@ -8,7 +8,9 @@
 //
 // Each frame of the loop, at the window's frame rate:
 //   1. pending SDL events are read: every one goes to `onSdlEvent`; window events also become
-//      `onResize`, `onFocusLost`, `onFocusGained`, and a close request ends the loop;
+//      `onResize`, `onFocusLost`, `onFocusGained`, and a close request ends the loop; once the
+//      events read together (one pass over the queue: what the platform reported at once) have
+//      all been handled, `onEventsRead`;
 //   2. worker completions and due timers run (MainThread::pump);
 //   3. `onUpdate(deltaMs)`, with the milliseconds since the previous update;
 //   4. the window is cleared with its background colour, `onRender()`, the frame is presented.
@@ -80,6 +82,10 @@ class Application {
   Event<int, int> onResize;  // new client size in pixels
   Event<> onFocusLost;
   Event<> onFocusGained;
+  // After each pass over the queue that read events, every one of them handled: the events
+  // before it came together (the keys that the platform found down with the focus's return come
+  // in the same pass as the return), those after it came later.
+  Event<> onEventsRead;
   Event<int> onExit;  // the exit code
 
  private:

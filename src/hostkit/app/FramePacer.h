@@ -7,8 +7,14 @@ namespace hostkit::app {
 
 class FramePacer {
  public:
-  // Frames per second; 0 or less: every frame is due at once.
-  void setFrameRate(double framesPerSecond) { _frameRate = framesPerSecond; }
+  // Frames per second; 0 or less: every frame is due at once. A lower rate takes effect after the
+  // frame already scheduled; a higher one at once: the next frame is due one new period after the
+  // last one's deadline (a window that gets its focus back at 10 frames a second goes on at 60
+  // within a 60th of a second, not when the slow frame would have come).
+  void setFrameRate(double framesPerSecond) {
+    if (_frameRate > 0 && framesPerSecond > _frameRate) _nextFrameAt -= 1000.0 / _frameRate - 1000.0 / framesPerSecond;
+    _frameRate = framesPerSecond;
+  }
   double frameRate() const { return _frameRate; }
 
   // The first frame is due at `now`.

@@ -44,6 +44,7 @@ hostkit::app::Window& Application::createWindow(const hostkit::app::WindowAttrib
   _host.onSdlEvent.add([stage](const SDL_Event& e) {
     if (auto input = ui::translateInputEvent(e)) stage->dispatchInput(*input);
   });
+  _host.onEventsRead.add([stage] { stage->eventsRead(); });
   _host.onResize.add([stage](int w, int h) { stage->resize(w, h); });
   _host.onRender.add([this, stage] {
     // Sounds that ended tell their owners before the frame runs. The output opens with the

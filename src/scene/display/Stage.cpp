@@ -46,6 +46,11 @@ void Stage::setActive(bool active) {
   events::EventDispatcher::broadcast(active ? events::Event::ACTIVATE : events::Event::DEACTIVATE);
 }
 
+void Stage::eventsRead() {
+  events::Event e(events::Event::EVENTS_READ);
+  dispatchEvent(e);
+}
+
 void Stage::enterFrame() { events::EventDispatcher::broadcast(events::Event::ENTER_FRAME); }
 
 void Stage::render(gl::Renderer& renderer) {

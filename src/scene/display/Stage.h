@@ -29,8 +29,8 @@ constexpr int BOTTOM = 0, BOTTOM_LEFT = 1, BOTTOM_RIGHT = 2, LEFT = 3, RIGHT = 4
 
 // The root of a window's display tree. It knows the window's size, background colour, frame rate and
 // display state, turns input into events on the display tree, and draws the tree. The window side
-// (the platform) calls resize(), setActive(), the pointer and key entries and render(); it learns
-// about frame-rate and display-state changes through the two handlers.
+// (the platform) calls resize(), setActive(), the pointer and key entries, eventsRead() and render();
+// it learns about frame-rate and display-state changes through the two handlers.
 class Stage : public DisplayObjectContainer {
  public:
   // Background: 0xRRGGBB, or none for a transparent stage.
@@ -74,6 +74,10 @@ class Stage : public DisplayObjectContainer {
   void dispatchKey(bool down, const ui::KeyCodes& key);
   // A translated platform input event (keys, pointer, focus) sent on as the matching stage event.
   void dispatchInput(const ui::InputEvent& event);
+  // The platform has sent on every event it read together with the last ones (what it reported
+  // at once, such as the keys it found down as the window got the focus back): dispatches
+  // "eventsRead". Events after it came later.
+  void eventsRead();
   // Errors raised while handling platform events: dispatches a cancelable "uncaughtError" and, unless
   // a listener prevented its default, raises the error again.
   void handleError(std::exception_ptr error);

@@ -18,6 +18,7 @@ class Event {
   static constexpr const char* COMPLETE = "complete";
   static constexpr const char* DEACTIVATE = "deactivate";
   static constexpr const char* ENTER_FRAME = "enterFrame";
+  static constexpr const char* EVENTS_READ = "eventsRead";
   static constexpr const char* REMOVED_FROM_STAGE = "removedFromStage";
   static constexpr const char* RESIZE = "resize";
   static constexpr const char* UNLOAD = "unload";

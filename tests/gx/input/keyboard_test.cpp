@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -253,17 +254,24 @@ TEST_F(KeyboardTest, AHoldLastsFromAKeyDownToItsKeyUpWhateverResetsCameBetween) 
   EXPECT_EQ(keys->holdOf(12345), 0u);  // no such key
 }
 
-// A key found down when the focus comes back is one held from before: it was
-// down as the focus went (the platform's own key-up for it comes with the
-// loss), or its key-down is the platform's report of it with the focus's
-// return. Its next key-down presses it as every key-down does; the hold is
-// marked until the key's key-up. Steps: d key-down, u key-up, s step, L focus
-// lost, F focus back.
+// A key found down when the focus comes back is one held from before: its
+// key-down is the platform's report of it, read with the focus's return; or it
+// was down as the focus went (the platform's own key-up for it comes with the
+// loss) and its next key-down, an auto-repeat, comes within half a second (30
+// steps) of the return. A key down at the loss that sends nothing in that
+// reach was let go while the focus was away: its next key-down is a fresh
+// press, as is every other key-down. Its next key-down presses it as every
+// key-down does; the hold is marked until the key's key-up. Steps: d key-down,
+// u key-up, s step, L focus lost, F focus back, b the end of the events the
+// platform read together (the events after it came later).
 TEST_F(KeyboardTest, AKeyFoundDownWhenTheFocusComesBackIsHeldFromBefore) {
   struct Case {
-    const char* events;
+    std::string events;
     bool fromBefore;
   };
+  const auto steps = [](int count) { return std::string(size_t(count), 's'); };
+  std::string repeating = "dsuLFb";  // held through the loss, auto-repeating every other step after the return
+  for (int i = 0; i < 300; ++i) repeating += "ssd";
   const Case cases[] = {
       {"dsLFsd", true},      // held through the loss: its auto-repeat after the return
       {"dsuLFsd", true},     // the platform's key-up with the loss
@@ -274,26 +282,47 @@ TEST_F(KeyboardTest, AKeyFoundDownWhenTheFocusComesBackIsHeldFromBefore) {
       {"LFsd", false},       // pressed a step after the return
       {"dsLFsdusd", false},  // let go after the return and pressed again
       {"dsd", false},        // no focus lost
+      {"LFdb", true},        // reported with the return, the events read with it ended
+      {"LFbd", false},       // pressed after the return's events, before the next step
+      {"dsuLFbd", true},     // held through the loss: its auto-repeat before the next step
+      // Let go while the focus was away (no key-up reaches the window) and pressed again: within
+      // the reach that cannot be told from the auto-repeat of a key still held; after it, a fresh press.
+      {"dsuLFb" + steps(1) + "d", true},
+      {"dsuLFb" + steps(30) + "d", true},
+      {"dsuLFb" + steps(31) + "d", false},
+      {"dsuLFb" + steps(600) + "d", false},
+      {repeating, true},  // held on for 600 steps after the return
+      // Let go while away; lost and back again much later: not down at the second loss.
+      {"dsuLFb" + steps(600) + "LFbsd", false},
   };
   for (const Case& c : cases) {
+    // The events with each long run of steps shown by its count.
+    std::string shown;
+    for (size_t at = 0; at < c.events.size();) {
+      const size_t run = c.events[at] == 's' ? std::min(c.events.find_first_not_of('s', at), c.events.size()) - at : 1;
+      shown += run > 3 ? "(" + std::to_string(run) + "s)" : c.events.substr(at, run);
+      at += run;
+    }
+    SCOPED_TRACE(shown);
     keys = std::make_unique<GxKeyboard>();
-    for (const char* e = c.events; *e != 0; ++e) {
-      switch (*e) {
+    for (const char e : c.events) {
+      switch (e) {
         case 'd': down('a', GxKey::A); break;
         case 'u': up('a', GxKey::A); break;
         case 's': keys->update(); break;
         case 'L': keys->onFocusLost(); break;
         case 'F': keys->onFocus(); break;
+        case 'b': stage->eventsRead(); break;
       }
     }
-    EXPECT_EQ(keys->heldFromBeforeFocus(GxKey::A), c.fromBefore) << c.events;
-    EXPECT_FALSE(keys->heldFromBeforeFocus(GxKey::Z)) << c.events;
+    EXPECT_EQ(keys->heldFromBeforeFocus(GxKey::A), c.fromBefore);
+    EXPECT_FALSE(keys->heldFromBeforeFocus(GxKey::Z));
     keys->update();
-    EXPECT_TRUE(keys->pressed.A()) << c.events;
+    EXPECT_TRUE(keys->pressed.A());
     up('a', GxKey::A);
     keys->update();
     down('a', GxKey::A);
-    EXPECT_FALSE(keys->heldFromBeforeFocus(GxKey::A)) << c.events << ": a fresh press";
+    EXPECT_FALSE(keys->heldFromBeforeFocus(GxKey::A)) << "a fresh press";
   }
   EXPECT_FALSE(keys->heldFromBeforeFocus(12345));  // no such key
 }
